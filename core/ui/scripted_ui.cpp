@@ -1,0 +1,35 @@
+#include "ui/scripted_ui.h"
+
+namespace morvelin {
+
+ScriptedUi::ScriptedUi() { m_Previous = setUi(this); }
+
+ScriptedUi::~ScriptedUi() { setUi(m_Previous); }
+
+BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& caption,
+                                 BoxIcon icon, BoxButtons buttons) {
+    boxes.push_back({text, caption, icon, buttons});
+    if (m_Answers.empty()) return firstAnswer(buttons);
+    BoxAnswer a = m_Answers.front();
+    m_Answers.pop_front();
+    return a;
+}
+
+std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string&,
+                                                      const std::vector<FileFilter>&) {
+    if (openAnswers.empty()) return std::nullopt;
+    auto a = openAnswers.front();
+    openAnswers.pop_front();
+    return a;
+}
+
+std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string&,
+                                                      const std::vector<FileFilter>&,
+                                                      const std::string&) {
+    if (saveAnswers.empty()) return std::nullopt;
+    auto a = saveAnswers.front();
+    saveAnswers.pop_front();
+    return a;
+}
+
+}  // namespace morvelin
