@@ -15,6 +15,19 @@ BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& cap
     return a;
 }
 
+BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
+                                 bool& dontShowAgain) {
+    dontShowAgain = false;
+    if (!dontShowAgainAnswers.empty()) {
+        dontShowAgain = dontShowAgainAnswers.front();
+        dontShowAgainAnswers.pop_front();
+    }
+    BoxAnswer a = messageBox(text, caption, BoxIcon::Information,
+                             yesNo ? BoxButtons::YesNo : BoxButtons::Ok);
+    boxes.back().captionBox = true;
+    return a;
+}
+
 std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string&,
                                                       const std::vector<FileFilter>&) {
     if (openAnswers.empty()) return std::nullopt;

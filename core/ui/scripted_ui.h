@@ -12,6 +12,7 @@ struct ShownBox {
     std::string caption;  // as given; empty means the application title
     BoxIcon icon;
     BoxButtons buttons;
+    bool captionBox = false;  // shown through Ui::captionBox
 };
 
 class ScriptedUi : public Ui {
@@ -34,6 +35,12 @@ public:
 
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
+    // Caption boxes are kept in `boxes` too (captionBox set); the check box
+    // answer for the next ones comes from `dontShowAgainAnswers` (false when
+    // empty).
+    BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
+                         bool& dontShowAgain) override;
+    std::deque<bool> dontShowAgainAnswers;
     void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
     void beginWaitCursor() override {
         ++waitDepth;

@@ -33,6 +33,12 @@ public:
     virtual BoxAnswer messageBox(const std::string& text, const std::string& caption,
                                  BoxIcon icon, BoxButtons buttons) = 0;
 
+    // An information (Ok) or question (Yes/No) box with a "Don't show this
+    // again" check box; `dontShowAgain` receives the check box state. The
+    // core decides whether to show it at all (see CaptionBox).
+    virtual BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
+                                 bool& dontShowAgain) = 0;
+
     // Status-bar message pane; the empty text restores the idle prompt.
     virtual void setStatusText(const std::string& text) = 0;
 
@@ -91,6 +97,12 @@ class ConsoleUi : public Ui {
 public:
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
+    BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
+                         bool& dontShowAgain) override {
+        dontShowAgain = false;
+        return messageBox(text, caption, BoxIcon::Information,
+                          yesNo ? BoxButtons::YesNo : BoxButtons::Ok);
+    }
     void setStatusText(const std::string&) override {}
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
