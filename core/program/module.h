@@ -1,0 +1,177 @@
+// A module: one instance of an operator of the module database, holding
+// one field per field of the operator (repeated groups expanded), or a
+// comment line (no operator, one field holding the comment text).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/object_archive.h"
+#include "dbase/operator_field.h"
+#include "program/module_field.h"
+#include "program/rect16.h"
+#include "undo/live_ref.h"
+
+namespace morvelin {
+
+class NdrDbase;
+class NdrFile;
+class ModuleList;
+class OperatorDesc;
+class OperatorEntry;
+class TokenSource;
+
+// Statuses of BuildModule.
+enum BuildStatus : int {
+    kBuildNoOperatorEnd = 0,  // the description has no OPERATOREND entry
+    kBuildNotFound = 1,       // operator not found
+    kBuildDone = 2,           // built (also a comment line)
+    kBuildHadOperator = 3,    // the module already had an operator
+    kBuildTextEnded = 4,      // the text ended
+};
+
+inline constexpr const char* kInstanceNameField = "opstart_name";
+inline constexpr const char* kNdrDbaseErrorCaption = "NdrDbase Error";
+inline constexpr const char* kUnbalancedIterationText = "Unbalanced Iteration";
+inline constexpr const char* kCannotFindIteratorText = "Can't find iterator";
+
+class Module : public Persistent, public Trackable {
+public:
+    // An empty module (no operator, no fields); records "ModuleCreation".
+    Module();
+    // Deletes the fields it owns (those whose owner it is). Fields of
+    // other modules listed here (a SuperModule lists its inner modules'
+    // fields) are left to their owners.
+    ~Module() override;
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    const char* ClassName() const override { return "Module"; }
+
+    // ---- virtual operations, in their order of meaning ----
+    // 1. A copy (see Clone below for what it keeps).
+    virtual std::unique_ptr<Module> Clone() const;
+    // 2. The module's line(s) in plain Nodrel text, appended to `out`.
+    virtual void WriteText(std::string& out) const;
+    // 3. A SuperModule takes the text as its name; a plain module ignores it.
+    virtual void SetName(const std::string& name);
+    // 4. The operator's name; empty for a comment line.
+    virtual std::string TypeName() const;
+    // 5. The number of inputs anywhere fed by a field of this module.
+    virtual int UseCount() const;
+    // 6.
+    virtual bool IsSuperModule() const { return false; }
+    // 7. This module when its instance name equals `name` (case ignored).
+    virtual Module* MatchName(const std::string& name);
+    // 8. Appends this module's instance-name field (a SuperModule: its own
+    //    only with includeOwn, then its inner modules').
+    virtual void CollectNameFields(std::vector<ModuleField*>& list, bool includeOwn);
+    // 9. Makes the instance name unique against `names` (separator 0: none).
+    virtual void MakeUniqueName(const std::vector<ModuleField*>& names, char separator);
+    // 10. As MatchName; a SuperModule also searches inside.
+    virtual Module* FindByName(const std::string& name);
+    // 11. Hook applied to every field text written or shown.
+    virtual void TransformText(std::string& text) const;
+    // 12. Inserts `added` after `existing` (nothing when `existing` is not
+    //     listed) and becomes its owner. True when inserted.
+    virtual bool InsertFieldAfter(ModuleField* existing, ModuleField* added);
+    // 13. Takes the field out of the list without deleting it; whether it
+    //     was listed. The caller owns a removed field.
+    virtual bool RemoveField(ModuleField* field);
+    // 14.
+    virtual bool IsComment() const { return m_Operator == nullptr; }
+    // 15. Archive references: written with the extended Nodrel form.
+    virtual void ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
+                                    int fileVersion);
+    // Appends this module and every module nested inside it.
+    virtual void CollectModules(std::vector<Module*>& out);
+
+    // ---- fields ----
+    const std::vector<ModuleField*>& fields() const { return m_Fields; }
+    size_t FieldCount() const { return m_Fields.size(); }
+    ModuleField* FieldAt(size_t i) const { return i < m_Fields.size() ? m_Fields[i] : nullptr; }
+    // Position in the list, or -1.
+    int FieldIndex(const ModuleField* field) const;
+    // Appends (or inserts at `pos`) a field and becomes its owner.
+    void AppendField(std::unique_ptr<ModuleField> field);
+    void InsertFieldAt(size_t pos, std::unique_ptr<ModuleField> field);
+    // Lists a field without owning it (a SuperModule's view of its inner
+    // modules' fields).
+    void ListField(ModuleField* field, size_t pos = SIZE_MAX);
+    // Empties the list without deleting anything (the fields have moved).
+    void ReleaseFields() { m_Fields.clear(); }
+
+    // ---- users: the inputs fed by this module's fields ----
+    const std::vector<ModuleField*>& users() const { return m_UserList; }
+
+    // ---- members ----
+    const OperatorDesc* m_Operator = nullptr;  // none: comment line
+    uint16_t m_Marker = 0;
+    Rect16 m_Box;
+    Rect16 m_TextRect;
+    uint16_t m_UseCount = 0;
+    uint16_t m_Rows = 0;
+    uint16_t m_LayoutDirty = 1;
+    uint16_t m_HiddenCount = 0;
+    Module* m_Parent = this;  // the SuperModule containing it; itself at top level
+
+    // The list that holds (owns) this module, or none.
+    ModuleList* container() const { return m_Container; }
+    // Whether something owns the module: a list, or an undo step that
+    // took it over.
+    bool IsHeld() const { return m_Container != nullptr || m_HeldByStep; }
+    void SetHeldByStep(bool held) { m_HeldByStep = held; }
+
+protected:
+    std::vector<ModuleField*> m_Fields;
+
+private:
+    friend class ModuleField;
+    friend class ModuleList;
+    void AddUser(ModuleField* input);
+    void RemoveUser(ModuleField* input);
+
+    std::vector<ModuleField*> m_UserList;
+    ModuleList* m_Container = nullptr;
+    bool m_HeldByStep = false;
+};
+
+// ---- building ----
+// Fills an empty module from its description; with a token source the
+// values are read from a Nodrel text. Returns a BuildStatus.
+int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& operatorName,
+                Module& module);
+// The default value of an entry: DEFAULT, else MINIMUM, when it reads as a
+// real number other than 0; otherwise "0".
+std::string DefaultValue(const OperatorEntry& entry);
+// BuildModule without tokens, then SetInstanceName inside an undo group.
+// Nullptr when the operator is not found or the module cannot be built.
+std::unique_ptr<Module> NewModule(const std::string& operatorName, const char* instanceName,
+                                  const NdrDbase& db);
+
+// ---- values and connections ----
+void ChangeText(ModuleField& field, const std::string& text);
+// At most one of source and text may be given.
+void ChangeSource(ModuleField& field, ModuleField* source, const char* text);
+void SetSource(ModuleField& field, ModuleField* source, bool force, NdrFile& program);
+void ConnectNulls(Module& module, NdrFile& program);
+bool IsNullName(const std::string& text);
+bool IsNullSource(const ModuleField& field);
+
+// ---- names ----
+// The field whose attribute text (repeat index filled in) equals `name`,
+// case ignored: code 0 finds a field by name, 11 an output by its tag.
+ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code, const Module& module);
+bool SetFieldByName(const std::string& name, const std::string& text, AttributeCode code,
+                    Module& module);
+std::string FieldValueByName(const std::string& name, AttributeCode code, const Module& module);
+ModuleField* InstanceNameField(const Module& module);
+std::string InstanceName(const Module& module);
+void SetInstanceName(Module& module, const std::string& name);
+std::string QualifiedName(const Module& module);
+Module* TopModule(Module* module);
+const Module* TopModule(const Module* module);
+
+}  // namespace morvelin

@@ -1,0 +1,109 @@
+// One field of a module: a value, or for an input a connection to an
+// output field of another module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/object_archive.h"
+#include "dbase/operator_field.h"
+#include "program/rect16.h"
+#include "undo/live_ref.h"
+
+namespace morvelin {
+
+class Module;
+class OperatorEntry;
+
+// Field flags (16 bits).
+inline constexpr uint16_t kFieldOutput = 0x01;        // type 11-13 with an entry
+inline constexpr uint16_t kFieldAlwaysHidden = 0x04;  // never shown in the graphic
+inline constexpr uint16_t kFieldExternal = 0x10;      // fed from outside a SuperModule being edited
+inline constexpr uint16_t kFieldOutsideConnected = 0x20;
+inline constexpr uint16_t kFieldUnresolved = 0x40;    // reference not found when read
+inline constexpr uint16_t kFieldRepeatCount = 0x80;   // hidden repeat-count field
+inline constexpr uint16_t kFieldCountLocked = 0x8000; // the count cannot change
+// View-flag bits a copy does not keep.
+inline constexpr uint16_t kViewFlagsNotCopied = 0x10 | 0x20 | 0x40;
+
+class ModuleField : public Persistent, public Trackable {
+public:
+    // A field of no entry with the empty value (comment fields, hidden
+    // repeat-count fields, and objects about to be loaded from an archive).
+    ModuleField();
+    // A field as BuildModule creates it: a text longer than one character
+    // that begins with `"` loses its first and last characters; the output
+    // flag is set for types 11-13.
+    ModuleField(const OperatorEntry* entry, const std::string& text);
+    // Unlinks the field from its source and clears the source of every
+    // input still fed by it, so no reference is left dangling.
+    ~ModuleField() override;
+    ModuleField(const ModuleField&) = delete;
+    ModuleField& operator=(const ModuleField&) = delete;
+
+    const char* ClassName() const override { return "ModuleField"; }
+
+    // Records the step "ChangeText" (field, previous value) and sets the
+    // value; nothing when the text equals the value. An ED_FLOAT field
+    // drops a leading `+`.
+    virtual void ChangeText(const std::string& text);
+
+    // ---- value ----
+    const std::string& value() const { return m_Value; }
+    // Sets the value without recording anything (readers, undo steps).
+    void SetValue(const std::string& text);
+
+    // ---- description ----
+    // The entry type, BAD_TYPE for a field without entry.
+    FieldType Type() const;
+    bool IsOutput() const { return IsOutputType(Type()); }
+    bool IsInput() const { return IsInputType(Type()); }
+    // Hidden: always-hidden, or its level above the global visibility level.
+    bool IsHidden() const;
+
+    // ---- connection ----
+    ModuleField* source() const { return m_Source; }
+    // Sets the source without recording anything, keeping fan-outs, use
+    // counts and the users lists exact: the old source's fan-out and its
+    // owner's use count drop by one, the new ones grow by one.
+    void LinkSource(ModuleField* source);
+
+    // ---- owner ----
+    Module* owner() const { return m_Owner; }
+    // Moves the field to another owner; the inputs it feeds move to the
+    // new owner's users list and use count.
+    void SetOwner(Module* owner);
+
+    // The serial counter: starts at 0, one more for every field created.
+    static uint32_t NextSerial();
+
+    // ---- members ----
+    const OperatorEntry* m_Entry = nullptr;  // none: comment / repeat-count field
+    int16_t m_RepeatIndex = 0;               // 0 outside groups, 1..count inside
+    uint16_t m_FanOut = 0;                   // inputs whose source is this field
+    uint16_t m_Flags = 0;
+    uint8_t m_Level = 0;                     // visibility level
+    uint16_t m_Reserved = 0;
+    uint16_t m_Users = 0;                    // on a repeat-count field: dependants
+    uint32_t m_Serial = 0;
+    Rect16 m_ConnRect;                       // written by the views
+    uint16_t m_ViewFlags = 0;                // owned by the graphic view
+    int16_t m_Slot = 0;                      // graphic connector slot
+    ModuleField* m_RepeatField = nullptr;    // the group's count field, same module
+
+private:
+    friend class Module;
+    std::string m_Value;
+    ModuleField* m_Source = nullptr;
+    Module* m_Owner = nullptr;
+    // Position of this input in its source owner's users list.
+    int32_t m_UserSlot = -1;
+};
+
+// Text helpers shared by the model.
+// Every character a digit, `.`, `-` or `+` (the empty text counts).
+bool IsNumericLooking(const std::string& text);
+// The leading numeric part read as a real number; 0 when there is none.
+double ReadReal(const std::string& text);
+
+}  // namespace morvelin

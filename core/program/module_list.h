@@ -1,0 +1,67 @@
+// An ordered list of owned modules.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/object_archive.h"
+#include "program/module.h"
+#include "program/rect16.h"
+#include "undo/live_ref.h"
+
+namespace morvelin {
+
+class ModuleList : public Persistent, public Trackable {
+public:
+    ModuleList() = default;
+    ~ModuleList() override;
+    ModuleList(const ModuleList&) = delete;
+    ModuleList& operator=(const ModuleList&) = delete;
+
+    const char* ClassName() const override { return "ModuleList"; }
+
+    // The union of the boxes of every module the layout gives rows and of
+    // their fields' connector rectangles (laid out first with `showFlags`).
+    virtual Rect16 ContentExtent(uint16_t showFlags);
+
+    using List = std::vector<std::unique_ptr<Module>>;
+    const List& modules() const { return m_Modules; }
+    size_t Count() const { return m_Modules.size(); }
+    bool Empty() const { return m_Modules.empty(); }
+    Module* At(size_t i) const { return i < m_Modules.size() ? m_Modules[i].get() : nullptr; }
+    Module* First() const { return At(0); }
+    Module* Last() const { return m_Modules.empty() ? nullptr : m_Modules.back().get(); }
+    // Position of a module held by this list, or -1.
+    int IndexOf(const Module* module) const;
+    bool Contains(const Module* module) const { return module && module->container() == this; }
+
+    // Takes the module over at the end / at `pos` (at the end when past it).
+    Module* Append(std::unique_ptr<Module> module);
+    Module* InsertAt(size_t pos, std::unique_ptr<Module> module);
+    // Inserts directly after `after` (which must be in the list).
+    Module* InsertAfter(const Module* after, std::unique_ptr<Module> module);
+    // Hands the module back to the caller; nullptr when it is not here.
+    std::unique_ptr<Module> Take(Module* module);
+    // Deletes every module.
+    void DeleteAll();
+    // Hands every module to the caller, in order.
+    List TakeAll();
+
+    // Grows whenever the list changes; lets indexes built over the list
+    // tell whether they are still current.
+    uint64_t Generation() const { return m_Generation; }
+
+protected:
+    void Touch();
+
+private:
+    List m_Modules;
+    uint64_t m_Generation = 0;
+    // Positions are refreshed lazily: m_Indexed tells whether every
+    // module's cached position is right.
+    mutable bool m_Indexed = true;
+    friend class Module;
+};
+
+}  // namespace morvelin

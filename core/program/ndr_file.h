@@ -1,0 +1,117 @@
+// One program: the modules between a head module (the program's own
+// inputs, outputs and title) and a tail module (its author).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "program/module_list.h"
+
+namespace morvelin {
+
+class NdrDbase;
+
+inline constexpr const char* kTailOperator = "TAIL";
+inline constexpr const char* kTitleField = "obj_desription";
+inline constexpr const char* kTagField = "obj_tag";
+inline constexpr const char* kNullField = "null";
+inline constexpr const char* kNullObjectField = "nullobj";
+inline constexpr const char* kCannotFindSignalText = "Cannot find signal: ";
+inline constexpr const char* kLoadingNodrelCaption = "Loading Nodrel";
+inline constexpr const char* kOutOfMemoryCaption = "Out of Memory";
+inline constexpr const char* kViewsSection = "Views";
+inline constexpr const char* kViewModeKey = "mode";
+inline constexpr int kIoPositionCount = 64;
+
+// A module whose type name begins with "HEAD" (case ignored).
+bool IsHeadModule(const Module& module);
+
+class NdrFile : public ModuleList {
+public:
+    // An empty program bound to the database (not owned); the view mode
+    // comes from the settings. Reading a file is the Nodrel reader's job.
+    explicit NdrFile(const NdrDbase& db);
+    ~NdrFile() override;
+
+    const char* ClassName() const override { return "NdrFile"; }
+    // Leaves out the head and the tail.
+    Rect16 ContentExtent(uint16_t showFlags) override;
+
+    // Makes the program new: head "adc", tail "tail", inputs completed,
+    // title set, zoom 1.0.
+    bool LoadNew(const std::string& title);
+    void Clear();
+    void FindHeadTail();
+    Module* FindNextOfType(const std::string& typeName, bool restart);
+
+    std::string Title() const;
+    void SetTitle(const std::string& text);
+    std::string Author() const;
+    void SetAuthor(const std::string& text);
+
+    // The first module whose FindByName answers (the found module itself,
+    // which may be nested in a SuperModule).
+    Module* FindModule(const std::string& name);
+    bool InstanceNameIsFree(const ModuleField& field, const std::string& text);
+    void MakeNameUnique(Module& module, char separator);
+    // Every instance-name field of the program (CollectNameFields).
+    std::vector<ModuleField*> NameFields();
+
+    void AddModules(std::vector<std::unique_ptr<Module>> modules, Module* after, bool place);
+    // Inserts after `after`; false (and the module handed back destroyed)
+    // when `after` is not in the program.
+    bool AddModule(std::unique_ptr<Module> module, Module* after, bool place);
+    void DeleteModule(Module* module);
+    void DeleteModules(const std::vector<Module*>& modules);
+    // Takes the modules out without touching connections; the removed
+    // modules are owned by their undo steps (or deleted when nothing
+    // records), so callers that move modules use TakeModules instead.
+    void RemoveModules(const std::vector<Module*>& modules);
+    // Removes each module (recording "RemoveModule") and hands it back.
+    std::vector<std::unique_ptr<Module>> TakeModules(const std::vector<Module*>& modules);
+    void DisconnectFrom(Module* module, bool force);
+    int ResolveConnections(bool report);
+    void ConvertHead();
+
+    // ---- members ----
+    const NdrDbase& database() const { return *m_Dbase; }
+    std::string m_Path;
+    Module* m_Head = nullptr;
+    Module* m_Tail = nullptr;
+    ModuleField* m_NullField = nullptr;
+    ModuleField* m_NullObjField = nullptr;
+    uint16_t m_FileVersion = 0;
+    float m_ZoomRatio = -1.0f;
+    uint16_t m_ShowFlags = 0xFFFF;
+    std::array<int16_t, kIoPositionCount> m_IoPositions;
+    uint16_t m_ViewMode = 0;
+
+    // Sets the zoom ratio, show flags and I/O positions to their defaults.
+    void ResetViewDefaults();
+
+private:
+    // Case-folded instance name -> the first top-level position whose
+    // module answers that name; rebuilt when the list or any name changed.
+    void RefreshNameIndex();
+    int FirstModuleNamed(const std::string& name);
+
+    const NdrDbase* m_Dbase;
+    size_t m_SearchPos = 0;
+    uint16_t m_SearchCount = 0;
+
+    std::unordered_map<std::string, int> m_FirstByName;     // name -> position
+    std::unordered_map<std::string, int> m_NameCount;       // name -> fields
+    uint64_t m_IndexListGen = UINT64_MAX;
+    uint64_t m_IndexNameGen = UINT64_MAX;
+};
+
+// Grows whenever any field value or field list changes anywhere; name
+// indexes compare it with the value they were built at.
+uint64_t ModelGeneration();
+void TouchModel();
+
+}  // namespace morvelin

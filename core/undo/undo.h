@@ -1,0 +1,152 @@
+// Undo: named steps grouped into named groups.
+//
+// Every change to a program records a small step that knows how to
+// reverse it. A command opens a named group, the changes it makes record
+// their steps into that group, and at the end the command closes the group
+// and records it into the group that is current then (normally the history
+// root of its document):
+//
+//     ScopedUndoGroup cmd("Delete Modules");
+//     ... changes ...
+//     cmd.commit();                 // close, record into the current group
+//
+// Opening an unnamed group and destroying it afterwards suppresses
+// recording (SuppressUndo). Steps refer to model objects through LiveRef,
+// so undoing a step whose objects were destroyed does nothing.
+//
+// Recording never fails loudly: a step that cannot be made is simply not
+// recorded, and recording with no current group does nothing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "undo/live_ref.h"
+
+namespace morvelin {
+
+// A group already holding more than this many steps drops its oldest
+// before recording, so it never holds more than kUndoHistoryLimit + 1.
+inline constexpr int kUndoHistoryLimit = 100;
+
+class UndoStep {
+public:
+    explicit UndoStep(std::string name = std::string()) : m_Name(std::move(name)) {}
+    virtual ~UndoStep() = default;
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
+
+    // Reverses the change.
+    virtual void Undo() {}
+    virtual std::string GetName() const { return m_Name; }
+    // Appends `depth` full stops, the name (or "" when empty) and CR LF.
+    virtual void Dump(std::string& out, int depth) const;
+    // The object is about to be destroyed; a step that would act on it
+    // drops its reference. Plain steps ignore it.
+    virtual void ForgetObject(const void* /*object*/) {}
+
+protected:
+    std::string m_Name;
+};
+
+class UndoGroup : public UndoStep, public Trackable {
+public:
+    // A new group; its parent is the group current now, or itself when
+    // there is none. With makeCurrent it becomes the current group.
+    explicit UndoGroup(std::string name = std::string(), bool makeCurrent = true);
+    // Destroys every step (newest first), closes the group and leaves the
+    // current group pointing at nothing that is gone.
+    ~UndoGroup() override;
+
+    // Undoes its steps newest first (at most 999).
+    void Undo() override;
+    // Its own name; when that is empty and it holds steps, the name of its
+    // newest step.
+    std::string GetName() const override;
+    void Dump(std::string& out, int depth) const override;
+    void ForgetObject(const void* object) override;
+
+    // Makes the parent current again (none when the parent is the group
+    // itself); nothing when the group is closed or its parent is gone.
+    void Close();
+    bool IsOpen() const { return m_HasParent; }
+
+    // Applies the history limit, appends the step, counts it. Null does
+    // nothing.
+    void Record(std::unique_ptr<UndoStep> step);
+    // Undoes the newest step n times while there are steps. The changes
+    // made while undoing are recorded nowhere.
+    void UndoSteps(int n);
+
+    int16_t RecordedCount() const { return m_RecordedCount; }
+    size_t StepCount() const { return m_Steps.size(); }
+    bool HasSteps() const { return !m_Steps.empty(); }
+    const UndoStep* StepAt(size_t i) const { return i < m_Steps.size() ? m_Steps[i].get() : nullptr; }
+    const UndoStep* NewestStep() const { return m_Steps.empty() ? nullptr : m_Steps.back().get(); }
+
+    // The menu text of the Undo item: "Undo " followed by GetName and the
+    // accelerator text "\tCtl+Z".
+    std::string MenuText() const;
+
+private:
+    std::deque<std::unique_ptr<UndoStep>> m_Steps;  // oldest first
+    LiveRef<UndoGroup> m_Parent;
+    bool m_HasParent = false;
+    bool m_ParentIsSelf = false;
+    int16_t m_RecordedCount = 0;
+};
+
+// The process-wide group that new steps are recorded into, or nullptr.
+UndoGroup* CurrentUndoGroup();
+// The documents make their history root current when one of their views
+// gets the focus.
+void SetCurrentUndoGroup(UndoGroup* group);
+
+// Records into `group`; nothing when either is null.
+void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group);
+// Records into the current group.
+void RecordUndo(std::unique_ptr<UndoStep> step);
+// Whether a step recorded now would be kept (there is a current group);
+// lets callers skip building a step nobody keeps.
+inline bool UndoRecording() { return CurrentUndoGroup() != nullptr; }
+// Undoes n steps of `group` (nothing when null).
+void UndoSteps(int n, UndoGroup* group);
+// Passes the object to every step of the current group and of the groups
+// above it, so that none acts on it after it is gone.
+void ForgetObject(const void* object);
+
+// A command's group: opened on construction; commit() closes it and
+// records it into the group current after closing; without commit() the
+// destructor closes and destroys it with everything recorded into it.
+class ScopedUndoGroup {
+public:
+    explicit ScopedUndoGroup(std::string name);
+    ~ScopedUndoGroup();
+    ScopedUndoGroup(const ScopedUndoGroup&) = delete;
+    ScopedUndoGroup& operator=(const ScopedUndoGroup&) = delete;
+
+    UndoGroup* group() const { return m_Group.get(); }
+    // Closes the group and records it into `into`, or into the group
+    // current after closing when `into` is null.
+    void commit(UndoGroup* into = nullptr);
+
+private:
+    std::unique_ptr<UndoGroup> m_Group;
+};
+
+// Suppresses recording for its lifetime: an unnamed current group that is
+// destroyed, with whatever was recorded into it, at the end.
+class SuppressUndo {
+public:
+    SuppressUndo() : m_Group(std::make_unique<UndoGroup>()) {}
+    ~SuppressUndo() = default;
+    SuppressUndo(const SuppressUndo&) = delete;
+    SuppressUndo& operator=(const SuppressUndo&) = delete;
+
+private:
+    std::unique_ptr<UndoGroup> m_Group;
+};
+
+}  // namespace morvelin
