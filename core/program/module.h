@@ -49,6 +49,11 @@ public:
     Module& operator=(const Module&) = delete;
 
     const char* ClassName() const override { return "Module"; }
+    // The module's own items in the extended Nodrel form: its fields,
+    // marker word and box; its references follow separately
+    // (ExchangeReferences).
+    void Store(ObjectArchive& ar) const override;
+    void Load(ObjectArchive& ar) override;
 
     // ---- virtual operations, in their order of meaning ----
     // 1. A copy (see Clone below for what it keeps).
