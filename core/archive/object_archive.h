@@ -239,7 +239,7 @@ public:
 private:
     struct Source;
     struct MapEntry {
-        const Persistent* object = nullptr;  // nullptr for a class entry
+        Persistent* object = nullptr;  // nullptr for a class entry
         const ClassRegistry::ClassInfo* cls = nullptr;
     };
 
