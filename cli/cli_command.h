@@ -1,0 +1,42 @@
+// Command families of morvelin-cli.
+//
+// Each family ("dbase", ...) lives in its own source file and registers
+// itself with one line:
+//
+//   static const morvelin::cli::CommandFamily kFamily{"dbase", "summary", &Run, &Help};
+//
+// main.cpp dispatches `morvelin-cli FAMILY ARGS...` to the family's Run
+// with the arguments after the family name.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace morvelin::cli {
+
+// Exit statuses of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the operation failed (message on stderr)
+inline constexpr int kExitUsage = 2;   // the command line is wrong
+
+using RunFunction = int (*)(const std::vector<std::string>& args);
+using HelpFunction = void (*)(std::FILE* out);
+
+class CommandFamily {
+public:
+    CommandFamily(const char* name, const char* summary, RunFunction run, HelpFunction help);
+
+    const char* name;
+    const char* summary;
+    RunFunction run;
+    HelpFunction help;
+};
+
+// Every registered family, sorted by name.
+std::vector<const CommandFamily*> CommandFamilies();
+
+// Prints "morvelin-cli: TEXT" to stderr.
+void PrintError(const std::string& text);
+
+}  // namespace morvelin::cli
