@@ -1,0 +1,86 @@
+// Field texts: file form, display form and connection references.
+#include "program/field_text.h"
+
+#include "dbase/ndr_dbase.h"
+#include "program/field_attributes.h"
+#include "program/module.h"
+#include "program/nodrel_writer.h"
+#include "ui/ui.h"
+
+namespace morvelin {
+
+namespace {
+
+// Pass-through chains longer than this are taken for a loop of nodes.
+constexpr int kMaxNodeChain = 4096;
+
+bool IsNodeModule(const Module* m) {
+    return m && m->m_Operator && m->m_Operator->OperatorClass() == "NODE";
+}
+
+}  // namespace
+
+std::string QuoteFieldText(const std::string& text) {
+    if (text.empty()) return "\"\"";
+    if (IsNumericLooking(text)) return text;
+    std::string out;
+    if (text.front() != '"') out += '"';
+    out += text;
+    if (text.back() != '"') out += '"';
+    return out;
+}
+
+std::string SourceReference(const ModuleField& field, bool qualified, bool followNodes) {
+    const ModuleField* src = field.source();
+    if (!src) return std::string();
+    if (followNodes) {
+        for (int steps = 0; IsNodeModule(src->owner()); ++steps) {
+            const ModuleField* in = FindFieldByAttribute("in", AttributeCode::NAME, *src->owner());
+            if (!in) break;
+            if (!in->source() || steps >= kMaxNodeChain) {
+                if (field.Type() == FieldType::ED_CONTROL) return in->value();
+                return kNullSourceText;
+            }
+            src = in->source();
+        }
+    }
+    const Module* owner = src->owner();
+    if (!owner) return std::string();
+    const std::string name = qualified ? QualifiedName(*owner) : InstanceName(*owner);
+    return name + "-" + FieldAttribute(*src, AttributeCode::CONNECT_TAG);
+}
+
+std::string FieldText(const ModuleField& field, const FieldTextOptions& options) {
+    const FieldType type = field.Type();
+    if (IsOutputType(type)) return FieldAttribute(field, AttributeCode::CONNECT_TAG);
+
+    std::string text;
+    bool reference = false;
+    if (IsInputType(type)) {
+        if (field.source()) {
+            text = SourceReference(field, options.qualified, options.followNodes);
+            reference = true;
+        } else {
+            text = field.value();
+        }
+        if (text.empty()) assertionFailed("text.GetLength()", __LINE__, __FILE__);
+    } else {
+        text = field.value();
+    }
+
+    if (options.applyHook && field.owner()) {
+        const Module* parent = field.owner()->m_Parent;
+        if (parent) parent->TransformText(text);
+    }
+
+    if (options.quote) {
+        // A reference is an instance name and a tag: quoted only when it
+        // holds a space.
+        if (reference)
+            return text.find(' ') == std::string::npos ? text : QuoteFieldText(text);
+        return QuoteFieldText(text);
+    }
+    return text;
+}
+
+}  // namespace morvelin

@@ -1,0 +1,262 @@
+// Reading Nodrel files: recognising the form, the plain token text with its
+// group lines, and the extended archive.
+#include "program/nodrel_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
+
+#include "archive/object_archive.h"
+#include "dbase/ndr_dbase.h"
+#include "layout/module_layout.h"
+#include "program/module.h"
+#include "program/ndr_file.h"
+#include "program/nodrel_tokenizer.h"
+#include "supermod/smodule.h"
+#include "ui/ui.h"
+#include "undo/undo.h"
+
+namespace morvelin {
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The token a failed read stopped at, for the "Unknown Operator" box.
+struct ReadFailure {
+    std::string token;
+    int line = 0;
+};
+
+std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& status, int depth,
+                                 ReadFailure* failure) {
+    const char* tok = tokens.NextToken();
+    if (!tok) {
+        status = kBuildTextEnded;
+        return nullptr;
+    }
+    if (std::strncmp(tok, kGroupPrefix, kGroupPrefixLength) != 0) {
+        if (failure) {
+            failure->token = tok;
+            failure->line = tokens.LineNumber();
+        }
+        tokens.PushBack();
+        auto module = std::make_unique<Module>();
+        status = BuildModule(db, &tokens, std::string(), *module);
+        return module;
+    }
+
+    // A group line: count, SuperModule name, instance name, layout item.
+    if (depth >= kMaxSModuleDepth) {
+        status = kGroupTooDeep;
+        return nullptr;
+    }
+    NodrelTokenizer items(tok + kGroupPrefixLength, ", ");
+    const char* countText = items.NextToken();
+    const int count = countText ? ParseDecimal32(countText) : 0;
+    if (count <= 0) {
+        status = kGroupWithoutCount;
+        return nullptr;
+    }
+    const char* nameTok = items.NextToken();
+    const std::string name = nameTok ? nameTok : "";
+    const char* instTok = items.NextToken();
+    const std::string inst = instTok ? instTok : "";
+    const char* layoutTok = items.NextToken();
+    const std::string layout = layoutTok ? layoutTok : "";
+
+    std::vector<std::unique_ptr<Module>> collected;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<Module> m = ReadItem(db, tokens, status, depth + 1, failure);
+        if (status != kBuildDone) return nullptr;
+        collected.push_back(std::move(m));
+    }
+    auto smod = std::make_unique<SModule>();
+    // The stored names and positions are taken exactly as written.
+    smod->AddModules(name, std::move(collected), inst.c_str(), true, false);
+    smod->SetName(name);
+    if (ModuleField* nf = smod->NameField()) nf->SetValue(inst);
+    if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
+    status = kBuildDone;
+    return smod;
+}
+
+// The box bottom is not stored in the extended form. It is recomputed from
+// the layout, as reading a plain layout item does, so that a placed module
+// keeps its position when the program is written as plain text.
+void RestoreBoxBottoms(Module& m) {
+    if (m.IsSuperModule()) {
+        auto& s = static_cast<SModule&>(m);
+        for (size_t i = 0; i < s.InnerCount(); ++i) RestoreBoxBottoms(*s.InnerAt(i));
+    }
+    if (m.m_Box.width() > 0) {
+        const Rect16 b = m.m_Box;
+        const uint16_t dirty = m.m_LayoutDirty;
+        LayoutModule(kShowAll, m);
+        SetBox(b.left, b.top, b.width(), m);
+        m.m_LayoutDirty = dirty;
+    }
+}
+
+void AppendTailIfMissing(const NdrDbase& db, NdrFile& program) {
+    program.FindHeadTail();
+    if (program.m_Tail) return;
+    if (std::unique_ptr<Module> tail = NewModule(kTailOperator, "tail", db)) {
+        program.Append(std::move(tail));
+        program.FindHeadTail();
+    }
+}
+
+}  // namespace
+
+void RegisterProgramClasses() {
+    RegisterDbaseClasses();
+    ClassRegistry& r = ClassRegistry::Global();
+    if (r.Find("ModuleField") && r.Find("Module") && r.Find("SModule")) return;
+    r.Register<ModuleField>("ModuleField");
+    r.Register<Module>("Module");
+    r.Register<SModule>("SModule");
+}
+
+std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& tokens, int& status,
+                                          int depth) {
+    return ReadItem(db, tokens, status, depth, nullptr);
+}
+
+int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, NdrFile& program) {
+    SuppressUndo quiet_undo;
+    program.Clear();
+    const NdrDbase& db = dbGiven ? *dbGiven : program.database();
+    int line = 1;
+    try {
+        NodrelTokenizer tokens(text);
+        bool failed = false;
+        for (;;) {
+            tokens.SkipBlanks();
+            line = tokens.LineNumber();
+            if (tokens.AtEnd()) break;
+            int status = 0;
+            ReadFailure failure;
+            std::unique_ptr<Module> m = ReadItem(db, tokens, status, 0, &failure);
+            line = tokens.LineNumber();
+            if (status == kBuildDone && m) {
+                program.Append(std::move(m));
+                continue;
+            }
+            if (status == kBuildTextEnded) break;  // an incomplete last module is dropped
+            failed = true;
+            if (!quiet) {
+                if (status == kBuildNotFound)
+                    messageBox(std::string(kUnknownOperatorText) + kInLineText +
+                                   std::to_string(failure.line) + " " + Quoted(failure.token),
+                               kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+                else
+                    messageBox(std::string(kUnknownErrorText) + kInLineText + std::to_string(line) +
+                                   " " + Quoted(std::string(kLoadingNodrelCaption) + ": " +
+                                                program.m_Path),
+                               kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+            }
+            break;
+        }
+        program.FindHeadTail();
+        return failed ? 0 : int(program.Count());
+    } catch (const std::bad_alloc&) {
+        if (!quiet)
+            messageBox(std::string(kCannotAllocateText) + kInLineText + std::to_string(line),
+                       kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+        program.FindHeadTail();
+        return 0;
+    }
+}
+
+bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program) {
+    RegisterProgramClasses();
+    SuppressUndo quiet_undo;
+    program.Clear();
+    const NdrDbase& db = program.database();
+    ObjectArchive ar(bytes);
+
+    // 1. the modules
+    std::vector<std::unique_ptr<Module>> modules;
+    ar.ReadObjectList(modules);
+    for (auto& m : modules) program.Append(std::move(m));
+    // 2. the version
+    const uint16_t version = ar.ReadWord();
+    if (ar.Ok() && version > kNdxVersion) {
+        messageBox("File Version # (" + std::to_string(version) + ") is too high",
+                   kCannotLoadFileCaption, BoxIcon::Error, BoxButtons::Ok);
+        program.FindHeadTail();
+        return false;
+    }
+    // 3.-9. zoom, show flags, path at writing, head / tail / null positions
+    float zoom = ar.ReadFloat();
+    const uint16_t showFlags = ar.ReadWord();
+    ar.ReadString();
+    for (int i = 0; i < 4; ++i) ar.ReadShort();  // found again by FindHeadTail
+    // 10. references
+    for (size_t i = 0; i < program.Count() && ar.Ok(); ++i)
+        program.At(i)->ExchangeReferences(ar, program, db, version);
+    // 11. I/O positions
+    std::array<int16_t, kIoPositionCount> io;
+    io.fill(-1);
+    if (version >= 3 && ar.Ok()) {
+        const size_t n = ar.ReadCount(2);
+        for (size_t i = 0; i < n && ar.Ok(); ++i) {
+            const int16_t v = ar.ReadShort();
+            if (i < io.size()) io[i] = v;
+        }
+    }
+
+    if (!ar.Ok()) {
+        messageBox(path, kProblemLoadingCaption, BoxIcon::Warning, BoxButtons::Ok);
+        program.FindHeadTail();
+        return false;
+    }
+    // A zoom that is no usable ratio means "fit pending".
+    if (!std::isfinite(zoom) || zoom <= 0.0f) zoom = -1.0f;
+    program.m_ZoomRatio = zoom;
+    program.m_ShowFlags = showFlags;
+    program.m_IoPositions = io;
+    program.m_FileVersion = version;
+    for (size_t i = 0; i < program.Count(); ++i) RestoreBoxBottoms(*program.At(i));
+    program.FindHeadTail();
+    program.ConvertHead();
+    program.FindHeadTail();
+    return true;
+}
+
+bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program) {
+    program.m_Path = ToUpperAscii(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data;
+    try {
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        if (!quiet)
+            messageBox(std::string(kCannotAllocateText) + kInLineText + "0", kLoadingNodrelCaption,
+                       BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    if (in.bad()) return false;
+
+    bool extended = false;
+    for (size_t i = 0; i < data.size() && i < 10; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == 0x00 || c == 0xFF) extended = true;
+    }
+    bool ok;
+    if (extended) {
+        ok = ReadProgramArchive(data, path, program);
+        program.m_Path = ToUpperAscii(path);
+    } else {
+        ok = ReadProgramText(data, &db, quiet, program) != 0;
+    }
+    AppendTailIfMissing(db, program);
+    return ok;
+}
+
+}  // namespace morvelin

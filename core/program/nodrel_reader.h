@@ -1,0 +1,70 @@
+// Reading a program from a Nodrel file, text or extended archive.
+//
+// The plain form (.ndr) is a token text: one line per module, the operator
+// name followed by the field values, ";Ss=GROUP " lines for SuperModules,
+// ";=" layout items, and comment lines. The extended form (.ndx) is an
+// object archive of the whole model. A file is taken for the extended form
+// when one of its first ten bytes is 0x00 or 0xFF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace morvelin {
+
+class Module;
+class NdrDbase;
+class NdrFile;
+class TokenSource;
+
+inline constexpr const char* kGroupPrefix = ";Ss=GROUP ";
+inline constexpr std::size_t kGroupPrefixLength = 10;
+// Highest extended-form version this reader knows.
+inline constexpr int kNdxVersion = 3;
+
+inline constexpr const char* kUnknownOperatorText = "Unknown Operator";
+inline constexpr const char* kUnknownErrorText = "Unknown Error";
+inline constexpr const char* kCannotAllocateText = "Cannot allocate memory";
+inline constexpr const char* kInLineText = " in line: ";
+inline constexpr const char* kProblemLoadingCaption = "Problem loading file";
+inline constexpr const char* kCannotLoadFileCaption = "Cannot load file";
+inline constexpr const char* kCannotFindModuleCaption = "Cannot find module in dbase";
+
+// Status of ReadModuleOrGroup beyond those of BuildModule: a group line
+// without a count.
+inline constexpr int kGroupWithoutCount = 5;
+// Status of a group nested deeper than the system keeps.
+inline constexpr int kGroupTooDeep = 6;
+
+// Reads a file of either form into the program (emptied first). The
+// program's path becomes `path` in upper case. Fails without a message
+// when the file cannot be opened. A plain program's connections are left
+// as text; the caller resolves them (NdrFile::ResolveConnections). With
+// `quiet` the plain-form boxes are not shown.
+bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program);
+
+// Reads plain text into the program (emptied first); `db`, when given,
+// becomes the program's database. Returns the number of modules in the
+// program, 0 for failure.
+int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFile& program);
+
+// One module or one group (a SuperModule and its inner items) from the
+// token source. `status` is a BuildModule status (2 built, 4 text ended, 1
+// operator not found ...) or kGroupWithoutCount. `depth` counts the groups
+// the item stands in.
+std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& tokens, int& status,
+                                          int depth = 0);
+
+// Reads the extended form from memory into the program (emptied first).
+// Shows the boxes of the extended form; `path` is the text of the
+// "Problem loading file" box.
+bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program);
+
+// Registers "Module", "SModule" and "ModuleField" (and the database
+// classes) with the global class registry. Idempotent.
+void RegisterProgramClasses();
+
+}  // namespace morvelin
