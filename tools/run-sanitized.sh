@@ -1,10 +1,59 @@
 #!/usr/bin/env bash
-# Builds the core, the command-line tool and their tests with ASan and
-# UBSan into build-asan/ and runs them.
+# The core and command-line suites (and the fuzz corpora, which ctest runs
+# as ordinary tests) built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/, GUI off; any report fails
+# the run.
+#
+# Then, when clang is installed and tests/fuzz exists, the libFuzzer
+# targets (every target named fuzz_*) are built into build-fuzz/ and each
+# runs for MORVELIN_FUZZ_SECONDS seconds (default 20; 0 skips this step),
+# starting from its seed corpus tests/fuzz/corpus/<target>/ when there is
+# one. New inputs go to build-fuzz/corpus/, crashes to build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON \
-      -DMORVELIN_BUILD_GUI=OFF -DMORVELIN_BUILD_BENCH=OFF
-cmake --build build-asan -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+      -DMORVELIN_BUILD_GUI=OFF -DMORVELIN_BUILD_BENCH=OFF -DMORVELIN_BUILD_FUZZ=OFF
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure --no-tests=error --timeout 600 -j"$jobs"
+
+fuzz_seconds="${MORVELIN_FUZZ_SECONDS:-20}"
+if [ "$fuzz_seconds" = 0 ] || [ ! -f tests/fuzz/CMakeLists.txt ]; then
+  exit 0
+fi
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "run-sanitized: clang++ not found; libFuzzer targets not built"
+  exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMORVELIN_BUILD_FUZZ=ON -DMORVELIN_BUILD_GUI=OFF -DMORVELIN_BUILD_BENCH=OFF
+# The target list: "... fuzz_x" lines from make, "fuzz_x: phony" from ninja.
+mapfile -t targets < <(cmake --build build-fuzz --target help |
+  sed -n -e 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\).*/\1/p' -e 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' |
+  sort -u)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "run-sanitized: no fuzz_* targets"
+  exit 0
+fi
+cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
+mkdir -p build-fuzz/artifacts
+for t in "${targets[@]}"; do
+  exe="build-fuzz/$t"
+  [ -x "$exe" ] || { echo "run-sanitized: $exe was not built" >&2; exit 1; }
+  mkdir -p "build-fuzz/corpus/$t"
+  seeds=()
+  [ -d "tests/fuzz/corpus/$t" ] && seeds+=("tests/fuzz/corpus/$t")
+  echo "== fuzzing $t for ${fuzz_seconds} s"
+  "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+         -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "${seeds[@]}" \
+         2>"build-fuzz/$t.log" </dev/null || {
+    tail -n 60 "build-fuzz/$t.log" >&2
+    echo "run-sanitized: $t found a fault; the input is in build-fuzz/artifacts/" >&2
+    exit 1
+  }
+  grep -E '^stat::number_of_executed_units' "build-fuzz/$t.log" || true
+done

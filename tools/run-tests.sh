@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds into build/ and runs every test suite.
+# Configures and builds everything into build/ (the same build the README's
+# first command makes, so nothing is built twice) and runs every test
+# suite: the core and command-line suites, the fuzz corpora and the GUI
+# suites (offscreen, no display needed). The benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+jobs="$(nproc)"
+cmake -S . -B build
+cmake --build build -j"$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --no-tests=error \
+  --timeout 300 -j"$jobs"

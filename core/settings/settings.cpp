@@ -252,7 +252,7 @@ ReadResult readFile(const std::string& path) {
         return r;
     }
     r.exists = true;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0) {
         r.ok = false;
         r.reason = std::strerror(errno);
@@ -294,7 +294,7 @@ void refresh(const std::string& path, bool force) {
     Cache& c = g_Cache;
     const bool samePath = c.loaded && c.path == path;
     if (samePath && !force) {
-        struct stat st{};
+        struct stat st {};
         FileId now;
         if (stat(path.c_str(), &st) == 0) now = idOf(st);
         const bool racy = now.exists && now.mtime >= c.readAt - kRacyNs;
@@ -307,7 +307,7 @@ void refresh(const std::string& path, bool force) {
     c.id = r.exists && r.ok ? r.id : FileId{};
     if (r.exists && !r.ok) {
         // Keep the times of the unreadable file so it is not read at every call.
-        struct stat st{};
+        struct stat st {};
         if (stat(path.c_str(), &st) == 0) c.id = idOf(st);
     }
     if (samePath && r.ok && !c.unreadable && r.content == c.diskContent) return;
@@ -385,8 +385,8 @@ struct WriteOutcome {
 WriteOutcome replaceFile(const fs::path& target, int dirFd, const std::string& content,
                          const FileId& old) {
     WriteOutcome out;
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"))
-                           .string();
+    std::string tmpl =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -404,7 +404,7 @@ WriteOutcome replaceFile(const fs::path& target, int dirFd, const std::string& c
     // The new file keeps the old one's permissions; a first file gets the
     // usual ones for the user's umask.
     mode_t mode = 0666;
-    struct stat st{};
+    struct stat st {};
     if (old.exists && stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
@@ -449,8 +449,7 @@ public:
     explicit FolderLock(const fs::path& dir) {
         m_Fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_Fd >= 0)
-            while (flock(m_Fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (flock(m_Fd, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~FolderLock() {
         if (m_Fd >= 0) close(m_Fd);  // closing releases the lock
@@ -506,7 +505,7 @@ bool writeSetting(const std::string& section, const std::string& key, const std:
                     WriteOutcome w = replaceFile(target, lock->fd(), content, c.id);
                     if (w.ok) {
                         ok = true;
-                        struct stat st{};
+                        struct stat st {};
                         c.readAt = nowNs();
                         c.id = stat(path.c_str(), &st) == 0 ? idOf(st) : FileId{};
                         c.diskContent = content;
@@ -580,8 +579,7 @@ bool WriteIntSetting(const std::string& section, const std::string& key, int val
     return writeSetting(section, key, std::to_string(value));
 }
 
-bool WriteTextSetting(const std::string& section, const std::string& key,
-                      const std::string& text) {
+bool WriteTextSetting(const std::string& section, const std::string& key, const std::string& text) {
     return writeSetting(section, key, text);
 }
 

@@ -56,8 +56,7 @@ std::string ReadTextSetting(const std::string& section, const std::string& key,
 // Both writes return whether the file on disk now holds the value.
 bool WriteIntSetting(const std::string& section, const std::string& key, int value);
 // Writing the empty text keeps the key, with an empty value.
-bool WriteTextSetting(const std::string& section, const std::string& key,
-                      const std::string& text);
+bool WriteTextSetting(const std::string& section, const std::string& key, const std::string& text);
 
 // The path of the settings file in use.
 std::string SettingsPath();

@@ -1,13 +1,14 @@
+#include "app/database_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
-#include "app/database_file.h"
 #include "app/program_folder.h"
 #include "dbase/ndr_dbase.h"
 #include "settings/settings.h"
@@ -197,8 +198,8 @@ TEST_F(DatabaseFileTest, EnsureAppliesTheChannelLimitSetting) {
         "{ TYPE:OPERATOREND\nNAME:opend\n} }\n");
     auto maximum = [](const NdrDbase& db) {
         const OperatorDesc* head = db.FindOperator("HEADM");
-        const OperatorEntry* count = head ? head->FindEntryByText("channels", AttributeCode::NAME)
-                                          : nullptr;
+        const OperatorEntry* count =
+            head ? head->FindEntryByText("channels", AttributeCode::NAME) : nullptr;
         return count ? count->FieldText(AttributeCode::MAXIMUM) : std::string("?");
     };
     ScriptedUi s;

@@ -1,3 +1,5 @@
+#include "settings/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "settings/settings.h"
 #include "ui/scripted_ui.h"
 
 using namespace morvelin;
@@ -111,9 +112,9 @@ TEST_F(SettingsTest, RewriteKeepsOrderCommentsAndUnknownLines) {
     put(before);
     EXPECT_EQ(ReadIntSetting("Mode", "ViewText", 0), 1);  // malformed lines are skipped
     EXPECT_TRUE(WriteIntSetting("Mode", "TextOnly", 1));
-    EXPECT_TRUE(WriteIntSetting("Mode", "Use3D", 1));         // new key: end of its section
-    EXPECT_TRUE(WriteIntSetting("Empty", "x", 2));            // section without keys, no last EOL
-    EXPECT_TRUE(WriteTextSetting("Views", "mode", "3"));      // new section: end of file
+    EXPECT_TRUE(WriteIntSetting("Mode", "Use3D", 1));     // new key: end of its section
+    EXPECT_TRUE(WriteIntSetting("Empty", "x", 2));        // section without keys, no last EOL
+    EXPECT_TRUE(WriteTextSetting("Views", "mode", "3"));  // new section: end of file
     EXPECT_EQ(get(),
               "; Morvelin settings\r\n"
               "stray line before any section\r\n"
@@ -150,9 +151,18 @@ TEST_F(SettingsTest, IntegersReadAsSixteenBitLeadingDecimal) {
         const char* text;
         int16_t expected;
     } cases[] = {
-        {"70000", 4464},  {"-5", -5},        {"12abc", 12},   {"abc", 0},
-        {"65535", -1},    {"32768", -32768}, {"-32769", 32767}, {"+17", 17},
-        {"  9 ", 9},      {"- 5", 0},        {"0x10", 0},     {"\"21\"", 21},
+        {"70000", 4464},
+        {"-5", -5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"65535", -1},
+        {"32768", -32768},
+        {"-32769", 32767},
+        {"+17", 17},
+        {"  9 ", 9},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"\"21\"", 21},
         // Far beyond 32 bits: wraps like the classic arithmetic, never traps
         // (the value mod 2^32 is 0x630FFFFF, whose low half reads -1).
         {"99999999999999999999", -1},
@@ -229,7 +239,7 @@ TEST_F(SettingsTest, AtomicWriteLeavesOnlyTheFileAndKeepsPermissions) {
     oldText << oldReader.rdbuf();
     EXPECT_EQ(oldText.str(), "[Mode]\nTextOnly=0\n");
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"MORVELIN.INI"});
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(ReadIntSetting("Mode", "k19", 0), 19);
@@ -394,7 +404,10 @@ TEST(SettingsLocation, OverrideThenEnvironmentThenXdgThenHome) {
     fs::remove(file);
 
     auto restore = [](const char* name, const std::string& v, bool had) {
-        if (had) setenv(name, v.c_str(), 1); else unsetenv(name);
+        if (had)
+            setenv(name, v.c_str(), 1);
+        else
+            unsetenv(name);
     };
     restore("MORVELIN_INI", keepIni, savedIni != nullptr);
     restore("XDG_CONFIG_HOME", keepXdg, savedXdg != nullptr);
