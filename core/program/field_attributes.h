@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbase/operator_field.h"
@@ -65,19 +66,33 @@ bool IsFieldHidden(const ModuleField& field);
 // how: -1 one level down, 0 hide (global + 1), 1 reveal (global level).
 void RevealField(int how, ModuleField& field);
 
-// Makes the module's instance name unique against the fields of `names`.
-void MakeUniqueName(Module& module, char separator, const std::vector<ModuleField*>& names);
-
-// The same against a name set kept by the caller: `taken(candidate)`
-// tells whether another field already has the (case-folded) candidate.
-// Returns the name chosen (the module is renamed with ChangeText).
+// The instance names a new name must not clash with.
 class NameSet {
 public:
     virtual ~NameSet() = default;
     // Whether a field other than `self` has this name (case ignored).
     virtual bool Taken(const std::string& name, const ModuleField* self) const = 0;
+    // `field` was renamed from `oldName` to its current value; `generation`
+    // is ModelGeneration() just before the change.
+    virtual void Renamed(const ModuleField& /*field*/, const std::string& /*oldName*/,
+                         uint64_t /*generation*/) {}
 };
-std::string MakeUniqueNameIn(Module& module, char separator, const NameSet& names);
+
+// A NameSet over a list of instance-name fields (their current values).
+class ListNameSet : public NameSet {
+public:
+    explicit ListNameSet(const std::vector<ModuleField*>& fields);
+    bool Taken(const std::string& name, const ModuleField* self) const override;
+    void Renamed(const ModuleField& field, const std::string& oldName, uint64_t generation) override;
+
+private:
+    std::unordered_map<std::string, std::vector<const ModuleField*>> m_ByName;
+};
+
+// Makes the module's own instance name unique (see the rules in the
+// source); the new name is set with ChangeText and told to `names`.
+void MakeUniqueName(Module& module, char separator, NameSet& names);
+void MakeUniqueName(Module& module, char separator, const std::vector<ModuleField*>& names);
 
 // ASCII lower case (names are compared ignoring case).
 std::string FoldCase(const std::string& text);

@@ -19,6 +19,7 @@ namespace morvelin {
 class NdrDbase;
 class NdrFile;
 class ModuleList;
+class NameSet;
 class OperatorDesc;
 class OperatorEntry;
 class TokenSource;
@@ -74,7 +75,9 @@ public:
     //    only with includeOwn, then its inner modules').
     virtual void CollectNameFields(std::vector<ModuleField*>& list, bool includeOwn);
     // 9. Makes the instance name unique against `names` (separator 0: none).
-    virtual void MakeUniqueName(const std::vector<ModuleField*>& names, char separator);
+    //    A SuperModule also renames its inner modules (separator '~' when
+    //    none is given).
+    virtual void MakeUniqueName(NameSet& names, char separator);
     // 10. As MatchName; a SuperModule also searches inside.
     virtual Module* FindByName(const std::string& name);
     // 11. Hook applied to every field text written or shown.
@@ -107,9 +110,11 @@ public:
     void ListField(ModuleField* field, size_t pos = SIZE_MAX);
     // Empties the list without deleting anything (the fields have moved).
     void ReleaseFields() { m_Fields.clear(); }
-
-    // ---- users: the inputs fed by this module's fields ----
-    const std::vector<ModuleField*>& users() const { return m_UserList; }
+    // Puts `field` at position i in place of the field there, changing no
+    // owner (list surgery for ConvertHead and SuperModules).
+    void SetFieldAt(size_t i, ModuleField* field) {
+        if (i < m_Fields.size() && field) m_Fields[i] = field;
+    }
 
     // ---- members ----
     const OperatorDesc* m_Operator = nullptr;  // none: comment line
@@ -128,6 +133,14 @@ public:
     // took it over.
     bool IsHeld() const { return m_Container != nullptr || m_HeldByStep; }
     void SetHeldByStep(bool held) { m_HeldByStep = held; }
+    // Undo steps that may put this module back into a list count
+    // themselves here, so a module taken out by undoing is kept for them.
+    void AddStepRef() { ++m_StepRefs; }
+    void ReleaseStepRef() { if (m_StepRefs) --m_StepRefs; }
+    int StepRefs() const { return m_StepRefs; }
+    // Fields this module owns that are not in its list (taken out by
+    // RemoveField and held by an undo step).
+    const std::vector<ModuleField*>& detachedFields() const { return m_Detached; }
 
 protected:
     std::vector<ModuleField*> m_Fields;
@@ -135,12 +148,13 @@ protected:
 private:
     friend class ModuleField;
     friend class ModuleList;
-    void AddUser(ModuleField* input);
-    void RemoveUser(ModuleField* input);
+    void Attach(ModuleField* field);  // owner := this, leaves m_Detached
+    void Detach(ModuleField* field);  // an owned field left the list
 
-    std::vector<ModuleField*> m_UserList;
+    std::vector<ModuleField*> m_Detached;
     ModuleList* m_Container = nullptr;
     bool m_HeldByStep = false;
+    int m_StepRefs = 0;
 };
 
 // ---- building ----

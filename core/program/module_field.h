@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/object_archive.h"
 #include "dbase/operator_field.h"
@@ -67,15 +68,18 @@ public:
 
     // ---- connection ----
     ModuleField* source() const { return m_Source; }
-    // Sets the source without recording anything, keeping fan-outs, use
-    // counts and the users lists exact: the old source's fan-out and its
-    // owner's use count drop by one, the new ones grow by one.
+    // Sets the source without recording anything, keeping fan-outs and use
+    // counts exact: the old source's fan-out and its owner's use count drop
+    // by one, the new ones grow by one. Readers that restore stored counts
+    // afterwards may overwrite m_FanOut / m_UseCount.
     void LinkSource(ModuleField* source);
+    // The inputs whose source is this field (as many as the links made).
+    const std::vector<ModuleField*>& dependents() const { return m_Dependents; }
 
     // ---- owner ----
     Module* owner() const { return m_Owner; }
-    // Moves the field to another owner; the inputs it feeds move to the
-    // new owner's users list and use count.
+    // Sets the owner; use counts are not moved (the caller moves them, as
+    // ConvertHead does).
     void SetOwner(Module* owner);
 
     // The serial counter: starts at 0, one more for every field created.
@@ -97,11 +101,14 @@ public:
 
 private:
     friend class Module;
+    void Unlink();  // leaves the source's dependents list
+
     std::string m_Value;
     ModuleField* m_Source = nullptr;
     Module* m_Owner = nullptr;
-    // Position of this input in its source owner's users list.
-    int32_t m_UserSlot = -1;
+    std::vector<ModuleField*> m_Dependents;
+    // Position of this input in its source's dependents list.
+    int32_t m_DependentSlot = -1;
 };
 
 // Text helpers shared by the model.

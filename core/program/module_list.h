@@ -54,14 +54,13 @@ public:
 
 protected:
     void Touch();
+    // A module has just left the list (Take, TakeAll); a program clears
+    // its references to it.
+    virtual void Taken(Module& module);
 
 private:
     List m_Modules;
     uint64_t m_Generation = 0;
-    // Positions are refreshed lazily: m_Indexed tells whether every
-    // module's cached position is right.
-    mutable bool m_Indexed = true;
-    friend class Module;
 };
 
 }  // namespace morvelin

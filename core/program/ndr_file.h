@@ -61,10 +61,13 @@ public:
     // Every instance-name field of the program (CollectNameFields).
     std::vector<ModuleField*> NameFields();
 
-    void AddModules(std::vector<std::unique_ptr<Module>> modules, Module* after, bool place);
-    // Inserts after `after`; false (and the module handed back destroyed)
-    // when `after` is not in the program.
-    bool AddModule(std::unique_ptr<Module> module, Module* after, bool place);
+    // Adds each module in order, each after the one before (the first after
+    // `after`), in the group "NdrFile::AddModules". Modules that could not
+    // be added stay in `modules`; the added ones are taken out of it.
+    void AddModules(std::vector<std::unique_ptr<Module>>& modules, Module* after, bool place);
+    // Inserts after `after` and takes the module; false, leaving the module
+    // with the caller, when `after` is not in the program.
+    bool AddModule(std::unique_ptr<Module>& module, Module* after, bool place);
     void DeleteModule(Module* module);
     void DeleteModules(const std::vector<Module*>& modules);
     // Takes the modules out without touching connections; the removed
@@ -93,25 +96,40 @@ public:
     // Sets the zoom ratio, show flags and I/O positions to their defaults.
     void ResetViewDefaults();
 
+protected:
+    void Taken(Module& module) override;
+
 private:
-    // Case-folded instance name -> the first top-level position whose
-    // module answers that name; rebuilt when the list or any name changed.
+    class NameIndex;
+    friend class NameIndex;
+    // Case-folded instance name -> the fields holding it, and the first
+    // top-level position whose module answers it. Rebuilt when the model
+    // changed since it was built, except by the renames MakeNameUnique
+    // makes itself, which it applies as it goes.
     void RefreshNameIndex();
-    int FirstModuleNamed(const std::string& name);
+    int FirstModuleNamed(const std::string& folded) const;
 
     const NdrDbase* m_Dbase;
     size_t m_SearchPos = 0;
     uint16_t m_SearchCount = 0;
 
-    std::unordered_map<std::string, int> m_FirstByName;     // name -> position
-    std::unordered_map<std::string, int> m_NameCount;       // name -> fields
-    uint64_t m_IndexListGen = UINT64_MAX;
-    uint64_t m_IndexNameGen = UINT64_MAX;
+    std::unordered_map<std::string, int> m_FirstByName;
+    std::unordered_map<std::string, std::vector<const ModuleField*>> m_FieldsByName;
+    uint64_t m_IndexGen = UINT64_MAX;
+    // The value of EmptyInputStamp() when every input of the program was
+    // last known to be connected or hold a value.
+    uint64_t m_CompletedAt = UINT64_MAX;
 };
 
 // Grows whenever any field value or field list changes anywhere; name
 // indexes compare it with the value they were built at.
 uint64_t ModelGeneration();
 void TouchModel();
+// Grows whenever an input may have become unconnected with an empty
+// value, or fields or modules were inserted anywhere; lets DisconnectFrom
+// skip the completion pass over a program that is already complete.
+uint64_t EmptyInputStamp();
+void NoteInputState(const ModuleField& field);
+void TouchInputs();
 
 }  // namespace morvelin

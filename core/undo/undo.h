@@ -72,6 +72,12 @@ public:
     // itself); nothing when the group is closed or its parent is gone.
     void Close();
     bool IsOpen() const { return m_HasParent; }
+    // The group that was current when this one was opened (itself for a
+    // root), or nullptr once closed or when that group is gone.
+    UndoGroup* ParentGroup() const {
+        if (!m_HasParent) return nullptr;
+        return m_ParentIsSelf ? const_cast<UndoGroup*>(this) : m_Parent.get();
+    }
 
     // Applies the history limit, appends the step, counts it. Null does
     // nothing.

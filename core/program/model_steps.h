@@ -1,0 +1,38 @@
+// The undo steps the program model records. Each Record function does
+// nothing (and allocates nothing) while no undo group is current; the
+// ones that take ownership then simply destroy what they were given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace morvelin {
+
+class Module;
+class ModuleField;
+class NdrFile;
+
+void RecordChangeText(ModuleField& field, const std::string& oldValue);
+void RecordChangeSource(ModuleField& field, const std::string& oldValue, ModuleField* oldSource);
+void RecordModuleCreation(Module& module);
+void RecordAddField(Module& module, ModuleField& field);
+// The field has left the module's list; the step owns it.
+void RecordDeleteField(Module& module, std::unique_ptr<ModuleField> field, int position);
+void RecordRevealField(ModuleField& field, uint8_t oldLevel);
+void RecordAddModule(NdrFile& program, Module& module);
+// The module has left the program's list; the step owns it.
+void RecordDeleteModule(NdrFile& program, std::unique_ptr<Module> module, int position,
+                        const char* name = "DeleteModule");
+// The module has left the list and belongs to the caller; the step only
+// refers to it and puts it back when it can.
+void RecordRemoveModuleRef(NdrFile& program, Module& module, int position);
+
+// Modules taken out of a program by undoing "AddModule" while a step may
+// still put them back; kept here until then.
+void KeepOrphan(std::unique_ptr<Module> module);
+std::unique_ptr<Module> ReclaimOrphan(Module* module);
+bool IsOrphan(const Module* module);
+void DropOrphan(Module* module);  // deletes it when it is an orphan
+
+}  // namespace morvelin

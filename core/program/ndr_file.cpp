@@ -1,0 +1,530 @@
+// NdrFile: the program with its head and tail, adding and deleting
+// modules, resolving references and converting the head.
+#include "program/ndr_file.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "dbase/ndr_dbase.h"
+#include "layout/module_layout.h"
+#include "program/field_attributes.h"
+#include "program/model_steps.h"
+#include "settings/settings.h"
+#include "ui/ui.h"
+#include "undo/undo.h"
+
+namespace morvelin {
+
+namespace {
+uint64_t g_ModelGeneration = 0;
+uint64_t g_EmptyInputStamp = 0;
+}  // namespace
+
+uint64_t ModelGeneration() { return g_ModelGeneration; }
+void TouchModel() { ++g_ModelGeneration; }
+uint64_t EmptyInputStamp() { return g_EmptyInputStamp; }
+void TouchInputs() { ++g_EmptyInputStamp; }
+void NoteInputState(const ModuleField& field) {
+    if (!field.source() && field.value().empty() && field.IsInput()) ++g_EmptyInputStamp;
+}
+
+bool IsHeadModule(const Module& module) {
+    const std::string t = module.TypeName();
+    return t.size() >= 4 && EqualsIgnoreCase(std::string_view(t).substr(0, 4), "HEAD");
+}
+
+NdrFile::NdrFile(const NdrDbase& db) : m_Dbase(&db) {
+    m_IoPositions.fill(-1);
+    m_ViewMode = uint16_t(ReadIntSetting(kViewsSection, kViewModeKey, 0));
+}
+
+NdrFile::~NdrFile() {
+    ForgetIdentity();
+    DeleteAll();
+}
+
+void NdrFile::ResetViewDefaults() {
+    m_ZoomRatio = -1.0f;
+    m_ShowFlags = 0xFFFF;
+    m_IoPositions.fill(-1);
+}
+
+void NdrFile::Taken(Module& module) {
+    if (&module == m_Head) m_Head = nullptr;
+    if (&module == m_Tail) m_Tail = nullptr;
+    if (m_NullField && m_NullField->owner() == &module) m_NullField = nullptr;
+    if (m_NullObjField && m_NullObjField->owner() == &module) m_NullObjField = nullptr;
+}
+
+Rect16 NdrFile::ContentExtent(uint16_t showFlags) {
+    // The head and tail are not part of the drawing's extent.
+    bool any = false;
+    Rect16 r;
+    auto unite = [&](const Rect16& b) {
+        if (b.isEmpty()) return;
+        if (!any) {
+            r = b;
+            any = true;
+            return;
+        }
+        r.left = std::min(r.left, b.left);
+        r.top = std::min(r.top, b.top);
+        r.right = std::max(r.right, b.right);
+        r.bottom = std::max(r.bottom, b.bottom);
+    };
+    for (const auto& m : modules()) {
+        if (m.get() == m_Head || m.get() == m_Tail) continue;
+        if (LayoutModule(showFlags, *m) == 0) continue;
+        unite(m->m_Box);
+        for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- head and tail
+
+bool NdrFile::LoadNew(const std::string& title) {
+    SuppressUndo quiet;
+    std::unique_ptr<Module> head = NewModule(m_Dbase->HeadOperatorName(), "adc", *m_Dbase);
+    if (!head) {
+        messageBox("NdrFile::LoadNew", kOutOfMemoryCaption, BoxIcon::Warning);
+        return false;
+    }
+    Module* h = InsertAt(0, std::move(head));
+    if (std::unique_ptr<Module> tail = NewModule(kTailOperator, "tail", *m_Dbase)) Append(std::move(tail));
+    FindHeadTail();
+    DisconnectFrom(h, false);
+    SetFieldByName(kTitleField, title, AttributeCode::NAME, *h);
+    SetFieldByName(kTagField, title, AttributeCode::NAME, *h);
+    m_ZoomRatio = 1.0f;
+    return true;
+}
+
+void NdrFile::Clear() { DeleteAll(); }
+
+void NdrFile::FindHeadTail() {
+    m_Head = nullptr;
+    m_NullField = m_NullObjField = nullptr;
+    for (const auto& m : modules())
+        if (IsHeadModule(*m)) {
+            m_Head = m.get();
+            break;
+        }
+    if (m_Head) {
+        m_NullField = FindFieldByAttribute(kNullField, AttributeCode::NAME, *m_Head);
+        m_NullObjField = FindFieldByAttribute(kNullObjectField, AttributeCode::NAME, *m_Head);
+    }
+    // The tail is normally last: look there first.
+    Module* last = Last();
+    if (last && EqualsIgnoreCase(last->TypeName(), kTailOperator) &&
+        FindNextOfType(kTailOperator, true) == last) {
+        m_Tail = last;
+    } else {
+        m_Tail = FindNextOfType(kTailOperator, true);
+    }
+}
+
+Module* NdrFile::FindNextOfType(const std::string& typeName, bool restart) {
+    if (restart) {
+        m_SearchPos = 0;
+        m_SearchCount = 0;
+    }
+    for (; m_SearchPos < Count(); ++m_SearchPos) {
+        Module* m = At(m_SearchPos);
+        if (EqualsIgnoreCase(m->TypeName(), typeName)) {
+            ++m_SearchPos;
+            ++m_SearchCount;
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+std::string NdrFile::Title() const {
+    return m_Head ? FieldValueByName(kTitleField, AttributeCode::NAME, *m_Head) : std::string();
+}
+void NdrFile::SetTitle(const std::string& text) {
+    if (m_Head) SetFieldByName(kTitleField, text, AttributeCode::NAME, *m_Head);
+}
+std::string NdrFile::Author() const { return m_Tail ? InstanceName(*m_Tail) : std::string(); }
+void NdrFile::SetAuthor(const std::string& text) {
+    if (m_Tail) SetFieldByName(kInstanceNameField, text, AttributeCode::NAME, *m_Tail);
+}
+
+// ---------------------------------------------------------------- names
+
+void NdrFile::RefreshNameIndex() {
+    if (m_IndexGen == ModelGeneration()) return;
+    m_FirstByName.clear();
+    m_FieldsByName.clear();
+    std::vector<ModuleField*> names;
+    for (size_t i = 0; i < Count(); ++i) {
+        names.clear();
+        At(i)->CollectNameFields(names, true);
+        for (const ModuleField* f : names) {
+            std::string key = FoldCase(f->value());
+            m_FirstByName.emplace(key, int(i));
+            m_FieldsByName[std::move(key)].push_back(f);
+        }
+    }
+    m_IndexGen = ModelGeneration();
+}
+
+int NdrFile::FirstModuleNamed(const std::string& folded) const {
+    auto it = m_FirstByName.find(folded);
+    return it == m_FirstByName.end() ? -1 : it->second;
+}
+
+std::vector<ModuleField*> NdrFile::NameFields() {
+    std::vector<ModuleField*> out;
+    for (const auto& m : modules()) m->CollectNameFields(out, true);
+    return out;
+}
+
+Module* NdrFile::FindModule(const std::string& name) {
+    RefreshNameIndex();
+    const int pos = FirstModuleNamed(FoldCase(name));
+    if (pos >= 0)
+        if (Module* m = At(size_t(pos))->FindByName(name)) return m;
+    // The index is built from CollectNameFields; a module whose FindByName
+    // answers other names is still found by the plain walk.
+    for (const auto& m : modules())
+        if (Module* found = m->FindByName(name)) return found;
+    return nullptr;
+}
+
+bool NdrFile::InstanceNameIsFree(const ModuleField& field, const std::string& text) {
+    if (!EqualsIgnoreCase(FieldAttribute(field, AttributeCode::NAME), kInstanceNameField)) return true;
+    for (const ModuleField* f : NameFields())
+        if (f != &field && EqualsIgnoreCase(f->value(), text)) return false;
+    return true;
+}
+
+// The program's names as a NameSet, kept current through the renames that
+// MakeUniqueName makes.
+class NdrFile::NameIndex : public NameSet {
+public:
+    explicit NameIndex(NdrFile& p) : m_Program(p) { p.RefreshNameIndex(); }
+    bool Taken(const std::string& name, const ModuleField* self) const override {
+        const auto& map = m_Program.m_FieldsByName;
+        auto it = map.find(FoldCase(name));
+        if (it == map.end()) return false;
+        for (const ModuleField* f : it->second)
+            if (f != self) return true;
+        return false;
+    }
+    void Renamed(const ModuleField& field, const std::string& oldName, uint64_t generation) override {
+        NdrFile& p = m_Program;
+        if (p.m_IndexGen != generation) {
+            p.m_IndexGen = UINT64_MAX;  // something else changed too: rebuild
+            p.RefreshNameIndex();
+            return;
+        }
+        auto it = p.m_FieldsByName.find(FoldCase(oldName));
+        if (it != p.m_FieldsByName.end()) {
+            auto& v = it->second;
+            v.erase(std::remove(v.begin(), v.end(), &field), v.end());
+            if (v.empty()) {
+                p.m_FieldsByName.erase(it);
+                p.m_FirstByName.erase(FoldCase(oldName));
+            } else {
+                // The first module answering the old name may have changed.
+                int first = INT32_MAX;
+                for (const ModuleField* f : v) {
+                    const Module* top = TopModule(f->owner());
+                    const int pos = top ? p.IndexOf(top) : -1;
+                    if (pos >= 0) first = std::min(first, pos);
+                }
+                if (first != INT32_MAX) p.m_FirstByName[FoldCase(oldName)] = first;
+            }
+        }
+        const std::string key = FoldCase(field.value());
+        p.m_FieldsByName[key].push_back(&field);
+        const Module* top = TopModule(field.owner());
+        const int pos = top ? p.IndexOf(top) : -1;
+        if (pos >= 0) {
+            auto f = p.m_FirstByName.find(key);
+            if (f == p.m_FirstByName.end() || f->second > pos) p.m_FirstByName[key] = pos;
+        }
+        p.m_IndexGen = ModelGeneration();
+    }
+
+private:
+    NdrFile& m_Program;
+};
+
+void NdrFile::MakeNameUnique(Module& module, char separator) {
+    NameIndex names(*this);
+    module.MakeUniqueName(names, separator);
+}
+
+// ---------------------------------------------------------------- adding and deleting
+
+void NdrFile::AddModules(std::vector<std::unique_ptr<Module>>& modules, Module* after, bool place) {
+    ScopedUndoGroup group("NdrFile::AddModules");
+    Module* prev = after;
+    std::vector<std::unique_ptr<Module>> left;
+    for (auto& m : modules) {
+        Module* raw = m.get();
+        if (AddModule(m, prev, place))
+            prev = raw;
+        else if (m)
+            left.push_back(std::move(m));
+    }
+    modules = std::move(left);
+    group.commit();
+}
+
+bool NdrFile::AddModule(std::unique_ptr<Module>& module, Module* after, bool place) {
+    if (!module || !Contains(after)) return false;
+    Rect16 ref = after->m_Box;
+    if (module->m_Box.width() > 0) {
+        ref = module->m_Box;
+    } else if (after == m_Head) {
+        for (const ModuleField* f : after->fields())
+            if (f->Type() == FieldType::SIGNAL && f->m_ConnRect.width() > 0) {
+                ref = f->m_ConnRect;
+                const int w = ref.width();
+                ref.left = int16_t(ref.left + w);
+                ref.right = int16_t(ref.right + w);
+                break;
+            }
+    }
+    Module& m = *module;
+    if (place) {
+        const int w = ref.width();
+        SetBox(ref.left + w / 2, ref.top + w / 2, -1, m);
+    }
+    m.m_LayoutDirty = 1;
+    if (!InsertAfter(after, std::move(module))) return false;
+    RecordAddModule(*this, m);
+    return true;
+}
+
+void NdrFile::DeleteModule(Module* module) {
+    if (!module || module == m_Head || module == m_Tail || !Contains(module)) return;
+    const std::vector<ModuleField*> fields = module->fields();
+    for (ModuleField* f : fields)
+        if (f->IsInput() && f->source()) SetSource(*f, nullptr, true, *this);
+    const int pos = IndexOf(module);
+    std::unique_ptr<Module> taken = Take(module);
+    std::unique_ptr<Module> keep;  // alive until its users are disconnected
+    if (UndoRecording())
+        RecordDeleteModule(*this, std::move(taken), pos);
+    else
+        keep = std::move(taken);
+    DisconnectFrom(module, true);
+}
+
+void NdrFile::DeleteModules(const std::vector<Module*>& list) {
+    ScopedUndoGroup group("Delete Modules");
+    for (Module* m : list) DeleteModule(m);
+    group.commit();
+}
+
+void NdrFile::RemoveModules(const std::vector<Module*>& list) {
+    ScopedUndoGroup group("Remove Modules");
+    for (Module* m : list) {
+        if (!m || m == m_Head || m == m_Tail || !Contains(m)) continue;
+        const int pos = IndexOf(m);
+        RecordDeleteModule(*this, Take(m), pos, "RemoveModule");
+    }
+    group.commit();
+}
+
+std::vector<std::unique_ptr<Module>> NdrFile::TakeModules(const std::vector<Module*>& list) {
+    std::vector<std::unique_ptr<Module>> out;
+    ScopedUndoGroup group("Remove Modules");
+    for (Module* m : list) {
+        if (!m || m == m_Head || m == m_Tail || !Contains(m)) continue;
+        const int pos = IndexOf(m);
+        out.push_back(Take(m));
+        RecordRemoveModuleRef(*this, *out.back(), pos);
+    }
+    group.commit();
+    return out;
+}
+
+void NdrFile::DisconnectFrom(Module* module, bool force) {
+    // 1. Complete every input that is unconnected and empty. Skipped when
+    //    nothing anywhere can have made such an input since the last pass.
+    if (m_CompletedAt != EmptyInputStamp()) {
+        for (size_t i = 0; i < Count(); ++i) {
+            Module* m = At(i);
+            if (m->IsComment()) continue;
+            const std::vector<ModuleField*> fields = m->fields();
+            for (ModuleField* f : fields)
+                if (f->IsInput() && !f->source() && f->value().empty()) SetSource(*f, nullptr, true, *this);
+        }
+        m_CompletedAt = EmptyInputStamp();
+    }
+    if (!module) return;
+
+    // 2. Disconnect the inputs of this program fed by the module (or by a
+    //    module nested in it), unless they are fed by a head null output.
+    std::vector<Module*> nested;
+    module->CollectModules(nested);
+    std::unordered_set<const Module*> inside(nested.begin(), nested.end());
+    std::vector<ModuleField*> targets;
+    if (force) {
+        // Through the dependents of the module's fields: no walk over the
+        // whole program. Fields taken out of the lists count too.
+        for (Module* x : nested) {
+            auto collect = [&](ModuleField* src) {
+                if (src->owner() != x) return;
+                for (ModuleField* d : src->dependents()) {
+                    const Module* top = TopModule(d->owner());
+                    if (top && Contains(top) && !top->IsComment()) targets.push_back(d);
+                }
+            };
+            for (ModuleField* src : x->fields()) collect(src);
+            for (ModuleField* src : x->detachedFields()) collect(src);
+        }
+    } else {
+        std::unordered_set<const ModuleField*> listed(module->fields().begin(), module->fields().end());
+        for (size_t i = 0; i < Count(); ++i) {
+            Module* m = At(i);
+            if (m->IsComment()) continue;
+            for (ModuleField* f : m->fields()) {
+                const ModuleField* src = f->IsInput() ? f->source() : nullptr;
+                if (src && inside.count(src->owner()) && !listed.count(src)) targets.push_back(f);
+            }
+        }
+    }
+    for (ModuleField* f : targets) {
+        const ModuleField* src = f->source();
+        if (!src || !inside.count(src->owner()) || IsNullSource(*f)) continue;
+        SetSource(*f, nullptr, true, *this);
+    }
+}
+
+int NdrFile::ResolveConnections(bool report) {
+    SuppressUndo quiet;
+    // Name -> first top-level position answering it; the names do not
+    // change while references are resolved.
+    RefreshNameIndex();
+    const std::unordered_map<std::string, int> firstByName = m_FirstByName;
+    int count = 0;
+    for (size_t i = 0; i < Count(); ++i) {
+        Module* m = At(i);
+        const std::vector<ModuleField*> fields = m->fields();
+        for (ModuleField* f : fields) {
+            if (!f->IsInput() || IsNumericLooking(f->value())) continue;
+            const std::string value = f->value();
+            const size_t dash = value.rfind('-');
+            if (dash != std::string::npos) {
+                const std::string name = value.substr(0, dash);
+                const std::string tag = value.substr(dash + 1);
+                Module* src = m->FindByName(name);
+                if (!src) {
+                    auto it = firstByName.find(FoldCase(name));
+                    if (it != firstByName.end() && size_t(it->second) < Count())
+                        src = At(size_t(it->second))->FindByName(name);
+                    if (!src && it == firstByName.end()) {
+                        // not named anywhere
+                    } else if (!src) {
+                        for (size_t j = 0; j < Count() && !src; ++j) src = At(j)->FindByName(name);
+                    }
+                }
+                if (ModuleField* out = src ? FindFieldByAttribute(tag, AttributeCode::CONNECT_TAG, *src) : nullptr)
+                    SetSource(*f, out, true, *this);
+            }
+            if (report && !(f->source() && f->source()->owner())) {
+                messageBox(kCannotFindSignalText + value, kLoadingNodrelCaption, BoxIcon::Information);
+                f->m_Flags |= kFieldUnresolved;
+                m_ViewMode = 0;
+                ++count;
+            }
+        }
+    }
+    ConvertHead();
+    return count;
+}
+
+void NdrFile::ConvertHead() {
+    FindHeadTail();
+    Module* H = m_Head;
+    if (!H) return;
+    const std::string D = m_Dbase->HeadOperatorName();
+    if (EqualsIgnoreCase(H->TypeName(), D)) return;
+    std::unique_ptr<Module> made = NewModule(D, InstanceName(*H).c_str(), *m_Dbase);
+    if (!made) return;
+    Module* N = made.get();
+
+    // Old programs list "right" anywhere; the new head wants it after "left".
+    if (EqualsIgnoreCase(H->TypeName(), kHeadOperator)) {
+        ModuleField* left = FindFieldByAttribute("left", AttributeCode::NAME, *H);
+        ModuleField* right = FindFieldByAttribute("right", AttributeCode::NAME, *H);
+        if (left && right && H->RemoveField(right)) H->InsertFieldAfter(left, right);
+    }
+
+    std::unordered_set<const ModuleField*> moved;
+    ModuleField* lastRF = nullptr;
+    int lastIndex = 0;
+    const std::vector<ModuleField*> hfields = H->fields();
+    for (ModuleField* p : hfields) {
+        const FieldType t = p->Type();
+        if (!(IsOutputType(t) || t == FieldType::ED_SIGNAL || t == FieldType::ED_USEROBJ)) continue;
+        const bool pNull = IsNullName(FieldAttribute(*p, AttributeCode::NAME));
+        int found = -1;
+        for (size_t k = 0; k < N->FieldCount(); ++k) {
+            const ModuleField* o = N->FieldAt(k);
+            if (o->owner() == N && o->Type() == t &&
+                IsNullName(FieldAttribute(*o, AttributeCode::NAME)) == pNull) {
+                found = int(k);
+                break;
+            }
+        }
+        if (found >= 0) {
+            ModuleField* o = N->FieldAt(size_t(found));
+            N->SetFieldAt(size_t(found), p);
+            p->m_Entry = o->m_Entry;
+            p->m_RepeatField = o->m_RepeatField;
+            p->m_RepeatIndex = o->m_RepeatIndex;
+            delete o;
+            moved.insert(p);
+            if (ModuleField* rf = p->m_RepeatField) {
+                if (rf != lastRF) {
+                    lastRF = rf;
+                    lastIndex = 1;
+                    rf->m_Users = 1;
+                } else {
+                    ++lastIndex;
+                    ++rf->m_Users;
+                }
+                p->m_RepeatIndex = int16_t(lastIndex);
+            }
+        } else if (t == FieldType::ED_USEROBJ && N->FieldCount() > 0) {
+            p->m_Entry = N->FieldAt(N->FieldCount() - 1)->m_Entry;
+            N->ListField(p);
+            moved.insert(p);
+            if (lastRF) {
+                p->m_RepeatField = lastRF;
+                ++lastRF->m_Users;
+                p->m_RepeatIndex = int16_t(++lastIndex);
+            }
+        }
+        if (lastRF) lastRF->ChangeText(std::to_string(lastIndex));
+    }
+
+    for (ModuleField* f : N->fields()) f->SetOwner(N);
+    const std::string title = Title();
+    const int pos = std::max(0, IndexOf(H));
+    std::unique_ptr<Module> old = Take(H);
+    InsertAt(size_t(pos), std::move(made));
+    FindHeadTail();
+    SetTitle(title);
+
+    // The fields left behind in H: its list is emptied, the inputs they
+    // feed are disconnected, then they die with H.
+    std::vector<ModuleField*> leftBehind;
+    for (ModuleField* f : H->fields())
+        if (!moved.count(f) && f->owner() == H) leftBehind.push_back(f);
+    H->ReleaseFields();
+    DisconnectFrom(H, false);
+    N->m_UseCount = uint16_t(N->m_UseCount + H->m_UseCount);
+    for (ModuleField* f : leftBehind) delete f;
+    old.reset();
+}
+
+}  // namespace morvelin

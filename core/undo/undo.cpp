@@ -1,0 +1,134 @@
+// Undo groups and the process-wide current group.
+#include "undo/undo.h"
+
+namespace morvelin {
+
+namespace {
+UndoGroup* g_Current = nullptr;
+// A group undoes at most this many of its steps.
+constexpr int kMaxGroupUndo = 999;
+}  // namespace
+
+void UndoStep::Dump(std::string& out, int depth) const {
+    out.append(size_t(depth > 0 ? depth : 0), '.');
+    const std::string name = GetName();
+    out += name.empty() ? std::string("\"\"") : name;
+    out += "\r\n";
+}
+
+UndoGroup::UndoGroup(std::string name, bool makeCurrent) : UndoStep(std::move(name)) {
+    m_HasParent = true;
+    if (g_Current) {
+        m_Parent = g_Current;
+    } else {
+        m_ParentIsSelf = true;
+    }
+    if (makeCurrent) g_Current = this;
+}
+
+UndoGroup::~UndoGroup() {
+    ForgetIdentity();
+    while (!m_Steps.empty()) m_Steps.pop_back();  // newest first
+    Close();
+    if (g_Current == this) g_Current = nullptr;
+}
+
+void UndoGroup::Undo() {
+    int done = 0;
+    for (auto it = m_Steps.rbegin(); it != m_Steps.rend() && done < kMaxGroupUndo; ++it, ++done)
+        (*it)->Undo();
+}
+
+std::string UndoGroup::GetName() const {
+    if (m_Name.empty() && !m_Steps.empty()) return m_Steps.back()->GetName();
+    return m_Name;
+}
+
+void UndoGroup::Dump(std::string& out, int depth) const {
+    UndoStep::Dump(out, depth);
+    for (const auto& s : m_Steps) s->Dump(out, depth + 1);
+}
+
+void UndoGroup::ForgetObject(const void* object) {
+    for (auto& s : m_Steps) s->ForgetObject(object);
+}
+
+void UndoGroup::Close() {
+    if (!m_HasParent) return;
+    if (m_ParentIsSelf) {
+        // A root closes to "no current group" only while it is the current
+        // one; closing (or destroying) the history of one document leaves
+        // another document's current history alone.
+        if (g_Current == this) g_Current = nullptr;
+    } else if (UndoGroup* parent = m_Parent.get()) {
+        g_Current = parent;
+    } else {
+        // The parent is gone: nothing changes.
+    }
+    m_HasParent = false;
+    m_ParentIsSelf = false;
+    m_Parent.reset();
+}
+
+void UndoGroup::Record(std::unique_ptr<UndoStep> step) {
+    if (!step) return;
+    if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
+    m_Steps.push_back(std::move(step));
+    ++m_RecordedCount;
+}
+
+void UndoGroup::UndoSteps(int n) {
+    for (int i = 0; i < n && !m_Steps.empty(); ++i) {
+        std::unique_ptr<UndoStep> step = std::move(m_Steps.back());
+        m_Steps.pop_back();
+        {
+            // Changes made while undoing are recorded into this group and
+            // thrown away with it.
+            UndoGroup scratch;
+            step->Undo();
+            step.reset();
+        }
+        --m_RecordedCount;
+    }
+}
+
+std::string UndoGroup::MenuText() const { return "Undo " + GetName() + "\tCtl+Z"; }
+
+UndoGroup* CurrentUndoGroup() { return g_Current; }
+void SetCurrentUndoGroup(UndoGroup* group) { g_Current = group; }
+
+void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group) {
+    if (step && group) group->Record(std::move(step));
+}
+void RecordUndo(std::unique_ptr<UndoStep> step) { RecordUndo(std::move(step), g_Current); }
+
+void UndoSteps(int n, UndoGroup* group) {
+    if (group) group->UndoSteps(n);
+}
+
+void ForgetObject(const void* object) {
+    // The current group and the groups it was opened in.
+    for (UndoGroup* g = g_Current; g;) {
+        g->ForgetObject(object);
+        UndoGroup* next = g->ParentGroup();
+        if (next == g) break;
+        g = next;
+    }
+}
+
+ScopedUndoGroup::ScopedUndoGroup(std::string name)
+    : m_Group(std::make_unique<UndoGroup>(std::move(name))) {}
+
+ScopedUndoGroup::~ScopedUndoGroup() { m_Group.reset(); }
+
+void ScopedUndoGroup::commit(UndoGroup* into) {
+    if (!m_Group) return;
+    m_Group->Close();
+    UndoGroup* target = into ? into : CurrentUndoGroup();
+    if (target && target != m_Group.get())
+        target->Record(std::move(m_Group));
+    else
+        m_Group.reset();
+}
+
+}  // namespace morvelin
