@@ -144,7 +144,7 @@ bool WriteProgramFile(const std::string& path, NdrFile& program) {
     if (UpperAscii(target).find(".NDX") != std::string::npos) {
         std::string error;
         if (!ProgramArchive(program, data, error)) {
-            messageBox(target + "\n" + error, kCannotWriteCaption, BoxIcon::Warning,
+            messageBox(target + "\n" + error, kCannotStoreProgramCaption, BoxIcon::Warning,
                        BoxButtons::Ok);
             return false;
         }

@@ -15,7 +15,7 @@ inline constexpr const char* kSavingNodrelText =
     "Saving a file with a .NDR extension will mean that some design features (for example "
     "visibility attributes) will be lost. Save as .NDX to preserve the entire design.";
 inline constexpr const char* kNullSourceText = "null-source";
-inline constexpr const char* kCannotWriteCaption = "Cannot write file";
+inline constexpr const char* kCannotStoreProgramCaption = "Cannot save file";
 
 // Writes the program to `path` (which becomes its path), or to its path
 // when `path` is empty: the extended form when the upper-cased path

@@ -1,0 +1,296 @@
+// morvelin-cli program commands: Nodrel files.
+//
+//   convert IN OUT [--database DB] [--channels N]   re-writes a program in the form OUT's extension selects
+//   check IN [--database DB]                          reports unresolved references and unknown operators
+//   new OUT [--database DB]                           writes a new, empty program
+//   show IN [--database DB]                           prints the program for a person
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/database_file.h"
+#include "cli_command.h"
+#include "dbase/ndr_dbase.h"
+#include "program/field_attributes.h"
+#include "program/field_text.h"
+#include "program/module.h"
+#include "program/ndr_file.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
+#include "settings/settings.h"
+#include "supermod/smodule.h"
+#include "ui/ui.h"
+#include "undo/undo.h"
+
+namespace morvelin::cli {
+
+namespace {
+
+// The console Ui, counting the boxes by caption.
+class CountingUi : public ConsoleUi {
+public:
+    CountingUi() { m_Previous = setUi(this); }
+    ~CountingUi() override { setUi(m_Previous); }
+    BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                         BoxButtons buttons) override {
+        captions.push_back(caption);
+        return ConsoleUi::messageBox(text, caption, icon, buttons);
+    }
+    int count(const std::string& caption) const {
+        int n = 0;
+        for (const auto& c : captions) n += c == caption;
+        return n;
+    }
+    std::vector<std::string> captions;
+
+private:
+    Ui* m_Previous = nullptr;
+};
+
+struct Options {
+    std::vector<std::string> positional;
+    std::string database;
+    int channels = -1;  // -1: the [Mode] maxChannels setting
+};
+
+bool ParseOptions(const std::vector<std::string>& args, bool allowChannels, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name, std::string& out) {
+            const std::string eq = std::string(name) + "=";
+            if (a == name) {
+                if (i + 1 >= args.size()) {
+                    PrintError(std::string(name) + " needs a value");
+                    return false;
+                }
+                out = args[++i];
+                return true;
+            }
+            out = a.substr(eq.size());
+            return true;
+        };
+        if (a == "--database" || a.rfind("--database=", 0) == 0) {
+            if (!value("--database", o.database)) return false;
+        } else if (allowChannels && (a == "--channels" || a.rfind("--channels=", 0) == 0)) {
+            std::string v;
+            if (!value("--channels", v)) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 0 || n > 32767) {
+                PrintError("--channels needs a number from 0 to 32767, not \"" + v + "\"");
+                return false;
+            }
+            o.channels = int(n);
+        } else if (a.size() > 1 && a[0] == '-') {
+            PrintError("unknown option \"" + a + "\"");
+            return false;
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+// Loads the database as the application does: the channel limit from
+// [Mode] maxChannels (unless given), then the pass-through operators.
+bool LoadDatabase(NdrDbase& db, const Options& o) {
+    const std::string path = o.database.empty() ? DatabaseFileName().path : o.database;
+    const int channels = o.channels >= 0 ? o.channels : ReadIntSetting("Mode", "maxChannels", 0);
+    if (!db.LoadDatabase(path, channels) || db.OperatorCount() == 0) {
+        PrintError(path + ": " +
+                   (db.LastError().empty() ? "cannot read the module database" : db.LastError()));
+        return false;
+    }
+    db.AddNodeOperators();
+    return true;
+}
+
+bool IsExtendedFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[10];
+    in.read(head, sizeof head);
+    for (std::streamsize i = 0; i < in.gcount(); ++i)
+        if (head[i] == 0 || static_cast<unsigned char>(head[i]) == 0xFF) return true;
+    return false;
+}
+
+// Reads a program as opening a document does; false (with a message) when
+// it cannot be read.
+bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
+    SuppressUndo quiet;
+    const bool extended = IsExtendedFile(path);
+    if (!ReadProgramFile(path, db, false, program)) {
+        PrintError(path + ": cannot read the program");
+        return false;
+    }
+    const int n = extended ? 0 : program.ResolveConnections(true);
+    if (unresolved) *unresolved = n;
+    return true;
+}
+
+// ---- convert ----
+
+void HelpConvert(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: morvelin-cli convert IN OUT [--database DB] [--channels N]\n\n"
+                 "Reads the program IN (plain .ndr or extended .ndx) as the editor opens it and\n"
+                 "writes it to OUT: the extended form when OUT's name contains .ndx (any case),\n"
+                 "the plain form otherwise.\n\n"
+                 "--database DB  the module database (default: the one the editor loads)\n"
+                 "--channels N   channel limit of the head (default: [Mode] maxChannels)\n");
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    Options o;
+    if (!ParseOptions(args, true, o)) return kExitUsage;
+    if (o.positional.size() != 2) {
+        HelpConvert(stderr);
+        return kExitUsage;
+    }
+    CountingUi ui;
+    NdrDbase db;
+    if (!LoadDatabase(db, o)) return kExitFailed;
+    NdrFile program(db);
+    if (!ReadProgram(o.positional[0], db, program, nullptr)) return kExitFailed;
+    SuppressUndo quiet;
+    if (!WriteProgramFile(o.positional[1], program)) {
+        PrintError(o.positional[1] + ": cannot write the program");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// ---- check ----
+
+void HelpCheck(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: morvelin-cli check IN [--database DB]\n\n"
+                 "Reads the program IN, resolves its connections and reports every reference\n"
+                 "that names no output and every operator the database does not know. Exit\n"
+                 "status 1 when there is any.\n");
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+    Options o;
+    if (!ParseOptions(args, false, o)) return kExitUsage;
+    if (o.positional.size() != 1) {
+        HelpCheck(stderr);
+        return kExitUsage;
+    }
+    CountingUi ui;
+    NdrDbase db;
+    if (!LoadDatabase(db, o)) return kExitFailed;
+    NdrFile program(db);
+    int unresolved = 0;
+    if (!ReadProgram(o.positional[0], db, program, &unresolved)) return kExitFailed;
+    const int unknown = ui.count(kCannotFindModuleCaption);
+    std::printf("%s: %zu modules, %d unresolved references, %d unknown operators\n",
+                o.positional[0].c_str(), program.Count(), unresolved, unknown);
+    return unresolved || unknown ? kExitFailed : kExitOk;
+}
+
+// ---- new ----
+
+void HelpNew(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: morvelin-cli new OUT [--database DB]\n\n"
+                 "Writes the program a new document starts with (head and tail, title\n"
+                 "\"Empty\") to OUT, in the form OUT's extension selects.\n");
+}
+
+int RunNew(const std::vector<std::string>& args) {
+    Options o;
+    if (!ParseOptions(args, false, o)) return kExitUsage;
+    if (o.positional.size() != 1) {
+        HelpNew(stderr);
+        return kExitUsage;
+    }
+    CountingUi ui;
+    NdrDbase db;
+    if (!LoadDatabase(db, o)) return kExitFailed;
+    SuppressUndo quiet;
+    NdrFile program(db);
+    if (!program.LoadNew("Empty")) {
+        PrintError("cannot make a new program with this database");
+        return kExitFailed;
+    }
+    if (!WriteProgramFile(o.positional[0], program)) {
+        PrintError(o.positional[0] + ": cannot write the program");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// ---- show ----
+
+void HelpShow(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: morvelin-cli show IN [--database DB]\n\n"
+                 "Prints the program IN: one line per module with its instance name, its type\n"
+                 "and its fields (values, or the outputs that feed inputs); the modules inside\n"
+                 "a SuperModule follow it, indented.\n");
+}
+
+void ShowModule(const Module& m, int depth, std::string& out) {
+    const std::string indent(size_t(2 * depth), ' ');
+    if (m.IsComment() && !m.IsSuperModule()) {
+        out += indent + ";" + (m.FieldCount() ? m.FieldAt(0)->value() : std::string()) + "\n";
+        return;
+    }
+    out += indent + InstanceName(m) + " (" + m.TypeName() + ")";
+    if (m.IsSuperModule()) {
+        const auto& s = static_cast<const SModule&>(m);
+        out += " SuperModule, " + std::to_string(s.InnerCount()) + " inner modules\n";
+        for (size_t i = 0; i < s.InnerCount(); ++i) ShowModule(*s.InnerAt(i), depth + 1, out);
+        return;
+    }
+    bool first = true;
+    for (const ModuleField* f : m.fields()) {
+        if (f->m_Flags & kFieldRepeatCount) continue;
+        const std::string name = FieldAttribute(*f, AttributeCode::NAME);
+        if (name == kInstanceNameField) continue;
+        std::string item;
+        if (f->IsOutput())
+            item = name + " -> " + FieldAttribute(*f, AttributeCode::CONNECT_TAG);
+        else if (f->IsInput() && f->source())
+            item = name + " <- " + SourceReference(*f, true, false);
+        else
+            item = name + " = " + QuoteFieldText(f->value());
+        out += first ? ": " : ", ";
+        out += item;
+        first = false;
+    }
+    out += "\n";
+}
+
+int RunShow(const std::vector<std::string>& args) {
+    Options o;
+    if (!ParseOptions(args, false, o)) return kExitUsage;
+    if (o.positional.size() != 1) {
+        HelpShow(stderr);
+        return kExitUsage;
+    }
+    CountingUi ui;
+    NdrDbase db;
+    if (!LoadDatabase(db, o)) return kExitFailed;
+    NdrFile program(db);
+    if (!ReadProgram(o.positional[0], db, program, nullptr)) return kExitFailed;
+    std::string out = "Program \"" + program.Title() + "\", " + std::to_string(program.Count()) +
+                      " modules\n";
+    for (const auto& m : program.modules()) ShowModule(*m, 1, out);
+    std::fputs(out.c_str(), stdout);
+    return kExitOk;
+}
+
+const CommandFamily kConvert{"convert", "re-write a Nodrel program in the other form", &RunConvert,
+                             &HelpConvert};
+const CommandFamily kCheck{"check", "report unresolved references of a Nodrel program", &RunCheck,
+                           &HelpCheck};
+const CommandFamily kNew{"new", "write a new, empty Nodrel program", &RunNew, &HelpNew};
+const CommandFamily kShow{"show", "print a Nodrel program module by module", &RunShow, &HelpShow};
+
+}  // namespace
+
+}  // namespace morvelin::cli
