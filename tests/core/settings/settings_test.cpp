@@ -294,17 +294,45 @@ TEST_F(SettingsTest, ChangeBySecondProcessIsSeen) {
 }
 
 TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    put("[Mode]\nTextOnly=1\n");
-    ASSERT_EQ(chmod(ini.c_str(), 0200), 0);
-    ScriptedUi s;
-    EXPECT_EQ(ReadIntSetting("Mode", "TextOnly", 7), 7);
-    EXPECT_FALSE(WriteIntSetting("Mode", "TextOnly", 2));
-    EXPECT_FALSE(WriteIntSetting("Mode", "Use3D", 2));
-    ASSERT_EQ(s.boxes.size(), 1u);  // reported once
-    EXPECT_NE(s.boxes[0].text.find("cannot be read"), std::string::npos);
-    chmod(ini.c_str(), 0600);
-    EXPECT_EQ(get(), "[Mode]\nTextOnly=1\n");
+    // The folder is open to everyone and the file readable by no one but
+    // root, so that a root run can check this in a child that gives up root.
+    char folder[] = "/tmp/morvelin-unreadable-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chmod(folder, 0777), 0);
+    const std::string path = std::string(folder) + "/MORVELIN.INI";
+    { std::ofstream(path) << "[Mode]\nTextOnly=1\n"; }
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    auto check = [&]() -> int {
+        SetSettingsPath(path);
+        ScriptedUi s;
+        if (ReadIntSetting("Mode", "TextOnly", 7) != 7) return 1;  // reads as empty
+        if (WriteIntSetting("Mode", "TextOnly", 2)) return 2;
+        if (WriteIntSetting("Mode", "Use3D", 2)) return 3;
+        if (s.boxes.size() != 1) return 4;  // reported once
+        if (s.boxes[0].text.find("cannot be read (Permission denied)") == std::string::npos)
+            return 5;
+        return 0;
+    };
+    if (geteuid() == 0) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+            _exit(check());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_EQ(check(), 0);
+    }
+    chmod(path.c_str(), 0600);
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "[Mode]\nTextOnly=1\n");
+    fs::remove_all(folder);
 }
 
 TEST_F(SettingsTest, NonFileInPlaceOfTheFileIsReportedOnceAndLeftAlone) {
