@@ -1,0 +1,59 @@
+#include "view/document_io.h"
+
+#include <cctype>
+
+#include "program/ndr_file.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
+#include "ui/ui.h"
+#include "undo/undo.h"
+#include "view/document_rules.h"
+
+namespace morvelin {
+
+namespace {
+bool isSuperModulePath(const std::string& path) {
+    const std::string ref = kSuperModulePath;
+    if (path.size() != ref.size()) return false;
+    for (size_t i = 0; i < ref.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(path[i])) != ref[i]) return false;
+    return true;
+}
+}  // namespace
+
+bool OpenProgramFile(NdrFile& program, const std::string& path) {
+    SuppressUndo quiet;
+    if (isSuperModulePath(path)) return true;
+    if (!ReadProgramFile(path, program.database(), false, program)) {
+        messageBox(path, kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+        return false;
+    }
+    program.ResolveConnections(true);
+    return true;
+}
+
+bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_view text) {
+    state.SetPathName(kReceivedProgramPath);
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    SuppressUndo quiet;
+    program.Clear();
+    if (ReadProgramText(text, &program.database(), false, program) <= 0) return false;
+    program.ResolveConnections(true);
+    return true;
+}
+
+bool SaveProgramFile(NdrFile& program, const std::string& path) {
+    if (!IsWritable(path)) {
+        messageBox(path, kCannotWriteCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    if (!MakeBackup(path)) {
+        // The old file stays where it is, untouched; nothing is written.
+        messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    return WriteProgramFile(path, program);
+}
+
+}  // namespace morvelin

@@ -1,0 +1,32 @@
+// Reading and writing the program of a document: Open, Load received
+// text and Save document, with their messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvelin {
+
+class DocumentState;
+class NdrFile;
+
+inline constexpr const char* kCannotBackupCaption = "Cannot make backup";
+
+// Open document (path), once a database is loaded: " SUPERMOD" (letter
+// case ignored) leaves the program empty; any other path is read by the
+// Nodrel reader and its connections are resolved. A file that cannot be
+// read shows the error box "Cannot open file" with the path. Nothing is
+// recorded for undo.
+bool OpenProgramFile(NdrFile& program, const std::string& path);
+
+// Load received text: the path name becomes "untitled.ndr", every module
+// is deleted and the text (up to a zero byte, as the device sends it) is
+// read as Nodrel text; its connections are resolved when that succeeds.
+bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_view text);
+
+// Save document (path): the writable test ("Cannot write to file"), the
+// backup of an existing file, then the Nodrel writer (plain or extended
+// form by the extension). True when the file was written.
+bool SaveProgramFile(NdrFile& program, const std::string& path);
+
+}  // namespace morvelin

@@ -1,0 +1,55 @@
+// The text view's changes to a program: committing the in-place value
+// editor and moving modules by dragging them onto another module.
+#pragma once
+
+#include <string>
+
+namespace morvelin {
+
+class Module;
+class ModuleField;
+class ModuleSelection;
+class NdrFile;
+class UndoGroup;
+
+inline constexpr const char* kNameInUseCaption = "This name is already in use";
+inline constexpr const char* kBadNumberCaption = "Bad numeric value";
+inline constexpr const char* kMoveModulesGroup = "Move Modules";
+inline constexpr const char* kMoveToItselfText = "Cannot move module to itself";
+inline constexpr const char* kExternalCaption = "External Connections";
+inline constexpr const char* kExternalText =
+    "This input is connected to\na source outside this SuperModule\nand cannot be edited from inside it.";
+inline constexpr const char* kUseAddRepeatingText = "Use Add Repeating Field to change this";
+inline constexpr const char* kHelpfulCaption = "Helpful Message";
+
+// Whether a typed text is a number for a field of that numeric type:
+// ED_INT and ED_LONG take whole numbers, ED_FIXED and ED_FLOAT any
+// decimal number; blanks around the number are allowed.
+bool IsNumberFor(const ModuleField& field, const std::string& text);
+bool IsNumericField(const ModuleField& field);
+
+enum class EditResult {
+    Unchanged,  // the text equals the value shown when editing began
+    Applied,    // the field took the value (step "ChangeText")
+    Refused     // a check failed; its box was shown, the field kept its value
+};
+
+// Commits the in-place editor: the name check, then for numeric fields
+// the number and range checks, then the recorded change into `history`
+// (the document's undo history).
+EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,
+                           const std::string& typed, UndoGroup* history);
+
+enum class MoveResult {
+    Moved,
+    ToItself,  // the target is selected with other modules; the box was shown
+    Nothing
+};
+
+// Moves the selected modules, in selection order, after `target` (group
+// "Move Modules" recorded into `history`). Dropping onto the tail module
+// puts them before it, so the program still ends with its tail.
+MoveResult MoveModulesOnto(NdrFile& program, ModuleSelection& selection, Module* target,
+                           UndoGroup* history);
+
+}  // namespace morvelin

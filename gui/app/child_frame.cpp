@@ -1,0 +1,52 @@
+#include "app/child_frame.h"
+
+#include <QCloseEvent>
+
+#include "app/main_frame.h"
+#include "app/morvelin_app.h"
+#include "app/morvelin_doc.h"
+#include "app/qt_ui.h"
+#include "textview/morvelin_view.h"
+
+namespace morvelin {
+
+CChildFrame::CChildFrame(CMorvelinView* view) : m_View(view) {
+    setObjectName(QStringLiteral("ChildFrame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(view);
+    CMorvelinDoc* doc = view->GetDocument();
+    connect(doc, &CMorvelinDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    UpdateTitle();
+}
+
+void CChildFrame::UpdateTitle() {
+    CMorvelinDoc* doc = m_View->GetDocument();
+    QString title = toQ(doc->GetTitle());
+    const int n = static_cast<int>(doc->Views().size());
+    if (n > 1) title += QStringLiteral(":%1").arg(doc->Views().indexOf(m_View) + 1);
+    setWindowTitle(title);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    CMorvelinDoc* doc = m_View->GetDocument();
+    const bool last = doc->Views().size() <= 1;
+    if (last && !doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    m_View->CommitFieldEdit();
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    // The view leaves its document now; the last one releases it.
+    setWidget(nullptr);
+    delete m_View;
+    m_View = nullptr;
+    if (last) {
+        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->DocumentClosed(doc);
+    } else {
+        for (CMorvelinView* v : doc->Views())
+            if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->UpdateTitle();
+    }
+}
+
+}  // namespace morvelin

@@ -1,0 +1,455 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#include "app/morvelin_app.h"
+#include "app/child_frame.h"
+#include "app/morvelin_doc.h"
+#include "app/qt_ui.h"
+#include "dbase/ndr_dbase.h"
+#include "settings/settings.h"
+#include "textview/morvelin_view.h"
+#include "view/command_ids.h"
+
+namespace morvelin {
+
+namespace {
+constexpr const char* kModeSection = "Mode";
+constexpr const char* kSampleModeKey = "SampleMode";
+
+QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name),
+                            QApplication::style()->standardIcon(fallback));
+}
+
+QString stripAmpersand(QString t) {
+    if (t.startsWith(QLatin1Char('&'))) t.remove(0, 1);
+    return t;
+}
+}  // namespace
+
+CMainFrame::CMainFrame(CMorvelinApp* app) : m_App(app), m_Database(std::make_unique<NdrDbase>()) {
+    setObjectName(QStringLiteral("MainFrame"));
+    m_SampleMode = ReadIntSetting(kModeSection, kSampleModeKey, 0);
+}
+
+CMainFrame::~CMainFrame() {
+    WriteIntSetting(kModeSection, kSampleModeKey, m_SampleMode);
+    if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
+    // Child windows (and so the views that refer to documents) go first.
+    if (m_MdiArea) {
+        for (QMdiSubWindow* w : m_MdiArea->subWindowList()) delete w;
+    }
+}
+
+bool CMainFrame::Create() {
+    m_MdiArea = new QMdiArea(this);
+    m_MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    m_MdiArea->setViewMode(QMdiArea::SubWindowView);
+    m_MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    setCentralWidget(m_MdiArea);
+    connect(m_MdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    showMenuSet(false);
+    setAcceptDrops(true);
+    setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
+    qApp->installEventFilter(this);
+    resize(1100, 720);
+    UpdateCaption();
+
+    // The module database of the run, loaded once without its message:
+    // the first New or Open reports a missing database.
+    m_App->EnsureDatabase(false);
+    return true;
+}
+
+QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence& keys) {
+    auto* a = new QAction(text, this);
+    a->setData(id);
+    a->setObjectName(QStringLiteral("cmd%1").arg(id));
+    if (!keys.isEmpty()) a->setShortcut(keys);
+    connect(a, &QAction::triggered, this, [this, id] {
+        RouteCommand(id);
+        UpdateCommandStates();
+    });
+    m_Actions.insert(id, a);
+    return a;
+}
+
+void CMainFrame::createActions() {
+    QAction* a = makeAction(cmd::kFileNew, tr("&New\tCtrl+N"));
+    a->setShortcuts(QKeySequence::New);
+    a->setIcon(themedIcon("document-new", QStyle::SP_FileIcon));
+    a->setStatusTip(tr("Create a new program"));
+    a = makeAction(cmd::kFileOpen, tr("&Open...\tCtrl+O"));
+    a->setShortcuts(QKeySequence::Open);
+    a->setIcon(themedIcon("document-open", QStyle::SP_DialogOpenButton));
+    a->setStatusTip(tr("Open an existing program"));
+    a = makeAction(cmd::kFileClose, tr("&Close"));
+    a->setShortcuts(QKeySequence::Close);
+    a->setStatusTip(tr("Close the active program"));
+    a = makeAction(cmd::kFileSave, tr("&Save"));
+    a->setIcon(themedIcon("document-save", QStyle::SP_DialogSaveButton));
+    a->setStatusTip(tr("Save the active program"));
+    a = makeAction(cmd::kFileSaveAs, tr("Save &As..."));
+    a->setShortcuts(QKeySequence::SaveAs);
+    a->setStatusTip(tr("Save the active program under a new name"));
+    for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i) {
+        a = makeAction(cmd::kFileMru1 + i, QString());
+        a->setVisible(false);
+    }
+    a = makeAction(cmd::kAppExit, tr("E&xit"));
+    a->setShortcuts(QKeySequence::Quit);
+    a->setMenuRole(QAction::QuitRole);
+    a->setStatusTip(tr("Quit the application; asks to save programs"));
+
+    a = makeAction(cmd::kViewToolbar, tr("&Toolbar"));
+    a->setCheckable(true);
+    a = makeAction(cmd::kViewStatusBar, tr("&Status Bar"));
+    a->setCheckable(true);
+    a = makeAction(cmd::kZoomIn, tr("In\tAlt+"));
+    a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Equal),
+                     QKeySequence(QKeySequence::ZoomIn)});
+    a->setIcon(themedIcon("zoom-in", QStyle::SP_ArrowUp));
+    a->setStatusTip(tr("Enlarge the view"));
+    a = makeAction(cmd::kZoomOut, tr("Out\tAlt-"));
+    a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)});
+    a->setIcon(themedIcon("zoom-out", QStyle::SP_ArrowDown));
+    a->setStatusTip(tr("Reduce the view"));
+
+    a = makeAction(cmd::kWindowNew, tr("&New Window"));
+    a->setStatusTip(tr("Open another window for the active program"));
+    a = makeAction(cmd::kWindowCascade, tr("&Cascade"));
+    a = makeAction(cmd::kWindowTileHorz, tr("&Tile"));
+    a = makeAction(cmd::kNextPane, tr("Ne&xt Window"));
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(QKeySequence::NextChild)});
+    a = makeAction(cmd::kAppAbout, tr("&About Morvelin..."));
+    a->setIcon(themedIcon("help-about", QStyle::SP_MessageBoxInformation));
+    a->setMenuRole(QAction::AboutRole);
+    a->setStatusTip(tr("Show the program's version"));
+    a = makeAction(cmd::kContextHelp, tr("What's &This?"));
+    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    a->setIcon(themedIcon("help-contextual", QStyle::SP_TitleBarContextHelpButton));
+    a->setStatusTip(tr("Click on a part of the window to learn about it"));
+
+    // Save's keys: Ctrl+S sends the program to the device in program
+    // views, so Save keeps the menu without an accelerator of its own.
+}
+
+void CMainFrame::createMenus() {
+    auto fileMenu = [this](bool program) {
+        auto* m = new QMenu(tr("&File"), this);
+        m->addAction(Action(cmd::kFileNew));
+        m->addAction(Action(cmd::kFileOpen));
+        if (program) {
+            m->addAction(Action(cmd::kFileClose));
+            m->addAction(Action(cmd::kFileSave));
+            m->addAction(Action(cmd::kFileSaveAs));
+        }
+        m->addSeparator();
+        for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i)
+            m->addAction(Action(cmd::kFileMru1 + i));
+        m->addSeparator();
+        m->addAction(Action(cmd::kAppExit));
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
+        return m;
+    };
+    auto helpMenu = [this] {
+        auto* m = new QMenu(tr("&Help"), this);
+        m->addAction(Action(cmd::kContextHelp));
+        m->addSeparator();
+        m->addAction(Action(cmd::kAppAbout));
+        return m;
+    };
+
+    // No document open.
+    QMenu* view = new QMenu(tr("&View"), this);
+    view->addAction(Action(cmd::kViewToolbar));
+    view->addAction(Action(cmd::kViewStatusBar));
+    m_FrameMenus = {fileMenu(false), view, helpMenu()};
+
+    // A program document is active.
+    QMenu* pview = new QMenu(tr("&View"), this);
+    QMenu* zoom = pview->addMenu(tr("&Zoom"));
+    zoom->setObjectName(QStringLiteral("ZoomMenu"));
+    zoom->addAction(Action(cmd::kZoomIn));
+    zoom->addAction(Action(cmd::kZoomOut));
+    pview->addSeparator();
+    pview->addAction(Action(cmd::kViewToolbar));
+    pview->addAction(Action(cmd::kViewStatusBar));
+    m_WindowMenu = new QMenu(tr("&Window"), this);
+    connect(m_WindowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
+    updateWindowMenu();
+    m_ProgramMenus = {fileMenu(true), pview, m_WindowMenu, helpMenu()};
+
+    for (QMenu* m : m_FrameMenus + m_ProgramMenus)
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    for (QMenu* m : {zoom}) connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+}
+
+void CMainFrame::createToolBar() {
+    m_ToolBar = addToolBar(tr("Standard"));
+    m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_ToolBar->setMovable(false);
+    m_ToolBar->setIconSize(QSize(20, 20));
+    m_ToolBar->addAction(Action(cmd::kFileNew));
+    m_ToolBar->addAction(Action(cmd::kFileOpen));
+    m_ToolBar->addAction(Action(cmd::kFileSave));
+    m_ToolBar->addSeparator();
+    m_ToolBar->addAction(Action(cmd::kZoomIn));
+    m_ToolBar->addAction(Action(cmd::kZoomOut));
+    m_ToolBar->addSeparator();
+    m_ToolBar->addAction(Action(cmd::kAppAbout));
+    m_ToolBar->addAction(Action(cmd::kContextHelp));
+    for (QAction* a : m_ToolBar->actions())
+        if (!a->isSeparator()) a->setToolTip(stripAmpersand(a->text().section(QLatin1Char('\t'), 0, 0)).remove(QStringLiteral("...")));
+}
+
+void CMainFrame::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    m_CapPane = new QLabel(QStringLiteral("CAP"), bar);
+    m_NumPane = new QLabel(QStringLiteral("NUM"), bar);
+    for (QLabel* l : {m_CapPane, m_NumPane}) {
+        l->setObjectName(l->text() + QStringLiteral("Pane"));
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("CAPW")));
+        l->setEnabled(false);  // shown dimmed while the lock is off
+        bar->addPermanentWidget(l);
+    }
+    bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
+    if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
+}
+
+void CMainFrame::updateLockPanes(QKeyEvent* e) {
+    // Qt tells no lock state; it shows in what the keys type. A letter
+    // whose case disagrees with Shift means Caps Lock is on; a keypad key
+    // that types a digit means Num Lock is on.
+    const QString t = e->text();
+    if (t.size() != 1) {
+        if ((e->modifiers() & Qt::KeypadModifier) && e->key() >= Qt::Key_Home &&
+            e->key() <= Qt::Key_PageDown)
+            m_NumPane->setEnabled(false);
+        return;
+    }
+    const QChar c = t.front();
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (c.isLetter() && c.isUpper() != c.isLower()) m_CapPane->setEnabled(c.isUpper() != shift);
+    if (e->modifiers() & Qt::KeypadModifier) m_NumPane->setEnabled(c.isDigit());
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_CapPane)
+        updateLockPanes(static_cast<QKeyEvent*>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::showMenuSet(bool program) {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+    bar->clear();
+    for (QMenu* m : program ? m_ProgramMenus : m_FrameMenus) bar->addMenu(m);
+    m_ProgramMenuShown = program;
+}
+
+QMenu* CMainFrame::FindMenu(const QString& title) const {
+    for (QMenu* m : m_ProgramMenuShown ? m_ProgramMenus : m_FrameMenus)
+        if (stripAmpersand(m->title()).compare(title, Qt::CaseInsensitive) == 0) return m;
+    return nullptr;
+}
+
+void CMainFrame::PruneProgramMenu() {
+    if (m_Pruned) return;
+    m_Pruned = true;
+    struct Rule {
+        const char* menu;
+        int id;
+        const char* key;
+    } rules[] = {{"view", cmd::kViewAsText, "ViewText"},
+                 {"view", cmd::kUndoTree, "ShowUndoTree"},
+                 {"midi", cmd::kSequenceEnable, "SequenceEnable"}};
+    for (const Rule& r : rules) {
+        if (ReadIntSetting(kModeSection, r.key, 0) != 0) continue;
+        for (QMenu* m : m_ProgramMenus) {
+            if (stripAmpersand(m->title()).compare(QLatin1String(r.menu), Qt::CaseInsensitive) != 0)
+                continue;
+            for (QAction* a : m->actions())
+                if (a->data().toInt() == r.id) m->removeAction(a);
+        }
+    }
+}
+
+CMorvelinView* CMainFrame::ActiveView() const {
+    QMdiSubWindow* w = m_MdiArea ? m_MdiArea->activeSubWindow() : nullptr;
+    if (!w) w = m_LastActive;
+    return w ? qobject_cast<CMorvelinView*>(w->widget()) : nullptr;
+}
+
+CMorvelinDoc* CMainFrame::ActiveDocument() const {
+    CMorvelinView* v = ActiveView();
+    return v ? v->GetDocument() : nullptr;
+}
+
+QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
+    auto* child = new CChildFrame(view);
+    m_MdiArea->addSubWindow(child);
+    child->setWindowIcon(windowIcon());
+    const QSize area = m_MdiArea->viewport()->size();
+    child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
+    child->show();
+    view->setFocus();
+    m_MdiArea->setActiveSubWindow(child);
+    return child;
+}
+
+void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
+    if (w) m_LastActive = w;
+    else if (m_MdiArea->subWindowList().isEmpty()) m_LastActive = nullptr;
+    const bool program = ActiveView() != nullptr;
+    if (program != m_ProgramMenuShown) showMenuSet(program);
+    UpdateCaption();
+    UpdateCommandStates();
+    emit activeViewChanged();
+}
+
+void CMainFrame::UpdateCaption() {
+    QString caption = QString::fromLatin1(kFrameTitle);
+    if (CMorvelinDoc* doc = ActiveDocument()) caption += QStringLiteral(" - ") + toQ(doc->GetTitle());
+    setWindowTitle(caption);
+}
+
+void CMainFrame::updateRecentFileActions() {
+    const QStringList files = m_App->RecentFiles();
+    for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i) {
+        QAction* a = Action(cmd::kFileMru1 + i);
+        const QString path = i < files.size() ? files[i] : QString();
+        a->setVisible(!path.isEmpty());
+        if (path.isEmpty()) continue;
+        QString shown = path;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setStatusTip(path);
+    }
+}
+
+void CMainFrame::updateWindowMenu() {
+    m_WindowMenu->clear();
+    m_WindowMenu->addAction(Action(cmd::kWindowNew));
+    m_WindowMenu->addAction(Action(cmd::kWindowCascade));
+    m_WindowMenu->addAction(Action(cmd::kWindowTileHorz));
+    m_WindowMenu->addAction(Action(cmd::kNextPane));
+    if (!m_MdiArea) return;
+    const QList<QMdiSubWindow*> windows = m_MdiArea->subWindowList();
+    if (!windows.isEmpty()) m_WindowMenu->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        QString t = w->windowTitle();
+        t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_WindowMenu->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(t) : t);
+        a->setCheckable(true);
+        a->setChecked(w == m_MdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, w] { m_MdiArea->setActiveSubWindow(w); });
+    }
+}
+
+void CMainFrame::UpdateCommandStates() {
+    for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
+        const int id = it.key();
+        if (id >= cmd::kFileMru1 && id < cmd::kFileMru1 + CMorvelinApp::kRecentFileCount) continue;
+        CommandState st;
+        st.checkable = it.value()->isCheckable();
+        bool handled = false;
+        if (CMorvelinView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
+        if (!handled)
+            if (CMorvelinDoc* d = ActiveDocument()) handled = d->OnUpdateCommand(id, st);
+        if (!handled) handled = OnUpdateCommand(id, st);
+        if (!handled) handled = m_App->OnUpdateCommand(id, st);
+        if (!handled) st.enabled = false;
+        it.value()->setEnabled(st.enabled);
+        if (st.checkable) it.value()->setChecked(st.checked);
+        if (!st.text.isEmpty()) it.value()->setText(st.text);
+    }
+}
+
+bool CMainFrame::RouteCommand(int id) {
+    if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
+    if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
+    if (OnCommand(id)) return true;
+    return m_App->OnCommand(id);
+}
+
+bool CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
+    case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case cmd::kWindowCascade: m_MdiArea->cascadeSubWindows(); return true;
+    case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
+    case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
+    case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
+    default: return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
+    switch (id) {
+    case cmd::kViewToolbar:
+        st.checked = m_ToolBar->isVisibleTo(this);
+        return true;
+    case cmd::kViewStatusBar:
+        st.checked = statusBar()->isVisibleTo(this);
+        return true;
+    case cmd::kWindowCascade:
+    case cmd::kWindowTileHorz:
+    case cmd::kNextPane:
+        st.enabled = !m_MdiArea->subWindowList().isEmpty();
+        return true;
+    case cmd::kContextHelp: return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_App->SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    m_App->CloseAllDocuments();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) m_App->OpenDocumentFile(url.toLocalFile());
+}
+
+}  // namespace morvelin

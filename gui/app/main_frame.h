@@ -1,0 +1,114 @@
+// The main window: an MDI frame holding the program windows, with the
+// menus, the toolbar, the status bar, the module database of the run and
+// the sample-rate mode.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "app/command_target.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace morvelin {
+
+class CMorvelinApp;
+class CMorvelinDoc;
+class CMorvelinView;
+class NdrDbase;
+
+inline constexpr const char* kFrameTitle = "Morvelin Windows Application";
+
+class CMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CMorvelinApp* app);
+    ~CMainFrame() override;
+
+    // The frame's create step: bars, menus, and the module database loaded
+    // once (without the "No Module Database Loaded" box). False when the
+    // window cannot be made.
+    bool Create();
+
+    NdrDbase& Database() { return *m_Database; }
+    QMdiArea* MdiArea() const { return m_MdiArea; }
+    int SampleMode() const { return m_SampleMode; }
+    void SetSampleMode(int mode) { m_SampleMode = mode; }
+
+    // The view of the active child window, or nullptr.
+    CMorvelinView* ActiveView() const;
+    CMorvelinDoc* ActiveDocument() const;
+    // Puts a view in a new child window and shows it.
+    QMdiSubWindow* AddChildWindow(CMorvelinView* view);
+
+    // The action that carries a command id (nullptr when the menus hold
+    // none: commands that are not built are not in the menus).
+    QAction* Action(int id) const { return m_Actions.value(id); }
+    // The menu of the current menu set whose title, ignoring one leading
+    // '&' and letter case, is `title`.
+    QMenu* FindMenu(const QString& title) const;
+    // Refreshes the state of every action (after a command or a selection
+    // change, and before a menu shows).
+    void UpdateCommandStates();
+    // Runs a command through the routing chain.
+    bool RouteCommand(int id);
+
+    // The window caption: the title string, " - " and the active
+    // document's title.
+    void UpdateCaption();
+
+    // Deletes the optional program-menu items the settings switch off
+    // (once per run, on the first focus of a program view).
+    void PruneProgramMenu();
+
+    // CommandTarget
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+signals:
+    void activeViewChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    QAction* makeAction(int id, const QString& text, const QKeySequence& keys = {});
+    void showMenuSet(bool program);
+    void updateRecentFileActions();
+    void updateWindowMenu();
+    void onSubWindowActivated(QMdiSubWindow* w);
+    void updateLockPanes(QKeyEvent* e);
+
+    CMorvelinApp* m_App;
+    std::unique_ptr<NdrDbase> m_Database;
+    int m_SampleMode = 0;
+    QMdiArea* m_MdiArea = nullptr;
+    QToolBar* m_ToolBar = nullptr;
+    QLabel* m_CapPane = nullptr;
+    QLabel* m_NumPane = nullptr;
+    QHash<int, QAction*> m_Actions;
+    QList<QMenu*> m_FrameMenus;    // resource 2: no document open
+    QList<QMenu*> m_ProgramMenus;  // resource 3: a program document is active
+    bool m_ProgramMenuShown = false;
+    QMenu* m_WindowMenu = nullptr;
+    QMenu* m_RecentMenuFrame = nullptr;
+    QList<QAction*> m_RecentActions[2];
+    QPointer<QMdiSubWindow> m_LastActive;
+    bool m_Pruned = false;
+};
+
+}  // namespace morvelin

@@ -1,0 +1,254 @@
+#include "app/morvelin_app.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPalette>
+
+#include "app/about_dialog.h"
+#include "app/child_frame.h"
+#include "app/database_file.h"
+#include "app/main_frame.h"
+#include "app/morvelin_doc.h"
+#include "app/qt_ui.h"
+#include "settings/settings.h"
+#include "textview/morvelin_view.h"
+#include "view/command_ids.h"
+#include "view/document_rules.h"
+
+static void initResources() { Q_INIT_RESOURCE(morvelin); }
+
+namespace morvelin {
+
+namespace {
+constexpr const char* kModeSection = "Mode";
+CMorvelinApp* g_App = nullptr;
+}  // namespace
+
+DocTemplate::DocTemplate(const char* templateString)
+    : m_Fields(QString::fromLatin1(templateString).split(QLatin1Char('\n'))) {}
+
+QString DocTemplate::field(int index) const {
+    return index >= 0 && index < m_Fields.size() ? m_Fields[index] : QString();
+}
+
+CMorvelinApp::CMorvelinApp() {
+    g_App = this;
+    initResources();
+}
+
+CMorvelinApp::~CMorvelinApp() {
+    // Windows go before the documents they show.
+    if (m_MainFrame) {
+        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList()) delete w;
+    }
+    m_Documents.clear();
+    m_MainFrame.reset();
+    m_Ui.reset();
+    if (g_App == this) g_App = nullptr;
+}
+
+CMorvelinApp* CMorvelinApp::Instance() { return g_App; }
+
+bool CMorvelinApp::InitInstance(const QStringList& files) {
+    m_Ui = std::make_unique<QtUi>();
+
+    // 1. The 3-D look is a setting of its own: kept and passed on, but the
+    //    platform style draws the dialogs either way.
+    m_Use3D = ReadIntSetting(kModeSection, "Use3D", 0);
+    m_TextOnly = ReadIntSetting(kModeSection, "TextOnly", 0);
+    m_ViewText = ReadIntSetting(kModeSection, "ViewText", 0);
+
+    // 2. Dialog colours: a light grey background with black text.
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192).lighter(118));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    QApplication::setPalette(pal, "QDialog");
+    QApplication::setPalette(pal, "QMessageBox");
+
+    // 3. The recent-file list.
+    LoadRecentFileList();
+
+    // 4. The program template. 5. The general text document is not part
+    //    of this build, so [Mode] ViewText registers nothing more.
+    m_Templates.clear();
+    m_Templates.emplace_back(kProgramTemplate);
+
+    // 6. The main frame.
+    m_MainFrame = std::make_unique<CMainFrame>(this);
+    if (!m_MainFrame->Create()) {
+        m_MainFrame.reset();
+        return false;
+    }
+
+    // 8. Documents named on the command line, or a new one.
+    bool opened = false;
+    for (const QString& f : files)
+        if (!f.isEmpty()) {
+            OpenDocumentFile(f);
+            opened = true;
+        }
+    if (!opened) OnFileNew();
+
+    // 9. Show the frame (it accepts dropped files).
+    m_MainFrame->show();
+
+    // 10. Clean the stored recent-file list.
+    CleanRecentFileSettings();
+    return true;
+}
+
+void CMorvelinApp::ExitInstance() { SaveRecentFileList(); }
+
+bool CMorvelinApp::EnsureDatabase(bool showMessage) {
+    if (!m_MainFrame) return false;
+    return morvelin::EnsureDatabase(m_MainFrame->Database(), showMessage);
+}
+
+CMorvelinDoc* CMorvelinApp::newDocumentObject() {
+    m_Documents.push_back(std::make_unique<CMorvelinDoc>(this));
+    return m_Documents.back().get();
+}
+
+CMorvelinDoc* CMorvelinApp::OnFileNew() {
+    CMorvelinDoc* doc = newDocumentObject();
+    if (!doc->OnNewDocument()) {
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    CreateView(doc);
+    return doc;
+}
+
+void CMorvelinApp::OnFileOpen() {
+    std::vector<FileFilter> filters;
+    for (const DocTemplate& t : m_Templates)
+        filters.push_back({fromQ(t.filterName()), "*" + fromQ(t.filterExtension())});
+    filters.push_back({"All Files (*.*)", "*"});
+    const std::optional<std::string> path = ui().chooseOpenFile("Open", std::string(), filters);
+    if (path) OpenDocumentFile(pathToQ(*path));
+}
+
+CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
+    QString full = qpath;
+    if (qpath.compare(QLatin1String(kSuperModulePath), Qt::CaseInsensitive) != 0) {
+        const QFileInfo info(qpath);
+        full = info.absoluteFilePath();
+    }
+    const std::string path = pathFromQ(full);
+    // A document already open on this file (and not modified: a modified
+    // one carries the path mark) is brought to the front.
+    for (const auto& d : m_Documents) {
+        if (d->GetPathName() == path && !d->Views().isEmpty()) {
+            if (QWidget* w = d->Views().front()->parentWidget())
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+                    m_MainFrame->MdiArea()->setActiveSubWindow(sub);
+            return d.get();
+        }
+    }
+    CMorvelinDoc* doc = newDocumentObject();
+    if (!doc->OnOpenDocument(path)) {
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    doc->SetPathName(path, true);
+    CreateView(doc);
+    return doc;
+}
+
+CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
+    auto* view = new CMorvelinView(doc);
+    m_MainFrame->AddChildWindow(view);
+    m_MainFrame->UpdateCaption();
+    return view;
+}
+
+bool CMorvelinApp::SaveAllModified() {
+    for (const auto& d : m_Documents)
+        if (!d->SaveModified()) return false;
+    return true;
+}
+
+void CMorvelinApp::CloseAllDocuments() {
+    if (m_MainFrame)
+        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList()) delete w;
+    m_Documents.clear();
+}
+
+void CMorvelinApp::DocumentClosed(CMorvelinDoc* doc) {
+    std::erase_if(m_Documents, [doc](const std::unique_ptr<CMorvelinDoc>& d) { return d.get() == doc; });
+    if (m_MainFrame) m_MainFrame->UpdateCaption();
+}
+
+void CMorvelinApp::AddToRecentFileList(const QString& path) {
+    std::vector<std::string> list;
+    for (const QString& f : m_RecentFiles) list.push_back(pathFromQ(f));
+    AddToRecentFiles(list, pathFromQ(path));
+    m_RecentFiles.clear();
+    for (const std::string& f : list) m_RecentFiles << pathToQ(f);
+}
+
+void CMorvelinApp::RemoveFromRecentFileList(int index) {
+    if (index >= 0 && index < m_RecentFiles.size()) m_RecentFiles.removeAt(index);
+}
+
+void CMorvelinApp::LoadRecentFileList() {
+    m_RecentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string f = ReadTextSetting(kRecentFileSection, "File" + std::to_string(i), "");
+        if (!f.empty()) m_RecentFiles << pathToQ(f);
+    }
+}
+
+void CMorvelinApp::SaveRecentFileList() const {
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const QString f = i < m_RecentFiles.size() ? m_RecentFiles[i] : QString();
+        const std::string key = "File" + std::to_string(i + 1);
+        // An empty list leaves no keys behind that it did not have.
+        if (f.isEmpty() && ReadTextSetting(kRecentFileSection, key, "").empty()) continue;
+        WriteTextSetting(kRecentFileSection, key, pathFromQ(f));
+    }
+}
+
+bool CMorvelinApp::OnCommand(int id) {
+    if (id >= cmd::kFileMru1 && id < cmd::kFileMru1 + kRecentFileCount) {
+        const int i = id - cmd::kFileMru1;
+        if (i >= m_RecentFiles.size()) return true;
+        const QString path = m_RecentFiles[i];
+        if (path.compare(QLatin1String(kSuperModulePath), Qt::CaseInsensitive) != 0 &&
+            !QFileInfo::exists(path)) {
+            // A file that is gone: said so, and its entry leaves the list.
+            ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+            RemoveFromRecentFileList(i);
+            return true;
+        }
+        OpenDocumentFile(path);
+        return true;
+    }
+    switch (id) {
+    case cmd::kFileNew: OnFileNew(); return true;
+    case cmd::kFileOpen: OnFileOpen(); return true;
+    case cmd::kAppExit:
+        if (m_MainFrame) m_MainFrame->close();
+        return true;
+    case cmd::kAppAbout: {
+        AboutDialog dlg(m_MainFrame.get());
+        dlg.exec();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CMorvelinApp::OnUpdateCommand(int id, CommandState& st) {
+    switch (id) {
+    case cmd::kFileNew:
+    case cmd::kFileOpen:
+    case cmd::kAppExit:
+    case cmd::kAppAbout: st.enabled = true; return true;
+    default: return false;
+    }
+}
+
+}  // namespace morvelin

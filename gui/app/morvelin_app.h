@@ -1,0 +1,101 @@
+// The application object: start-up in its fixed order, the document
+// template, the recent-file list, the documents of the run and the
+// application commands (New, Open, recent files, Exit, About).
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "app/command_target.h"
+
+namespace morvelin {
+
+class CMainFrame;
+class CMorvelinDoc;
+class CMorvelinView;
+class QtUi;
+
+// A document kind: the seven newline-separated fields of its template
+// string (window title, document name, new-file name, filter name,
+// filter extension, shell type id, shell type name).
+struct DocTemplate {
+    explicit DocTemplate(const char* templateString);
+    QString field(int index) const;
+    QString documentName() const { return field(2); }
+    QString filterName() const { return field(3); }
+    QString filterExtension() const { return field(4); }
+    QStringList m_Fields;
+};
+
+// The template string of program documents.
+inline constexpr const char* kProgramTemplate =
+    "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin Document";
+
+class CMorvelinApp : public QObject, public CommandTarget {
+    Q_OBJECT
+public:
+    static constexpr int kRecentFileCount = 4;
+
+    CMorvelinApp();
+    ~CMorvelinApp() override;
+
+    static CMorvelinApp* Instance();
+
+    // Start-up steps 1 to 10; `files` are the documents named on the
+    // command line. False when the main frame cannot be created.
+    bool InitInstance(const QStringList& files);
+    // Exit processing: the recent-file list is written.
+    void ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_MainFrame.get(); }
+    const std::vector<DocTemplate>& Templates() const { return m_Templates; }
+    bool Use3D() const { return m_Use3D != 0; }
+    // [Mode] TextOnly as read at start-up. The graphic view is not part of
+    // this build, so program documents open in the text view either way.
+    bool TextOnly() const { return m_TextOnly != 0; }
+
+    // EnsureDatabase on the frame's database.
+    bool EnsureDatabase(bool showMessage);
+
+    // Documents.
+    CMorvelinDoc* OnFileNew();
+    void OnFileOpen();
+    // Opens a path as a document in a new window; nullptr when the open
+    // was abandoned (the reason has been shown).
+    CMorvelinDoc* OpenDocumentFile(const QString& path);
+    // A new window on the document (Window > New Window).
+    CMorvelinView* CreateView(CMorvelinDoc* doc);
+    const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }
+    // Asks every modified document; false when the user cancelled.
+    bool SaveAllModified();
+    void CloseAllDocuments();
+    // The last window of a document was closed.
+    void DocumentClosed(CMorvelinDoc* doc);
+
+    // The recent-file list (most recent first; at most four).
+    QStringList RecentFiles() const { return m_RecentFiles; }
+    void AddToRecentFileList(const QString& path);
+    void RemoveFromRecentFileList(int index);
+    void LoadRecentFileList();
+    void SaveRecentFileList() const;
+
+    // CommandTarget
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+private:
+    CMorvelinDoc* newDocumentObject();
+
+    std::unique_ptr<QtUi> m_Ui;
+    std::unique_ptr<CMainFrame> m_MainFrame;
+    std::vector<DocTemplate> m_Templates;
+    std::vector<std::unique_ptr<CMorvelinDoc>> m_Documents;
+    QStringList m_RecentFiles;
+    int m_Use3D = 0;
+    int m_TextOnly = 0;
+    int m_ViewText = 0;
+};
+
+}  // namespace morvelin

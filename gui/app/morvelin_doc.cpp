@@ -1,0 +1,181 @@
+#include "app/morvelin_doc.h"
+
+#include <QFileInfo>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/morvelin_app.h"
+#include "app/qt_ui.h"
+#include "program/ndr_file.h"
+#include "textview/morvelin_view.h"
+#include "ui/ui.h"
+#include "undo/undo.h"
+#include "view/command_ids.h"
+#include "view/document_io.h"
+
+namespace morvelin {
+
+CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
+    // The history root has no parent: it is made while no group is current.
+    UndoGroup* previous = CurrentUndoGroup();
+    SetCurrentUndoGroup(nullptr);
+    m_Undo = std::make_unique<UndoGroup>(std::string(), false);
+    SetCurrentUndoGroup(previous);
+    makeProgram();
+}
+
+CMorvelinDoc::~CMorvelinDoc() {
+    for (CMorvelinView* v : m_Views) v->disconnect(this);
+    if (CurrentUndoGroup() == m_Undo.get()) SetCurrentUndoGroup(nullptr);
+    m_Program.reset();
+    m_Undo.reset();
+}
+
+void CMorvelinDoc::makeProgram() {
+    m_Program = std::make_unique<NdrFile>(m_App->MainFrame()->Database());
+}
+
+bool CMorvelinDoc::OnNewDocument() {
+    if (!m_App->EnsureDatabase(true)) return false;
+    makeProgram();
+    {
+        SuppressUndo quiet;
+        m_Program->LoadNew(kNewProgramTitle);
+    }
+    SetPathName(kUntitledProgramPath, false);
+    return true;
+}
+
+bool CMorvelinDoc::OnOpenDocument(const std::string& path) {
+    if (!m_App->EnsureDatabase(true)) return false;
+    makeProgram();
+    return OpenProgramFile(*m_Program, path);
+}
+
+bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
+    const bool ok = LoadReceivedProgram(m_State, *m_Program, text);
+    m_App->AddToRecentFileList(pathToQ(m_State.PathName()));
+    emit titleChanged();
+    if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+    UpdateAllViews(nullptr);
+    return ok;
+}
+
+bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
+    if (!SaveProgramFile(*m_Program, path)) return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CMorvelinDoc::SetModifiedFlag(bool flag) {
+    if (flag == m_State.IsModified()) return;
+    m_State.SetModifiedFlag(flag);
+    emit titleChanged();
+    if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+void CMorvelinDoc::SetPathName(const std::string& path, bool addToRecentFiles) {
+    m_State.SetPathName(path);
+    if (addToRecentFiles) m_App->AddToRecentFileList(pathToQ(path));
+    emit titleChanged();
+    if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+void CMorvelinDoc::SetTitle(const std::string& title) {
+    m_State.SetTitle(title);
+    emit titleChanged();
+    if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+bool CMorvelinDoc::saveWithPath(const std::string& path) {
+    if (!OnSaveDocument(path)) return false;
+    // The saved path becomes the document's path and enters the list.
+    SetPathName(path, true);
+    return true;
+}
+
+bool CMorvelinDoc::DoSaveAs() {
+    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    m_State.MarkPath(false);
+    std::string start = m_State.PathName();
+    if (!CanSaveInPlace(start) && !QFileInfo(pathToQ(start)).isAbsolute())
+        start = pathFromQ(QFileInfo(pathToQ(start)).absoluteFilePath());
+    const std::vector<FileFilter> filters = {{"Nodrels (*.ndx,*.ndr)", "*.ndx *.ndr"},
+                                             {"All Files (*.*)", "*"}};
+    const std::optional<std::string> chosen = ui().chooseSaveFile("Save As", start, filters, ".ndx");
+    bool ok = false;
+    if (chosen && !chosen->empty()) ok = saveWithPath(*chosen);
+    m_State.MarkPath(m_State.IsModified());
+    emit titleChanged();
+    return ok;
+}
+
+bool CMorvelinDoc::DoFileSave() {
+    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    m_State.MarkPath(false);
+    const std::string path = m_State.PathName();
+    if (!CanSaveInPlace(path)) {
+        // No file of its own yet, or a file that may not be written: ask.
+        m_State.MarkPath(m_State.IsModified());
+        return DoSaveAs();
+    }
+    const bool ok = saveWithPath(path);
+    m_State.MarkPath(m_State.IsModified());
+    emit titleChanged();
+    return ok;
+}
+
+bool CMorvelinDoc::SaveModified() {
+    if (!IsModified()) return true;
+    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    m_State.MarkPath(false);
+    const std::string shown = m_State.PathName().empty() ? "Untitled" : m_State.PathName();
+    const BoxAnswer a = ui().messageBox("Save Changes to " + shown + "?", std::string(),
+                                        BoxIcon::Question, BoxButtons::YesNoCancel);
+    m_State.MarkPath(m_State.IsModified());
+    if (a == BoxAnswer::Cancel) return false;
+    if (a == BoxAnswer::No) return true;
+    return DoFileSave();
+}
+
+void CMorvelinDoc::AddView(CMorvelinView* view) {
+    if (!m_Views.contains(view)) m_Views.append(view);
+}
+
+void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
+
+void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
+    for (CMorvelinView* v : m_Views)
+        if (v != sender) v->viewport()->update();
+}
+
+bool CMorvelinDoc::OnCommand(int id) {
+    switch (id) {
+    case cmd::kFileSave: DoFileSave(); return true;
+    case cmd::kFileSaveAs: DoSaveAs(); return true;
+    case cmd::kFileClose:
+        // Closing the document closes all its windows (one question).
+        if (!SaveModified()) return true;
+        SetModifiedFlag(false);
+        for (CMorvelinView* v : QList<CMorvelinView*>(m_Views))
+            if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
+        return true;
+    case cmd::kWindowNew: m_App->CreateView(this); return true;
+    default: return false;
+    }
+}
+
+bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
+    switch (id) {
+    case cmd::kFileSave:
+        // Enabled when the file named by the current path may be written.
+        st.enabled = IsWritable(m_State.UnmarkedPath());
+        return true;
+    case cmd::kFileSaveAs:
+    case cmd::kFileClose:
+    case cmd::kWindowNew: st.enabled = true; return true;
+    default: return false;
+    }
+}
+
+}  // namespace morvelin

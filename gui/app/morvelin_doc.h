@@ -1,0 +1,91 @@
+// The program document: one Nodrel program while it is edited, with its
+// undo history, its title and path marking, and New, Open, Save and the
+// save question.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "app/command_target.h"
+#include "view/document_rules.h"
+
+namespace morvelin {
+
+class CMorvelinApp;
+class CMorvelinView;
+class NdrFile;
+class UndoGroup;
+
+class CMorvelinDoc : public QObject, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CMorvelinDoc(CMorvelinApp* app);
+    ~CMorvelinDoc() override;
+
+    // New: the empty program titled "Empty", path "untitled.ndx". False
+    // when no module database can be loaded.
+    bool OnNewDocument();
+    // Open: reads the file (" SUPERMOD" gives an empty program). False,
+    // after the reason was shown, when the file cannot be read.
+    bool OnOpenDocument(const std::string& path);
+    // A program received from the device, as Nodrel text: path
+    // "untitled.ndr" (entered in the recent-file list), the program
+    // emptied and the text read into it.
+    bool LoadReceivedText(const std::string& text);
+    // Save document (path): writable test, backup, write.
+    bool OnSaveDocument(const std::string& path);
+
+    // The Save and Save As commands (path mark removed while saving).
+    bool DoFileSave();
+    bool DoSaveAs();
+    // The save question before the document closes; false when the user
+    // cancelled (the close stops).
+    bool SaveModified();
+
+    void SetModifiedFlag(bool flag);
+    bool IsModified() const { return m_State.IsModified(); }
+    const std::string& GetPathName() const { return m_State.PathName(); }
+    const std::string& GetTitle() const { return m_State.Title(); }
+    // Sets the path name (and so the title); optionally enters it in the
+    // recent-file list.
+    void SetPathName(const std::string& path, bool addToRecentFiles);
+    void SetTitle(const std::string& title);
+
+    NdrFile* Program() const { return m_Program.get(); }
+    UndoGroup* UndoHistory() const { return m_Undo.get(); }
+    // 0 for an ordinary document; a SuperModule editing document has its
+    // parent's level + 1.
+    int NestingLevel() const { return m_NestingLevel; }
+    // The view that opened a SuperModule editing document; none here.
+    CMorvelinView* ParentView() const { return m_ParentView; }
+
+    // Views.
+    const QList<CMorvelinView*>& Views() const { return m_Views; }
+    void AddView(CMorvelinView* view);
+    void RemoveView(CMorvelinView* view);
+    // Repaints every view but `sender`.
+    void UpdateAllViews(CMorvelinView* sender);
+
+    // CommandTarget
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+signals:
+    void titleChanged();
+
+private:
+    bool saveWithPath(const std::string& path);
+    void makeProgram();
+
+    CMorvelinApp* m_App;
+    DocumentState m_State;
+    std::unique_ptr<UndoGroup> m_Undo;
+    std::unique_ptr<NdrFile> m_Program;
+    QList<CMorvelinView*> m_Views;
+    CMorvelinView* m_ParentView = nullptr;
+    int m_NestingLevel = 0;
+};
+
+}  // namespace morvelin

@@ -1,0 +1,199 @@
+#include "app/qt_ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStringDecoder>
+
+namespace morvelin {
+
+QString PrivateMimeType(const std::string& formatName) {
+    QString name = QString::fromLatin1(formatName.c_str()).toLower();
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber()) c = QLatin1Char('-');
+    return QStringLiteral("application/x-morvelin-") + name;
+}
+
+QString toQ(const std::string& s) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString out = utf8.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+    if (!utf8.hasError()) return out;
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string fromQ(const QString& s) { return s.toLatin1().toStdString(); }
+std::string pathFromQ(const QString& s) { return s.toLocal8Bit().toStdString(); }
+QString pathToQ(const std::string& s) {
+    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QtUi::QtUi() { m_Previous = setUi(this); }
+
+QtUi::~QtUi() {
+    while (m_WaitDepth > 0) endWaitCursor();
+    setUi(m_Previous);
+}
+
+void QtUi::setStatusBar(QStatusBar* bar) { m_StatusBar = bar; }
+
+QWidget* QtUi::dialogParent() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) w = QApplication::activeWindow();
+    return w;
+}
+
+namespace {
+
+QMessageBox::Icon qtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(BoxButtons b) {
+    switch (b) {
+    case BoxButtons::Ok: return QMessageBox::Ok;
+    case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case BoxButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+BoxAnswer fromQtButton(int b, BoxButtons buttons) {
+    switch (b) {
+    case QMessageBox::Ok: return BoxAnswer::Ok;
+    case QMessageBox::Cancel: return BoxAnswer::Cancel;
+    case QMessageBox::Yes: return BoxAnswer::Yes;
+    case QMessageBox::No: return BoxAnswer::No;
+    case QMessageBox::Retry: return BoxAnswer::Retry;
+    default: break;
+    }
+    // Closed through the window's close button: the escape answer.
+    switch (buttons) {
+    case BoxButtons::Ok: return BoxAnswer::Ok;
+    case BoxButtons::YesNo: return BoxAnswer::No;
+    default: return BoxAnswer::Cancel;
+    }
+}
+
+QString captionOf(const std::string& caption) {
+    return toQ(caption.empty() ? std::string(kAppTitle) : caption);
+}
+
+}  // namespace
+
+BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                           BoxButtons buttons) {
+    QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    // Boxes are reported while a wait cursor may be up: show the arrow.
+    if (m_WaitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (m_WaitDepth > 0) QApplication::restoreOverrideCursor();
+    return fromQtButton(r, buttons);
+}
+
+BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
+                           bool& dontShowAgain) {
+    QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information, captionOf(caption),
+                    toQ(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    auto* check = new QCheckBox(QStringLiteral("Don't show this again"), &box);
+    box.setCheckBox(check);
+    const int r = box.exec();
+    dontShowAgain = check->isChecked();
+    return fromQtButton(r, yesNo ? BoxButtons::YesNo : BoxButtons::Ok);
+}
+
+void QtUi::setStatusText(const std::string& text) {
+    if (!m_StatusBar) return;
+    m_StatusBar->showMessage(text.empty() ? QString::fromLatin1(kIdlePrompt) : toQ(text));
+}
+
+void QtUi::beginWaitCursor() {
+    ++m_WaitDepth;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtUi::endWaitCursor() {
+    if (m_WaitDepth <= 0) return;
+    --m_WaitDepth;
+    QApplication::restoreOverrideCursor();
+}
+
+namespace {
+QString filterString(const std::vector<FileFilter>& filters) {
+    QStringList parts;
+    for (const FileFilter& f : filters) {
+        // The pattern list in the last parentheses is what the dialog
+        // matches; the name itself may show patterns of its own.
+        QString pattern = toQ(f.pattern);
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        parts << toQ(f.name) + QStringLiteral(" (") + pattern + QStringLiteral(")");
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+}  // namespace
+
+std::optional<std::string> QtUi::chooseOpenFile(const std::string& title,
+                                                 const std::string& folder,
+                                                 const std::vector<FileFilter>& filters) {
+    QFileDialog dlg(dialogParent(), toQ(title), pathToQ(folder), filterString(filters));
+    dlg.setObjectName(QStringLiteral("OpenFileDialog"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return pathFromQ(dlg.selectedFiles().front());
+}
+
+std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const std::string& path,
+                                                 const std::vector<FileFilter>& filters,
+                                                 const std::string& defaultExtension) {
+    QFileDialog dlg(dialogParent(), toQ(title), pathToQ(path), filterString(filters));
+    dlg.setObjectName(QStringLiteral("SaveFileDialog"));
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    QString ext = toQ(defaultExtension);
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (!ext.isEmpty() && !ext.contains(QLatin1Char('?')) && !ext.contains(QLatin1Char('*')))
+        dlg.setDefaultSuffix(ext);
+    if (!path.empty()) dlg.selectFile(pathToQ(path));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return pathFromQ(dlg.selectedFiles().front());
+}
+
+void QtUi::setClipboard(const std::string& text, const std::string& privateFormat,
+                        const std::string& privateData) {
+    auto* mime = new QMimeData;
+    mime->setText(toQ(text));
+    if (!privateFormat.empty() && !privateData.empty())
+        mime->setData(PrivateMimeType(privateFormat),
+                      QByteArray(privateData.data(), static_cast<qsizetype>(privateData.size())));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+std::string QtUi::clipboardText() { return fromQ(QApplication::clipboard()->text()); }
+
+std::optional<std::string> QtUi::clipboardData(const std::string& privateFormat) {
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const QString type = PrivateMimeType(privateFormat);
+    if (!mime || !mime->hasFormat(type)) return std::nullopt;
+    const QByteArray data = mime->data(type);
+    if (data.isEmpty()) return std::nullopt;
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+}  // namespace morvelin

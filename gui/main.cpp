@@ -1,0 +1,25 @@
+// The editor's entry point: the application object runs the start-up and
+// the event loop; files named on the command line are opened.
+#include <QApplication>
+#include <QIcon>
+
+#include "app/morvelin_app.h"
+#include "app/program_folder.h"
+
+int main(int argc, char* argv[]) {
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvelin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Morvelin"));
+    QApplication::setDesktopFileName(QStringLiteral("morvelin"));
+    morvelin::SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+
+    QStringList files = QApplication::arguments();
+    files.removeFirst();
+    morvelin::CMorvelinApp morvelinApp;  // also registers the compiled-in resources
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin-256.png")));
+    if (!morvelinApp.InitInstance(files)) return 1;
+    const int rc = app.exec();
+    morvelinApp.ExitInstance();
+    return rc;
+}

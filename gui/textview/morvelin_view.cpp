@@ -1,0 +1,549 @@
+#include "textview/morvelin_view.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include "app/main_frame.h"
+#include "app/morvelin_app.h"
+#include "app/morvelin_doc.h"
+#include "app/qt_ui.h"
+#include "prefs/colours.h"
+#include "program/caption_box.h"
+#include "program/module.h"
+#include "program/ndr_file.h"
+#include "program/field_text.h"
+#include "settings/settings.h"
+#include "undo/undo.h"
+#include "view/command_ids.h"
+#include "view/context_menu.h"
+#include "view/text_edit.h"
+
+namespace morvelin {
+
+namespace {
+
+constexpr const char* kQuentaraSection = "Quentara";
+
+QColor toQColor(uint32_t c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+class QtTextMetrics : public TextMetrics {
+public:
+    explicit QtTextMetrics(const QFont& f) : m_Fm(f) {}
+    int TextWidth(const std::string& t) const override { return m_Fm.horizontalAdvance(toQ(t)); }
+    int TextHeight(const std::string&) const override { return m_Fm.height(); }
+
+private:
+    QFontMetrics m_Fm;
+};
+
+unsigned keyFlagsOf(Qt::KeyboardModifiers mods) {
+    unsigned k = 0;
+    if (mods & Qt::ShiftModifier) k |= kKeyShift;
+    if (mods & Qt::ControlModifier) k |= kKeyControl;
+    return k;
+}
+
+bool g_BackColourRead = false;
+bool g_SysBackColour = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------- bubble
+
+BubbleWind::BubbleWind(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("BubbleWind"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void BubbleWind::ShowAt(const QPoint& anchor, const QString& text) {
+    m_Text = text;
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    const QFontMetrics fm(font());
+    const QSize size(fm.horizontalAdvance(text) + 2 * kMargin, fm.height() + 2 * kMargin);
+    setGeometry(anchor.x() + 8, anchor.y() - size.height() / 2, size.width(), size.height());
+    raise();
+    show();
+    update();
+}
+
+void BubbleWind::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(120, 110, 40));
+    p.setBrush(QColor(255, 255, 160));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    p.setPen(Qt::black);
+    p.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::AlignLeft | Qt::AlignVCenter,
+               m_Text);
+}
+
+// ------------------------------------------------------------------ view
+
+CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
+    : NScrollView(parent), m_Document(doc) {
+    setObjectName(QStringLiteral("MorvelinView"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    setWhatsThis(tr("The program as Nodrel text: one line per module with its field values. "
+                    "Click a module name or a field to select it, Shift+click to select a range, "
+                    "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
+                    "to edit it. Drag modules onto another module to move them after it."));
+    m_ShowLineNumbers = ReadIntSetting(kQuentaraSection, "LineNumbers", 0) != 0;
+    m_Font.Load(kNodrelFontSection);
+    m_Selection.SetProgram(doc->Program());
+    doc->AddView(this);
+
+    m_Bubble = new BubbleWind(viewport());
+    m_BubbleTimer.setInterval(500);
+    connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
+}
+
+CMorvelinView::~CMorvelinView() {
+    m_BubbleTimer.stop();
+    if (m_Editor) m_Editor->removeEventFilter(this);
+    m_Font.Save();
+    if (m_Document) m_Document->RemoveView(this);
+}
+
+QFont CMorvelinView::GetFont() const {
+    QFont f(toQ(m_Font.m_FaceName));
+    f.setPixelSize(std::max<int>(1, m_Font.m_Height));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(m_Font.m_Weight, 1, 1000)));
+    f.setItalic(m_Font.m_Italic != 0);
+    f.setUnderline(m_Font.m_Underline != 0);
+    f.setStrikeOut(m_Font.m_StrikeOut != 0);
+    return f;
+}
+
+QColor CMorvelinView::GetBackgroundColour() const {
+    if (!g_BackColourRead) {
+        g_SysBackColour = ReadIntSetting("Display", "SysBackColour", 0) != 0;
+        g_BackColourRead = true;
+    }
+    return g_SysBackColour ? palette().color(QPalette::Base) : QColor(Qt::white);
+}
+
+TextLayoutOptions CMorvelinView::layoutOptions() const {
+    TextLayoutOptions o;
+    o.lineNumbers = m_ShowLineNumbers;
+    o.showOutputs = m_Selection.m_ShowOutputs;
+    o.level = m_Document->NestingLevel();
+    o.skipHeadTail = m_Document->ParentView() != nullptr;
+    // Mode 0 is text. The graphic view is not part of this build, so a
+    // program stored in graphic mode (2) is shown as text too; its stored
+    // mode is kept.
+    const NdrFile* p = m_Document->Program();
+    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return o;
+}
+
+void CMorvelinView::buildLayout() {
+    NdrFile* program = m_Document->Program();
+    m_Selection.SetProgram(program);
+    m_Selection.Prune();
+    if (!program) return;
+    m_Layout.Build(*program, &m_Selection, QtTextMetrics(GetFont()), layoutOptions());
+    Geometry().SetExtent(m_Layout.ExtentX(), m_Layout.ExtentY());
+}
+
+void CMorvelinView::RefreshLayout() {
+    buildLayout();
+    Geometry().SetClientSize(viewport()->width(), viewport()->height());
+}
+
+void CMorvelinView::DrawProgram(QPainter& p) {
+    buildLayout();
+    const QFontMetrics fm(PaintFont());
+    const int ascent = fm.ascent();
+    const QColor selBack(255, 228, 225);
+    for (const TextLine& line : m_Layout.Lines()) {
+        for (const TextItem& item : line.items) {
+            const QString text = toQ(item.text);
+            if (item.greyBackground)
+                p.fillRect(QRect(item.x, item.y, fm.horizontalAdvance(text), line.height),
+                           toQColor(kHiddenFieldBackground));
+            const bool selected =
+                item.kind == TextItemKind::Field
+                    ? item.field.get() && item.field.get() == m_Selection.SelectedField()
+                    : item.kind == TextItemKind::Name && !m_Selection.SelectedField() &&
+                          m_Selection.Contains(item.module.get());
+            if (selected) {
+                // A soft band behind the selected text makes it easy to spot.
+                p.fillRect(QRect(item.x - 2, item.y, fm.horizontalAdvance(text) + 4, line.height),
+                           selBack);
+            }
+            p.setPen(toQColor(item.colour));
+            p.drawText(QPoint(item.x, item.y + ascent), text);
+        }
+    }
+    if (m_FirstUpdate) {
+        m_FirstUpdate = false;
+        if (ReadIntSetting(kQuentaraSection, "bubble", 500) != 0) m_BubbleTimer.start();
+    }
+}
+
+void CMorvelinView::InvalidateSelection(bool) {
+    for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
+}
+
+void CMorvelinView::selectionTouched() {
+    emit selectionChanged();
+    if (CMorvelinApp* app = CMorvelinApp::Instance())
+        if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
+}
+
+void CMorvelinView::repaintDocument() {
+    viewport()->update();
+    m_Document->UpdateAllViews(this);
+}
+
+void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalText); }
+
+void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
+    InvalidateSelection();
+    m_Selection.SetProgram(m_Document->Program());
+    m_Selection.m_ChangeCount = 0;
+    m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
+    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    CommitFieldEdit();
+    if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
+        showExternalBox();
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+}
+
+void CMorvelinView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        m_ButtonDown = true;
+        m_PressPos = event->position().toPoint();
+        leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
+        event->accept();
+        return;
+    }
+    NScrollView::mousePressEvent(event);
+}
+
+void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    m_MousePos = DeviceToLogical(pos);
+    const NdrFile* p = m_Document->Program();
+    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
+        (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        // The mouse is held by this widget while the button is down.
+        viewport()->setCursor(Qt::CrossCursor);
+        m_Dragging = true;
+    }
+    NScrollView::mouseMoveEvent(event);
+}
+
+void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        NScrollView::mouseReleaseEvent(event);
+        return;
+    }
+    m_ButtonDown = false;
+    if (m_Dragging && m_Selection.Count() > 0 && !m_Selection.SelectedField()) {
+        ModuleSelection scratch;
+        NdrFile* program = m_Document->Program();
+        scratch.SetProgram(program);
+        m_Layout.HitTest(scratch, DeviceToLogical(event->position().toPoint()), 0);
+        Module* target = scratch.SelectedField() ? nullptr : scratch.First();
+        if (target && program) {
+            const MoveResult r =
+                MoveModulesOnto(*program, m_Selection, target, m_Document->UndoHistory());
+            if (r == MoveResult::Moved) {
+                m_Document->SetModifiedFlag(true);
+                repaintDocument();
+            }
+        }
+    }
+    viewport()->unsetCursor();
+    m_Dragging = false;
+    selectionTouched();
+    event->accept();
+}
+
+void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    DoubleClickSelection();
+    event->accept();
+}
+
+void CMorvelinView::DoubleClickSelection() {
+    ModuleField* f = m_Selection.SelectedField();
+    if (!f) return;  // a module alone: the specifier display is not part of this build
+    if (f->m_Flags & kFieldExternal) {
+        showExternalBox();
+        return;
+    }
+    if (IsNumericField(*f)) {
+        if (f->m_Users != 0) {
+            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
+            return;
+        }
+        BeginFieldEdit(f);
+        return;
+    }
+    if (f->Type() == FieldType::ED_STRING) BeginFieldEdit(f);
+    // Input connections are edited in the input connection dialog, which
+    // is not part of this build.
+}
+
+void CMorvelinView::BeginFieldEdit(ModuleField* field) {
+    if (!field) return;
+    buildLayout();
+    const LRect fr = m_Layout.FieldRect(field);
+    if (fr.isEmpty()) return;
+    EnsureVisible(fr);
+    const std::string value = field->value();
+    const LRect r = FieldEditRect(fr, Geometry(), value.size());
+    if (!m_Editor) {
+        m_Editor = new QLineEdit(viewport());
+        m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
+        m_Editor->setFrame(true);
+        m_Editor->installEventFilter(this);
+        connect(m_Editor, &QLineEdit::returnPressed, this, [this] {
+            CommitFieldEdit();
+            setFocus();
+        });
+    }
+    QFont f = GetFont();
+    f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
+    m_Editor->setFont(f);
+    m_Editor->setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    m_EditField = LiveRef<ModuleField>(field);
+    m_EditShown = value;
+    m_Editor->setText(toQ(value));
+    m_Editor->selectAll();
+    m_Editor->show();
+    m_Editor->setFocus();
+}
+
+void CMorvelinView::CancelFieldEdit() {
+    if (!m_Editor || !m_Editor->isVisible()) return;
+    m_EditField = LiveRef<ModuleField>();
+    m_Editor->hide();
+    setFocus();
+}
+
+void CMorvelinView::CommitFieldEdit() {
+    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
+    m_Committing = true;
+    const std::string typed = fromQ(m_Editor->text());
+    m_Editor->hide();
+    ModuleField* field = m_EditField.get();
+    m_EditField = LiveRef<ModuleField>();
+    NdrFile* program = m_Document->Program();
+    if (field && program) {
+        const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
+                                                       m_Document->UndoHistory());
+        if (r == EditResult::Applied) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+    }
+    m_Committing = false;
+    selectionTouched();
+}
+
+bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_Editor) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape) {
+                CancelFieldEdit();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            auto* fe = static_cast<QFocusEvent*>(event);
+            // Leaving the box for another widget commits; a menu or a box
+            // shown meanwhile does not.
+            if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+                QTimer::singleShot(0, this, [this] { CommitFieldEdit(); });
+        }
+    }
+    return NScrollView::eventFilter(watched, event);
+}
+
+void CMorvelinView::moveSelection(int dx, int dy) {
+    buildLayout();
+    const TextLayout::Step s = m_Layout.Neighbour(m_Selection, dx, dy);
+    if (!s.module) return;
+    InvalidateSelection();
+    if (s.field) m_Selection.SelectField(s.field);
+    else m_Selection.SelectModule(s.module, 0);
+    const TextLine* line = m_Layout.LineOf(m_Selection.First());
+    if (line) {
+        LRect r = s.field ? m_Layout.FieldRect(s.field) : line->nameRect;
+        r.top = line->top;
+        r.bottom = line->top + line->height;
+        EnsureVisible(r);
+    }
+    viewport()->update();
+    selectionTouched();
+}
+
+void CMorvelinView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left: moveSelection(-1, 0); return;
+    case Qt::Key_Right: moveSelection(1, 0); return;
+    case Qt::Key_Up: moveSelection(0, -1); return;
+    case Qt::Key_Down: moveSelection(0, 1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: DoubleClickSelection(); return;
+    case Qt::Key_Escape:
+        InvalidateSelection();
+        m_Selection.Clear();
+        viewport()->update();
+        selectionTouched();
+        return;
+    case Qt::Key_PageDown:
+        Geometry().Scroll(ScrollBarKind::Vertical, ScrollCode::PageDown, 0, 0, 1);
+        ScrollTo(Geometry().ScrollX(), Geometry().ScrollY());
+        return;
+    case Qt::Key_PageUp:
+        Geometry().Scroll(ScrollBarKind::Vertical, ScrollCode::PageUp, 0, 0, 1);
+        ScrollTo(Geometry().ScrollX(), Geometry().ScrollY());
+        return;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) ScrollTo(0, 0);
+        else ScrollTo(0, Geometry().ScrollY());
+        return;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) ScrollTo(0, Geometry().ExtentY());
+        return;
+    default: break;
+    }
+    NScrollView::keyPressEvent(event);
+}
+
+void CMorvelinView::focusInEvent(QFocusEvent* event) {
+    SetCurrentUndoGroup(m_Document->UndoHistory());
+    if (CMorvelinApp* app = CMorvelinApp::Instance())
+        if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
+    NScrollView::focusInEvent(event);
+}
+
+void CMorvelinView::showEvent(QShowEvent* event) {
+    NScrollView::showEvent(event);
+    viewport()->update();
+}
+
+void CMorvelinView::leaveEvent(QEvent* event) {
+    m_Bubble->hide();
+    NScrollView::leaveEvent(event);
+}
+
+void CMorvelinView::BubbleTick() {
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    if (!frame || frame->ActiveView() != this) return;
+    const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
+    if (BubbleMouseMoved(LPoint{m_PrevMouse.x(), m_PrevMouse.y()}, LPoint{now.x(), now.y()}) ||
+        !viewport()->rect().contains(now)) {
+        m_Bubble->hide();
+    } else {
+        const HoverTexts t = HoverTextsAt(m_Layout, m_Document->Program(), DeviceToLogical(now));
+        if (t.status != m_LastStatus) {
+            m_LastStatus = t.status;
+            ui().setStatusText(t.status);
+        }
+        const LPoint a = Geometry().LogicalToDevice(t.anchor);
+        m_Bubble->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+    }
+    m_PrevMouse = now;
+}
+
+QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("ContextMenu"));
+    const unsigned state = ContextMenuState(m_Selection, false);
+    const auto items = BuildContextMenuItems(
+        kMaskTextView, state, ModuleSpecificText(m_Selection),
+        [frame](int id) { return frame && frame->Action(id) != nullptr; });
+    if (frame) frame->UpdateCommandStates();
+    for (const ContextMenuItem& item : items) {
+        if (item.command == cmd::kSeparator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* main = frame->Action(item.command);
+        QString text = item.text.empty() ? main->text() : toQ(item.text);
+        QAction* a = menu->addAction(text);
+        a->setData(item.command);
+        a->setEnabled(main->isEnabled());
+        const int id = item.command;
+        connect(a, &QAction::triggered, this, [frame, id] {
+            frame->RouteCommand(id);
+            frame->UpdateCommandStates();
+        });
+    }
+    return menu;
+}
+
+void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
+    ModuleSelection scratch;
+    scratch.SetProgram(m_Document->Program());
+    const QPoint pos = viewport()->mapFrom(this, event->pos());
+    if (m_Layout.HitTest(scratch, DeviceToLogical(pos), 0) && m_Selection.Count() <= 1) {
+        InvalidateSelection();
+        if (ModuleField* f = scratch.SelectedField()) m_Selection.SelectField(f);
+        else m_Selection.SelectModule(scratch.First(), 0);
+        viewport()->update();
+        selectionTouched();
+    }
+    QMenu* menu = BuildContextMenu(this);
+    if (!menu->isEmpty()) {
+        QPoint at = event->globalPos();
+        if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
+        menu->exec(at);
+    }
+    delete menu;
+}
+
+void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
+    if (kind != 8 && kind != 10) return;
+    InvalidateSelection();
+    m_Selection.Clear();
+    m_Document->LoadReceivedText(data);
+    repaintDocument();
+    selectionTouched();
+}
+
+bool CMorvelinView::OnCommand(int id) {
+    switch (id) {
+    case cmd::kZoomIn: ZoomIn(); return true;
+    case cmd::kZoomOut: ZoomOut(); return true;
+    default: return false;
+    }
+}
+
+bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    switch (id) {
+    case cmd::kZoomIn:
+    case cmd::kZoomOut: st.enabled = true; return true;
+    default: return false;
+    }
+}
+
+}  // namespace morvelin

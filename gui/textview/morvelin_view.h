@@ -1,0 +1,139 @@
+// The Nodrel text view: one line per module, the selection, the mouse and
+// keyboard, the hover bubble, the in-place value editor and the context
+// menu. Layout, colours, hit-testing and the rules live in core/view; this
+// widget paints what they computed and forwards events to them.
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "app/command_target.h"
+#include "prefs/font_setting.h"
+#include "textview/nscroll_view.h"
+#include "view/module_selection.h"
+#include "view/text_layout.h"
+
+class QLineEdit;
+class QMenu;
+
+namespace morvelin {
+
+class CMorvelinDoc;
+class BubbleWind;
+class ModuleField;
+
+class CMorvelinView : public NScrollView, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CMorvelinView(CMorvelinDoc* doc, QWidget* parent = nullptr);
+    ~CMorvelinView() override;
+
+    CMorvelinDoc* GetDocument() const { return m_Document; }
+    ModuleSelection& Selection() { return m_Selection; }
+    const TextLayout& Layout() const { return m_Layout; }
+    FontSetting& Font() { return m_Font; }
+    bool ShowLineNumbers() const { return m_ShowLineNumbers; }
+
+    // Repaints the lines of the selected modules.
+    void InvalidateSelection(bool erase = true);
+    // Opens the in-place editor over a field.
+    void BeginFieldEdit(ModuleField* field);
+    // Commits an open in-place edit (the checks may show boxes).
+    void CommitFieldEdit();
+    void CancelFieldEdit();
+    QLineEdit* FieldEditor() const { return m_Editor; }
+    // The device's answer to a request of this view: kinds 8 and 10 carry a
+    // program as text, which replaces the document's program.
+    void OnDeviceReply(int kind, const std::string& data);
+    // The double-click rules for the current selection.
+    void DoubleClickSelection();
+
+    // Lays the program out now (tests and keyboard navigation use the
+    // layout without waiting for a paint).
+    void RefreshLayout();
+
+    // The hover bubble's tick (the timer calls it every 500 ms).
+    void BubbleTick();
+    BubbleWind* Bubble() const { return m_Bubble; }
+
+    // The pop-up menu for the current selection (built from the mask table;
+    // commands this build does not have are left out).
+    QMenu* BuildContextMenu(QWidget* parent);
+
+    // CommandTarget
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+signals:
+    void selectionChanged();
+
+protected:
+    QFont GetFont() const override;
+    QColor GetBackgroundColour() const override;
+    void DrawProgram(QPainter& painter) override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void buildLayout();
+    void selectionTouched();
+    void repaintDocument();
+    void leftPress(const QPoint& pos, unsigned keyFlags);
+    void showExternalBox();
+    TextLayoutOptions layoutOptions() const;
+    void moveSelection(int dx, int dy);
+
+    CMorvelinDoc* m_Document;
+    ModuleSelection m_Selection;
+    TextLayout m_Layout;
+    FontSetting m_Font;
+    bool m_ShowLineNumbers = false;
+
+    // Dragging modules.
+    bool m_ButtonDown = false;
+    bool m_Dragging = false;
+    QPoint m_PressPos;
+    LPoint m_MousePos;
+
+    // Hover bubble.
+    QTimer m_BubbleTimer;
+    BubbleWind* m_Bubble = nullptr;
+    QPoint m_PrevMouse;
+    std::string m_LastStatus;
+    bool m_FirstUpdate = true;
+
+    // In-place editor.
+    QLineEdit* m_Editor = nullptr;
+    LiveRef<ModuleField> m_EditField;
+    std::string m_EditShown;
+    bool m_Committing = false;
+};
+
+// The hover help window: a yellow rounded rectangle with the text.
+class BubbleWind : public QWidget {
+    Q_OBJECT
+public:
+    explicit BubbleWind(QWidget* parent);
+    void ShowAt(const QPoint& anchor, const QString& text);
+    QString Text() const { return m_Text; }
+    static constexpr int kMargin = 5;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_Text;
+};
+
+}  // namespace morvelin

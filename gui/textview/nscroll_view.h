@@ -1,0 +1,62 @@
+// The zoomed and scrolled base of the program views. The arithmetic lives
+// in ScrollGeometry (core); this widget prepares each paint (font, line
+// sizes, background), paints through the logical-to-device transform and
+// drives its scroll bars from the core's rules.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QTransform>
+
+#include "view/scroll_geometry.h"
+
+namespace morvelin {
+
+class NScrollView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit NScrollView(QWidget* parent = nullptr);
+    ~NScrollView() override;
+
+    ScrollGeometry& Geometry() { return m_Geometry; }
+    const ScrollGeometry& Geometry() const { return m_Geometry; }
+
+    void ZoomIn();
+    void ZoomOut();
+
+    // device = (logical - scroll) × r
+    QTransform LogicalTransform() const;
+    LPoint DeviceToLogical(const QPoint& p) const;
+    QRect LogicalToDevice(const LRect& r) const;
+    // Repaints the part of the window that shows a logical rectangle.
+    void InvalidateLogical(const LRect& r);
+    // Scrolls so that the logical rectangle is visible.
+    void EnsureVisible(const LRect& r);
+    // Scrolls to a logical position (limited to the range).
+    void ScrollTo(int x, int y);
+
+protected:
+    virtual QFont GetFont() const = 0;
+    virtual QColor GetBackgroundColour() const;
+    // Draws in logical units; reports the extent through Geometry().
+    virtual void DrawProgram(QPainter& painter) = 0;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+    // The font the last paint used (unscaled: the painter scales it).
+    const QFont& PaintFont() const { return m_PaintFont; }
+
+private:
+    void onBarAction(ScrollBarKind kind, int action);
+    void syncBars();
+
+    ScrollGeometry m_Geometry;
+    QFont m_PaintFont;
+    bool m_Syncing = false;
+};
+
+}  // namespace morvelin
