@@ -49,6 +49,17 @@ std::string Format(const char* pattern, int n) {
     return buf;
 }
 
+// The stored form begins with the WORD count of descriptions and, when
+// there is one, the new-class tag and class record of "OperatorDesc". A
+// count of 123 + 256 k also begins with `{` and a non-zero byte; the class
+// record that follows tells such a stored database apart from description
+// text, which can never hold these bytes there.
+bool StartsWithDescriptionClass(std::string_view bytes) {
+    static constexpr char kRecord[] = "\xFF\xFF\x01\x00\x0C\x00OperatorDesc";
+    const std::string_view record(kRecord, sizeof kRecord - 1);
+    return bytes.size() >= 2 + record.size() && bytes.substr(2, record.size()) == record;
+}
+
 }  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -361,7 +372,8 @@ bool NdrDbase::ReadDatabaseBytes(std::string_view bytes) {
             m_LastError = kTooShort;
             return false;
         }
-        if (bytes[0] == '{' && bytes[1] != '\0') return ParseText(bytes);
+        if (bytes[0] == '{' && bytes[1] != '\0' && !StartsWithDescriptionClass(bytes))
+            return ParseText(bytes);
         return ReadStored(bytes);
     } catch (const std::bad_alloc&) {
         m_LastError = kNoMemory;

@@ -181,7 +181,9 @@ public:
 
     // Reads a database from the stream's current position: description
     // text when the first byte is `{` and the second is not 0, otherwise
-    // the stored form. Appends what it reads; on failure the descriptions
+    // the stored form. A stored database of 123 + 256 k descriptions also
+    // begins so; the "OperatorDesc" class record right after its count
+    // keeps it stored form. Appends what it reads; on failure the descriptions
     // read completely before the failure stay, LastError() tells why, and
     // no box is shown for stored-form damage (the caller reports it).
     bool ReadDatabaseStream(std::istream& in);
