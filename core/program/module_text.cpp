@@ -1,15 +1,58 @@
-// The plain Nodrel text of a module and its archive references.
-//
-// The writer of the plain form (WriteText) and the archive exchange of
-// references (ExchangeReferences) belong to the Nodrel reader and writer;
-// until they are written here, a module writes nothing and exchanges no
-// references.
+// The plain Nodrel form of a module: one line, the operator name followed
+// by the file form of every field that is not an output, then the layout
+// trailer. A comment line is a space and the comment.
+#include "dbase/ndr_dbase.h"
+#include "program/field_attributes.h"
+#include "program/field_text.h"
 #include "program/module.h"
+#include "program/nodrel_writer.h"
 
 namespace morvelin {
 
-void Module::WriteText(std::string&) const {}
+std::string LayoutTrailer(const Module& module, bool withFields) {
+    std::string t;
+    const Rect16& b = module.m_Box;
+    if (!b.isEmpty())
+        t = " ;=" + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+            std::to_string(b.width()) + ",0";
+    if (!withFields) return t;
+    const uint8_t global = GlobalVisibilityLevel();
+    bool first = true;
+    const auto& fields = module.fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const ModuleField* f = fields[i];
+        if (f->m_Level <= global || (f->m_Flags & kFieldAlwaysHidden)) continue;
+        if (t.empty()) t = " ;=";
+        t += first ? " f= " : ",";
+        first = false;
+        t += std::to_string(i) + ",1";
+    }
+    return t;
+}
 
-void Module::ExchangeReferences(ObjectArchive&, NdrFile&, const NdrDbase&, int) {}
+void Module::WriteText(std::string& out) const {
+    // Pass-through nodes exist only inside the editor.
+    if (m_Operator && m_Operator->OperatorClass() == "NODE") return;
+    out += TypeName();
+    for (const ModuleField* f : m_Fields) {
+        if (f->m_Flags & kFieldOutput) continue;
+        out += ' ';
+        if (f->m_Flags & kFieldRepeatCount) continue;
+        if (!f->m_Entry) {
+            // A comment runs to the end of its line: it is written as it
+            // is (quotes would become part of it when read back), on one
+            // line.
+            std::string c = FieldText(*f, FieldTextOptions{false, false, true, false});
+            for (char& ch : c)
+                if (ch == '\r' || ch == '\n') ch = ' ';
+            out += ';';
+            out += c;
+            continue;
+        }
+        out += FieldText(*f, kFileForm);
+    }
+    out += LayoutTrailer(*this, true);
+    out += "\r\n";
+}
 
 }  // namespace morvelin

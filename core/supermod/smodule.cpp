@@ -311,6 +311,23 @@ void SModule::BreakApart(std::vector<std::unique_ptr<Module>>& out) {
 
 std::unique_ptr<Module> SModule::Clone() const { return CloneSModule(); }
 
+// ---- plain form ----
+//   ";Ss=GROUP " count name instance [layout trailer without fields]
+// then the inner modules' lines. Pass-through nodes are not written and so
+// are not counted.
+void SModule::WriteText(std::string& out) const {
+    size_t count = 0;
+    for (size_t i = 0; i < m_Inner.Count(); ++i) {
+        const Module* m = m_Inner.At(i);
+        if (!(m->m_Operator && m->m_Operator->OperatorClass() == "NODE")) ++count;
+    }
+    out += kGroupPrefix;
+    out += std::to_string(count) + " " + GroupItem(m_Name) + " " + GroupItem(InstanceName(*this));
+    out += LayoutTrailer(*this, false);
+    out += "\r\n";
+    WriteModules(out, m_Inner);
+}
+
 std::unique_ptr<SModule> SModule::CloneSModule() const {
     auto copy = std::make_unique<SModule>();
     copy->m_Marker = m_Marker;
