@@ -7,8 +7,9 @@
 # Then, when clang is installed and tests/fuzz exists, the libFuzzer
 # targets (every target named fuzz_*) are built into build-fuzz/ and each
 # runs for MORVELIN_FUZZ_SECONDS seconds (default 20; 0 skips this step),
-# starting from its seed corpus tests/fuzz/corpus/<target>/ when there is
-# one. New inputs go to build-fuzz/corpus/, crashes to build-fuzz/artifacts/.
+# starting from its seed corpus tests/fuzz/corpus/<name>/ (fuzz_<name>)
+# when there is one. New inputs go to build-fuzz/corpus/, crashes to
+# build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -29,7 +30,10 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
+# The libraries are instrumented too, so that the fuzzer sees their
+# coverage and a sanitizer report in them stops the run.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
       -DMORVELIN_BUILD_FUZZ=ON -DMORVELIN_BUILD_GUI=OFF -DMORVELIN_BUILD_BENCH=OFF
 # The target list: "... fuzz_x" lines from make, "fuzz_x: phony" from ninja.
 mapfile -t targets < <(cmake --build build-fuzz --target help |
@@ -46,7 +50,9 @@ for t in "${targets[@]}"; do
   [ -x "$exe" ] || { echo "run-sanitized: $exe was not built" >&2; exit 1; }
   mkdir -p "build-fuzz/corpus/$t"
   seeds=()
-  [ -d "tests/fuzz/corpus/$t" ] && seeds+=("tests/fuzz/corpus/$t")
+  for d in "tests/fuzz/corpus/$t" "tests/fuzz/corpus/${t#fuzz_}"; do
+    [ -d "$d" ] && seeds+=("$d")
+  done
   echo "== fuzzing $t for ${fuzz_seconds} s"
   "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
          -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "${seeds[@]}" \
