@@ -268,7 +268,10 @@ ModuleField* AddRepetition(ModuleField& field, std::vector<ModuleField*>* added,
             continue;
         }
         if (open && ours && rep > h + 1) {
-            if (ModuleField* f = module.FieldAt(pos)) f->m_RepeatIndex = int16_t(rep);
+            if (ModuleField* f = module.FieldAt(pos); f && f->m_RepeatIndex != rep) {
+                RecordRepeatIndex(*f, f->m_RepeatIndex);
+                f->m_RepeatIndex = int16_t(rep);
+            }
         }
         ++pos;
     }
@@ -291,6 +294,7 @@ void DeleteRepetition(ModuleField& field, Module& module) {
             if (!module.RemoveField(f)) continue;
             if (owned) RecordDeleteField(module, std::unique_ptr<ModuleField>(f), pos);
         } else if (f->m_RepeatIndex > k) {
+            RecordRepeatIndex(*f, f->m_RepeatIndex);
             --f->m_RepeatIndex;
         }
     }

@@ -124,6 +124,18 @@ private:
     uint8_t m_Old;
 };
 
+class RepeatIndexStep : public UndoStep {
+public:
+    RepeatIndexStep(ModuleField& f, int16_t old) : UndoStep("RepeatIndex"), m_Field(&f), m_Old(old) {}
+    void Undo() override {
+        if (ModuleField* f = m_Field.get()) f->m_RepeatIndex = m_Old;
+    }
+
+private:
+    LiveRef<ModuleField> m_Field;
+    int16_t m_Old;
+};
+
 class AddModuleStep : public UndoStep {
 public:
     AddModuleStep(NdrFile& p, Module& m) : UndoStep("AddModule"), m_Program(&p), m_Module(&m) {}
@@ -218,6 +230,9 @@ void RecordDeleteField(Module& module, std::unique_ptr<ModuleField> field, int p
 }
 void RecordRevealField(ModuleField& field, uint8_t oldLevel) {
     if (UndoRecording()) RecordUndo(std::make_unique<RevealFieldStep>(field, oldLevel));
+}
+void RecordRepeatIndex(ModuleField& field, int16_t oldIndex) {
+    if (UndoRecording()) RecordUndo(std::make_unique<RepeatIndexStep>(field, oldIndex));
 }
 void RecordAddModule(NdrFile& program, Module& module) {
     if (UndoRecording()) RecordUndo(std::make_unique<AddModuleStep>(program, module));

@@ -20,6 +20,9 @@ void RecordAddField(Module& module, ModuleField& field);
 // The field has left the module's list; the step owns it.
 void RecordDeleteField(Module& module, std::unique_ptr<ModuleField> field, int position);
 void RecordRevealField(ModuleField& field, uint8_t oldLevel);
+// A field of a repeated group was renumbered (adding or deleting a
+// repetition); undoing puts the old index back.
+void RecordRepeatIndex(ModuleField& field, int16_t oldIndex);
 void RecordAddModule(NdrFile& program, Module& module);
 // The module has left the program's list; the step owns it.
 void RecordDeleteModule(NdrFile& program, std::unique_ptr<Module> module, int position,

@@ -45,7 +45,10 @@ std::string UndoGroup::GetName() const {
 }
 
 void UndoGroup::Dump(std::string& out, int depth) const {
-    UndoStep::Dump(out, depth);
+    // The group's own name: the unnamed root shows as "".
+    out.append(size_t(depth > 0 ? depth : 0), '.');
+    out += m_Name.empty() ? std::string("\"\"") : m_Name;
+    out += "\r\n";
     for (const auto& s : m_Steps) s->Dump(out, depth + 1);
 }
 

@@ -1,0 +1,367 @@
+// The program: head and tail, adding and deleting modules, resolving
+// references, converting the head, and undoing all of it.
+#include <gtest/gtest.h>
+
+#include "layout/module_layout.h"
+#include "model_fixture.h"
+#include "program/field_attributes.h"
+#include "settings/settings.h"
+#include "ui/scripted_ui.h"
+#include "undo/undo.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NdrDbase::ResetHeadOperatorChoice();
+        LoadTestDatabase(db);
+    }
+    ScriptedUi ui;
+    NdrDbase db;
+};
+
+// Reads a module line into the program before the tail, as the reader does.
+Module* Read(NdrFile& p, const std::string& line) {
+    StringTokens t(line);
+    auto m = std::make_unique<Module>();
+    if (BuildModule(p.database(), &t, "", *m) != kBuildDone) return nullptr;
+    return p.InsertAt(p.Count() - 1, std::move(m));
+}
+
+TEST_F(ProgramTest, NewProgram) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    ASSERT_EQ(p.Count(), 2u);
+    EXPECT_EQ(p.First()->TypeName(), "HEADM");
+    EXPECT_EQ(InstanceName(*p.First()), "adc");
+    EXPECT_EQ(p.Last()->TypeName(), "TAIL");
+    EXPECT_EQ(p.Author(), "tail");
+    EXPECT_EQ(p.Title(), "Empty");
+    EXPECT_EQ(FieldValueByName("obj_tag", AttributeCode::NAME, *p.m_Head), "Empty");
+    EXPECT_EQ(p.m_Head, p.First());
+    EXPECT_EQ(p.m_Tail, p.Last());
+    ASSERT_NE(p.m_NullField, nullptr);
+    EXPECT_EQ(FieldAttribute(*p.m_NullField, AttributeCode::NAME), "null");
+    EXPECT_EQ(FieldAttribute(*p.m_NullObjField, AttributeCode::NAME), "nullobj");
+    for (const ModuleField* f : p.m_Head->fields()) {
+        if (f->Type() == FieldType::ED_SIGNAL) {
+            EXPECT_EQ(f->source(), p.m_NullField);
+        }
+        if (f->Type() == FieldType::ED_USEROBJ) {
+            EXPECT_EQ(f->source(), p.m_NullObjField);
+        }
+    }
+    EXPECT_EQ(p.m_NullField->m_FanOut, 2);
+    EXPECT_EQ(p.m_Head->UseCount(), 3);
+    EXPECT_FLOAT_EQ(p.m_ZoomRatio, 1.0f);
+    p.SetAuthor("someone");
+    EXPECT_EQ(p.Author(), "someone");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProgramTest, ViewModeComesFromTheSettings) {
+    WriteIntSetting("Views", "mode", 2);
+    EXPECT_EQ(NdrFile(db).m_ViewMode, 2);
+    WriteIntSetting("Views", "mode", 0);
+    EXPECT_EQ(NdrFile(db).m_ViewMode, 0);
+}
+
+TEST_F(ProgramTest, NewProgramWithoutAHeadOperator) {
+    NdrDbase empty;
+    NdrFile p(empty);
+    EXPECT_FALSE(p.LoadNew("Empty"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "NdrFile::LoadNew");
+    EXPECT_EQ(ui.boxes[0].caption, "Out of Memory");
+    EXPECT_EQ(p.Count(), 0u);
+}
+
+TEST_F(ProgramTest, ResolvesReferences) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Read(p, "FILT filt-1 adc-left 0.5 1");
+    Read(p, "FILT dup adc-right 0.5 1");
+    Read(p, "FILT dup filt-1-out 0.5 1");
+    Read(p, "FILT self dup-out 0.5 1");
+    Read(p, "FILT dup2 dup-out 0.5 1");
+    Read(p, "CTL c null-source");
+    Read(p, "CTL d self-nosuch");
+    Read(p, "TAPS t 2 1 1 adc-left");
+    Read(p, "FILT tapuser t-out2 0.5 1");
+    Module* self = p.At(4);
+    SetInstanceName(*self, "dup");  // refers to its own name
+    p.FindHeadTail();
+
+    EXPECT_EQ(p.ResolveConnections(true), 2);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot find signal: null-source");
+    EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
+    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Information);
+    EXPECT_EQ(ui.boxes[1].text, "Cannot find signal: self-nosuch");
+    EXPECT_EQ(p.m_ViewMode, 0);
+
+    auto srcOf = [&](size_t module, size_t field) { return p.At(module)->FieldAt(field)->source(); };
+    EXPECT_EQ(srcOf(1, 2), FindFieldByAttribute("left", AttributeCode::NAME, *p.m_Head));
+    // filt-1-out splits at the last hyphen into filt-1 and out.
+    EXPECT_EQ(srcOf(3, 2), p.At(1)->FieldAt(1));
+    // The referring module's own name wins; otherwise the first in order.
+    EXPECT_EQ(srcOf(4, 2), p.At(4)->FieldAt(1));
+    EXPECT_EQ(srcOf(5, 2), p.At(2)->FieldAt(1));
+    EXPECT_EQ(srcOf(9, 2), p.At(8)->FieldAt(5));  // repeated output tag out~1 at index 2
+    // A numeric value stays a constant; unresolved values stay as text, flagged.
+    EXPECT_EQ(srcOf(1, 3), nullptr);
+    EXPECT_EQ(p.At(1)->FieldAt(3)->value(), "0.5");
+    ModuleField* bad = p.At(6)->FieldAt(2);
+    EXPECT_EQ(bad->value(), "null-source");
+    EXPECT_TRUE(bad->m_Flags & kFieldUnresolved);
+    EXPECT_EQ(p.At(2)->UseCount(), 1);
+    EXPECT_EQ(p.At(4)->UseCount(), 1);
+
+    ui.clear();
+    NdrFile q(db);
+    ASSERT_TRUE(q.LoadNew("Empty"));
+    Read(q, "CTL c null-source");
+    EXPECT_EQ(q.ResolveConnections(false), 0);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProgramTest, DeletingAModuleThatFeedsSeveralInputs) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Read(p, "CTL src adc-zero");
+    Read(p, "FILT a adc-left src-out 1");
+    Read(p, "CTL b src-out");
+    Read(p, "FILT c a-out src-out 1");
+    p.FindHeadTail();
+    ASSERT_EQ(p.ResolveConnections(true), 0);
+    Module* src = p.At(1);
+    Module* a = p.At(2);
+    ASSERT_EQ(src->UseCount(), 3) << Snapshot(p);
+    const uint16_t nullUses = p.m_NullField->m_FanOut;
+
+    UndoGroup root;
+    const std::string before = Snapshot(p);
+    {
+        ScopedUndoGroup cmd("Delete Modules");
+        p.DeleteModule(src);
+        p.DeleteModule(a);
+        cmd.commit();
+    }
+    ASSERT_EQ(p.Count(), 4u);
+    EXPECT_EQ(p.At(1)->FieldAt(2)->value(), "0");  // b's control input
+    EXPECT_EQ(p.At(1)->FieldAt(2)->source(), nullptr);
+    Module* c = p.At(2);
+    EXPECT_EQ(c->FieldAt(2)->source(), p.m_NullField);  // signal input to the null field
+    EXPECT_EQ(c->FieldAt(3)->value(), "0");
+    // a's own input was given to the null field when a was deleted, and
+    // c's input that a fed went there too.
+    EXPECT_EQ(p.m_NullField->m_FanOut, nullUses + 2);
+
+    // The head and tail cannot be deleted.
+    p.DeleteModule(p.m_Head);
+    p.DeleteModule(p.m_Tail);
+    EXPECT_EQ(p.Count(), 4u);
+
+    root.UndoSteps(1);
+    EXPECT_EQ(Snapshot(p), before);
+    EXPECT_EQ(p.m_NullField->m_FanOut, nullUses);
+}
+
+TEST_F(ProgramTest, BuildEditUndoReturnsToTheFirstState) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Read(p, "TAPS t 3 0.1 0.2 0.3 adc-left");
+    Read(p, "FILT f t-out3 0.5 1");
+    Read(p, "CTL k t-out2");
+    p.FindHeadTail();
+    ASSERT_EQ(p.ResolveConnections(true), 0);
+    const std::string first = Snapshot(p);
+
+    UndoGroup root;
+    auto command = [&](const char* name, auto&& change) {
+        ScopedUndoGroup g(name);
+        change();
+        g.commit();
+    };
+    Module* t = p.At(1);
+    Module* f = p.At(2);
+    command("gain", [&] { f->FieldAt(4)->ChangeText("0.25"); });
+    command("add rep", [&] { ASSERT_NE(AddRepetition(*t->FieldAt(4), nullptr, *t), nullptr); });
+    command("del rep", [&] {
+        DeleteRepetition(*t->FieldAt(2), *t);
+        p.DisconnectFrom(t, false);
+    });
+    command("hide", [&] { RevealField(0, *f->FieldAt(3)); });
+    command("add", [&] {
+        std::vector<std::unique_ptr<Module>> mods;
+        mods.push_back(NewModule("FILT", "extra", db));
+        mods.push_back(NewModule("CTL", "extra", db));
+        p.AddModules(mods, f, true);
+        p.MakeNameUnique(*p.At(3), 0);
+        p.MakeNameUnique(*p.At(4), 0);
+        p.DisconnectFrom(nullptr, false);
+    });
+    EXPECT_EQ(InstanceName(*p.At(3)), "extra1");  // clashed with the second one
+    EXPECT_EQ(InstanceName(*p.At(4)), "extra");
+    command("connect", [&] { SetSource(*p.At(3)->FieldAt(2), t->FieldAt(3), true, p); });
+    command("delete", [&] { p.DeleteModule(t); });
+    command("move", [&] {
+        std::vector<std::unique_ptr<Module>> moved = p.TakeModules({f});
+        p.AddModules(moved, p.At(p.Count() - 2), false);
+    });
+    ASSERT_NE(Snapshot(p), first);
+    EXPECT_EQ(root.StepCount(), 8u);
+    EXPECT_EQ(root.NewestStep()->GetName(), "move");
+    root.UndoSteps(8);
+    EXPECT_EQ(Snapshot(p), first);
+    EXPECT_EQ(root.StepCount(), 0u);
+    EXPECT_EQ(root.RecordedCount(), 0);
+}
+
+TEST_F(ProgramTest, AddModuleOutsideTheProgramAddsNothing) {
+    NdrFile p(db), other(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    ASSERT_TRUE(other.LoadNew("Other"));
+    std::unique_ptr<Module> m = NewModule("FILT", "f", db);
+    EXPECT_FALSE(p.AddModule(m, other.m_Head, true));
+    ASSERT_NE(m, nullptr);  // still the caller's
+    EXPECT_EQ(p.Count(), 2u);
+    EXPECT_TRUE(p.AddModule(m, p.m_Head, true));
+    EXPECT_EQ(m, nullptr);
+    Module* added = p.At(1);
+    EXPECT_EQ(added->m_LayoutDirty, 1);
+    EXPECT_EQ(added->m_Box.left, 0);  // placed inside the empty head box: 0 + 0 / 2
+    EXPECT_EQ(added->m_Box.width(), 100);
+}
+
+TEST_F(ProgramTest, PlacementFollowsTheReferenceBox) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Module* a = Add(p, "FILT", "a", p.m_Head);
+    SetBox(300, 100, 100, *a);
+    std::unique_ptr<Module> m = NewModule("FILT", "b", db);
+    ASSERT_TRUE(p.AddModule(m, a, true));
+    EXPECT_EQ(p.At(2)->m_Box.left, 350);
+    EXPECT_EQ(p.At(2)->m_Box.top, 150);
+    // After the head, the first signal output with a rectangle is the reference.
+    ModuleField* left = FindFieldByAttribute("left", AttributeCode::NAME, *p.m_Head);
+    left->m_ConnRect = {0, 36, 58, 60};
+    std::unique_ptr<Module> n = NewModule("FILT", "c", db);
+    ASSERT_TRUE(p.AddModule(n, p.m_Head, true));
+    EXPECT_EQ(p.At(1)->m_Box.left, 58 + 29);
+    EXPECT_EQ(p.At(1)->m_Box.top, 36 + 29);
+}
+
+TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
+    NdrFile p(db);
+    {
+        auto head = std::make_unique<Module>();
+        StringTokens t("HEAD adc title tag adc-null");
+        ASSERT_EQ(BuildModule(db, &t, "", *head), kBuildDone);
+        p.Append(std::move(head));
+        auto tail = NewModule("TAIL", "tail", db);
+        p.Append(std::move(tail));
+    }
+    Read(p, "FILT l adc-left 0.5 1");
+    Read(p, "FILT r adc-right 0.5 1");
+    Read(p, "FILT x adc-aux 0.5 1");
+    Read(p, "CTL z adc-zero");
+    p.FindHeadTail();
+    ASSERT_EQ(p.m_Head->TypeName(), "HEAD");
+    ASSERT_EQ(p.ResolveConnections(true), 0);  // converts the head at the end
+
+    Module* h = p.m_Head;
+    ASSERT_EQ(h, p.First());
+    EXPECT_EQ(h->TypeName(), "HEADM");
+    EXPECT_EQ(InstanceName(*h), "adc");
+    EXPECT_EQ(p.Title(), "title");
+    ModuleField* left = FindFieldByAttribute("left", AttributeCode::NAME, *h);
+    ModuleField* right = FindFieldByAttribute("right", AttributeCode::NAME, *h);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    // Old outputs were matched in order by type and null-ness, after
+    // "right" had been moved behind "left": left takes the new "left" slot.
+    EXPECT_EQ(p.At(1)->FieldAt(2)->source(), left);
+    EXPECT_EQ(p.At(2)->FieldAt(2)->source(), right);
+    // "aux" found no place in the new head: its input ends on the null field.
+    EXPECT_EQ(p.At(3)->FieldAt(2)->source(), p.m_NullField);
+    EXPECT_EQ(p.m_NullField->owner(), h);
+    EXPECT_EQ(FieldAttribute(*p.At(4)->FieldAt(2)->source(), AttributeCode::NAME), "zero");
+    for (const ModuleField* f : h->fields()) EXPECT_EQ(f->owner(), h);
+    // Every use of the head is counted on the new head.
+    int uses = 0;
+    for (const ModuleField* f : h->fields()) uses += f->m_FanOut;
+    EXPECT_EQ(h->UseCount(), uses);
+    EXPECT_EQ(p.Count(), 6u);
+}
+
+TEST_F(ProgramTest, NameChecks) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Module* a = Add(p, "FILT", "filter", p.m_Head);
+    Module* b = Add(p, "FILT", "other", a);
+    EXPECT_FALSE(p.InstanceNameIsFree(*InstanceNameField(*b), "FILTER"));
+    EXPECT_TRUE(p.InstanceNameIsFree(*InstanceNameField(*b), "other"));
+    EXPECT_TRUE(p.InstanceNameIsFree(*b->FieldAt(4), "filter"));  // not a name field
+    SetInstanceName(*b, "Filter");
+    p.MakeNameUnique(*b, 0);
+    EXPECT_EQ(InstanceName(*b), "Filter1");
+    EXPECT_EQ(p.FindModule("FILTER1"), b);
+    EXPECT_EQ(p.FindModule("adc"), p.m_Head);
+    EXPECT_EQ(p.FindModule("nosuch"), nullptr);
+    EXPECT_EQ(p.FindNextOfType("filt", true), a);
+    EXPECT_EQ(p.FindNextOfType("FILT", false), b);
+    EXPECT_EQ(p.FindNextOfType("FILT", false), nullptr);
+}
+
+TEST_F(ProgramTest, UndoAfterTheProgramIsGoneDoesNoHarm) {
+    UndoGroup root;
+    {
+        NdrFile p(db);
+        ASSERT_TRUE(p.LoadNew("Empty"));
+        {
+            ScopedUndoGroup g("add");
+            Module* f = Add(p, "FILT", "f", p.m_Head);
+            SetSource(*f->FieldAt(2), p.m_NullField, true, p);
+            g.commit();
+        }
+        {
+            ScopedUndoGroup g("delete");
+            p.DeleteModule(p.At(1));
+            g.commit();
+        }
+        ASSERT_EQ(root.StepCount(), 2u);
+    }
+    // The program and every module are gone; the steps find nothing.
+    root.UndoSteps(2);
+    EXPECT_EQ(root.StepCount(), 0u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProgramTest, UndoOfAModuleDestroyedMeanwhile) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    UndoGroup root;
+    Module* f;
+    {
+        ScopedUndoGroup g("edit");
+        f = Add(p, "FILT", "f", p.m_Head);
+        f->FieldAt(4)->ChangeText("0.5");
+        g.commit();
+    }
+    {
+        // Destroyed without recording anything.
+        SuppressUndo quiet;
+        p.DeleteModule(f);
+    }
+    EXPECT_EQ(p.Count(), 2u);
+    root.UndoSteps(1);
+    EXPECT_EQ(p.Count(), 2u);
+    EXPECT_EQ(Snapshot(p).find("FILT"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Undo groups: recording, the history limit, naming, dumping, closing.
+#include <gtest/gtest.h>
+
+#include "undo/undo.h"
+
+using namespace morvelin;
+
+namespace {
+
+// A step that counts how often it was undone and when it died.
+struct Probe : UndoStep {
+    Probe(std::string name, std::vector<std::string>* log) : UndoStep(std::move(name)), m_Log(log) {}
+    ~Probe() override { m_Log->push_back("~" + m_Name); }
+    void Undo() override {
+        m_Log->push_back("undo " + m_Name);
+        // Anything recorded while undoing goes nowhere.
+        RecordUndo(std::make_unique<UndoStep>("while undoing"));
+    }
+    std::vector<std::string>* m_Log;
+};
+
+TEST(Undo, HistoryKeepsTheNewest101) {
+    std::vector<std::string> log;
+    UndoGroup root;
+    for (int i = 0; i < 150; ++i) {
+        ScopedUndoGroup cmd("cmd" + std::to_string(i));
+        RecordUndo(std::make_unique<Probe>("s" + std::to_string(i), &log));
+        cmd.commit();
+    }
+    EXPECT_EQ(root.StepCount(), 101u);
+    EXPECT_EQ(root.RecordedCount(), 150);
+    EXPECT_EQ(root.GetName(), "cmd149");
+    EXPECT_EQ(root.MenuText(), "Undo cmd149\tCtl+Z");
+    EXPECT_EQ(log.front(), "~s0");  // the oldest were destroyed
+    log.clear();
+    root.UndoSteps(1000);
+    EXPECT_EQ(root.StepCount(), 0u);
+    // Undoing everything does not bring the count back to 0.
+    EXPECT_EQ(root.RecordedCount(), 49);
+    ASSERT_EQ(log.size(), 202u);
+    EXPECT_EQ(log[0], "undo s149");
+    EXPECT_EQ(log[1], "~s149");
+    EXPECT_EQ(log.back(), "~s49");
+    EXPECT_EQ(CurrentUndoGroup(), &root);
+}
+
+TEST(Undo, GroupLimitAndOrder) {
+    std::vector<std::string> log;
+    UndoGroup root;
+    {
+        ScopedUndoGroup cmd("big");
+        for (int i = 0; i < 120; ++i) RecordUndo(std::make_unique<Probe>(std::to_string(i), &log));
+        EXPECT_EQ(cmd.group()->StepCount(), 101u);
+        cmd.commit();
+    }
+    log.clear();
+    root.UndoSteps(1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "undo 119");  // newest first
+    EXPECT_EQ(log[100], "undo 19");
+}
+
+TEST(Undo, CurrentGroupFollowsOpenAndClose) {
+    EXPECT_EQ(CurrentUndoGroup(), nullptr);
+    {
+        UndoGroup root;
+        EXPECT_EQ(CurrentUndoGroup(), &root);
+        auto a = std::make_unique<UndoGroup>("a");
+        EXPECT_EQ(CurrentUndoGroup(), a.get());
+        EXPECT_EQ(a->ParentGroup(), &root);
+        a->Close();
+        EXPECT_EQ(CurrentUndoGroup(), &root);
+        a->Close();  // closed: nothing changes
+        EXPECT_EQ(CurrentUndoGroup(), &root);
+        {
+            // Destroying a group closes it: its parent becomes current. A
+            // group whose parent died closes without changing anything.
+            auto parent = std::make_unique<UndoGroup>("p");
+            auto child = std::make_unique<UndoGroup>("c");
+            parent.reset();
+            EXPECT_EQ(CurrentUndoGroup(), &root);
+            SetCurrentUndoGroup(child.get());
+            child->Close();
+            EXPECT_EQ(CurrentUndoGroup(), child.get());
+        }
+        // Destroying the current group never leaves it current.
+        EXPECT_EQ(CurrentUndoGroup(), nullptr);
+        SetCurrentUndoGroup(&root);
+        {
+            ScopedUndoGroup abandoned("x");
+            RecordUndo(std::make_unique<UndoStep>("lost"));
+        }
+        EXPECT_EQ(root.StepCount(), 0u);  // destroyed, not recorded
+        EXPECT_EQ(CurrentUndoGroup(), &root);
+    }
+    EXPECT_EQ(CurrentUndoGroup(), nullptr);
+    // No current group: recording does nothing and nothing breaks.
+    RecordUndo(std::make_unique<UndoStep>("nowhere"));
+    RecordUndo(nullptr, nullptr);
+    UndoSteps(1, nullptr);
+}
+
+TEST(Undo, NamesAndDump) {
+    UndoGroup root;
+    std::string out;
+    root.Dump(out, 0);
+    EXPECT_EQ(out, "\"\"\r\n");
+    EXPECT_EQ(root.GetName(), "");
+    {
+        ScopedUndoGroup cmd("Delete Modules");
+        RecordUndo(std::make_unique<UndoStep>("ChangeSource"));
+        {
+            ScopedUndoGroup inner("");
+            RecordUndo(std::make_unique<UndoStep>("DeleteModule"));
+            inner.commit();
+        }
+        cmd.commit();
+    }
+    EXPECT_EQ(root.GetName(), "Delete Modules");
+    out.clear();
+    root.Dump(out, 0);
+    EXPECT_EQ(out, "\"\"\r\n.Delete Modules\r\n..ChangeSource\r\n..\"\"\r\n...DeleteModule\r\n");
+    const UndoStep* unnamed = static_cast<const UndoGroup*>(root.NewestStep())->NewestStep();
+    EXPECT_EQ(unnamed->GetName(), "DeleteModule");  // an unnamed group takes its newest step's name
+}
+
+}  // namespace
