@@ -1,0 +1,8 @@
+// Entry functions shared by the libFuzzer targets and the corpus driver
+// that runs the seed corpora as ordinary tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+int FuzzDbase(const uint8_t* data, size_t size);
