@@ -1,0 +1,248 @@
+// SuperModules: combining, breaking apart, copying, hiding internals,
+// names, substitutions in the written text, and programs made of them.
+#include "supermod/smodule.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../nodrel/nodrel_fixture.h"
+#include "layout/module_layout.h"
+#include "program/field_text.h"
+
+namespace morvelin::testing {
+namespace {
+
+class SuperModules : public NodrelTest {
+protected:
+    // Takes the named top-level modules out of the program, combines them
+    // and puts the SuperModule where the first one was.
+    SModule* Combine(std::vector<const char*> names, const char* name = "grp",
+                     bool keepPlace = false) {
+        std::vector<Module*> picked;
+        for (const char* n : names) picked.push_back(program->FindModule(n));
+        const int at = program->IndexOf(picked[0]);
+        std::vector<std::unique_ptr<Module>> taken;
+        for (Module* m : picked) taken.push_back(program->Take(m));
+        auto s = std::make_unique<SModule>();
+        SModule* raw = s.get();
+        s->AddModules(name, std::move(taken), nullptr, keepPlace);
+        program->InsertAt(size_t(at), std::move(s));
+        return raw;
+    }
+};
+
+const char* kTwoFilters =
+    "HEADM adc t g f2-out adc-null\r\n"
+    "KNOB k1 0.25\r\n"
+    "FILT f1 adc-left k1-out 1 a ;=200,100,100,0\r\n"
+    "FILT f2 f1-out 300 1 b ;=350,300,100,0\r\n"
+    "TAIL tail\r\n";
+
+TEST_F(SuperModules, CombineMakesBoxesRelativeAndBreakApartRestoresThem) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"}, "Pair");
+    EXPECT_EQ(s->TypeName(), "PAIR");
+    EXPECT_EQ(InstanceName(*s), "pair");
+    EXPECT_EQ(s->m_Box.left, 200);
+    EXPECT_EQ(s->m_Box.top, 100);
+    ASSERT_EQ(s->InnerCount(), 2u);
+    EXPECT_EQ(s->InnerAt(0)->m_Box.left, 0);
+    EXPECT_EQ(s->InnerAt(0)->m_Box.top, 0);
+    EXPECT_EQ(s->InnerAt(1)->m_Box.left, 150);
+    EXPECT_EQ(s->InnerAt(1)->m_Box.top, 200);
+    // Field list: own instance name, then the inner modules' fields.
+    ASSERT_EQ(s->FieldCount(), 1 + 6 + 6u);
+    EXPECT_EQ(s->FieldAt(0)->owner(), s);
+    EXPECT_EQ(s->FieldAt(1)->owner(), s->InnerAt(0));
+    EXPECT_EQ(s->FieldAt(7)->owner(), s->InnerAt(1));
+    EXPECT_EQ(s->InnerAt(0)->m_Parent, s);
+    EXPECT_TRUE(InstanceNameField(*s->InnerAt(0))->m_Flags & kFieldAlwaysHidden);
+    EXPECT_EQ(QualifiedName(*s->InnerAt(1)), "pair/f2");
+    // Connections did not change; the outside use is the head's input.
+    EXPECT_EQ(F("adc", "out_left")->source(), FindFieldByAttribute("out", AttributeCode::NAME, *s->InnerAt(1)));
+    EXPECT_EQ(s->UseCount(), 1);
+    EXPECT_EQ(program->FindModule("f2"), s->InnerAt(1));
+    EXPECT_EQ(program->FindModule("pair"), s);
+
+    SetBox(250, 100, kModuleSize, *s);
+    std::vector<std::unique_ptr<Module>> out;
+    s->BreakApart(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->m_Box.left, 250);
+    EXPECT_EQ(out[0]->m_Box.top, 100);
+    EXPECT_EQ(out[1]->m_Box.left, 400);
+    EXPECT_EQ(out[1]->m_Box.top, 300);
+    EXPECT_EQ(out[1]->m_Parent, out[1].get());
+    EXPECT_FALSE(InstanceNameField(*out[0])->m_Flags & kFieldAlwaysHidden);
+    EXPECT_EQ(s->FieldCount(), 0u);
+    EXPECT_EQ(s->InnerCount(), 0u);
+    // Released modules keep their connections.
+    EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *out[1])->source(),
+              FindFieldByAttribute("out", AttributeCode::NAME, *out[0]));
+}
+
+TEST_F(SuperModules, CombineDropsCommentLinesAndUndoReleasesTheModules) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k1 1\r\n; note\r\nKNOB k2 2\r\nTAIL tail\r\n"),
+              5);
+    UndoGroup history("history");
+    SModule* s = nullptr;
+    {
+        ScopedUndoGroup cmd("Make SuperMod");
+        std::vector<Module*> picked{M(1), M(2), M(3)};
+        std::vector<std::unique_ptr<Module>> taken = program->TakeModules(picked);
+        auto smod = std::make_unique<SModule>();
+        s = smod.get();
+        s->AddModules("g", std::move(taken), nullptr, true);
+        program->InsertAt(1, std::move(smod));
+        cmd.commit();
+    }
+    EXPECT_EQ(s->InnerCount(), 2u);
+    EXPECT_EQ(program->Count(), 3u);
+    const UndoStep* group = history.NewestStep();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), "Make SuperMod");
+    // The combination step is the one the SuperModule recorded.
+    std::string dump;
+    group->Dump(dump, 0);
+    EXPECT_NE(dump.find("SModule::AddModules"), std::string::npos) << dump;
+}
+
+TEST_F(SuperModules, CloneKeepsInternalConnectionsAndLosesExternalOnes) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"});
+    s->m_Subs.bits = 1;
+    s->m_Subs.replacements[0] = "9";
+    s->m_Description = "d";
+    std::unique_ptr<SModule> c = s->CloneSModule();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->TypeName(), s->TypeName());
+    EXPECT_EQ(InstanceName(*c), InstanceName(*s));
+    EXPECT_EQ(c->m_Subs.replacements[0], "9");
+    EXPECT_EQ(c->m_Description, "d");
+    EXPECT_EQ(c->m_Box, s->m_Box);
+    ASSERT_EQ(c->FieldCount(), s->FieldCount());
+    EXPECT_EQ(c->FieldAt(0)->m_Serial, s->FieldAt(0)->m_Serial);
+    Module* cf1 = c->InnerAt(0);
+    Module* cf2 = c->InnerAt(1);
+    // f2.in <- f1.out is inside: kept, pointing into the copy.
+    EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *cf2)->source(),
+              FindFieldByAttribute("out", AttributeCode::NAME, *cf1));
+    // f1.in <- adc-left and f1.freq <- k1-out come from outside: lost.
+    EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *cf1)->source(), nullptr);
+    EXPECT_EQ(FindFieldByAttribute("freq", AttributeCode::NAME, *cf1)->source(), nullptr);
+    // The original is untouched.
+    EXPECT_EQ(F("f1", "in")->source(), F("adc", "left"));
+    EXPECT_EQ(c->UseCount(), 0);
+}
+
+TEST_F(SuperModules, HideInternalsLeavesOnlyOutsideConnectors) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n"
+                   "KNOB k1 0.25\r\n"
+                   "FILT f1 adc-left k1-out 1 a\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    SModule* s = Combine({"k1", "f1"});
+    s->HideInternals(false, false);
+    std::vector<std::string> visible;
+    for (const ModuleField* f : s->fields())
+        if (!IsFieldHidden(*f)) visible.push_back(FieldAttribute(*f, AttributeCode::NAME));
+    // The own name, and f1's input fed from the head's left input.
+    EXPECT_EQ(visible, (std::vector<std::string>{"opstart_name", "in"}));
+    LayoutModule(kShowAll, *s);
+    EXPECT_EQ(s->m_Rows, 4);
+}
+
+TEST_F(SuperModules, NestedSuperModuleNameIsHiddenWhileNested) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* inner = Combine({"f1", "f2"}, "inner");
+    SModule* outer = Combine({"inner", "k1"}, "outer");
+    EXPECT_EQ(inner->m_Parent, outer);
+    EXPECT_TRUE(inner->NameField()->m_Flags & kFieldAlwaysHidden);
+    EXPECT_EQ(outer->FieldCount(), 1 + inner->FieldCount() + 3u);
+    EXPECT_EQ(QualifiedName(*inner->InnerAt(0)), "outer/inner/f1");
+    std::vector<std::unique_ptr<Module>> out;
+    outer->BreakApart(out);
+    EXPECT_FALSE(inner->NameField()->m_Flags & kFieldAlwaysHidden);
+    EXPECT_EQ(inner->m_Parent, inner);
+}
+
+TEST_F(SuperModules, NamesAreFreeUnlessAnOperatorOrAnotherModuleHasThem) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"}, "pair");
+    EXPECT_FALSE(IsNameFree("filt", *program, s));
+    EXPECT_FALSE(IsNameFree("Knob \t", *program, s));
+    EXPECT_FALSE(IsNameFree("pair", *program, nullptr));
+    EXPECT_TRUE(IsNameFree("pair", *program, s));
+    EXPECT_TRUE(IsNameFree("other", *program, s));
+}
+
+TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n"
+                   "KNOB k1 ^1\r\n"
+                   "KNOB k2 ^1\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    SModule* inner = Combine({"k1"}, "inner");
+    inner->m_Subs.bits = 1;
+    inner->m_Subs.replacements[0] = "^2";
+    EXPECT_EQ(FieldText(*inner->InnerAt(0)->FieldAt(2), kFileForm), "\"^2\"");
+    SModule* outer = Combine({"inner"}, "outer");
+    outer->m_Subs.bits = 2;
+    outer->m_Subs.replacements[1] = "7";
+    EXPECT_EQ(FieldText(*inner->InnerAt(0)->FieldAt(2), kFileForm), "7");
+    // The display form and the stored value are not substituted.
+    EXPECT_EQ(FieldText(*inner->InnerAt(0)->FieldAt(2), kDisplayForm), "\"^1\"");
+    EXPECT_EQ(inner->InnerAt(0)->FieldAt(2)->value(), "^1");
+    // A top-level module is unchanged.
+    EXPECT_EQ(FieldText(*F("k2", "value"), kFileForm), "\"^1\"");
+    const std::string text = Text();
+    EXPECT_NE(text.find(";Ss=GROUP 1 OUTER outer\r\n;Ss=GROUP 1 INNER inner\r\nKNOB \"k1\" 7\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(SuperModules, SaveAsProgramAndBuildFromFileRoundTrip) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"}, "pair");
+    for (const char* name : {"pair.ndx", "pair.ndr"}) {
+        SCOPED_TRACE(name);
+        const std::string p = Path(name);
+        ASSERT_TRUE(SaveAsProgram(*s, db, p));
+        NdrFile saved(db);
+        ASSERT_TRUE(ReadProgramFile(p, db, true, saved));
+        saved.ResolveConnections(false);
+        ASSERT_EQ(saved.Count(), 3u);
+        EXPECT_EQ(saved.Title(), "pair");
+        EXPECT_TRUE(saved.At(1)->IsSuperModule());
+
+        std::unique_ptr<SModule> built = BuildFromFile(p, db);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(built->TypeName(), "PAIR");
+        ASSERT_EQ(built->InnerCount(), 2u);
+        // The inside connection is kept; f2's output, used by nothing
+        // outside now, is hidden; f1's input had an outside source: cleared.
+        Module* b1 = built->InnerAt(0);
+        Module* b2 = built->InnerAt(1);
+        EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *b2)->source(),
+                  FindFieldByAttribute("out", AttributeCode::NAME, *b1));
+        EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *b1)->source(), nullptr);
+        EXPECT_TRUE(IsFieldHidden(*FindFieldByAttribute("gain", AttributeCode::NAME, *b1)));
+    }
+    ui.clear();
+    EXPECT_EQ(BuildFromFile(Path("none.ndr"), db), nullptr);
+}
+
+TEST_F(SuperModules, BuildFromFileOfManyModulesCombinesThem) {
+    const std::string p = Path("many.ndr");
+    WriteAll(p, kTwoFilters);
+    std::unique_ptr<SModule> built = BuildFromFile(p, db);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->TypeName(), "T");  // the program's title
+    EXPECT_EQ(built->InnerCount(), 3u);
+    EXPECT_EQ(built->UseCount(), 0);
+    for (size_t i = 0; i < built->InnerCount(); ++i) EXPECT_EQ(built->InnerAt(i)->m_Parent, built.get());
+}
+
+}  // namespace
+}  // namespace morvelin::testing
