@@ -81,7 +81,7 @@ void DocumentState::SetModifiedFlag(bool flag) {
     std::string title = m_Title;
     MarkPath(flag);
     if (flag) title += "*";
-    else if (!title.empty()) title.pop_back();
+    else if (!title.empty() && title.back() == '*') title.pop_back();
     m_Title = title;
     m_Modified = flag;
 }

@@ -54,7 +54,9 @@ public:
     void SetPathName(const std::string& path);
     void SetTitle(const std::string& title) { m_Title = title; }
 
-    // Set modified (flag): marks or unmarks title and path name.
+    // Set modified (flag): marks or unmarks title and path name. Unmarking
+    // takes off the title's trailing "*" (and nothing else, should the
+    // title have been set anew meanwhile).
     void SetModifiedFlag(bool flag);
     // Path marking for `flag` (adds or removes the leading "~"; the title
     // is reset to the file part).

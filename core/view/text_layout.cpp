@@ -70,7 +70,8 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
         line.top = y;
         line.height = m_LineHeight;
 
-        if (opt.lineNumbers && (m.FieldCount() > 0 || m.IsSuperModule())) {
+        // Comment lines (which hold their text in one field) get no number.
+        if (opt.lineNumbers && !m.IsComment() && (m.FieldCount() > 0 || m.IsSuperModule())) {
             TextItem num;
             num.kind = TextItemKind::LineNumber;
             num.text = std::to_string(counter++);

@@ -1,0 +1,165 @@
+#include "view_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "view/document_io.h"
+#include "view/document_rules.h"
+
+namespace morvelin::testing {
+namespace {
+
+TEST(DocumentRules, BackupNameInTheSameFolder) {
+    struct Case {
+        const char* path;
+        const char* backup;
+    } cases[] = {
+        {"/data/X.NDR", "/data/X.bak"},
+        {"/my.dir/X.NDR", "/my.dir/X.bak"},
+        {"/data/X.Y.NDR", "/data/X.bak"},
+        {"/data/NODOT", "/data/NODOT.bak"},
+        {"X.ndx", "X.bak"},
+        {"/data/X.bak", "/data/X.bak.bak"},  // never the file itself
+    };
+    for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.path), c.backup) << c.path;
+}
+
+TEST(DocumentRules, TitleAndPathMarking) {
+    DocumentState d;
+    d.SetPathName(kUntitledProgramPath);
+    EXPECT_EQ(d.Title(), "UNTITLED.NDX");
+    d.SetModifiedFlag(true);
+    EXPECT_EQ(d.Title(), "UNTITLED.NDX*");
+    EXPECT_EQ(d.PathName(), "~untitled.ndx");
+    EXPECT_EQ(d.UnmarkedPath(), "untitled.ndx");
+    d.SetModifiedFlag(true);  // no change: no second mark
+    EXPECT_EQ(d.Title(), "UNTITLED.NDX*");
+    EXPECT_EQ(d.PathName(), "~untitled.ndx");
+    // Save As: the mark removed, saved (unmodified), the new path set.
+    d.MarkPath(false);
+    d.SetModifiedFlag(false);
+    EXPECT_EQ(d.Title(), "UNTITLED.NDX");
+    d.SetPathName("/home/u/prog.ndx");
+    EXPECT_EQ(d.PathName(), "/home/u/prog.ndx");
+    EXPECT_EQ(d.Title(), "PROG.NDX");
+    // A title of its own (a SuperModule window) keeps its text.
+    d.SetTitle("Editing SuperModule main");
+    d.SetModifiedFlag(true);
+    EXPECT_EQ(d.Title(), "Editing SuperModule main*");
+    d.SetModifiedFlag(false);
+    EXPECT_EQ(d.Title(), "Editing SuperModule main");
+    EXPECT_EQ(d.PathName(), "/home/u/prog.ndx");
+}
+
+TEST(DocumentRules, RecentFileListInMemory) {
+    std::vector<std::string> list;
+    for (const char* p : {"/a", "/b", "/c", "/d", "/e"}) AddToRecentFiles(list, p);
+    EXPECT_EQ(list, (std::vector<std::string>{"/e", "/d", "/c", "/b"}));
+    AddToRecentFiles(list, "/c");
+    EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
+    AddToRecentFiles(list, " SUPERMOD");
+    EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
+}
+
+TEST_F(ViewTest, RecentFileCleanUpAtStartUp) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        {"File1", "/x/prog.ndx", "/x/prog.ndx"},
+        {"File2", "/x/ SUPERMOD", ""},
+        {"File3", "/x/SUPERMOD.NDX", ""},      // substring match
+        {"File4", "/x/supermod.ndx", "/x/supermod.ndx"},  // letter case counts
+        {"File5", "/x/UNTITLED.TXT", ""},
+        {"File7", "SUPERMOD", ""},
+    };
+    for (const auto& c : cases) WriteTextSetting(kRecentFileSection, c.key, c.value);
+    CleanRecentFileSettings();
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadTextSetting(kRecentFileSection, c.key, "?"), c.after) << c.key;
+    EXPECT_EQ(ReadTextSetting(kRecentFileSection, "File6", "?"), "?");  // not created
+}
+
+TEST_F(ViewTest, WritableTestAndSaveWithBackup) {
+    Read(kViewProgram);
+    const std::string path = Path("PROG.NDR");
+    EXPECT_TRUE(IsWritable(path));  // does not exist yet
+    EXPECT_TRUE(CanSaveInPlace(path));
+    EXPECT_FALSE(CanSaveInPlace(kUntitledProgramPath));
+    EXPECT_FALSE(CanSaveInPlace("relative.ndx"));
+
+    // First save: no backup; the plain form asks its caption box.
+    ASSERT_TRUE(SaveProgramFile(*program, path));
+    EXPECT_FALSE(std::filesystem::exists(Path("PROG.bak")));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().caption, "Saving Nodrel");
+    const std::string first = ReadTextFile(path);
+
+    // Second save: the old file becomes the backup (an older one replaced).
+    WriteTextFile(Path("PROG.bak"), "old backup");
+    F("filt", "gain")->SetValue("7");
+    ASSERT_TRUE(SaveProgramFile(*program, path));
+    EXPECT_EQ(ReadTextFile(Path("PROG.bak")), first);
+    EXPECT_NE(ReadTextFile(path).find(" 7 "), std::string::npos);
+
+    // A read-only file is not written.
+    ::chmod(path.c_str(), 0444);
+    if (::access(path.c_str(), W_OK) != 0) {  // (root may write anyway)
+        ui.clear();
+        EXPECT_FALSE(IsWritable(path));
+        EXPECT_FALSE(SaveProgramFile(*program, path));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.last().caption, "Cannot write to file");
+        EXPECT_EQ(ui.last().text, path);
+    }
+    ::chmod(path.c_str(), 0644);
+    EXPECT_FALSE(IsWritable(dir.string()));  // a folder is no file to write
+}
+
+TEST_F(ViewTest, OpenProgramFileAndItsFailures) {
+    EXPECT_TRUE(OpenProgramFile(*program, " supermod"));
+    EXPECT_EQ(program->Count(), 0u);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    const std::string missing = Path("missing.ndr");
+    EXPECT_FALSE(OpenProgramFile(*program, missing));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().caption, "Cannot open file");
+    EXPECT_EQ(ui.last().text, missing);
+    EXPECT_EQ(ui.last().icon, BoxIcon::Error);
+
+    WriteTextFile(Path("p.ndr"), kViewProgram);
+    ui.clear();
+    ASSERT_TRUE(OpenProgramFile(*program, Path("p.ndr")));
+    EXPECT_EQ(program->Count(), 6u);
+    EXPECT_TRUE(ui.boxes.empty());
+    // Connections are resolved.
+    EXPECT_NE(F("filt", "in")->source(), nullptr);
+}
+
+TEST_F(ViewTest, LoadReceivedText) {
+    Read(kViewProgram);
+    DocumentState state;
+    state.SetPathName("/x/old.ndx");
+    std::string text = "HEADM adc \"got\" tag k9-out adc-null\r\nKNOB k9 0.75\r\nTAIL tail\r\n";
+    text += std::string(1, '\0') + "garbage after the end";
+    ASSERT_TRUE(LoadReceivedProgram(state, *program, text));
+    EXPECT_EQ(state.PathName(), "untitled.ndr");
+    EXPECT_EQ(state.Title(), "UNTITLED.NDR");
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "k9", "tail"}));
+    EXPECT_NE(F("adc", "out_left")->source(), nullptr);
+    // A received text far larger than the device's buffer is read whole.
+    std::string big = "HEADM adc \"big\" tag adc-null adc-null\r\n";
+    for (int i = 0; i < 2000; ++i) big += "KNOB k" + std::to_string(i) + " 0.5\r\n";
+    big += "TAIL tail\r\n";
+    ASSERT_GT(big.size(), 16384u);
+    ASSERT_TRUE(LoadReceivedProgram(state, *program, big));
+    EXPECT_EQ(program->Count(), 2002u);
+    // Nothing readable: false, the program left empty.
+    EXPECT_FALSE(LoadReceivedProgram(state, *program, ""));
+    EXPECT_EQ(program->Count(), 0u);
+}
+
+}  // namespace
+}  // namespace morvelin::testing

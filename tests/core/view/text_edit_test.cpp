@@ -1,0 +1,101 @@
+#include "view_fixture.h"
+
+#include "program/field_text.h"
+#include "view/text_edit.h"
+
+namespace morvelin::testing {
+namespace {
+
+TEST_F(ViewTest, MoveModulesAfterTheTarget) {
+    Read(kViewProgram);
+    selection.SetProgram(program.get());
+    selection.SelectModule(M("k1"), 0);
+    selection.SelectModule(M("filt"), kKeyControl);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("del"), history.get()), MoveResult::Moved);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "mix", "del", "k1", "filt", "tail"}));
+    // Connections survive the move.
+    EXPECT_EQ(FieldText(*F("mix", "in1"), kDisplayForm), "filt-out");
+    ASSERT_EQ(history->StepCount(), 1u);
+    EXPECT_EQ(history->StepAt(0)->GetName(), "Move Modules");
+    EXPECT_TRUE(ui.boxes.empty());
+    // Undo puts them back.
+    history->UndoSteps(1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "k1", "filt", "mix", "del", "tail"}));
+}
+
+TEST_F(ViewTest, MoveOntoItselfAndOntoTheTail) {
+    Read(kViewProgram);
+    selection.SetProgram(program.get());
+    selection.SelectModule(M("filt"), 0);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("filt"), history.get()), MoveResult::Nothing);
+    EXPECT_TRUE(ui.boxes.empty());
+    selection.SelectModule(M("mix"), kKeyControl);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("mix"), history.get()), MoveResult::ToItself);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().text, "Cannot move module to itself");
+    EXPECT_EQ(ui.last().caption, "");
+    EXPECT_EQ(history->StepCount(), 0u);
+
+    // Onto the tail: before it, so the program still ends with TAIL, even
+    // when the module just above the tail is one of those moved.
+    selection.SelectModule(M("k1"), 0);
+    selection.SelectModule(M("del"), kKeyControl);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("tail"), history.get()), MoveResult::Moved);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "filt", "mix", "k1", "del", "tail"}));
+    // The head and the tail themselves never move.
+    selection.SelectModule(M("adc"), 0);
+    selection.SelectModule(M("tail"), kKeyControl);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("mix"), history.get()), MoveResult::Nothing);
+    EXPECT_EQ(Order().front(), "adc");
+    EXPECT_EQ(Order().back(), "tail");
+}
+
+TEST_F(ViewTest, CommitFieldEditChecks) {
+    Read(kViewProgram);
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* typed;
+        EditResult result;
+        const char* value;    // the field's value afterwards
+        const char* caption;  // of the box shown, "" for none
+        const char* text;
+    } cases[] = {
+        {"filt", "gain", "1.5", EditResult::Unchanged, "1.5", "", ""},
+        {"filt", "gain", "abc", EditResult::Refused, "1.5", "Bad numeric value", "abc"},
+        {"filt", "gain", "0x10", EditResult::Refused, "1.5", "Bad numeric value", "0x10"},
+        {"filt", "gain", "", EditResult::Refused, "1.5", "Bad numeric value", ""},
+        {"filt", "gain", " 2.25 ", EditResult::Applied, "2.25", "", ""},
+        {"mix", "n", "3.5", EditResult::Refused, "2", "Bad numeric value", "3.5"},
+        {"mix", "n", "9", EditResult::Refused, "2", "Data Entry Error", "Maximum value is: 8"},
+        {"mix", "n", "0", EditResult::Refused, "2", "Data Entry Error", "Minimum value is: 1"},
+        {"filt", "opstart_name", "mix", EditResult::Refused, "filt", "This name is already in use", "mix"},
+        {"filt", "opstart_name", "lowpass", EditResult::Applied, "lowpass", "", ""},
+        {"lowpass", "label", "high pass", EditResult::Applied, "high pass", "", ""},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        ModuleField* f = F(c.module, c.field);
+        ASSERT_NE(f, nullptr) << c.module << "." << c.field;
+        const std::string shown = f->value();
+        EXPECT_EQ(CommitFieldEdit(*program, *f, shown, c.typed, history.get()), c.result) << c.typed;
+        EXPECT_EQ(f->value(), c.value) << c.typed;
+        if (*c.caption) {
+            ASSERT_FALSE(ui.boxes.empty()) << c.typed;
+            EXPECT_EQ(ui.last().caption, c.caption) << c.typed;
+            EXPECT_EQ(ui.last().text, c.text) << c.typed;
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << c.typed;
+        }
+    }
+    // Each applied change is one "ChangeText" step of the history; undoing
+    // them restores the values.
+    EXPECT_EQ(history->StepCount(), 3u);
+    EXPECT_EQ(history->StepAt(0)->GetName(), "ChangeText");
+    history->UndoSteps(3);
+    EXPECT_EQ(F("filt", "gain")->value(), "1.5");
+    EXPECT_EQ(F("filt", "label")->value(), "low pass");
+}
+
+}  // namespace
+}  // namespace morvelin::testing
