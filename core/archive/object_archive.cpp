@@ -422,6 +422,7 @@ Persistent* ObjectArchive::ReadTagged(std::unique_ptr<Persistent>& created, Type
         SetError(ArchiveError::BadData);
         return nullptr;
     }
+    const int depth = m_Depth;
     try {
         std::unique_ptr<Persistent> obj = cls->create();
         if (!obj) {
@@ -445,7 +446,7 @@ Persistent* ObjectArchive::ReadTagged(std::unique_ptr<Persistent>& created, Type
     } catch (...) {
         // A class's Load or constructor failed (for instance out of memory):
         // the read ends as an archive error, nothing escapes.
-        m_Depth = 0;
+        m_Depth = depth;
         SetError(ArchiveError::BadData);
         return nullptr;
     }
