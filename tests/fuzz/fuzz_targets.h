@@ -6,3 +6,5 @@
 #include <cstdint>
 
 int FuzzDbase(const uint8_t* data, size_t size);
+int FuzzNodrelText(const uint8_t* data, size_t size);
+int FuzzNodrelExtended(const uint8_t* data, size_t size);

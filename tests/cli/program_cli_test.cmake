@@ -1,0 +1,117 @@
+# morvelin-cli convert / check / new / show on the demo programs and on
+# damaged ones. Expects CLI (the tool), DB (the demo database text), DATA
+# (the folder of the demo programs) and WORK (a scratch folder).
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{MORVELIN_INI} ${WORK}/test.ini)
+
+function(run)
+  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(RC "${rc}" PARENT_SCOPE)
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_ok what)
+  if(NOT RC EQUAL 0)
+    message(FATAL_ERROR "${what}: exit ${RC}\n${ERR}")
+  endif()
+endfunction()
+
+function(expect_failure what pattern)
+  if(RC EQUAL 0)
+    message(FATAL_ERROR "${what}: exit 0, failure expected")
+  endif()
+  if(NOT ERR MATCHES "${pattern}")
+    message(FATAL_ERROR "${what}: stderr lacks \"${pattern}\":\n${ERR}")
+  endif()
+endfunction()
+
+function(expect_same a b what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${a} ${b} RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${what}: ${a} and ${b} differ")
+  endif()
+endfunction()
+
+file(GLOB plain_demos ${DATA}/*.ndr)
+file(GLOB extended_demos ${DATA}/*.ndx)
+list(LENGTH plain_demos n_plain)
+list(LENGTH extended_demos n_extended)
+if(n_plain LESS 2 OR n_extended LESS 2)
+  message(FATAL_ERROR "expected at least two demo programs of each form")
+endif()
+
+# Plain to extended to plain: no change in the plain text.
+foreach(demo ${plain_demos})
+  get_filename_component(name ${demo} NAME_WE)
+  run(check ${demo} --database ${DB})
+  expect_ok("check ${name}.ndr")
+  run(convert ${demo} ${WORK}/${name}.ndx --database ${DB})
+  expect_ok("convert ${name}.ndr to .ndx")
+  run(convert ${WORK}/${name}.ndx ${WORK}/${name}.ndr --database ${DB})
+  expect_ok("convert ${name}.ndx to .ndr")
+  if(NOT ERR MATCHES "Saving Nodrel: Saving a file with a .NDR extension will mean")
+    message(FATAL_ERROR "writing the plain form did not warn:\n${ERR}")
+  endif()
+  expect_same(${demo} ${WORK}/${name}.ndr "${name}: plain, extended, plain")
+endforeach()
+
+# Extended to extended: byte for byte when the path written is the same.
+foreach(demo ${extended_demos})
+  get_filename_component(name ${demo} NAME_WE)
+  run(convert ${demo} ${WORK}/${name}-x.ndx --database ${DB})
+  expect_ok("convert ${name}.ndx")
+  file(COPY_FILE ${WORK}/${name}-x.ndx ${WORK}/${name}-before.ndx)
+  run(convert ${WORK}/${name}-x.ndx ${WORK}/${name}-x.ndx --database ${DB})
+  expect_ok("convert ${name}-x.ndx onto itself")
+  expect_same(${WORK}/${name}-before.ndx ${WORK}/${name}-x.ndx "${name}: extended, extended")
+  # The committed extended demo holds the same program as the plain one.
+  if(EXISTS ${DATA}/${name}.ndr)
+    run(convert ${demo} ${WORK}/${name}-from-x.ndr --database ${DB})
+    expect_ok("convert ${name}.ndx to .ndr")
+    expect_same(${DATA}/${name}.ndr ${WORK}/${name}-from-x.ndr "${name}: demo forms agree")
+  endif()
+endforeach()
+
+# new: the program a new document starts with.
+run(new ${WORK}/new.ndr --database ${DB})
+expect_ok("new")
+file(READ ${WORK}/new.ndr text HEX)
+string(HEX "HEADM \"adc\" \"Empty\" \"Empty\" 2 2 adc-null adc-null 4 adc-nullobj adc-nullobj\r\nTAIL \"tail\"\r\n" expected)
+if(NOT text STREQUAL expected)
+  message(FATAL_ERROR "new wrote:\n${text}\nnot\n${expected}")
+endif()
+
+# show: one line per module, SuperModules with their insides indented.
+run(show ${DATA}/supermod_demo.ndr --database ${DB})
+expect_ok("show")
+foreach(pattern "\n  echo2 \\(ECHO_TONE\\) SuperModule, 3 inner modules\n"
+                "\n      lp \\(FILTER\\): in <- echo2/d2-out, mode = 0, freq = 2500"
+                "\n  ; Two echo SuperModules")
+  if(NOT OUT MATCHES "${pattern}")
+    message(FATAL_ERROR "show lacks \"${pattern}\":\n${OUT}")
+  endif()
+endforeach()
+
+# check reports unresolved references and unknown operators.
+file(WRITE ${WORK}/unresolved.ndr "HEADM adc t g 2 2 nowhere-out adc-null 4 adc-nullobj adc-nullobj\r\nTAIL tail\r\n")
+run(check ${WORK}/unresolved.ndr --database ${DB})
+expect_failure("check unresolved" "Loading Nodrel: Cannot find signal: nowhere-out")
+if(NOT OUT MATCHES "1 unresolved references")
+  message(FATAL_ERROR "check did not count the reference:\n${OUT}")
+endif()
+file(WRITE ${WORK}/unknown.ndr "HEADM adc t g 2 2 adc-null adc-null 4 adc-nullobj adc-nullobj\r\nBOGUS b 1\r\nTAIL tail\r\n")
+run(check ${WORK}/unknown.ndr --database ${DB})
+expect_failure("check unknown operator" "Loading Nodrel: Unknown Operator in line: 2 \"BOGUS\"")
+
+# Failures: a missing input, a folder that cannot be written, a bad option.
+run(convert ${WORK}/missing.ndr ${WORK}/out.ndx --database ${DB})
+expect_failure("convert of a missing file" "cannot read the program")
+run(convert ${DATA}/demo.ndr ${WORK}/no/such/folder/out.ndx --database ${DB})
+expect_failure("convert into a missing folder" "cannot write the program")
+run(convert ${DATA}/demo.ndr --database ${DB})
+if(NOT RC EQUAL 2)
+  message(FATAL_ERROR "convert with one path: exit ${RC}, 2 expected")
+endif()

@@ -1,0 +1,73 @@
+// Fuzz entries for the Nodrel readers: the plain text and the extended
+// archive, read into a program against the demo module database, then
+// resolved, written in both forms and read back.
+#include "fuzz_targets.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbase/ndr_dbase.h"
+#include "program/module.h"
+#include "program/ndr_file.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
+#include "settings/settings.h"
+#include "ui/scripted_ui.h"
+#include "undo/undo.h"
+
+#ifndef MORVELIN_DEMO_DBASE
+#error "MORVELIN_DEMO_DBASE must name the demo module database"
+#endif
+
+namespace {
+
+using namespace morvelin;
+
+const NdrDbase& Database() {
+    static std::unique_ptr<NdrDbase> db = [] {
+        SetSettingsPath("/dev/null");
+        auto d = std::make_unique<NdrDbase>();
+        if (!d->LoadDatabase(MORVELIN_DEMO_DBASE, 0)) std::abort();
+        d->AddNodeOperators();
+        return d;
+    }();
+    return *db;
+}
+
+// What a document does with a program once it is read: resolve, write
+// both forms, read the extended form back. Nothing may crash, and the
+// program must read back from its own extended form.
+void Exercise(NdrFile& program) {
+    program.ResolveConnections(true);
+    (void)ProgramText(program);
+    std::string bytes, error;
+    if (!ProgramArchive(program, bytes, error)) return;  // e.g. an index the form cannot hold
+    NdrFile back(program.database());
+    if (!ReadProgramArchive(bytes, "fuzz.ndx", back)) std::abort();
+    (void)ProgramText(back);
+}
+
+}  // namespace
+
+int FuzzNodrelText(const uint8_t* data, size_t size) {
+    const NdrDbase& db = Database();
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    NdrFile program(db);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ReadProgramText(text, &db, size % 2 == 0, program);
+    Exercise(program);
+    return 0;
+}
+
+int FuzzNodrelExtended(const uint8_t* data, size_t size) {
+    const NdrDbase& db = Database();
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    NdrFile program(db);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (ReadProgramArchive(bytes, "fuzz.ndx", program)) Exercise(program);
+    return 0;
+}
