@@ -51,10 +51,11 @@ public:
     virtual std::ptrdiff_t ParseBody(std::string_view text) = 0;
 
     // Reads one block `{ body }` from the start of `text`: skips to the
-    // first `{` (a `}` or the end of the text also ends the skip and is
-    // taken as the `{`), then reads the body. Returns the characters
-    // consumed including the skipped ones and the closing `}`; a body
-    // result of 0 or -1 is passed on.
+    // first `{` (a `}` also ends the skip and is taken as the `{`), then
+    // reads the body. Returns the characters consumed including the
+    // skipped ones and the closing `}`; a body result of 0 or -1 is passed
+    // on. A block that would open at the end of the text cannot be closed
+    // and gives 0.
     std::ptrdiff_t ParseBlock(std::string_view text);
 };
 
