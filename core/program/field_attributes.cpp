@@ -325,6 +325,11 @@ void RevealField(int how, ModuleField& field) {
 
 // ---------------------------------------------------------------- unique names
 
+uint64_t NameSet::FirstFree(const std::string& prefix, uint64_t n, const ModuleField* self) {
+    while (Taken(prefix + std::to_string(n), self)) ++n;
+    return n;
+}
+
 ListNameSet::ListNameSet(const std::vector<ModuleField*>& fields) {
     for (const ModuleField* f : fields)
         if (f) m_ByName[FoldCase(f->value())].push_back(f);
@@ -373,14 +378,13 @@ void MakeUniqueName(Module& module, char separator, NameSet& names) {
             base = base[i] == '~' ? base.substr(0, i) : base.substr(0, i + 1);
         }
     }
-    std::string candidate;
-    for (;;) {
-        candidate = base;
-        if (separator) candidate += separator;
-        if (n != 0) candidate += std::to_string(n++);
-        if (!names.Taken(candidate, f)) break;
-        if (n == 0) n = 1;
-    }
+    // Candidates: base (+ separator), then with n, n + 1, ... appended
+    // (n from 1 when the name had no number) until one is free.
+    std::string prefix = base;
+    if (separator) prefix += separator;
+    std::string candidate = prefix;
+    if (n == 0 && names.Taken(prefix, f)) n = 1;
+    if (n != 0) candidate = prefix + std::to_string(names.FirstFree(prefix, n, f));
     const std::string old = f->value();
     const uint64_t gen = ModelGeneration();
     f->ChangeText(candidate);

@@ -76,6 +76,10 @@ public:
     // is ModelGeneration() just before the change.
     virtual void Renamed(const ModuleField& /*field*/, const std::string& /*oldName*/,
                          uint64_t /*generation*/) {}
+    // The smallest m >= n for which prefix + m (in decimal) is not Taken.
+    // The default tries each number in turn; an index may skip runs of
+    // numbers it knows are taken.
+    virtual uint64_t FirstFree(const std::string& prefix, uint64_t n, const ModuleField* self);
 };
 
 // A NameSet over a list of instance-name fields (their current values).

@@ -153,6 +153,7 @@ private:
 
     std::vector<ModuleField*> m_Detached;
     ModuleList* m_Container = nullptr;
+    mutable size_t m_ListHint = 0;  // last known position in the container
     bool m_HeldByStep = false;
     int m_StepRefs = 0;
 };

@@ -20,13 +20,22 @@ void ModuleList::Touch() {
 
 int ModuleList::IndexOf(const Module* module) const {
     if (!Contains(module)) return -1;
-    // Search from both ends at once: modules near either end (the usual
-    // case for insertions and deletions) are found at once.
     const size_t n = m_Modules.size();
-    for (size_t i = 0, j = n; i < j; ++i) {
-        if (m_Modules[i].get() == module) return int(i);
-        --j;
-        if (m_Modules[j].get() == module) return int(j);
+    const size_t hint = module->m_ListHint;
+    if (hint < n && m_Modules[hint] == module) return int(hint);
+    // Modules move only by insertions and erasures before them: search
+    // outwards from the last known position.
+    for (size_t d = 1; d <= n; ++d) {
+        bool inside = false;
+        if (hint >= d && hint - d < n) {
+            inside = true;
+            if (m_Modules[hint - d] == module) return int(module->m_ListHint = hint - d);
+        }
+        if (hint + d < n) {
+            inside = true;
+            if (m_Modules[hint + d] == module) return int(module->m_ListHint = hint + d);
+        }
+        if (!inside) break;
     }
     return -1;
 }
@@ -42,10 +51,11 @@ Module* ModuleList::InsertAt(size_t pos, std::unique_ptr<Module> module) {
         return nullptr;
     }
     if (pos > m_Modules.size()) pos = m_Modules.size();
-    Module* m = module.get();
+    Module* m = module.release();
     m->m_Container = this;
     m->m_HeldByStep = false;
-    m_Modules.insert(m_Modules.begin() + long(pos), std::move(module));
+    m->m_ListHint = pos;
+    m_Modules.insert(m_Modules.begin() + long(pos), m);
     Touch();
     TouchInputs();
     return m;
@@ -60,7 +70,7 @@ Module* ModuleList::InsertAfter(const Module* after, std::unique_ptr<Module> mod
 std::unique_ptr<Module> ModuleList::Take(Module* module) {
     const int pos = IndexOf(module);
     if (pos < 0) return nullptr;
-    std::unique_ptr<Module> m = std::move(m_Modules[size_t(pos)]);
+    std::unique_ptr<Module> m(m_Modules[size_t(pos)]);
     m_Modules.erase(m_Modules.begin() + pos);
     m->m_Container = nullptr;
     Taken(*m);
@@ -76,9 +86,12 @@ void ModuleList::DeleteAll() {
 }
 
 ModuleList::List ModuleList::TakeAll() {
+    std::vector<ModuleSlot> raw;
+    raw.swap(m_Modules);
     List all;
-    all.swap(m_Modules);
-    for (auto& m : all) {
+    all.reserve(raw.size());
+    for (Module* m : raw) {
+        all.emplace_back(m);
         m->m_Container = nullptr;
         Taken(*m);
     }
@@ -103,7 +116,7 @@ Rect16 ModuleList::ContentExtent(uint16_t showFlags) {
         r.right = std::max(r.right, b.right);
         r.bottom = std::max(r.bottom, b.bottom);
     };
-    for (auto& m : m_Modules) {
+    for (Module* m : m_Modules) {
         if (LayoutModule(showFlags, *m) == 0) continue;
         unite(m->m_Box);
         for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);

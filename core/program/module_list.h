@@ -12,6 +12,23 @@
 
 namespace morvelin {
 
+// An entry of a module list: a plain pointer to a module the list owns,
+// usable like the owning pointer (get, ->, *). Being trivially copyable,
+// entries move as one block when the list inserts or erases.
+class ModuleSlot {
+public:
+    ModuleSlot() = default;
+    ModuleSlot(Module* m) : m_Module(m) {}  // NOLINT: implicit on purpose
+    Module* get() const { return m_Module; }
+    Module* operator->() const { return m_Module; }
+    Module& operator*() const { return *m_Module; }
+    operator Module*() const { return m_Module; }  // NOLINT
+    explicit operator bool() const { return m_Module != nullptr; }
+
+private:
+    Module* m_Module = nullptr;
+};
+
 class ModuleList : public Persistent, public Trackable {
 public:
     ModuleList() = default;
@@ -25,13 +42,15 @@ public:
     // their fields' connector rectangles (laid out first with `showFlags`).
     virtual Rect16 ContentExtent(uint16_t showFlags);
 
+    // Modules handed over or back as owned objects.
     using List = std::vector<std::unique_ptr<Module>>;
-    const List& modules() const { return m_Modules; }
+    // The modules in order (owned by the list).
+    const std::vector<ModuleSlot>& modules() const { return m_Modules; }
     size_t Count() const { return m_Modules.size(); }
     bool Empty() const { return m_Modules.empty(); }
-    Module* At(size_t i) const { return i < m_Modules.size() ? m_Modules[i].get() : nullptr; }
+    Module* At(size_t i) const { return i < m_Modules.size() ? m_Modules[i] : nullptr; }
     Module* First() const { return At(0); }
-    Module* Last() const { return m_Modules.empty() ? nullptr : m_Modules.back().get(); }
+    Module* Last() const { return m_Modules.empty() ? nullptr : m_Modules.back(); }
     // Position of a module held by this list, or -1.
     int IndexOf(const Module* module) const;
     bool Contains(const Module* module) const { return module && module->container() == this; }
@@ -59,7 +78,9 @@ protected:
     virtual void Taken(Module& module);
 
 private:
-    List m_Modules;
+    // Owned; kept as plain pointers so that inserting and erasing move
+    // them as one block of memory.
+    std::vector<ModuleSlot> m_Modules;
     uint64_t m_Generation = 0;
 };
 

@@ -72,8 +72,8 @@ Rect16 NdrFile::ContentExtent(uint16_t showFlags) {
         r.right = std::max(r.right, b.right);
         r.bottom = std::max(r.bottom, b.bottom);
     };
-    for (const auto& m : modules()) {
-        if (m.get() == m_Head || m.get() == m_Tail) continue;
+    for (Module* m : modules()) {
+        if (m == m_Head || m == m_Tail) continue;
         if (LayoutModule(showFlags, *m) == 0) continue;
         unite(m->m_Box);
         for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);
@@ -107,7 +107,7 @@ void NdrFile::FindHeadTail() {
     m_NullField = m_NullObjField = nullptr;
     for (const auto& m : modules())
         if (IsHeadModule(*m)) {
-            m_Head = m.get();
+            m_Head = m;
             break;
         }
     if (m_Head) {
@@ -157,6 +157,7 @@ void NdrFile::RefreshNameIndex() {
     if (m_IndexGen == ModelGeneration()) return;
     m_FirstByName.clear();
     m_FieldsByName.clear();
+    m_TakenRuns.clear();
     std::vector<ModuleField*> names;
     for (size_t i = 0; i < Count(); ++i) {
         names.clear();
@@ -225,6 +226,9 @@ public:
             auto& v = it->second;
             v.erase(std::remove(v.begin(), v.end(), &field), v.end());
             if (v.empty()) {
+                // A name became free: known runs of taken names may no
+                // longer hold.
+                p.m_TakenRuns.clear();
                 p.m_FieldsByName.erase(it);
                 p.m_FirstByName.erase(FoldCase(oldName));
             } else {
@@ -249,7 +253,46 @@ public:
         p.m_IndexGen = ModelGeneration();
     }
 
+    uint64_t FirstFree(const std::string& prefix, uint64_t n, const ModuleField* self) override {
+        auto& runs = m_Program.m_TakenRuns;
+        const std::string key = FoldCase(prefix);
+        uint64_t m = n;
+        auto it = runs.find(key);
+        if (it != runs.end() && it->second.first <= m && m < it->second.second) {
+            // Every number of the run is taken by some field; only the
+            // number `self` holds itself may be free for `self`.
+            const uint64_t end = it->second.second;
+            uint64_t own = 0;
+            if (OwnNumber(key, self, own) && own >= m && own < end &&
+                !Taken(prefix + std::to_string(own), self))
+                return own;
+            m = end;
+        }
+        while (Taken(prefix + std::to_string(m), self)) ++m;
+        // [n, m) are all taken: remember the run, joined to a known one.
+        it = runs.find(key);
+        if (it != runs.end() && it->second.first <= n && n <= it->second.second)
+            it->second.second = std::max(it->second.second, m);
+        else if (m > n)
+            runs[key] = {n, m};
+        return m;
+    }
+
 private:
+    // The number after `prefix` in self's own name, when it is one.
+    static bool OwnNumber(const std::string& foldedPrefix, const ModuleField* self, uint64_t& out) {
+        if (!self) return false;
+        const std::string v = FoldCase(self->value());
+        if (v.size() <= foldedPrefix.size() || v.compare(0, foldedPrefix.size(), foldedPrefix) != 0)
+            return false;
+        const std::string digits = v.substr(foldedPrefix.size());
+        if (digits.size() > 18 || (digits[0] == '0')) return false;
+        for (char c : digits)
+            if (c < '0' || c > '9') return false;
+        out = std::stoull(digits);
+        return true;
+    }
+
     NdrFile& m_Program;
 };
 

@@ -115,6 +115,9 @@ private:
 
     std::unordered_map<std::string, int> m_FirstByName;
     std::unordered_map<std::string, std::vector<const ModuleField*>> m_FieldsByName;
+    // Case-folded prefix -> a run [first, end) of numbers n for which
+    // prefix + n is known to be taken; forgotten when a name is freed.
+    std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> m_TakenRuns;
     uint64_t m_IndexGen = UINT64_MAX;
     // The value of EmptyInputStamp() when every input of the program was
     // last known to be connected or hold a value.

@@ -2,6 +2,8 @@
 // references, converting the head, and undoing all of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "layout/module_layout.h"
 #include "model_fixture.h"
 #include "program/field_attributes.h"
@@ -362,6 +364,42 @@ TEST_F(ProgramTest, UndoOfAModuleDestroyedMeanwhile) {
     root.UndoSteps(1);
     EXPECT_EQ(p.Count(), 2u);
     EXPECT_EQ(Snapshot(p).find("FILT"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's name index gives the same names as the plain rule over
+// the list of all instance names, call after call, however the names
+// clash.
+TEST_F(ProgramTest, IndexedUniqueNamesMatchThePlainRule) {
+    const std::vector<std::string> names = {"f1", "f2", "f3", "f",  "F5", "g~2", "g2", "x^2",
+                                            "f",  "f2", "h",  "f1", "f9", "g",   "f4", "F"};
+    NdrFile p(db), q(db);
+    ASSERT_TRUE(p.LoadNew("a"));
+    ASSERT_TRUE(q.LoadNew("b"));
+    for (const std::string& n : names) {
+        Add(p, "FILT", n, p.At(p.Count() - 2));
+        Add(q, "FILT", n, q.At(q.Count() - 2));
+    }
+    for (size_t i = 1; i + 1 < p.Count(); ++i) {
+        p.MakeNameUnique(*p.At(i), 0);
+        MakeUniqueName(*q.At(i), 0, q.NameFields());
+        ASSERT_EQ(InstanceName(*p.At(i)), InstanceName(*q.At(i))) << i;
+    }
+    // A second pass with a separator, and after freeing names.
+    SetInstanceName(*p.At(2), "zz");
+    SetInstanceName(*q.At(2), "zz");
+    for (size_t i = 1; i + 1 < p.Count(); ++i) {
+        p.MakeNameUnique(*p.At(i), '~');
+        MakeUniqueName(*q.At(i), '~', q.NameFields());
+        ASSERT_EQ(InstanceName(*p.At(i)), InstanceName(*q.At(i))) << i;
+    }
+    std::vector<std::string> all;
+    for (const ModuleField* f : p.NameFields()) all.push_back(FoldCase(f->value()));
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());  // all distinct
 }
 
 }  // namespace
