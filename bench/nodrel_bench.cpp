@@ -1,0 +1,147 @@
+// Reading and writing Nodrel programs of 100, 1 000 and 10 000 modules in
+// both forms. Each benchmark reports its cost per module ("per_module",
+// seconds); it should stay flat as the program grows.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/database_file.h"
+#include "dbase/ndr_dbase.h"
+#include "program/ndr_file.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
+#include "settings/settings.h"
+#include "ui/scripted_ui.h"
+#include "undo/undo.h"
+
+namespace {
+
+using namespace morvelin;
+
+const NdrDbase& Database() {
+    static std::unique_ptr<NdrDbase> db = [] {
+        auto d = std::make_unique<NdrDbase>();
+        const std::string path = DatabaseFileName().path;
+        if (!d->LoadDatabase(path, 0)) {
+            std::fprintf(stderr, "cannot load the module database %s\n", path.c_str());
+            std::exit(1);
+        }
+        d->AddNodeOperators();
+        return d;
+    }();
+    return *db;
+}
+
+// A program of `n` modules between head and tail: knobs, each feeding the
+// filters and delays that follow it, in one signal chain from the head's
+// left input to its first output.
+std::string ProgramOf(int n) {
+    std::string body;
+    std::string prev = "adc-left";
+    std::string knob = "adc-zero";
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        switch (i % 3) {
+            case 0:
+                body += "KNOB " + name + " \"Knob " + std::to_string(i) + "\" 0 1 0.5 0 ;=" +
+                        std::to_string(100 + (i % 50) * 150) + "," + std::to_string((i / 50) * 150) +
+                        ",100,0\r\n";
+                knob = name + "-out";
+                break;
+            case 1:
+                body += "FILTER " + name + " " + prev + " 0 " + knob + " 0.707\r\n";
+                prev = name + "-out";
+                break;
+            default:
+                body += "DELAY " + name + " " + prev + " 1000 " + knob + " 0.3 0.5\r\n";
+                prev = name + "-out";
+                break;
+        }
+    }
+    return "HEADM adc \"Bench\" bench 2 2 " + prev + " adc-null 4 adc-nullobj adc-nullobj\r\n" +
+           body + "TAIL tail\r\n";
+}
+
+std::unique_ptr<NdrFile> Loaded(const std::string& text) {
+    auto p = std::make_unique<NdrFile>(Database());
+    if (ReadProgramText(text, &Database(), true, *p) == 0) std::exit(1);
+    p->ResolveConnections(false);
+    return p;
+}
+
+void PerModule(benchmark::State& state, int modules) {
+    state.counters["per_module"] =
+        benchmark::Counter(double(modules), benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
+}
+
+void BM_ReadPlain(benchmark::State& state) {
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    const int n = int(state.range(0));
+    const std::string text = ProgramOf(n);
+    for (auto _ : state) {
+        NdrFile p(Database());
+        ReadProgramText(text, &Database(), true, p);
+        p.ResolveConnections(false);
+        benchmark::DoNotOptimize(p.Count());
+    }
+    PerModule(state, n);
+}
+
+void BM_WritePlain(benchmark::State& state) {
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    const int n = int(state.range(0));
+    auto p = Loaded(ProgramOf(n));
+    for (auto _ : state) benchmark::DoNotOptimize(ProgramText(*p));
+    PerModule(state, n);
+}
+
+void BM_WriteExtended(benchmark::State& state) {
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    const int n = int(state.range(0));
+    auto p = Loaded(ProgramOf(n));
+    std::string out, error;
+    for (auto _ : state) {
+        if (!ProgramArchive(*p, out, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(out);
+    }
+    PerModule(state, n);
+}
+
+void BM_ReadExtended(benchmark::State& state) {
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    const int n = int(state.range(0));
+    auto p = Loaded(ProgramOf(n));
+    std::string bytes, error;
+    ProgramArchive(*p, bytes, error);
+    for (auto _ : state) {
+        NdrFile back(Database());
+        if (!ReadProgramArchive(bytes, "bench.ndx", back)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(back.Count());
+    }
+    PerModule(state, n);
+}
+
+BENCHMARK(BM_ReadPlain)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlain)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The extended form numbers every module and field object it holds, at
+// most 32766 of them: a program of these modules fits up to about 4 000
+// modules, so 3 000 is its largest size here.
+BENCHMARK(BM_WriteExtended)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadExtended)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetSettingsPath("/dev/null");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
