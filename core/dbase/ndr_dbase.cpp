@@ -39,6 +39,10 @@ bool g_OldHeadChosen = false;
 constexpr const char* kTextDamaged = "The module database text is damaged: description %d is not complete.";
 constexpr const char* kReadCancelled = "Reading the module database was cancelled.";
 constexpr const char* kTooShort = "The module database file is empty or too short.";
+constexpr const char* kTooLarge = "The module database file is too large.";
+// A database of every operator the device knows is some hundred kilobytes;
+// anything beyond this is not a module database (or an endless device).
+constexpr std::size_t kMaxDatabaseBytes = 64u * 1024u * 1024u;
 constexpr const char* kNoMemory = "There is not enough memory to read the module database.";
 constexpr const char* kSection = "Quentara";
 constexpr const char* kOldHeadKey = "OldHead";
@@ -387,7 +391,15 @@ bool NdrDbase::ReadDatabaseStream(std::istream& in) {
     m_LastError.clear();
     std::string bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        char chunk[16384];
+        while (in) {
+            in.read(chunk, sizeof chunk);
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+            if (bytes.size() > kMaxDatabaseBytes) {
+                m_LastError = kTooLarge;
+                return false;
+            }
+        }
     } catch (const std::bad_alloc&) {
         m_LastError = kNoMemory;
         return false;

@@ -319,6 +319,15 @@ TEST_F(ArchiveTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     EXPECT_EQ(in.Error(), ArchiveError::BadData);
 }
 
+TEST_F(ArchiveTest, FailingOutputStreamIsAWriteError) {
+    std::ostringstream os;
+    os.setstate(std::ios::badbit);
+    ObjectArchive ar(os);
+    ar.WriteString("some text");
+    EXPECT_FALSE(ar.Flush());
+    EXPECT_EQ(ar.Error(), ArchiveError::WriteFailed);
+}
+
 TEST_F(ArchiveTest, UnarchivedClassCannotBeStored) {
     Unarchived u;
     ObjectArchive ar;

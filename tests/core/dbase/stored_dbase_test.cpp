@@ -1,6 +1,7 @@
 // The stored form of the module database, form detection, loading and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -204,6 +205,27 @@ TEST_F(StoredDbaseTest, ReadsFromTheStreamPosition) {
     NdrDbase back2;
     ASSERT_TRUE(back2.ReadDatabaseStream(text));
     EXPECT_EQ(back2.OperatorCount(), 2u);
+}
+
+// A stream that never ends, as a device file would.
+class EndlessBuf : public std::streambuf {
+    char m_Buf[4096];
+
+protected:
+    int_type underflow() override {
+        std::fill(std::begin(m_Buf), std::end(m_Buf), ' ');
+        m_Buf[0] = '{';
+        setg(m_Buf, m_Buf, m_Buf + sizeof m_Buf);
+        return traits_type::to_int_type(m_Buf[0]);
+    }
+};
+
+TEST_F(StoredDbaseTest, EndlessInputIsRefused) {
+    EndlessBuf buf;
+    std::istream in(&buf);
+    NdrDbase db;
+    EXPECT_FALSE(db.ReadDatabaseStream(in));
+    EXPECT_EQ(db.LastError(), "The module database file is too large.");
 }
 
 TEST_F(StoredDbaseTest, DamagedStoredFormsFailCleanly) {
