@@ -1,0 +1,201 @@
+// The Add Operator and Edit Input Connection rules.
+#include "edit/op_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "dbase/ndr_dbase.h"
+#include "program/field_attributes.h"
+#include "program/module.h"
+#include "program/ndr_file.h"
+#include "settings/settings.h"
+#include "undo/undo.h"
+
+namespace morvelin {
+
+namespace {
+
+bool LessIgnoreCase(const std::string& a, const std::string& b) {
+    const std::string fa = FoldCase(a), fb = FoldCase(b);
+    return fa != fb ? fa < fb : a < b;
+}
+
+}  // namespace
+
+bool IsNumberText(const std::string& text) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(s, &end);
+    if (end == s || !std::isfinite(v)) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == '\0';
+}
+
+// ---------------------------------------------------------------- OpChoice
+
+OpChoice::OpChoice(const NdrDbase& db) : m_Db(db) {
+    const int emode = ReadIntSetting(kQuentaraSection, kEmodeKey, 0);
+    for (const auto& op : db.Operators()) {
+        const std::string group = op->OperatorClass();
+        if (group.empty()) continue;
+        if (group == kSystemGroup && !(emode & 1)) continue;
+        if (std::find(m_Groups.begin(), m_Groups.end(), group) == m_Groups.end()) m_Groups.push_back(group);
+    }
+    std::sort(m_Groups.begin(), m_Groups.end(), LessIgnoreCase);
+    m_LastGroup = ReadIntSetting(kOpDialogSection, kLastGroupKey, 0);
+    m_LastOp = ReadIntSetting(kOpDialogSection, kLastOpKey, 0);
+    fillOperators();
+}
+
+void OpChoice::fillOperators() {
+    m_Operators.clear();
+    const int g = SelectedGroup();
+    if (g < 0) return;
+    for (const auto& op : m_Db.Operators())
+        if (op->OperatorClass() == m_Groups[size_t(g)]) m_Operators.push_back(op.get());
+    std::sort(m_Operators.begin(), m_Operators.end(),
+              [](const OperatorDesc* a, const OperatorDesc* b) { return LessIgnoreCase(a->Name(), b->Name()); });
+}
+
+std::vector<std::string> OpChoice::OperatorNames() const {
+    std::vector<std::string> out;
+    for (const OperatorDesc* op : m_Operators) out.push_back(op->Name());
+    return out;
+}
+
+int OpChoice::SelectedGroup() const {
+    return m_LastGroup >= 0 && size_t(m_LastGroup) < m_Groups.size() ? m_LastGroup : -1;
+}
+
+int OpChoice::SelectedOperator() const {
+    return m_LastOp >= 0 && size_t(m_LastOp) < m_Operators.size() ? m_LastOp : -1;
+}
+
+void OpChoice::SelectGroup(int index) {
+    if (index != m_LastGroup) {
+        m_LastGroup = index;
+        m_LastOp = 0;
+    }
+    fillOperators();
+}
+
+const OperatorDesc* OpChoice::Accept(int operatorIndex) {
+    m_LastOp = operatorIndex;
+    WriteIntSetting(kOpDialogSection, kLastGroupKey, m_LastGroup);
+    WriteIntSetting(kOpDialogSection, kLastOpKey, m_LastOp);
+    const int i = SelectedOperator();
+    return i >= 0 ? m_Operators[size_t(i)] : nullptr;
+}
+
+std::unique_ptr<Module> CreateOperatorModule(const OperatorDesc* op, const NdrDbase& db) {
+    if (!op) return nullptr;
+    std::unique_ptr<Module> m = NewModule(op->Name(), kNewInstanceName, db);
+    if (!m) return nullptr;
+    SetInstanceName(*m, FoldCase(m->TypeName()));
+    return m;
+}
+
+// ---------------------------------------------------------------- InputChoice
+
+InputChoice::InputChoice(NdrFile& program, ModuleField& field) : m_Program(program), m_Field(field) {
+    const FieldType t = field.Type();
+    m_Kind = t == FieldType::ED_CONTROL ? kInputControl
+             : t == FieldType::ED_SIGNAL ? kInputSignal
+             : t == FieldType::ED_USEROBJ ? kInputUserObj
+                                          : kInputOther;
+    const FieldType want = OutputTypeOf(t);
+    if (want != FieldType::BAD_TYPE) {
+        std::vector<Module*> all;
+        for (const auto& top : program.modules()) top->CollectModules(all);
+        for (Module* m : all) {
+            bool offers = false;
+            for (const ModuleField* f : m->fields())
+                if (f->Type() == want && !IsFieldHidden(*f)) offers = true;
+            if (!offers) continue;
+            const std::string name = QualifiedName(*m);
+            const bool listed = std::any_of(m_Sources.begin(), m_Sources.end(),
+                                            [&](const Source& s) { return s.name == name; });
+            if (!listed) m_Sources.push_back(Source{name, m});
+        }
+        std::sort(m_Sources.begin(), m_Sources.end(),
+                  [](const Source& a, const Source& b) { return LessIgnoreCase(a.name, b.name); });
+    }
+    if (m_Kind == kInputControl) {
+        m_Sources.insert(m_Sources.begin(), Source{kNumericEntry, nullptr});
+        m_Min = FieldAttributeValue(field, AttributeCode::MINIMUM);
+        m_Max = FieldAttributeValue(field, AttributeCode::MAXIMUM);
+    }
+    int select = m_Sources.empty() ? -1 : 0;
+    if (const ModuleField* src = field.source(); src && src->owner()) {
+        const std::string name = QualifiedName(*src->owner());
+        for (size_t i = 0; i < m_Sources.size(); ++i)
+            if (m_Sources[i].module && m_Sources[i].name == name) {
+                select = int(i);
+                break;
+            }
+    }
+    SelectSource(select);
+    if (const ModuleField* src = field.source()) {
+        // The entry of the output the field is connected to.
+        for (size_t i = 0; i < m_Outputs.size(); ++i)
+            if (m_Outputs[i].field == src) m_Output = int(i);
+    }
+}
+
+std::string InputChoice::Caption() const {
+    const char* kind = m_Kind == kInputControl  ? "Control"
+                       : m_Kind == kInputSignal ? "Signal"
+                       : m_Kind == kInputUserObj ? "User Object"
+                                                 : "unknown";
+    return std::string("Editing ") + kind + " input";
+}
+
+void InputChoice::SelectSource(int index) {
+    m_Source = index >= 0 && size_t(index) < m_Sources.size() ? index : -1;
+    m_Outputs.clear();
+    m_Output = -1;
+    const Source* s = m_Source >= 0 ? &m_Sources[size_t(m_Source)] : nullptr;
+    if (m_Kind == kInputControl && s && !s->module) {
+        m_Value = m_Field.source() ? std::string() : m_Field.value();
+        if (m_Value.empty()) m_Value = "0";
+        m_ShowOutputs = false;
+        SetValueText(m_Value);
+        return;
+    }
+    m_Value.clear();
+    m_ShowOutputs = true;
+    const FieldType want = OutputTypeOf(m_Field.Type());
+    if (s && s->module)
+        for (ModuleField* f : s->module->fields())
+            if (f->Type() == want) m_Outputs.push_back(Output{FieldAttribute(*f, AttributeCode::CONNECT_TAG), f});
+    if (!m_Outputs.empty()) m_Output = 0;
+    m_Ok = !m_Outputs.empty();
+}
+
+void InputChoice::SetValueText(const std::string& text) {
+    m_Value = text;
+    if (m_ShowOutputs) return;
+    bool ok = IsNumberText(text);
+    if (ok) {
+        const double v = std::strtod(text.c_str(), nullptr);
+        if (!m_Min.empty() && v < ReadReal(m_Min)) ok = false;
+        if (!m_Max.empty() && v > ReadReal(m_Max)) ok = false;
+    }
+    m_Ok = ok;
+}
+
+bool InputChoice::Accept() {
+    if (!m_Ok) return false;
+    if (!m_ShowOutputs) {
+        if (m_Value.empty()) return false;
+        ChangeSource(m_Field, nullptr, m_Value.c_str());
+    } else {
+        if (m_Output < 0 || size_t(m_Output) >= m_Outputs.size()) return false;
+        SetSource(m_Field, m_Outputs[size_t(m_Output)].field, true, m_Program);
+    }
+    m_Field.m_Flags = uint16_t(m_Field.m_Flags & ~kFieldUnresolved);
+    return true;
+}
+
+}  // namespace morvelin

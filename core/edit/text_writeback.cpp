@@ -1,0 +1,50 @@
+// The general text form of a program and its write-back.
+#include "edit/text_writeback.h"
+
+#include "edit/edit_context.h"
+#include "program/ndr_file.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
+#include "ui/ui.h"
+#include "undo/undo.h"
+
+namespace morvelin {
+
+bool ProgramToText(const NdrFile& program, std::string& text) {
+    std::string out;
+    WriteModules(out, program);
+    if (out.size() > kMaxProgramText) {
+        messageBox(kTextTooLongText, kEditingAsTextCaption, BoxIcon::Warning, BoxButtons::Ok);
+        text.clear();
+        return false;
+    }
+    text = std::move(out);
+    return true;
+}
+
+bool WriteBackText(const std::string& text, const NdrDbase& db, EditDocument& doc) {
+    if (text.size() > kMaxProgramText) {
+        messageBox(kTextTooLongText, kEditingAsTextCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    NdrFile scratch(db);
+    if (ReadProgramText(text, &db, false, scratch) == 0) {
+        messageBox(kTextNotReadText, kEditingAsTextCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    NdrFile& program = doc.Program();
+    {
+        // The history is cleared below: nothing of this is recorded.
+        SuppressUndo quiet;
+        program.DeleteAll();
+        for (auto& m : scratch.TakeAll()) program.Append(std::move(m));
+        program.FindHeadTail();
+        program.ResolveConnections(true);
+        program.DisconnectFrom(nullptr, false);
+    }
+    doc.ClearHistory();
+    doc.SetModified(true);
+    return true;
+}
+
+}  // namespace morvelin
