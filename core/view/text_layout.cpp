@@ -101,7 +101,9 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
 
         for (ModuleField* f : m.fields()) {
             if (!f || !FieldIsDrawn(*f, opt.showOutputs)) continue;
-            std::string text = FieldText(*f, kDisplayForm);
+            // A comment shows as it stands in the file: ";" and its text.
+            std::string text = m.IsComment() && !f->m_Entry ? ";" + f->value()
+                                                            : FieldText(*f, kDisplayForm);
             const int w = metrics.TextWidth(text);
             const int h = metrics.TextHeight(text);
             TextItem item;

@@ -37,6 +37,10 @@ QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name),
                             QApplication::style()->standardIcon(fallback));
 }
+// The desktop theme's icon, or one of our own.
+QIcon themedIcon(const char* name, const char* resource) {
+    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QString::fromLatin1(resource)));
+}
 
 QString stripAmpersand(QString t) {
     if (t.startsWith(QLatin1Char('&'))) t.remove(0, 1);
@@ -132,11 +136,11 @@ void CMainFrame::createActions() {
     a = makeAction(cmd::kZoomIn, tr("In\tAlt+"));
     a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Equal),
                      QKeySequence(QKeySequence::ZoomIn)});
-    a->setIcon(themedIcon("zoom-in", QStyle::SP_ArrowUp));
+    a->setIcon(themedIcon("zoom-in", ":/morvelin/zoom-in.png"));
     a->setStatusTip(tr("Enlarge the view"));
     a = makeAction(cmd::kZoomOut, tr("Out\tAlt-"));
     a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)});
-    a->setIcon(themedIcon("zoom-out", QStyle::SP_ArrowDown));
+    a->setIcon(themedIcon("zoom-out", ":/morvelin/zoom-out.png"));
     a->setStatusTip(tr("Reduce the view"));
 
     a = makeAction(cmd::kWindowNew, tr("&New Window"));
@@ -337,7 +341,22 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
 void CMainFrame::UpdateCaption() {
     QString caption = QString::fromLatin1(kFrameTitle);
     if (CMorvelinDoc* doc = ActiveDocument()) caption += QStringLiteral(" - ") + toQ(doc->GetTitle());
+    m_Caption = caption;
+    m_SettingCaption = true;
     setWindowTitle(caption);
+    m_SettingCaption = false;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    // A maximized child window adds " - [its title]" to the frame's
+    // caption; the caption already names the active document.
+    if (event->type() == QEvent::WindowTitleChange && !m_SettingCaption && !m_Caption.isEmpty() &&
+        windowTitle() != m_Caption) {
+        m_SettingCaption = true;
+        setWindowTitle(m_Caption);
+        m_SettingCaption = false;
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::updateRecentFileActions() {

@@ -80,6 +80,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createActions();
@@ -109,6 +110,8 @@ private:
     QList<QAction*> m_RecentActions[2];
     QPointer<QMdiSubWindow> m_LastActive;
     bool m_Pruned = false;
+    QString m_Caption;
+    bool m_SettingCaption = false;
 };
 
 }  // namespace morvelin

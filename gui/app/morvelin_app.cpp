@@ -33,7 +33,7 @@ QString DocTemplate::field(int index) const {
     return index >= 0 && index < m_Fields.size() ? m_Fields[index] : QString();
 }
 
-CMorvelinApp::CMorvelinApp() {
+CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
     g_App = this;
     initResources();
 }
@@ -52,7 +52,7 @@ CMorvelinApp::~CMorvelinApp() {
 CMorvelinApp* CMorvelinApp::Instance() { return g_App; }
 
 bool CMorvelinApp::InitInstance(const QStringList& files) {
-    m_Ui = std::make_unique<QtUi>();
+    if (m_InstallQtUi) m_Ui = std::make_unique<QtUi>();
 
     // 1. The 3-D look is a setting of its own: kept and passed on, but the
     //    platform style draws the dialogs either way.

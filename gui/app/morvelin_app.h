@@ -38,7 +38,9 @@ class CMorvelinApp : public QObject, public CommandTarget {
 public:
     static constexpr int kRecentFileCount = 4;
 
-    CMorvelinApp();
+    // `qtUi` false leaves the Ui service that is installed (tests put a
+    // scripted one in place first).
+    explicit CMorvelinApp(bool qtUi = true);
     ~CMorvelinApp() override;
 
     static CMorvelinApp* Instance();
@@ -96,6 +98,7 @@ private:
     int m_Use3D = 0;
     int m_TextOnly = 0;
     int m_ViewText = 0;
+    bool m_InstallQtUi = true;
 };
 
 }  // namespace morvelin

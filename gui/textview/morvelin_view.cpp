@@ -108,6 +108,13 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     m_Selection.SetProgram(doc->Program());
     doc->AddView(this);
 
+    // A little room between the window's edge and the text.
+    setViewportMargins(6, 4, 0, 0);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, GetBackgroundColour());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
     m_Bubble = new BubbleWind(viewport());
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
@@ -283,6 +290,9 @@ void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // The double-click stands for the second press: the point is hit-tested
+    // as a press would (it selects what the first press selected).
+    leftPress(event->position().toPoint(), keyFlagsOf(event->modifiers()));
     DoubleClickSelection();
     event->accept();
 }
@@ -320,10 +330,6 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
         m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
         m_Editor->setFrame(true);
         m_Editor->installEventFilter(this);
-        connect(m_Editor, &QLineEdit::returnPressed, this, [this] {
-            CommitFieldEdit();
-            setFocus();
-        });
     }
     QFont f = GetFont();
     f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
@@ -340,14 +346,15 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
 void CMorvelinView::CancelFieldEdit() {
     if (!m_Editor || !m_Editor->isVisible()) return;
     m_EditField = LiveRef<ModuleField>();
+    if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
-    setFocus();
 }
 
 void CMorvelinView::CommitFieldEdit() {
     if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
     m_Committing = true;
     const std::string typed = fromQ(m_Editor->text());
+    if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
     ModuleField* field = m_EditField.get();
     m_EditField = LiveRef<ModuleField>();
@@ -370,6 +377,12 @@ bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
             auto* k = static_cast<QKeyEvent*>(event);
             if (k->key() == Qt::Key_Escape) {
                 CancelFieldEdit();
+                return true;
+            }
+            // Enter commits here; the line edit would pass the key on to
+            // the view, where Enter opens the editor again.
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                CommitFieldEdit();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -75,6 +75,7 @@ TEST_F(ViewTest, LineNumbersSkipCommentLines) {
     const TextItem& comment = layout.Lines()[1].items.back();
     EXPECT_EQ(comment.kind, TextItemKind::Field);
     EXPECT_EQ(comment.colour, DrawColour(kUnconnectColour));
+    EXPECT_EQ(comment.text, ";a comment");
 }
 
 TEST_F(ViewTest, SuperModuleWindowSkipsHeadAndTailAndGreysHiddenFields) {

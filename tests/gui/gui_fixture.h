@@ -1,0 +1,139 @@
+// Shared set-up of the GUI tests: a settings file of the test's own, the
+// demo module database next to the executables, a scratch folder, the
+// application started offscreen, and a ScriptedUi over the Qt one so the
+// boxes are answered and kept.
+#pragma once
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/main_frame.h"
+#include "app/morvelin_app.h"
+#include "app/morvelin_doc.h"
+#include "app/program_folder.h"
+#include "program/field_attributes.h"
+#include "program/ndr_file.h"
+#include "undo/undo.h"
+#include "settings/settings.h"
+#include "textview/morvelin_view.h"
+#include "ui/scripted_ui.h"
+
+namespace morvelin::testing {
+
+inline std::string ReadFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+inline void WriteFile(const std::string& p, const std::string& data) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
+}
+
+// A program of the demo database: modulation knobs, a comment, an audio
+// path from the head's first input through the reverb to its outputs.
+inline const char* kDemoProgram =
+    "HEADM adc \"Chorus demo\" demo 2 2 rev-outl rev-outr 1 adc-nullobj adc-nullobj\r\n"
+    ";Modulation\r\n"
+    "KNOB rate \"Rate\" 0.1 5 0.8 0\r\n"
+    "KNOB depth \"Depth\" 0 1 0.4 0\r\n"
+    "LFO lfo1 rate-out depth-out 0 0\r\n"
+    ";Audio path\r\n"
+    "LOWPASS lp adc-in1 2000\r\n"
+    "CHORUS cho lp-out 3 lfo1-out 0.5\r\n"
+    "DELAY dly cho-out 1000 250 0.3 0.4\r\n"
+    "MIXER mix 2 cho-out 0.7 dly-out 0.5\r\n"
+    "REVERB rev mix-out mix-out 0.6 0.5 0.3 20 0.25 0.5\r\n"
+    "TAIL demo\r\n";
+
+class GuiFixture {
+public:
+    // A fresh scratch folder and settings file; `settings` is written to it.
+    void start(const char* testName, const std::string& settings = std::string()) {
+        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        WriteFile(path("MORVELIN.INI"), settings);
+        SetSettingsPath(path("MORVELIN.INI"));
+        SetProgramFolder(MORVELIN_BINARY_DIR);
+        WriteFile(path("demo.ndr"), kDemoProgram);
+    }
+    void stop() {
+        // Modified documents close without a question.
+        if (app) {
+            for (const auto& d : app->Documents()) d->SetModifiedFlag(false);
+            app->MainFrame()->close();
+            app.reset();
+        }
+        scripted.reset();
+        std::filesystem::remove_all(dir);
+    }
+    // Starts the application with the files; a ScriptedUi answers and
+    // keeps every box in place of the Qt message boxes.
+    bool launch(const QStringList& files) {
+        scripted = std::make_unique<ScriptedUi>();
+        app = std::make_unique<CMorvelinApp>(false);
+        if (!app->InitInstance(files)) return false;
+        if (QMdiSubWindow* w = frame()->MdiArea()->activeSubWindow()) w->showMaximized();
+        frame()->activateWindow();
+        if (!QTest::qWaitForWindowActive(frame())) return false;
+        if (CMorvelinView* v = view()) v->setFocus();
+        QApplication::processEvents();
+        return true;
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    QString qpath(const char* name) const { return QString::fromStdString(path(name)); }
+    CMainFrame* frame() const { return app->MainFrame(); }
+    CMorvelinView* view() const { return frame()->ActiveView(); }
+    CMorvelinDoc* doc() const { return frame()->ActiveDocument(); }
+
+    // Device position of the middle of a module's name or of a field, on
+    // the line of the module with that instance name.
+    QPoint namePos(const char* instance) const {
+        view()->RefreshLayout();
+        for (const TextLine& l : view()->Layout().Lines()) {
+            Module* m = l.module.get();
+            if (m && InstanceName(*m) == instance)
+                return view()->LogicalToDevice(l.nameRect).center();
+        }
+        return QPoint(-1, -1);
+    }
+    QPoint fieldPos(const char* instance, const char* field) const {
+        view()->RefreshLayout();
+        for (const TextLine& l : view()->Layout().Lines()) {
+            Module* m = l.module.get();
+            if (!m || InstanceName(*m) != instance) continue;
+            for (const TextItem& i : l.items)
+                if (i.kind == TextItemKind::Field && i.field.get() &&
+                    FieldAttribute(*i.field.get(), AttributeCode::NAME) == field) {
+                    LRect r = i.rect;
+                    r.right = r.left + 6;  // well inside the text
+                    return view()->LogicalToDevice(r).center();
+                }
+        }
+        return QPoint(-1, -1);
+    }
+    Module* module(const char* instance) const { return doc()->Program()->FindModule(instance); }
+    ModuleField* field(const char* instance, const char* name) const {
+        Module* m = module(instance);
+        return m ? FindFieldByAttribute(name, AttributeCode::NAME, *m) : nullptr;
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> out;
+        for (const auto& m : doc()->Program()->modules()) out.push_back(InstanceName(*m));
+        return out;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<CMorvelinApp> app;
+    std::unique_ptr<ScriptedUi> scripted;
+};
+
+}  // namespace morvelin::testing
