@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <new>
 
 #include "dbase/ndr_dbase.h"
 #include "layout/module_layout.h"
 #include "program/field_attributes.h"
+#include "program/model_steps.h"
 #include "program/ndr_file.h"
 #include "program/nodrel_reader.h"
 #include "program/nodrel_writer.h"
@@ -47,43 +49,70 @@ std::string PathInside(const ModuleField& f, const Module* top) {
 
 // Undoing the combination: the inner modules leave the SuperModule again,
 // with their former boxes, and go back into the list that holds the
-// SuperModule (just before it); when it is in none, the step keeps them.
+// SuperModule, in their former order together with the comment lines the
+// combination dropped; when the SuperModule is in no list, the step keeps
+// them.
 class SModuleAddModulesStep : public UndoStep {
 public:
     explicit SModuleAddModulesStep(SModule& smod)
         : UndoStep(kSModuleAddModulesStep), m_SModule(&smod) {}
 
-    void Remember(Module& m) { m_Boxes.push_back({LiveRef<Module>(&m), m.m_Box}); }
+    void Remember(Module& m) { m_Entries.push_back({LiveRef<Module>(&m), nullptr, m.m_Box}); }
+    void KeepComment(std::unique_ptr<Module> m) {
+        m_Entries.push_back({LiveRef<Module>(), std::move(m), Rect16{}});
+    }
 
     void Undo() override {
         SModule* s = m_SModule.get();
         if (!s) return;
         SuppressUndo quiet;
-        ModuleList* list = s->container();
-        while (s->InnerCount()) {
-            std::unique_ptr<Module> m = s->m_Inner.Take(s->InnerAt(0));
+        std::vector<std::unique_ptr<Module>> released;
+        for (auto& e : m_Entries) {
+            if (e.comment) {
+                released.push_back(std::move(e.comment));
+                continue;
+            }
+            Module* m = e.module.get();
+            if (!m || m->container() != &s->m_Inner) continue;
+            std::unique_ptr<Module> owned = s->m_Inner.Take(m);
+            owned->m_Box = e.box;
+            released.push_back(std::move(owned));
+        }
+        while (s->InnerCount()) released.push_back(s->m_Inner.Take(s->InnerAt(0)));
+        // The inner fields have left with their modules; the own
+        // instance-name field goes too.
+        ModuleField* own = s->NameField();
+        s->m_Fields.clear();
+        if (own) s->m_Fields.push_back(own);
+        s->DropNameField();
+        for (auto& m : released) {
             m->m_Parent = m.get();
             m->m_LayoutDirty = 1;
             if (ModuleField* nf = NameFieldOf(*m)) nf->m_Flags &= uint16_t(~kFieldAlwaysHidden);
-            for (auto& b : m_Boxes)
-                if (b.module.get() == m.get()) m->m_Box = b.box;
-            if (list) {
-                const int at = list->IndexOf(s);
-                list->InsertAt(at < 0 ? list->Count() : size_t(at), std::move(m));
+        }
+        // They go directly after the SuperModule, in order: the list is then
+        // as it was when they were taken out of it to be combined, so the
+        // steps recorded before this one find them where they left them.
+        ModuleList* list = s->container();
+        int at = list ? list->IndexOf(s) : -1;
+        for (auto& m : released) {
+            if (list && at >= 0) {
+                list->InsertAt(size_t(++at), std::move(m));
             } else {
                 m_Kept.push_back(std::move(m));
             }
         }
-        s->DropNameField();
+        m_Entries.clear();
     }
 
 private:
-    struct Box {
+    struct Entry {
         LiveRef<Module> module;
+        std::unique_ptr<Module> comment;
         Rect16 box;
     };
     LiveRef<SModule> m_SModule;
-    std::vector<Box> m_Boxes;
+    std::vector<Entry> m_Entries;
     std::vector<std::unique_ptr<Module>> m_Kept;
 };
 
@@ -93,7 +122,19 @@ class SModuleBreakApartStep : public UndoStep {
 public:
     SModuleBreakApartStep(SModule& smod, const std::string& instanceName)
         : UndoStep(kSModuleBreakApartStep), m_SModule(&smod), m_InstanceName(instanceName) {
-        for (size_t i = 0; i < smod.InnerCount(); ++i) m_Inner.emplace_back(smod.InnerAt(i));
+        // Counted as a step that may put the modules back, so that undoing
+        // their insertion elsewhere keeps them for this step.
+        for (size_t i = 0; i < smod.InnerCount(); ++i) {
+            m_Inner.emplace_back(smod.InnerAt(i));
+            smod.InnerAt(i)->AddStepRef();
+        }
+    }
+    ~SModuleBreakApartStep() override {
+        for (auto& ref : m_Inner)
+            if (Module* m = ref.get()) {
+                m->ReleaseStepRef();
+                if (m->StepRefs() == 0 && IsOrphan(m)) DropOrphan(m);
+            }
     }
 
     void Undo() override {
@@ -103,13 +144,17 @@ public:
         const Rect16 o = s->m_Box;
         for (auto& ref : m_Inner) {
             Module* m = ref.get();
-            if (!m || !m->container() || m->m_Parent != m) continue;
-            std::unique_ptr<Module> owned = m->container()->Take(m);
+            if (!m || m->m_Parent != m) continue;
+            // Undoing the insertion of the released modules left them as
+            // orphans; otherwise they are taken from the list they are in.
+            std::unique_ptr<Module> owned = ReclaimOrphan(m);
+            if (!owned && m->container()) owned = m->container()->Take(m);
             if (!owned) continue;
             if (o.width() != 0) SetBox(m->m_Box.left - o.left, m->m_Box.top - o.top, kModuleSize, *m);
             s->TakeInner(std::move(owned));
         }
         s->MakeNameField(m_InstanceName);
+        s->m_LayoutDirty = 1;
     }
 
 private:
@@ -266,7 +311,11 @@ void SModule::AddModules(const std::string& name, std::vector<std::unique_ptr<Mo
     int minLeft = INT_MAX, minTop = INT_MAX;
     for (auto& m : modules) {
         if (!m) continue;
-        if (m->IsComment() && !m->IsSuperModule()) continue;  // dropped with the list
+        if (m->IsComment() && !m->IsSuperModule()) {
+            // Comment lines are dropped; the undo step keeps them.
+            if (stepPtr) stepPtr->KeepComment(std::move(m));
+            continue;
+        }
         if (stepPtr) stepPtr->Remember(*m);
         minLeft = std::min<int>(minLeft, m->m_Box.left);
         minTop = std::min<int>(minTop, m->m_Box.top);
@@ -329,6 +378,15 @@ void SModule::WriteText(std::string& out) const {
 }
 
 std::unique_ptr<SModule> SModule::CloneSModule() const {
+    try {
+        return CloneUnchecked();
+    } catch (const std::bad_alloc&) {
+        messageBox(kSModuleCopyText, kOutOfMemoryCaption);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<SModule> SModule::CloneUnchecked() const {
     auto copy = std::make_unique<SModule>();
     copy->m_Marker = m_Marker;
     copy->m_Box = m_Box;
@@ -412,7 +470,9 @@ void SModule::HideInternals(bool clearOutside, bool keepVisible) {
 
 // ---- programs and SuperModules ----
 
-std::unique_ptr<SModule> BuildFromFile(const std::string& path, const NdrDbase& db) {
+namespace {
+
+std::unique_ptr<SModule> BuildFromFileUnchecked(const std::string& path, const NdrDbase& db) {
     SuppressUndo quiet;
     NdrFile program(db);
     if (!ReadProgramFile(path, db, false, program) || program.Empty()) return nullptr;
@@ -442,6 +502,17 @@ std::unique_ptr<SModule> BuildFromFile(const std::string& path, const NdrDbase& 
         result->HideInternals(true, false);
     }
     return result;
+}
+
+}  // namespace
+
+std::unique_ptr<SModule> BuildFromFile(const std::string& path, const NdrDbase& db) {
+    try {
+        return BuildFromFileUnchecked(path, db);
+    } catch (const std::bad_alloc&) {
+        messageBox(kSModuleBuildText, kOutOfMemoryCaption);
+        return nullptr;
+    }
 }
 
 bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& path,

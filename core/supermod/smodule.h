@@ -110,6 +110,7 @@ public:
 private:
     friend class SModuleAddModulesStep;
     friend class SModuleBreakApartStep;
+    std::unique_ptr<SModule> CloneUnchecked() const;
     // Makes the instance-name entry and field and puts the field first.
     void MakeNameField(const std::string& instanceName);
     void DropNameField();

@@ -82,30 +82,58 @@ TEST_F(SuperModules, CombineMakesBoxesRelativeAndBreakApartRestoresThem) {
               FindFieldByAttribute("out", AttributeCode::NAME, *out[0]));
 }
 
-TEST_F(SuperModules, CombineDropsCommentLinesAndUndoReleasesTheModules) {
-    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k1 1\r\n; note\r\nKNOB k2 2\r\nTAIL tail\r\n"),
+TEST_F(SuperModules, CombineDropsCommentLinesAndUndoBringsEverythingBack) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k1 1 ;=200,100,100,0\r\n; note\r\n"
+                   "KNOB k2 2 ;=350,300,100,0\r\nTAIL tail\r\n"),
               5);
+    const std::string before = Text();
     UndoGroup history("history");
-    SModule* s = nullptr;
     {
+        // The way "Combine Modules" does it: the SuperModule goes in first,
+        // the modules come out, then they are combined.
         ScopedUndoGroup cmd("Make SuperMod");
-        std::vector<Module*> picked{M(1), M(2), M(3)};
-        std::vector<std::unique_ptr<Module>> taken = program->TakeModules(picked);
-        auto smod = std::make_unique<SModule>();
-        s = smod.get();
-        s->AddModules("g", std::move(taken), nullptr, true);
-        program->InsertAt(1, std::move(smod));
+        std::unique_ptr<Module> smod = std::make_unique<SModule>();
+        SModule* s = static_cast<SModule*>(smod.get());
+        ASSERT_TRUE(program->AddModule(smod, M(0), false));
+        std::vector<std::unique_ptr<Module>> taken = program->TakeModules({M(2), M(3), M(4)});
+        s->AddModules("g", std::move(taken), nullptr, false);
+        EXPECT_EQ(s->InnerCount(), 2u);  // the comment line is dropped
+        EXPECT_EQ(program->Count(), 3u);
         cmd.commit();
     }
-    EXPECT_EQ(s->InnerCount(), 2u);
-    EXPECT_EQ(program->Count(), 3u);
-    const UndoStep* group = history.NewestStep();
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetName(), "Make SuperMod");
-    // The combination step is the one the SuperModule recorded.
+    ASSERT_EQ(history.StepCount(), 1u);
+    EXPECT_EQ(history.NewestStep()->GetName(), "Make SuperMod");
     std::string dump;
-    group->Dump(dump, 0);
+    history.NewestStep()->Dump(dump, 0);
     EXPECT_NE(dump.find("SModule::AddModules"), std::string::npos) << dump;
+    history.UndoSteps(1);
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(program->FindModule("k2")->m_Parent, program->FindModule("k2"));
+}
+
+TEST_F(SuperModules, BreakApartCommandUndoesBackIntoTheSuperModule) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"}, "pair");
+    const std::string before = Text();
+    UndoGroup history("history");
+    {
+        // The way "Break Apart" does it: release, insert, delete.
+        ScopedUndoGroup cmd("BreakApart");
+        std::vector<std::unique_ptr<Module>> out;
+        s->BreakApart(out);
+        program->AddModules(out, s, false);
+        program->DeleteModule(s);
+        cmd.commit();
+    }
+    EXPECT_EQ(program->Count(), 5u);
+    EXPECT_EQ(program->FindModule("pair"), nullptr);
+    history.UndoSteps(1);
+    EXPECT_EQ(Text(), before);
+    auto* back = static_cast<SModule*>(program->FindModule("pair"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->InnerCount(), 2u);
+    EXPECT_EQ(back->InnerAt(1)->m_Box.left, 150);
+    EXPECT_EQ(back->FieldCount(), 13u);
 }
 
 TEST_F(SuperModules, CloneKeepsInternalConnectionsAndLosesExternalOnes) {
