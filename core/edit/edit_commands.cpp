@@ -224,6 +224,8 @@ std::optional<int> FindNext(EditContext& ctx) {
         // after earlier hits too.
         ++s.lineCount;
         for (ModuleField* f : m->fields()) {
+            // A module's own name is not a reference to it.
+            if (f->m_Entry && EqualsIgnoreCase(f->m_Entry->Name(), kInstanceNameField)) continue;
             const ModuleField* src = f->source();
             const bool fromTarget = src && src->owner() && Inside(src->owner(), target);
             if (fromTarget || (!f->value().empty() && EqualsIgnoreCase(f->value(), fullName))) {

@@ -1,0 +1,335 @@
+// The editing commands: Add Module, Delete, Find, repeated fields, the
+// connection toggle, remove C_CONSTANTs, Undo and every refusal box.
+#include "edit/edit_commands.h"
+
+#include <functional>
+
+#include "edit/clipboard.h"
+#include "edit/external_control.h"
+#include "edit/op_choice.h"
+#include "edit_fixture.h"
+
+namespace morvelin::testing {
+namespace {
+
+ModuleFactory Factory(const NdrDbase& db, const char* op) {
+    return [&db, op] { return CreateOperatorModule(db.FindOperator(op), db); };
+}
+
+TEST_F(EditTest, AddThreeModulesThenOneUndoRemovesThemAll) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectModule(M("k1"), 0);
+    const std::string before = Text();
+    ASSERT_EQ(AddModules(x, Factory(db, "FILT"), 3), 3);
+    // In order after the insertion point, named uniquely from the type.
+    EXPECT_EQ(Names(), "adc k1 filt filt1 filt2 f1 f2 mix tail");
+    ASSERT_EQ(d->selection.Count(), 1);
+    EXPECT_EQ(d->selection.First(), M("filt2"));
+    // Their empty signal inputs were completed with the head's null output.
+    EXPECT_EQ(F("filt1", "in")->source(), d->program.m_NullField);
+    EXPECT_TRUE(d->doc.IsModified());
+    EXPECT_EQ(UndoMenuText(), "Undo Add Module\tCtl+Z");
+    UndoLast(x);
+    EXPECT_EQ(Text(), before);
+    EXPECT_FALSE(d->doc.IsModified());
+}
+
+TEST_F(EditTest, CtrlAOnAnEmptyProgramAddsAfterTheHead) {
+    EditContext x = ctx();
+    ASSERT_TRUE(d->program.LoadNew("Empty"));
+    ASSERT_EQ(CtrlA(x), CtrlAResult::RunAddModule);
+    ASSERT_EQ(AddModules(x, Factory(db, "KNOB"), 1), 1);
+    EXPECT_EQ(Names(), "adc knob tail");
+}
+
+TEST_F(EditTest, NothingInsertedRecordsNothing) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    EXPECT_EQ(AddModules(x, [] { return std::unique_ptr<Module>(); }, 2), 0);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(d->doc.IsModified());
+}
+
+TEST_F(EditTest, DeleteModuleFeedingTwoInputsAndUndo) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    const std::string before = Text();
+    d->selection.SelectModule(M("f1"), 0);
+    ASSERT_TRUE(CanDeleteModule(x));
+    ASSERT_EQ(DeleteSelectedModules(x), 1);
+    EXPECT_EQ(M("f1"), nullptr);
+    // Both mixer inputs and f2 fall back to the head's null output.
+    for (const char* in : {"in1", "in2"}) {
+        const ModuleField* f = FindFieldByAttribute(in, AttributeCode::NAME, *M("mix"));
+        ASSERT_NE(f, nullptr) << in;
+        EXPECT_EQ(f->source(), d->program.m_NullField) << in;
+    }
+    EXPECT_EQ(d->selection.Count(), 0);
+    UndoLast(x);
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(FindFieldByAttribute("in2", AttributeCode::NAME, *M("mix"))->source()->owner(), M("f1"));
+}
+
+TEST_F(EditTest, DeleteKeyWithAFieldSelected) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    // A plain field of an ordinary module: nothing goes.
+    d->selection.SelectField(F("f1", "gain"));
+    EXPECT_FALSE(CanDeleteModule(x));
+    DeleteKey(x);
+    EXPECT_NE(M("f1"), nullptr);
+    // A repeating field: one repeat goes and nothing stays selected.
+    d->selection.SelectField(F("mix", "lev1"));
+    ASSERT_TRUE(CanDeleteRepeatingField(x));
+    DeleteKey(x);
+    EXPECT_EQ(FieldValueByName("n", AttributeCode::NAME, *M("mix")), "1");
+    EXPECT_EQ(F("mix", "lev2"), nullptr);
+    EXPECT_EQ(d->selection.Count(), 0);
+    EXPECT_EQ(d->selection.SelectedField(), nullptr);
+    // The last repeat cannot go.
+    d->selection.SelectField(F("mix", "lev1"));
+    EXPECT_FALSE(CanDeleteRepeatingField(x));
+    DeleteKey(x);
+    EXPECT_EQ(ui.last().text, kOnlyRepeatText);
+    EXPECT_EQ(ui.last().caption, "");
+}
+
+TEST_F(EditTest, AddRepeatingFieldConnectsTheNewInputs) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectField(F("mix", "in2"));
+    ASSERT_TRUE(CanAddRepeatingField(x));
+    ModuleField* added = AddRepeatingField(x);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(d->selection.SelectedField(), added);
+    EXPECT_EQ(F("mix", "in3")->source(), d->program.m_NullField);
+    EXPECT_EQ(F("mix", "lev3")->value(), "0");
+    // The count's MAXIMUM is 3.
+    EXPECT_FALSE(CanAddRepeatingField(x));
+    EXPECT_EQ(UndoMenuText(), "Undo AddIteratedField\tCtl+Z");
+    UndoLast(x);
+    EXPECT_EQ(F("mix", "in3"), nullptr);
+}
+
+TEST_F(EditTest, FindAndFindNext) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    // f1 feeds f2 and both mixer channels.
+    d->selection.SelectModule(M("f1"), 0);
+    std::optional<int> top = Find(x);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(*top, 0);  // f2 is line 3: below 4, the view goes to the top
+    EXPECT_EQ(d->selection.SelectedField(), F("f2", "in"));
+    ASSERT_TRUE(CanFindNext(x));
+    top = FindNext(x);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(*top, 0);
+    EXPECT_EQ(d->selection.SelectedField(), F("mix", "in1"));
+    // The next hit is in another module: the mixer was searched already.
+    EXPECT_FALSE(FindNext(x).has_value());
+    EXPECT_EQ(ui.last().text, "f1");
+    EXPECT_EQ(ui.last().caption, kCannotFindCaption);
+    EXPECT_FALSE(CanFindNext(x));
+}
+
+TEST_F(EditTest, FindScrollsFourLinesAboveALaterHit) {
+    Load("HEADM adc t t adc-null adc-null\r\nKNOB k 0.5\r\nFILT a adc-left 440 1 x\r\n"
+         "FILT b adc-left 440 1 x\r\nFILT c adc-left 440 1 x\r\nFILT e adc-left 440 1 x\r\n"
+         "FILT g adc-left k-out 1 x\r\nTAIL tail\r\n");
+    EditContext x = ctx();
+    d->selection.SelectModule(M("k"), 0);
+    const std::optional<int> top = Find(x);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(*top, 6 - 4);
+    EXPECT_EQ(d->selection.SelectedField(), F("g", "freq"));
+}
+
+TEST_F(EditTest, ConnectionToggleInAnOrdinaryDocument) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    // f1's output feeds other modules: refused.
+    d->selection.SelectField(F("f1", "out"));
+    EXPECT_EQ(HideFieldMenuText(x), kHideFieldText);
+    EXPECT_FALSE(ToggleConnection(x));
+    EXPECT_EQ(ui.last().text, kExternalConnectionText);
+    EXPECT_EQ(ui.last().caption, kSorryCaption);
+    EXPECT_EQ(F("f1", "out")->m_Level, 0);
+    // An input with a value of its own is one field of one module.
+    ModuleField* gain = F("f1", "gain");
+    d->selection.SelectField(gain);
+    ASSERT_TRUE(ToggleConnection(x));
+    EXPECT_EQ(gain->m_Level, 1);
+    EXPECT_EQ(d->selection.Count(), 0);
+    d->selection.SelectField(gain);
+    EXPECT_EQ(HideFieldMenuText(x), kShowFieldText);
+    // Show All Fields with the module selected brings it back.
+    d->selection.SelectModule(M("f1"), 0);
+    EXPECT_EQ(HideFieldMenuText(x), kShowAllFieldsText);
+    HideField(x);
+    EXPECT_EQ(gain->m_Level, 0);
+    EXPECT_EQ(UndoMenuText(), "Undo Reveal All Fields\tCtl+Z");
+}
+
+TEST_F(EditTest, RemoveConstantsFeedingThreeInputs) {
+    Load("HEADM adc t t f-out adc-null\r\nC_CONSTANT c 2.75\r\n"
+         "FILT f adc-left c-out 1 x\r\nMIX m 2 f-out c-out f-out c-out\r\nTAIL tail\r\n");
+    EditContext x = ctx();
+    const std::string before = Text();
+    EXPECT_EQ(RemoveConstants(x), 1);
+    EXPECT_EQ(M("c"), nullptr);
+    for (auto [mod, field] : {std::pair{"f", "freq"}, {"m", "lev1"}, {"m", "lev2"}}) {
+        const ModuleField* in = F(mod, field);
+        EXPECT_EQ(in->source(), nullptr) << mod << " " << field;
+        EXPECT_EQ(in->value(), "2.75") << mod << " " << field;
+    }
+    // The program changed, so the document says so.
+    EXPECT_TRUE(d->doc.IsModified());
+    // The deletion is the last step: one Undo brings the module back.
+    UndoLast(x);
+    ASSERT_NE(M("c"), nullptr);
+    EXPECT_NE(Text(), before);  // the three values stay until undone too
+}
+
+TEST_F(EditTest, CommentsAndSelectAll) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectModule(M("k1"), 0);
+    ASSERT_NE(AddComment(x), nullptr);
+    d->selection.SelectModule(M("tail"), 0);
+    ASSERT_NE(AddComment(x), nullptr);  // never after the tail
+    EXPECT_EQ(Names(), "adc k1 ; f1 f2 mix ; tail");
+    SelectAllModules(x);
+    EXPECT_EQ(d->selection.Count(), 8);
+    EXPECT_EQ(RemoveAllComments(x), 2);
+    EXPECT_EQ(Names(), "adc k1 f1 f2 mix tail");
+    EXPECT_EQ(d->selection.Count(), 0);
+}
+
+TEST_F(EditTest, SetProgramNameAndSampleRates) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    SetProgramName(x, ProgramName{"New title", "me"});
+    EXPECT_EQ(GetProgramName(d->program).title, "New title");
+    EXPECT_EQ(GetProgramName(d->program).author, "me");
+    EXPECT_EQ(InstanceName(*d->program.m_Tail), "me");
+    EXPECT_TRUE(d->doc.IsModified());
+    // The database has HEADM: the sample-rate choice is offered.
+    EXPECT_TRUE(CanChooseSampleRates(db));
+    SetHighSampleRates(true);
+    EXPECT_TRUE(HighSampleRates());
+    SetHighSampleRates(false);
+    EXPECT_FALSE(HighSampleRates());
+    ClearSampleMode();
+}
+
+TEST_F(EditTest, UndoMenuAndTree) {
+    EXPECT_EQ(UndoTreeText(), "\"\"\r\n");
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(UndoMenuText(), "Undo \tCtl+Z");
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectModule(M("f2"), 0);
+    DeleteSelectedModules(x);
+    EXPECT_EQ(UndoTreeText().rfind("\"\"\r\n.Delete Modules\r\n..", 0), 0u) << UndoTreeText();
+    SetCurrentUndoGroup(nullptr);
+    EXPECT_EQ(UndoMenuText(), "");
+    EXPECT_FALSE(CanUndo());
+}
+
+// Every refusal: the exact text and caption, and nothing changed.
+TEST_F(EditTest, RefusalBoxes) {
+    struct Row {
+        const char* what;
+        std::function<void(EditTest&, EditContext&)> run;
+        const char* text;
+        const char* caption;
+    };
+    const std::vector<Row> rows = {
+        {"Ctrl+A on a plain field",
+         [](EditTest& t, EditContext& x) {
+             t.d->selection.SelectField(t.F("f1", "gain"));
+             CtrlA(x);
+         },
+         kOnlyNumberedText, kAdviceCaption},
+        {"Ctrl+A with nothing selected",
+         [](EditTest&, EditContext& x) { EXPECT_EQ(CtrlA(x), CtrlAResult::Done); },
+         kSelectModuleFirstText, kAdviceCaption},
+        {"Add Repeating Field without a field",
+         [](EditTest&, EditContext& x) { AddRepeatingField(x); }, kNoFieldSelectedText, ""},
+        {"Add Repeating Field at the maximum",
+         [](EditTest& t, EditContext& x) {
+             t.d->selection.SelectField(t.F("mix", "in1"));
+             ASSERT_NE(AddRepeatingField(x), nullptr);
+             t.d->selection.SelectField(t.F("mix", "in1"));
+             AddRepeatingField(x);
+         },
+         kNoMoreRepeatsText, ""},
+        {"Add Repeating Field on a fixed group",
+         [](EditTest& t, EditContext& x) {
+             std::unique_ptr<Module> m = NewModule("TAPS", "taps", t.db);
+             Module* raw = m.get();
+             ASSERT_TRUE(t.d->program.AddModule(m, t.M("mix"), false));
+             t.d->selection.SelectField(FindFieldByAttribute("time1", AttributeCode::NAME, *raw));
+             EXPECT_FALSE(CanAddRepeatingField(x));
+             AddRepeatingField(x);
+         },
+         kNoMoreRepeatsText, ""},
+        {"Add *remote* on a filter output",
+         [](EditTest& t, EditContext& x) {
+             t.d->selection.SelectField(t.F("f1", "out"));
+             EXPECT_EQ(AddRemote(x, nullptr), nullptr);
+         },
+         kNotAKnobText, kAddRemoteCaption},
+        {"Paste into an output",
+         [](EditTest& t, EditContext& x) {
+             t.ui.clipText = "5";
+             t.d->selection.SelectField(t.F("f1", "out"));
+             Paste(x);
+         },
+         kCannotPasteFieldText, kCannotPasteCaption},
+        {"Paste into a field with nothing on the clipboard",
+         [](EditTest& t, EditContext& x) {
+             t.d->selection.SelectField(t.F("f1", "gain"));
+             Paste(x);
+         },
+         kNoClipboardDataText, kCannotPasteCaption},
+        {"Paste text that holds no module",
+         [](EditTest& t, EditContext& x) {
+             t.ui.clipText = "nothing like a module";
+             Paste(x);
+         },
+         kBadClipboardText, kCannotPasteCaption},
+        {"Paste with an empty clipboard",
+         [](EditTest&, EditContext& x) { Paste(x); }, kUnknownClipFormatText, kCannotPasteCaption},
+        {"Paste a whole program into a selection",
+         [](EditTest& t, EditContext& x) {
+             t.ui.clipText = "HEADM adc t t adc-null adc-null\r\nKNOB kk 1\r\nTAIL tail\r\n";
+             t.d->selection.SelectModule(t.M("k1"), 0);
+             Paste(x);
+         },
+         kHeadIntoProgramText, kCannotPasteCaption},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        d = std::make_unique<EditDoc>(db);
+        Load(kEditProgram);
+        ui.clipText.clear();
+        ui.clipData.clear();
+        ui.clipFormat.clear();
+        const std::string before = Text();
+        EditContext x = ctx();
+        row.run(*this, x);
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.last().text, row.text);
+        EXPECT_EQ(ui.last().caption, row.caption);
+        const std::string what = row.what;
+        if (what.find("maximum") == std::string::npos && what.find("fixed") == std::string::npos) {
+            EXPECT_EQ(Text(), before);
+        }
+        ui.clear();
+    }
+}
+
+}  // namespace
+}  // namespace morvelin::testing

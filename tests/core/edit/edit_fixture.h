@@ -1,0 +1,101 @@
+// Shared set-up of the editing-command tests: the editing test database, a
+// program document with its history, a selection, a search state and a
+// scripted Ui.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbase/ndr_dbase.h"
+#include "edit/edit_context.h"
+#include "program/field_attributes.h"
+#include "program/module.h"
+#include "program/ndr_file.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
+#include "settings/settings.h"
+#include "ui/scripted_ui.h"
+#include "undo/undo.h"
+#include "view/module_selection.h"
+
+namespace morvelin::testing {
+
+// One program with everything a command needs.
+struct EditDoc {
+    explicit EditDoc(const NdrDbase& db) : program(db), doc(program) {
+        selection.SetProgram(&program);
+    }
+    EditContext ctx(const NdrDbase& db) { return EditContext{doc, selection, db, &search}; }
+
+    NdrFile program;
+    SimpleEditDocument doc;
+    ModuleSelection selection;
+    FindState search;
+};
+
+class EditTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / "morvelin-edit-tests" /
+              (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        SetSettingsPath((dir / "test.ini").string());
+        NdrDbase::ResetHeadOperatorChoice();
+        SetGlobalVisibilityLevel(0);
+        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_TEST_DATA) + "/edit/edit_dbase.txt", 0))
+            << db.LastError();
+        db.AddNodeOperators();
+        d = std::make_unique<EditDoc>(db);
+    }
+    void TearDown() override {
+        d.reset();
+        SetSettingsPath("");
+        std::filesystem::remove_all(dir);
+    }
+
+    // Reads plain text into the document's program and resolves it.
+    void Load(const std::string& text) {
+        ASSERT_GT(ReadProgramText(text, &db, false, d->program), 0);
+        d->program.ResolveConnections(true);
+        ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
+    }
+    EditContext ctx() { return d->ctx(db); }
+    Module* M(const std::string& name) const { return d->program.FindModule(name); }
+    ModuleField* F(const std::string& module, const std::string& field) const {
+        Module* m = M(module);
+        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+    }
+    // The instance names of the program's modules, in order.
+    std::string Names() const {
+        std::string out;
+        for (const auto& m : d->program.modules()) {
+            if (!out.empty()) out += ' ';
+            out += m->IsComment() ? std::string(";") : InstanceName(*m);
+        }
+        return out;
+    }
+    std::string Text() const { return ProgramText(d->program); }
+
+    ScriptedUi ui;
+    NdrDbase db;
+    std::unique_ptr<EditDoc> d;
+    std::filesystem::path dir;
+};
+
+// head adc, two filters in a chain into the head's left output, a knob
+// driving the second filter, a two-channel mixer, tail.
+inline const char* kEditProgram =
+    "HEADM adc \"Edit prog\" tag f2-out adc-null\r\n"
+    "KNOB k1 0.25\r\n"
+    "FILT f1 adc-left 440 1.0 \"\"\r\n"
+    "FILT f2 f1-out k1-out 1.0 \"\"\r\n"
+    "MIX mix 2 f1-out 0.5 f1-out 0.7\r\n"
+    "TAIL tail\r\n";
+
+}  // namespace morvelin::testing
