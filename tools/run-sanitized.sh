@@ -45,21 +45,40 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
 mkdir -p build-fuzz/artifacts
-for t in "${targets[@]}"; do
-  exe="build-fuzz/$t"
-  [ -x "$exe" ] || { echo "run-sanitized: $exe was not built" >&2; exit 1; }
-  mkdir -p "build-fuzz/corpus/$t"
-  seeds=()
+
+# Runs one fuzzer; its output goes to build-fuzz/<target>.log.
+fuzz_one() {
+  local t="$1" exe="build-fuzz/$1" d
+  local seeds=()
   for d in "tests/fuzz/corpus/$t" "tests/fuzz/corpus/${t#fuzz_}"; do
     [ -d "$d" ] && seeds+=("$d")
   done
-  echo "== fuzzing $t for ${fuzz_seconds} s"
+  mkdir -p "build-fuzz/corpus/$t"
   "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
          -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "${seeds[@]}" \
-         2>"build-fuzz/$t.log" </dev/null || {
+         >"build-fuzz/$t.log" 2>&1 </dev/null
+}
+
+# The fuzzers run side by side, one per core.
+for t in "${targets[@]}"; do
+  [ -x "build-fuzz/$t" ] || { echo "run-sanitized: build-fuzz/$t was not built" >&2; exit 1; }
+done
+echo "== fuzzing ${targets[*]} for ${fuzz_seconds} s each"
+# Each run leaves its exit status in build-fuzz/<target>.status.
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  rm -f "build-fuzz/$t.status"
+  { fuzz_one "$t"; echo $? >"build-fuzz/$t.status"; } &
+done
+wait
+failed=0
+for t in "${targets[@]}"; do
+  if [ "$(cat "build-fuzz/$t.status" 2>/dev/null)" = 0 ]; then
+    echo "$t: $(grep -E '^stat::number_of_executed_units' "build-fuzz/$t.log" || echo "no stats")"
+  else
     tail -n 60 "build-fuzz/$t.log" >&2
     echo "run-sanitized: $t found a fault; the input is in build-fuzz/artifacts/" >&2
-    exit 1
-  }
-  grep -E '^stat::number_of_executed_units' "build-fuzz/$t.log" || true
+    failed=1
+  fi
 done
+exit "$failed"
