@@ -25,6 +25,9 @@ std::string FirstLine(const std::string& text) {
     const size_t end = text.find_first_of("\r\n");
     std::string line = end == std::string::npos ? text : text.substr(0, end);
     line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+    // Copy gives a text in the display form, quoted; pasting it back must
+    // not add a pair of quotes each time.
+    if (line.size() > 1 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
     return line;
 }
 
@@ -147,6 +150,7 @@ bool ReadClipBlock(const std::string& block, NdrFile& scratch, std::string& erro
 bool Copy(EditContext& ctx) {
     SuppressUndo quiet;
     if (ModuleField* f = ctx.selection.SelectedField()) {
+        if (f->value().empty() && !f->source()) return false;
         const std::string text = FieldText(*f, kDisplayForm);
         if (text.empty()) return false;
         ui().setClipboard(text, std::string(), std::string());
