@@ -20,9 +20,17 @@ bool IsNodeModule(const Module* m) {
 
 }  // namespace
 
-std::string QuoteFieldText(const std::string& text) {
-    if (text.empty()) return "\"\"";
-    if (IsNumericLooking(text)) return text;
+std::string QuoteFieldText(const std::string& textIn) {
+    if (textIn.empty()) return "\"\"";
+    if (IsNumericLooking(textIn)) return textIn;
+    // The plain form has no escape for a double quote inside a value: one
+    // there would end the token early and shift every value after it. Such
+    // quotes become single quotes; a text that only begins and / or ends
+    // with one keeps those.
+    std::string text = textIn == "\"" ? std::string("'") : textIn;
+    if (text.size() > 2)
+        for (size_t i = 1; i + 1 < text.size(); ++i)
+            if (text[i] == '"') text[i] = '\'';
     std::string out;
     if (text.front() != '"') out += '"';
     out += text;
@@ -75,9 +83,13 @@ std::string FieldText(const ModuleField& field, const FieldTextOptions& options)
 
     if (options.quote) {
         // A reference is an instance name and a tag: quoted only when it
-        // holds a space.
-        if (reference)
-            return text.find(' ') == std::string::npos ? text : QuoteFieldText(text);
+        // holds a character that would split it or start a comment.
+        if (reference) {
+            bool bare = true;
+            for (unsigned char c : text)
+                if (c <= 32 || c >= 128 || c == ';' || c == '"') bare = false;
+            return bare ? text : QuoteFieldText(text);
+        }
         return QuoteFieldText(text);
     }
     return text;

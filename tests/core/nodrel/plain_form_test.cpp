@@ -178,7 +178,20 @@ INSTANTIATE_TEST_SUITE_P(Table, Quoting,
                          ::testing::Values(QuoteCase{"", "\"\""}, QuoteCase{"12.5", "12.5"},
                                            QuoteCase{"-3", "-3"}, QuoteCase{"a b", "\"a b\""},
                                            QuoteCase{"\"q\"", "\"q\""}, QuoteCase{"x", "\"x\""},
-                                           QuoteCase{"\"open", "\"open\""}));
+                                           QuoteCase{"\"open", "\"open\""},
+                                           QuoteCase{"say \"hi\" now", "\"say 'hi' now\""},
+                                           QuoteCase{"\"", "\"'\""}));
+
+TEST_F(PlainForm, ValuesThatWouldBreakTheLineAreMadeSafe) {
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    F("filt", "label")->SetValue("a \"b\" c");
+    SetInstanceName(*M(1), "k;1");
+    const std::string text = Text();
+    ASSERT_EQ(Read(text), 6);
+    EXPECT_EQ(F("filt", "label")->value(), "a 'b' c");
+    EXPECT_EQ(F("filt", "freq")->source(), F("k;1", "out"));
+    EXPECT_EQ(Text(), text);
+}
 
 TEST_F(PlainForm, PassThroughNodesAreFollowedAndNotWritten) {
     ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n"
