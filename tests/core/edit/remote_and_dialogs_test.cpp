@@ -1,0 +1,235 @@
+// External controls, the Add Operator choice, the input-connection choice
+// and the text write-back.
+#include "edit/edit_commands.h"
+#include "edit/external_control.h"
+#include "edit/module_help.h"
+#include "edit/op_choice.h"
+#include "edit/text_writeback.h"
+#include "edit_fixture.h"
+
+namespace morvelin::testing {
+namespace {
+
+TEST(RemoteLists, SourcesAndControllers) {
+    EXPECT_STREQ(RemoteSourceText(0), "off");
+    EXPECT_STREQ(RemoteSourceText(15), "pitch wheel");
+    EXPECT_STREQ(RemoteSourceText(29), "note on");
+    EXPECT_EQ(RemoteSourceText(30), nullptr);
+    EXPECT_EQ(ControllerText(0), "0:  bank change");
+    EXPECT_EQ(ControllerText(3), "3:  ");
+    EXPECT_EQ(ControllerText(79), "79: <pan>");
+    EXPECT_EQ(ControllerText(95), "95: phaser depth");
+    EXPECT_EQ(ControllerText(101), "101: reg # MSB");
+    EXPECT_EQ(ControllerText(120), "120: ");
+}
+
+TEST(RemoteLists, Visibility) {
+    struct Row {
+        int source;
+        bool channel, controller;
+    } rows[] = {{1, false, false}, {12, false, false}, {13, true, false}, {15, true, false},
+                {27, true, true},  {28, true, true},   {29, true, false}};
+    for (const Row& r : rows) {
+        const std::optional<RemoteVisibility> v = RemoteVisibilityFor(r.source);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->channel, r.channel) << r.source;
+        EXPECT_EQ(v->controller, r.controller) << r.source;
+    }
+    EXPECT_FALSE(RemoteVisibilityFor(-1).has_value());
+}
+
+TEST(RemoteLists, RangeAndEntryChecks) {
+    EXPECT_EQ(FormatRange(0.1f), "0.1");
+    EXPECT_EQ(FormatRange(123456789.0f), "1.2345679e+08");
+    EXPECT_EQ(FormatRange(12.5f), "12.5");
+    EXPECT_FALSE(CheckRemoteEntry("1.5", "15").has_value());
+    EXPECT_TRUE(CheckRemoteEntry("1.5", "16").has_value());
+    EXPECT_TRUE(CheckRemoteEntry("1.5", "-1").has_value());
+    EXPECT_TRUE(CheckRemoteEntry("abc", "0").has_value());
+    EXPECT_TRUE(CheckRemoteEntry("1", "1.5").has_value());
+}
+
+TEST_F(EditTest, RemoteSpec1RoundTrip) {
+    Load("HEADM adc t t adc-null adc-null\r\nKNOB k 0.5\r\nN_EXTCONTROL nm k-out 2.5 3845 1792\r\nTAIL tail\r\n");
+    Module& m = *M("nm");
+    RemoteSettings s = ReadRemoteSettings(m);
+    EXPECT_EQ(s.source, 15);
+    EXPECT_STREQ(RemoteSourceText(s.source), "pitch wheel");
+    EXPECT_EQ(s.channel, 5);
+    EXPECT_EQ(s.controller, 7);
+    EXPECT_FLOAT_EQ(s.scale, 2.5f);
+    EXPECT_TRUE(s.canAuto);
+    WriteRemoteSettings(m, s);
+    EXPECT_EQ(F("nm", "spec1")->value(), "3845");
+    EXPECT_EQ(F("nm", "spec2")->value(), "1792");
+    s.source = 28;
+    s.channel = 0;
+    s.controller = -1;  // nothing chosen: spec2 stays
+    s.scale = *AutoScale(m);
+    WriteRemoteSettings(m, s);
+    EXPECT_EQ(F("nm", "spec1")->value(), std::to_string(28 * 256));
+    EXPECT_EQ(F("nm", "spec2")->value(), "1792");
+    EXPECT_EQ(F("nm", "range")->value(), "10");  // the knob's output spans -2 .. 8
+}
+
+TEST_F(EditTest, AddRemoteOnAKnobOutput) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectField(F("k1", "out"));
+    ASSERT_TRUE(CanAddRemote(x));
+    Module* shown = nullptr;
+    Module* m = AddRemote(x, [&](Module& mod) {
+        shown = &mod;
+        RemoteSettings s = ReadRemoteSettings(mod);
+        s.source = 1;
+        WriteRemoteSettings(mod, s);
+        return true;
+    });
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(shown, m);
+    EXPECT_EQ(Names(), "adc k1 f1 f2 mix nmidi1 tail");
+    EXPECT_EQ(F("nmidi1", "ctrl in")->source(), F("k1", "out"));
+    EXPECT_EQ(F("nmidi1", "spec1")->value(), "256");
+    EXPECT_EQ(d->selection.First(), m);
+    EXPECT_TRUE(CanEditRemote(x));
+    EXPECT_TRUE(d->doc.IsModified());
+    EXPECT_EQ(UndoMenuText(), "Undo Add remote\tCtl+Z");
+    UndoLast(x);
+    EXPECT_EQ(M("nmidi1"), nullptr);
+}
+
+TEST_F(EditTest, OpChoiceGroupsAndRememberedIndexes) {
+    {
+        OpChoice c(db);
+        const std::vector<std::string> groups = c.Groups();
+        EXPECT_EQ(groups, (std::vector<std::string>{"CONTROL", "DELAY", "FILTER", "MIXER", "NODE", "OBJECTS"}));
+        EXPECT_EQ(c.SelectedGroup(), 0);
+        EXPECT_EQ(c.OperatorNames(),
+                  (std::vector<std::string>{"C_CONSTANT", "KNOB", "N_EXTCONTROL", "SCALE"}));
+        c.SelectOperator(2);
+        c.SelectGroup(0);  // the same group keeps the operator
+        EXPECT_EQ(c.SelectedOperator(), 2);
+        c.SelectOperator(1);
+        c.SelectGroup(2);  // another group starts at its first operator
+        EXPECT_EQ(c.SelectedOperator(), 0);
+        c.SelectGroup(0);
+        EXPECT_EQ(c.Accept(1), db.FindOperator("KNOB"));
+    }
+    OpChoice again(db);
+    EXPECT_EQ(again.SelectedGroup(), 0);
+    EXPECT_EQ(again.SelectedOperator(), 1);
+    WriteIntSetting(kQuentaraSection, kEmodeKey, 1);
+    OpChoice system(db);
+    EXPECT_EQ(system.Groups().back(), "SYSTEM");
+    // The new module is named after its type.
+    std::unique_ptr<Module> m = CreateOperatorModule(db.FindOperator("KNOB"), db);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(InstanceName(*m), "knob");
+    EXPECT_EQ(CreateOperatorModule(nullptr, db), nullptr);
+}
+
+TEST_F(EditTest, InputChoiceForAControlInputWithLimits) {
+    Load(kEditProgram);
+    ModuleField& in = *F("k1", "value");  // MINIMUM 0, MAXIMUM 10
+    InputChoice c(d->program, in);
+    EXPECT_EQ(c.Caption(), "Editing Control input");
+    ASSERT_FALSE(c.Sources().empty());
+    EXPECT_EQ(c.Sources()[0].name, kNumericEntry);
+    EXPECT_EQ(c.SelectedSource(), 0);
+    EXPECT_EQ(c.ValueText(), "0.25");
+    EXPECT_TRUE(c.ShowValue() && c.ShowMinimum() && c.ShowMaximum());
+    struct Row {
+        const char* text;
+        bool ok;
+    } rows[] = {{"11", false}, {"10", true}, {"abc", false}, {"-0.5", false}, {"0", true}, {"", false}};
+    for (const Row& r : rows) {
+        c.SetValueText(r.text);
+        EXPECT_EQ(c.OkEnabled(), r.ok) << r.text;
+    }
+    c.SetValueText("7");
+    ASSERT_TRUE(c.Accept());
+    EXPECT_EQ(in.value(), "7");
+    // A module source: its control outputs by tag.
+    InputChoice d2(d->program, in);
+    int knob = -1;
+    for (size_t i = 0; i < d2.Sources().size(); ++i)
+        if (d2.Sources()[i].name == "k1") knob = int(i);
+    ASSERT_GE(knob, 0);
+    d2.SelectSource(knob);
+    EXPECT_TRUE(d2.ShowOutputs());
+    ASSERT_EQ(d2.Outputs().size(), 1u);
+    EXPECT_EQ(d2.Outputs()[0].tag, "out");
+    EXPECT_TRUE(d2.OkEnabled());
+}
+
+TEST_F(EditTest, InputChoiceForASignalInput) {
+    Load(kEditProgram);
+    InputChoice c(d->program, *F("f2", "in"));
+    EXPECT_EQ(c.Caption(), "Editing Signal input");
+    for (const auto& s : c.Sources()) EXPECT_NE(s.name, kNumericEntry);
+    // The current source and its output are selected.
+    ASSERT_GE(c.SelectedSource(), 0);
+    EXPECT_EQ(c.Sources()[size_t(c.SelectedSource())].name, "f1");
+    ASSERT_GE(c.SelectedOutput(), 0);
+    EXPECT_EQ(c.Outputs()[size_t(c.SelectedOutput())].field, F("f1", "out"));
+    // A user-object input in a program that offers no user object but the
+    // head's: hidden fields are not offered.
+    Load("HEADM adc t t adc-null adc-null\r\nOBJUSE u adc-nullobj\r\nTAIL tail\r\n");
+    FindFieldByAttribute("nullobj", AttributeCode::NAME, *d->program.m_Head)->m_Flags |= kFieldAlwaysHidden;
+    InputChoice u(d->program, *F("u", "objin"));
+    EXPECT_EQ(u.Caption(), "Editing User Object input");
+    EXPECT_TRUE(u.Sources().empty());
+    EXPECT_FALSE(u.OkEnabled());
+    EXPECT_FALSE(u.Accept());
+}
+
+TEST_F(EditTest, TextWriteBackWithAChangedValue) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectModule(M("f2"), 0);
+    DeleteSelectedModules(x);
+    d->doc.SetModified(false);
+    std::string text;
+    ASSERT_TRUE(ProgramToText(d->program, text));
+    const size_t at = text.find("0.25");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 4, "0.75");
+    ASSERT_TRUE(WriteBackText(text, db, d->doc));
+    EXPECT_EQ(F("k1", "value")->value(), "0.75");
+    EXPECT_EQ(F("mix", "in1")->source(), F("f1", "out"));
+    EXPECT_TRUE(d->doc.IsModified());
+    EXPECT_FALSE(CanUndo());
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Text that reads as no module leaves the program alone.
+    const std::string before = Text();
+    EXPECT_FALSE(WriteBackText("", db, d->doc));
+    EXPECT_FALSE(WriteBackText("NOSUCH x 1\r\n", db, d->doc));
+    EXPECT_EQ(ui.last().text, kTextNotReadText);
+    EXPECT_EQ(ui.last().caption, kEditingAsTextCaption);
+    EXPECT_EQ(Text(), before);
+    // Too long for the editor: refused, nothing cut off.
+    EXPECT_FALSE(WriteBackText(std::string(kMaxProgramText + 1, ' '), db, d->doc));
+    EXPECT_EQ(ui.last().text, kTextTooLongText);
+    EXPECT_EQ(Text(), before);
+}
+
+TEST_F(EditTest, ModuleHelpListsTheFields) {
+    ModuleHelp h;
+    ASSERT_TRUE(OperatorHelp(db.FindOperator("MIX"), h));
+    EXPECT_EQ(h.title, "MIX");
+    EXPECT_EQ(h.className, "MIXER");
+    ASSERT_EQ(h.fields.size(), 5u);
+    EXPECT_EQ(h.fields[1].name, "n");
+    EXPECT_EQ(h.fields[1].limits, "1 .. 3");
+    EXPECT_EQ(h.fields[1].defaultValue, "2");
+    EXPECT_EQ(h.fields[3].name, "in~1");
+    EXPECT_EQ(h.fields[3].group, "chans (count n)");
+    ASSERT_TRUE(OperatorHelp(db.FindOperator("FILT"), h));
+    EXPECT_EQ(h.description, "A resonant filter");
+    EXPECT_EQ(h.fields[3].description, "cut-off frequency");
+    EXPECT_FALSE(OperatorHelp(nullptr, h));
+}
+
+}  // namespace
+}  // namespace morvelin::testing
