@@ -18,26 +18,58 @@ void ModuleList::Touch() {
     TouchModel();
 }
 
-int ModuleList::IndexOf(const Module* module) const {
-    if (!Contains(module)) return -1;
+size_t ModuleList::SlotOf(const Module* module) const {
     const size_t n = m_Modules.size();
     const size_t hint = module->m_ListHint;
-    if (hint < n && m_Modules[hint] == module) return int(hint);
+    if (hint < n && m_Modules[hint].get() == module) return hint;
     // Modules move only by insertions and erasures before them: search
     // outwards from the last known position.
     for (size_t d = 1; d <= n; ++d) {
         bool inside = false;
         if (hint >= d && hint - d < n) {
             inside = true;
-            if (m_Modules[hint - d] == module) return int(module->m_ListHint = hint - d);
+            if (m_Modules[hint - d].get() == module) return module->m_ListHint = hint - d;
         }
         if (hint + d < n) {
             inside = true;
-            if (m_Modules[hint + d] == module) return int(module->m_ListHint = hint + d);
+            if (m_Modules[hint + d].get() == module) return module->m_ListHint = hint + d;
         }
         if (!inside) break;
     }
-    return -1;
+    return SIZE_MAX;
+}
+
+int ModuleList::IndexOf(const Module* module) const {
+    if (!Contains(module)) return -1;
+    const size_t slot = SlotOf(module);
+    if (slot == SIZE_MAX) return -1;
+    return int(slot - HolesBefore(slot));
+}
+
+void ModuleList::AddHole(size_t slot) const {
+    if (m_Holes == 0) m_HoleTree.assign(m_Modules.size() + 1, 0);
+    ++m_Holes;
+    for (size_t i = slot + 1; i < m_HoleTree.size(); i += i & (~i + 1)) ++m_HoleTree[i];
+}
+
+size_t ModuleList::HolesBefore(size_t slot) const {
+    if (m_Holes == 0) return 0;
+    size_t sum = 0;
+    for (size_t i = slot; i > 0; i -= i & (~i + 1)) sum += m_HoleTree[i];
+    return sum;
+}
+
+void ModuleList::Compact() const {
+    if (m_Holes == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < m_Modules.size(); ++i) {
+        if (!m_Modules[i]) continue;
+        m_Modules[i]->m_ListHint = out;
+        m_Modules[out++] = m_Modules[i];
+    }
+    m_Modules.resize(out);
+    m_Holes = 0;
+    m_HoleTree.clear();
 }
 
 Module* ModuleList::Append(std::unique_ptr<Module> module) {
@@ -46,10 +78,13 @@ Module* ModuleList::Append(std::unique_ptr<Module> module) {
 
 Module* ModuleList::InsertAt(size_t pos, std::unique_ptr<Module> module) {
     if (!module) return nullptr;
-    if (module->m_Container && module->m_Container != this) {
-        // Already held elsewhere: never hold it twice.
+    if (module->m_Container) {
+        // Already held by a list: never own it twice. The pointer handed
+        // in is not the owning one; let it go without deleting.
+        (void)module.release();
         return nullptr;
     }
+    Compact();
     if (pos > m_Modules.size()) pos = m_Modules.size();
     Module* m = module.release();
     m->m_Container = this;
@@ -68,10 +103,16 @@ Module* ModuleList::InsertAfter(const Module* after, std::unique_ptr<Module> mod
 }
 
 std::unique_ptr<Module> ModuleList::Take(Module* module) {
-    const int pos = IndexOf(module);
-    if (pos < 0) return nullptr;
-    std::unique_ptr<Module> m(m_Modules[size_t(pos)]);
-    m_Modules.erase(m_Modules.begin() + pos);
+    if (!Contains(module)) return nullptr;
+    const size_t slot = SlotOf(module);
+    if (slot == SIZE_MAX) return nullptr;
+    std::unique_ptr<Module> m(m_Modules[slot].get());
+    if (slot + 1 == m_Modules.size() && m_Holes == 0) {
+        m_Modules.pop_back();
+    } else {
+        m_Modules[slot] = ModuleSlot();
+        AddHole(slot);
+    }
     m->m_Container = nullptr;
     Taken(*m);
     Touch();
@@ -86,6 +127,7 @@ void ModuleList::DeleteAll() {
 }
 
 ModuleList::List ModuleList::TakeAll() {
+    Compact();
     std::vector<ModuleSlot> raw;
     raw.swap(m_Modules);
     List all;
@@ -116,7 +158,7 @@ Rect16 ModuleList::ContentExtent(uint16_t showFlags) {
         r.right = std::max(r.right, b.right);
         r.bottom = std::max(r.bottom, b.bottom);
     };
-    for (Module* m : m_Modules) {
+    for (Module* m : modules()) {
         if (LayoutModule(showFlags, *m) == 0) continue;
         unite(m->m_Box);
         for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);

@@ -45,12 +45,21 @@ public:
     // Modules handed over or back as owned objects.
     using List = std::vector<std::unique_ptr<Module>>;
     // The modules in order (owned by the list).
-    const std::vector<ModuleSlot>& modules() const { return m_Modules; }
-    size_t Count() const { return m_Modules.size(); }
-    bool Empty() const { return m_Modules.empty(); }
-    Module* At(size_t i) const { return i < m_Modules.size() ? m_Modules[i] : nullptr; }
+    const std::vector<ModuleSlot>& modules() const {
+        Compact();
+        return m_Modules;
+    }
+    size_t Count() const { return m_Modules.size() - m_Holes; }
+    bool Empty() const { return Count() == 0; }
+    Module* At(size_t i) const {
+        Compact();
+        return i < m_Modules.size() ? m_Modules[i].get() : nullptr;
+    }
     Module* First() const { return At(0); }
-    Module* Last() const { return m_Modules.empty() ? nullptr : m_Modules.back(); }
+    Module* Last() const {
+        Compact();
+        return m_Modules.empty() ? nullptr : m_Modules.back().get();
+    }
     // Position of a module held by this list, or -1.
     int IndexOf(const Module* module) const;
     bool Contains(const Module* module) const { return module && module->container() == this; }
@@ -78,9 +87,22 @@ protected:
     virtual void Taken(Module& module);
 
 private:
-    // Owned; kept as plain pointers so that inserting and erasing move
-    // them as one block of memory.
-    std::vector<ModuleSlot> m_Modules;
+    // Taking a module out leaves an empty slot (so that taking many out,
+    // as deleting a selection does, costs nothing per module for the rest
+    // of the list); the slots are closed up before the list is next read
+    // by position or walked. m_HoleTree counts the empty slots before a
+    // position (a Fenwick tree over the slots).
+    void Compact() const;
+    void AddHole(size_t slot) const;
+    size_t HolesBefore(size_t slot) const;
+    // The slot holding the module, or SIZE_MAX.
+    size_t SlotOf(const Module* module) const;
+
+    // Owned; plain pointers, so that inserting and erasing move them as one
+    // block of memory.
+    mutable std::vector<ModuleSlot> m_Modules;
+    mutable size_t m_Holes = 0;
+    mutable std::vector<uint32_t> m_HoleTree;
     uint64_t m_Generation = 0;
 };
 
