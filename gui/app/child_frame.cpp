@@ -20,6 +20,7 @@ CChildFrame::CChildFrame(CMorvelinView* view) : m_View(view) {
 }
 
 void CChildFrame::UpdateTitle() {
+    if (!m_View) return;
     CMorvelinDoc* doc = m_View->GetDocument();
     QString title = toQ(doc->GetTitle());
     const int n = static_cast<int>(doc->Views().size());
@@ -38,6 +39,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) return;
     // The view leaves its document now; the last one releases it.
+    doc->disconnect(this);
     setWidget(nullptr);
     delete m_View;
     m_View = nullptr;

@@ -395,6 +395,7 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
         if (id >= cmd::kFileMru1 && id < cmd::kFileMru1 + CMorvelinApp::kRecentFileCount) continue;

@@ -54,6 +54,10 @@ public:
     // The menu of the current menu set whose title, ignoring one leading
     // '&' and letter case, is `title`.
     QMenu* FindMenu(const QString& title) const;
+    // The menus of both sets: resource 2 (no document) and resource 3
+    // (a program document is active).
+    const QList<QMenu*>& FrameMenus() const { return m_FrameMenus; }
+    const QList<QMenu*>& ProgramMenus() const { return m_ProgramMenus; }
     // Refreshes the state of every action (after a command or a selection
     // change, and before a menu shows).
     void UpdateCommandStates();

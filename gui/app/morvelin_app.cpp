@@ -94,8 +94,12 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     // 9. Show the frame (it accepts dropped files).
     m_MainFrame->show();
 
-    // 10. Clean the stored recent-file list.
+    // 10. Clean the stored recent-file list, and the list in memory with
+    //     it (it would otherwise write the entries back at exit).
     CleanRecentFileSettings();
+    m_RecentFiles.removeIf([](const QString& f) {
+        return f.contains(QLatin1String("SUPERMOD")) || f.contains(QLatin1String("UNTITLED.TXT"));
+    });
     return true;
 }
 
@@ -160,6 +164,8 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
 CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
     auto* view = new CMorvelinView(doc);
     m_MainFrame->AddChildWindow(view);
+    for (CMorvelinView* v : doc->Views())
+        if (auto* child = qobject_cast<CChildFrame*>(v->parentWidget())) child->UpdateTitle();
     m_MainFrame->UpdateCaption();
     return view;
 }

@@ -1,0 +1,218 @@
+// Start-up, the main frame, its menus and window commands, driven
+// through the real application offscreen.
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+
+#include "gui_fixture.h"
+#include "view/command_ids.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+QStringList menuTitles(QMenuBar* bar) {
+    QStringList out;
+    for (QAction* a : bar->actions()) out << a->text();
+    return out;
+}
+QList<int> ids(QMenu* m) {
+    QList<int> out;
+    for (QAction* a : m->actions())
+        if (!a->isSeparator() && a->isVisible()) out << a->data().toInt();
+    return out;
+}
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+    GuiFixture f;
+
+private slots:
+    void cleanup() { f.stop(); }
+
+    void startsWithAnUntitledProgram() {
+        f.start("untitled");
+        QVERIFY(f.launch({}));
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QCOMPARE(f.doc()->GetTitle(), std::string("UNTITLED.NDX"));
+        QCOMPARE(f.doc()->GetPathName(), std::string("untitled.ndx"));
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - UNTITLED.NDX"));
+        QVERIFY(f.app->RecentFiles().isEmpty());
+        // The empty program: head and tail, titled "Empty".
+        QCOMPARE(f.doc()->Program()->Count(), size_t(2));
+        QCOMPARE(f.doc()->Program()->Title(), std::string("Empty"));
+        QVERIFY(f.scripted->boxes.empty());
+    }
+
+    void opensTheFileNamedOnTheCommandLine() {
+        f.start("cmdline");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR"));
+        QCOMPARE(f.app->RecentFiles(), QStringList{f.qpath("demo.ndr")});
+    }
+
+    void noDatabase() {
+        f.start("nodbase", "[Filenames]\nModule Dbase=/nonexistent/ndrdbase.SBS\n");
+        QVERIFY(f.launch({}));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("No Module Database Loaded"));
+        QCOMPARE(f.scripted->last().text, std::string("Use MIDI/GETDBASE to download from the Vortan"));
+        QCOMPARE(f.scripted->last().icon, BoxIcon::Warning);
+        QVERIFY(f.app->Documents().empty());
+        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
+        // Open fails the same way.
+        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        QCOMPARE(f.scripted->boxes.size(), size_t(2));
+        QVERIFY(f.app->Documents().empty());
+    }
+
+    void menuSets() {
+        f.start("menus");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QMenuBar* bar = f.frame()->menuBar();
+        // Menus whose commands are not built (Midi, Preferences) are left out.
+        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Window", "&Help"}));
+        QCOMPARE(ids(f.frame()->FindMenu("file")).mid(0, 5),
+                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose, cmd::kFileSave,
+                             cmd::kFileSaveAs}));
+        QVERIFY(f.frame()->Action(cmd::kZoomIn));
+        // Closing the last program shows the frame's own set.
+        f.frame()->RouteCommand(cmd::kFileClose);
+        QApplication::processEvents();
+        QVERIFY(f.app->Documents().empty());
+        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Help"}));
+        QCOMPARE(ids(f.frame()->FindMenu("FILE")),
+                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
+        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
+    }
+
+    void programMenuIsPrunedOnTheFirstFocus_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<bool>("undoTree");
+        QTest::newRow("defaults") << QString() << false << false;
+        QTest::newRow("both on") << "[Mode]\nViewText=1\nShowUndoTree=1\n" << true << true;
+        QTest::newRow("undo tree") << "[mode]\nshowundotree=1\n" << false << true;
+    }
+    void programMenuIsPrunedOnTheFirstFocus() {
+        QFETCH(QString, settings);
+        QFETCH(bool, asText);
+        QFETCH(bool, undoTree);
+        f.start("prune", settings.toStdString());
+        // Start without a program window (the file is missing), so no view
+        // has had the focus yet.
+        QVERIFY(f.launch({f.qpath("missing.ndr")}));
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot open file"));
+        QMenu* view = nullptr;
+        for (QMenu* m : f.frame()->ProgramMenus())
+            if (m->title() == QLatin1String("&View")) view = m;
+        QVERIFY(view);
+        // Items of later features, put there as their tasks will.
+        view->addAction(QStringLiteral("as Text"))->setData(cmd::kViewAsText);
+        view->addAction(QStringLiteral("Undo Tree"))->setData(cmd::kUndoTree);
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        f.view()->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(ids(view).contains(cmd::kViewAsText), asText);
+        QCOMPARE(ids(view).contains(cmd::kUndoTree), undoTree);
+        // Only once per run.
+        view->addAction(QStringLiteral("Undo Tree"))->setData(cmd::kUndoTree);
+        f.app->OnFileNew();
+        QApplication::processEvents();
+        QVERIFY(ids(view).contains(cmd::kUndoTree));
+    }
+
+    void recentFileCleanUpAtStartUp() {
+        f.start("recent");
+        const std::string keep = f.path("demo.ndr");
+        WriteFile(f.path("MORVELIN.INI"), "[Recent File List]\nFile1=/x/ SUPERMOD\nFile2=" + keep +
+                                              "\nFile3=/x/SUPERMOD.NDX\nFile4=/x/supermod.ndx\n");
+        QVERIFY(f.launch({}));
+        QCOMPARE(ReadTextSetting("Recent File List", "File1", "?"), std::string());
+        QCOMPARE(ReadTextSetting("Recent File List", "File2", "?"), keep);
+        QCOMPARE(ReadTextSetting("Recent File List", "File3", "?"), std::string());
+        QCOMPARE(ReadTextSetting("Recent File List", "File4", "?"), std::string("/x/supermod.ndx"));
+        QCOMPARE(f.app->RecentFiles(),
+                 (QStringList{QString::fromStdString(keep), QStringLiteral("/x/supermod.ndx")}));
+        // The list is written at exit in its new order.
+        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        f.app->ExitInstance();
+        QCOMPARE(ReadTextSetting("Recent File List", "File1", "?"), keep);
+        QCOMPARE(ReadTextSetting("Recent File List", "File2", "?"), std::string("/x/supermod.ndx"));
+    }
+
+    void sampleModeReadAndWrittenBack() {
+        f.start("sample", "[Mode]\nSampleMode=1\n");
+        QVERIFY(f.launch({}));
+        QCOMPARE(f.frame()->SampleMode(), 1);
+        f.frame()->SetSampleMode(0);
+        f.frame()->close();
+        f.app.reset();
+        QCOMPARE(ReadIntSetting("Mode", "SampleMode", -1), 0);
+    }
+
+    void windowCommands() {
+        f.start("windows");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        CMorvelinDoc* doc = f.doc();
+        f.frame()->RouteCommand(cmd::kWindowNew);
+        QApplication::processEvents();
+        QCOMPARE(doc->Views().size(), qsizetype(2));
+        QList<QMdiSubWindow*> windows = f.frame()->MdiArea()->subWindowList();
+        QCOMPARE(windows.size(), qsizetype(2));
+        QCOMPARE(windows[0]->windowTitle(), QStringLiteral("DEMO.NDR:1"));
+        QCOMPARE(windows[1]->windowTitle(), QStringLiteral("DEMO.NDR:2"));
+        f.frame()->RouteCommand(cmd::kWindowCascade);
+        QMdiSubWindow* before = f.frame()->MdiArea()->activeSubWindow();
+        f.frame()->RouteCommand(cmd::kNextPane);
+        QVERIFY(f.frame()->MdiArea()->activeSubWindow() != before);
+        f.frame()->RouteCommand(cmd::kWindowTileHorz);
+        // Closing one of two windows asks nothing and keeps the document.
+        doc->SetModifiedFlag(true);
+        windows[1]->close();
+        QApplication::processEvents();
+        QVERIFY(f.scripted->boxes.empty());
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QCOMPARE(f.frame()->MdiArea()->subWindowList().front()->windowTitle(),
+                 QStringLiteral("DEMO.NDR*"));
+    }
+
+    void droppedFilesOpen() {
+        f.start("drop");
+        WriteFile(f.path("second.ndr"), kDemoProgram);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(f.qpath("second.ndr"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.frame(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.frame(), &drop);
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        QCOMPARE(f.doc()->GetTitle(), std::string("SECOND.NDR"));
+        // The same file again brings its window forward.
+        QApplication::sendEvent(f.frame(), &drop);
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+    }
+
+    void aboutDialog() {
+        f.start("about");
+        QVERIFY(f.launch({}));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = f.frame()->findChild<QDialog*>(QStringLiteral("100"));
+            seen = dlg && dlg->isVisible();
+            if (dlg) dlg->accept();
+        });
+        f.frame()->RouteCommand(cmd::kAppAbout);
+        QVERIFY(seen);
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"
