@@ -5,6 +5,7 @@
 #include "program/field_attributes.h"
 #include "program/field_text.h"
 #include "program/module.h"
+#include "program/nodrel_reader.h"
 #include "program/nodrel_writer.h"
 
 namespace morvelin {
@@ -45,6 +46,9 @@ void Module::WriteText(std::string& out) const {
             std::string c = FieldText(*f, FieldTextOptions{false, false, true, false});
             for (char& ch : c)
                 if (ch == '\r' || ch == '\n') ch = ' ';
+            // A comment that begins like a layout item or a group line
+            // would read back as one; a space in front keeps it a comment.
+            if (!c.empty() && (c[0] == '=' || c.rfind(kGroupPrefix + 1, 0) == 0)) c.insert(0, " ");
             out += ';';
             out += c;
             continue;

@@ -3,6 +3,7 @@
 // resolved, written in both forms and read back.
 #include "fuzz_targets.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -59,6 +60,17 @@ int FuzzNodrelText(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ReadProgramText(text, &db, size % 2 == 0, program);
     Exercise(program);
+    // Once written, the plain text reads back to the same text.
+    const std::string once = ProgramText(program);
+    NdrFile again(db);
+    if (ReadProgramText(once, &db, true, again) != 0) {
+        again.ResolveConnections(false);
+        if (ProgramText(again) != once && !program.Empty()) {
+            std::fprintf(stderr, "plain text changed on reading back:\n%s\n---\n%s\n", once.c_str(),
+                         ProgramText(again).c_str());
+            std::abort();
+        }
+    }
     return 0;
 }
 

@@ -60,6 +60,19 @@ TEST_F(PlainForm, CommentLinesKeepTheirPlace) {
     EXPECT_EQ(Text(), text);
 }
 
+TEST_F(PlainForm, CommentsThatLookLikeLayoutOrGroupsStayComments) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k 1\r\n;x\r\n;y\r\nTAIL tail\r\n"), 5);
+    M(2)->FieldAt(0)->SetValue("=10,20,100,0");
+    M(3)->FieldAt(0)->SetValue("Ss=GROUP 1 A a");
+    const std::string text = Text();
+    ASSERT_EQ(Read(text), 5);
+    EXPECT_TRUE(M(2)->IsComment());
+    EXPECT_TRUE(M(3)->IsComment());
+    EXPECT_EQ(M(2)->FieldAt(0)->value(), " =10,20,100,0");
+    EXPECT_TRUE(M(1)->m_Box.isEmpty());
+    EXPECT_EQ(Text(), text);
+}
+
 TEST_F(PlainForm, EmptyAndQuotedValues) {
     ASSERT_EQ(Read("HEADM adc \"\" \"two  spaces\" adc-null adc-null TAIL tail"), 2);
     EXPECT_EQ(F("adc", "obj_desription")->value(), "");
