@@ -2,6 +2,7 @@
 // LiveRef, so a step whose objects died meanwhile does nothing.
 #include "program/model_steps.h"
 
+#include <new>
 #include <unordered_map>
 
 #include "program/module.h"
@@ -210,40 +211,52 @@ private:
     int m_Pos;
 };
 
+// Recording never fails loudly: a step that cannot be allocated is simply
+// not recorded (the change itself is made all the same).
+template <class F>
+void Quietly(F&& record) {
+    try {
+        record();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 }  // namespace
 
 void RecordChangeText(ModuleField& field, const std::string& oldValue) {
-    if (UndoRecording()) RecordUndo(std::make_unique<ChangeTextStep>(field, oldValue));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<ChangeTextStep>(field, oldValue)); });
 }
 void RecordChangeSource(ModuleField& field, const std::string& oldValue, ModuleField* oldSource) {
-    if (UndoRecording()) RecordUndo(std::make_unique<ChangeSourceStep>(field, oldValue, oldSource));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<ChangeSourceStep>(field, oldValue, oldSource)); });
 }
 void RecordModuleCreation(Module& module) {
-    if (UndoRecording()) RecordUndo(std::make_unique<ModuleCreationStep>(module));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<ModuleCreationStep>(module)); });
 }
 void RecordAddField(Module& module, ModuleField& field) {
-    if (UndoRecording()) RecordUndo(std::make_unique<AddFieldStep>(module, field));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<AddFieldStep>(module, field)); });
 }
 void RecordDeleteField(Module& module, std::unique_ptr<ModuleField> field, int position) {
     if (UndoRecording() && field)
-        RecordUndo(std::make_unique<DeleteFieldStep>(module, std::move(field), position));
+        Quietly([&] { RecordUndo(std::make_unique<DeleteFieldStep>(module, std::move(field), position)); });
 }
 void RecordRevealField(ModuleField& field, uint8_t oldLevel) {
-    if (UndoRecording()) RecordUndo(std::make_unique<RevealFieldStep>(field, oldLevel));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RevealFieldStep>(field, oldLevel)); });
 }
 void RecordRepeatIndex(ModuleField& field, int16_t oldIndex) {
-    if (UndoRecording()) RecordUndo(std::make_unique<RepeatIndexStep>(field, oldIndex));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RepeatIndexStep>(field, oldIndex)); });
 }
 void RecordAddModule(NdrFile& program, Module& module) {
-    if (UndoRecording()) RecordUndo(std::make_unique<AddModuleStep>(program, module));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<AddModuleStep>(program, module)); });
 }
 void RecordDeleteModule(NdrFile& program, std::unique_ptr<Module> module, int position,
                         const char* name) {
     if (UndoRecording() && module)
-        RecordUndo(std::make_unique<DeleteModuleStep>(name, program, std::move(module), position));
+        Quietly([&] {
+            RecordUndo(std::make_unique<DeleteModuleStep>(name, program, std::move(module), position));
+        });
 }
 void RecordRemoveModuleRef(NdrFile& program, Module& module, int position) {
-    if (UndoRecording()) RecordUndo(std::make_unique<RemoveModuleRefStep>(program, module, position));
+    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RemoveModuleRefStep>(program, module, position)); });
 }
 
 void KeepOrphan(std::unique_ptr<Module> module) {

@@ -351,12 +351,11 @@ void NdrFile::DeleteModule(Module* module) {
         if (f->IsInput() && f->source()) SetSource(*f, nullptr, true, *this);
     const int pos = IndexOf(module);
     std::unique_ptr<Module> taken = Take(module);
-    std::unique_ptr<Module> keep;  // alive until its users are disconnected
-    if (UndoRecording())
-        RecordDeleteModule(*this, std::move(taken), pos);
-    else
-        keep = std::move(taken);
-    DisconnectFrom(module, true);
+    // The inputs it fed are disconnected while the module is certainly
+    // alive; then its step takes it over (or, with nothing recording, it
+    // dies here). Undoing puts it back before the connections return.
+    DisconnectFrom(taken.get(), true);
+    RecordDeleteModule(*this, std::move(taken), pos);
 }
 
 void NdrFile::DeleteModules(const std::vector<Module*>& list) {

@@ -1,6 +1,8 @@
 // Undo groups and the process-wide current group.
 #include "undo/undo.h"
 
+#include <new>
+
 namespace morvelin {
 
 namespace {
@@ -76,7 +78,11 @@ void UndoGroup::Close() {
 void UndoGroup::Record(std::unique_ptr<UndoStep> step) {
     if (!step) return;
     if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
-    m_Steps.push_back(std::move(step));
+    try {
+        m_Steps.push_back(std::move(step));
+    } catch (const std::bad_alloc&) {
+        return;  // not recorded; the change stands
+    }
     ++m_RecordedCount;
 }
 
