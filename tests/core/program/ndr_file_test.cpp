@@ -403,3 +403,48 @@ TEST_F(ProgramTest, IndexedUniqueNamesMatchThePlainRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, RemovedModulesComeBackWhereTheyWere) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Module* a = Add(p, "FILT", "a", p.m_Head);
+    Module* b = Add(p, "FILT", "b", a);
+    Module* c = Add(p, "FILT", "c", b);
+    SetSource(*c->FieldAt(2), b->FieldAt(1), true, p);
+    UndoGroup root;
+    const std::string before = Snapshot(p);
+    {
+        ScopedUndoGroup cmd("cut");
+        p.RemoveModules({a, c, p.m_Head, p.m_Tail});
+        cmd.commit();
+    }
+    ASSERT_EQ(p.Count(), 3u);  // head, b, tail: head and tail stay
+    EXPECT_EQ(p.At(1), b);
+    EXPECT_EQ(b->UseCount(), 1);  // connections are not touched
+    root.UndoSteps(1);
+    EXPECT_EQ(Snapshot(p), before);
+    EXPECT_EQ(p.At(1), a);
+    EXPECT_EQ(p.At(3), c);
+}
+
+TEST_F(ProgramTest, ContentExtentLeavesOutHeadAndTail) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    EXPECT_TRUE(p.ContentExtent(kShowAll).isEmpty());
+    Module* a = Add(p, "FILT", "a", p.m_Head);
+    Module* b = Add(p, "FILT", "b", a);
+    SetBox(100, 50, 100, *a);
+    SetBox(400, 300, 100, *b);
+    SetBox(-500, -500, 100, *p.m_Head);
+    const Rect16 r = p.ContentExtent(kShowAll);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 500);
+    EXPECT_EQ(r.bottom, 400);
+    // The plain list counts every module.
+    EXPECT_EQ(p.ModuleList::ContentExtent(kShowAll).left, -500);
+}
+
+}  // namespace
