@@ -65,11 +65,9 @@ void DocumentState::SetPathName(const std::string& path) {
 }
 
 void DocumentState::MarkPath(bool flag) {
-    std::string p = m_Path;
-    const bool marked = !p.empty() && p.front() == '~';
-    if (marked && !flag) p.erase(0, 1);
-    else if (!marked && flag) p.insert(p.begin(), '~');
-    SetPathName(p);
+    const bool marked = !m_Path.empty() && m_Path.front() == '~';
+    if (marked && !flag) m_Path.erase(0, 1);
+    else if (!marked && flag) m_Path.insert(m_Path.begin(), '~');
 }
 
 std::string DocumentState::UnmarkedPath() const {

@@ -58,8 +58,9 @@ public:
     // takes off the title's trailing "*" (and nothing else, should the
     // title have been set anew meanwhile).
     void SetModifiedFlag(bool flag);
-    // Path marking for `flag` (adds or removes the leading "~"; the title
-    // is reset to the file part).
+    // Path marking for `flag`: adds or removes the leading "~". The title
+    // keeps its text, so a document that stays modified through a
+    // cancelled Save As still shows its "*".
     void MarkPath(bool flag);
     // The path name without its mark.
     std::string UnmarkedPath() const;

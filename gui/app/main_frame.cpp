@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
 
@@ -319,6 +320,8 @@ CMorvelinDoc* CMainFrame::ActiveDocument() const {
 QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
+    connect(child, &QMdiSubWindow::windowStateChanged, this,
+            [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();
     child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
@@ -340,23 +343,14 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
 
 void CMainFrame::UpdateCaption() {
     QString caption = QString::fromLatin1(kFrameTitle);
-    if (CMorvelinDoc* doc = ActiveDocument()) caption += QStringLiteral(" - ") + toQ(doc->GetTitle());
-    m_Caption = caption;
-    m_SettingCaption = true;
+    // A maximized child window puts its title into the frame's caption
+    // itself, as " - [title]" (the platform's way); otherwise the caption
+    // names the active document.
+    QMdiSubWindow* active = m_MdiArea ? m_MdiArea->activeSubWindow() : nullptr;
+    const bool maximized = active && active->isMaximized();
+    if (CMorvelinDoc* doc = ActiveDocument(); doc && !maximized)
+        caption += QStringLiteral(" - ") + toQ(doc->GetTitle());
     setWindowTitle(caption);
-    m_SettingCaption = false;
-}
-
-void CMainFrame::changeEvent(QEvent* event) {
-    // A maximized child window adds " - [its title]" to the frame's
-    // caption; the caption already names the active document.
-    if (event->type() == QEvent::WindowTitleChange && !m_SettingCaption && !m_Caption.isEmpty() &&
-        windowTitle() != m_Caption) {
-        m_SettingCaption = true;
-        setWindowTitle(m_Caption);
-        m_SettingCaption = false;
-    }
-    QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::updateRecentFileActions() {

@@ -84,7 +84,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void createActions();
@@ -114,8 +113,6 @@ private:
     QList<QAction*> m_RecentActions[2];
     QPointer<QMdiSubWindow> m_LastActive;
     bool m_Pruned = false;
-    QString m_Caption;
-    bool m_SettingCaption = false;
 };
 
 }  // namespace morvelin

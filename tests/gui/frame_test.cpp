@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(f.doc()->GetTitle(), std::string("UNTITLED.NDX"));
         QCOMPARE(f.doc()->GetPathName(), std::string("untitled.ndx"));
         QCOMPARE(f.frame()->windowTitle(),
-                 QStringLiteral("Morvelin Windows Application - UNTITLED.NDX"));
+                 QStringLiteral("Morvelin Windows Application - [UNTITLED.NDX]"));
         QVERIFY(f.app->RecentFiles().isEmpty());
         // The empty program: head and tail, titled "Empty".
         QCOMPARE(f.doc()->Program()->Count(), size_t(2));

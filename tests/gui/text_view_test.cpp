@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(QString::fromStdString(lines[0].items[0].text), QStringLiteral("HEADM"));
         QCOMPARE(QString::fromStdString(lines[6].items[0].text), QStringLiteral("LOWPASS"));
         QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR"));
-        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - DEMO.NDR"));
+        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - [DEMO.NDR]"));
         QVERIFY(f.scripted->boxes.empty());
         // Connections were resolved: the chorus takes the lowpass output.
         QVERIFY(f.field("cho", "in")->source() != nullptr);

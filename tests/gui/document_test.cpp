@@ -1,0 +1,179 @@
+// The program document through the real application: saving with the
+// backup, the title and path marks, Save As, the save question on close,
+// reopening, the SuperModule path and a program received as text.
+#include "gui_fixture.h"
+#include "view/command_ids.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+    GuiFixture f;
+
+    void modify() {
+        // A change as the view makes it: the value, then the mark.
+        ChangeText(*f.field("dly", "maxtime"), "1500");
+        f.doc()->SetModifiedFlag(true);
+    }
+    QMdiSubWindow* window() const { return f.frame()->MdiArea()->subWindowList().value(0); }
+
+private slots:
+    void init() { f.start(QTest::currentTestFunction()); }
+    void cleanup() { f.stop(); }
+
+    void saveMakesTheBackupAndWarnsForNdr() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        const std::string original = ReadFile(f.path("demo.ndr"));
+        WriteFile(f.path("demo.bak"), "an older backup");
+        modify();
+        QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR*"));
+        QCOMPARE(f.doc()->GetPathName(), "~" + f.path("demo.ndr"));
+        // A maximized child puts its title in brackets, otherwise the
+        // caption names the document.
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - [DEMO.NDR*]"));
+        window()->showNormal();
+        QApplication::processEvents();
+        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - DEMO.NDR*"));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("DEMO.NDR*"));
+
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Saving Nodrel"));
+        QVERIFY(f.scripted->last().captionBox);
+        QCOMPARE(ReadFile(f.path("demo.bak")), original);
+        QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1500 ") != std::string::npos);
+        QVERIFY(!f.doc()->IsModified());
+        QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR"));
+        QCOMPARE(f.doc()->GetPathName(), f.path("demo.ndr"));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("DEMO.NDR"));
+
+        // Reopened, the program has the saved value.
+        f.frame()->RouteCommand(cmd::kFileClose);
+        QVERIFY(f.app->Documents().empty());
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1500"));
+    }
+
+    void newThenSaveAsExtendedForm() {
+        QVERIFY(f.launch({}));
+        QCOMPARE(f.doc()->GetTitle(), std::string("UNTITLED.NDX"));
+        f.doc()->SetModifiedFlag(true);
+        QCOMPARE(f.doc()->GetTitle(), std::string("UNTITLED.NDX*"));
+        QCOMPARE(f.doc()->GetPathName(), std::string("~untitled.ndx"));
+        // Save of a document without a file of its own asks for a name.
+        f.scripted->saveAnswers.push_back(f.path("first.ndx"));
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QVERIFY(f.scripted->saveAnswers.empty());
+        QVERIFY(f.scripted->boxes.empty());  // no warning for the extended form
+        QCOMPARE(f.doc()->GetTitle(), std::string("FIRST.NDX"));
+        QCOMPARE(f.doc()->GetPathName(), f.path("first.ndx"));
+        QVERIFY(!std::filesystem::exists(f.dir / "untitled.ndx"));
+        const std::string stored = ReadFile(f.path("first.ndx"));
+        QVERIFY(!stored.empty());
+        QVERIFY(stored.find('\0') != std::string::npos);  // an archive, not text
+        QCOMPARE(f.app->RecentFiles().value(0), f.qpath("first.ndx"));
+
+        // Save As to another name; a cancelled dialog changes nothing.
+        f.doc()->SetModifiedFlag(true);
+        f.frame()->RouteCommand(cmd::kFileSaveAs);  // no answer: cancelled
+        QCOMPARE(f.doc()->GetTitle(), std::string("FIRST.NDX*"));
+        QCOMPARE(f.doc()->GetPathName(), "~" + f.path("first.ndx"));
+        f.scripted->saveAnswers.push_back(f.path("second.ndx"));
+        f.frame()->RouteCommand(cmd::kFileSaveAs);
+        QCOMPARE(f.doc()->GetTitle(), std::string("SECOND.NDX"));
+        QVERIFY(!f.doc()->IsModified());
+        QCOMPARE(f.app->RecentFiles().mid(0, 2), (QStringList{f.qpath("second.ndx"), f.qpath("first.ndx")}));
+    }
+
+    void saveQuestionOnClose() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        const std::string original = ReadFile(f.path("demo.ndr"));
+        modify();
+        // Cancel: the window stays.
+        f.scripted->answer(BoxAnswer::Cancel);
+        window()->close();
+        QApplication::processEvents();
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().text, "Save Changes to " + f.path("demo.ndr") + "?");
+        QCOMPARE(f.scripted->last().buttons, BoxButtons::YesNoCancel);
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QCOMPARE(f.doc()->GetPathName(), "~" + f.path("demo.ndr"));
+        // No: closed, the file untouched.
+        f.scripted->answer(BoxAnswer::No);
+        window()->close();
+        QApplication::processEvents();
+        QVERIFY(f.app->Documents().empty());
+        QCOMPARE(ReadFile(f.path("demo.ndr")), original);
+        // Yes: saved, then closed.
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        modify();
+        f.scripted->clear();
+        f.scripted->answer(BoxAnswer::Yes);
+        window()->close();
+        QApplication::processEvents();
+        QVERIFY(f.app->Documents().empty());
+        QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1500 ") != std::string::npos);
+        // Exit asks too: Cancel keeps the frame.
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        modify();
+        f.scripted->answer(BoxAnswer::Cancel);
+        QVERIFY(!f.frame()->close());
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+    }
+
+    void reopeningAModifiedFileGivesASecondWindow() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QCOMPARE(f.app->Documents().size(), size_t(1));  // unmodified: the same one
+        modify();
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1000"));  // as on disk
+    }
+
+    void readOnlyFileIsNotWritten() {
+        if (::geteuid() == 0) QSKIP("root may write read-only files");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        ::chmod(f.path("demo.ndr").c_str(), 0444);
+        modify();
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kFileSave)->isEnabled());
+        f.scripted->saveAnswers.push_back(f.path("demo.ndr"));
+        f.frame()->RouteCommand(cmd::kFileSaveAs);
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QVERIFY(f.doc()->IsModified());
+        ::chmod(f.path("demo.ndr").c_str(), 0644);
+    }
+
+    void superModulePathOpensEmpty() {
+        QVERIFY(f.launch({}));
+        CMorvelinDoc* doc = f.app->OpenDocumentFile(QStringLiteral(" SUPERMOD"));
+        QVERIFY(doc);
+        QCOMPARE(doc->Program()->Count(), size_t(0));
+        QVERIFY(f.scripted->boxes.empty());
+        QVERIFY(!f.app->RecentFiles().join(QLatin1Char('|')).contains(QLatin1String("SUPERMOD")));
+    }
+
+    void receivedProgramReplacesTheDocument() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.view()->OnDeviceReply(
+            8, "HEADM adc \"From device\" dev adc-in1 adc-in2 1 adc-nullobj adc-nullobj\r\n"
+               "KNOB k \"K\" 0 1 0.5 0\r\nTAIL tail\r\n");
+        QCOMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
+        QCOMPARE(f.doc()->GetTitle(), std::string("UNTITLED.NDR"));
+        QCOMPARE(f.order(), (std::vector<std::string>{"adc", "k", "tail"}));
+        QCOMPARE(f.doc()->Program()->Title(), std::string("From device"));
+        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - [UNTITLED.NDR]"));
+        // Other reply kinds carry no program.
+        f.view()->OnDeviceReply(12, "KNOB x");
+        QCOMPARE(f.order().size(), size_t(3));
+    }
+};
+
+QTEST_MAIN(DocumentTest)
+#include "document_test.moc"

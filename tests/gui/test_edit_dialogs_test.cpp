@@ -1,0 +1,236 @@
+// The editing dialogs driven offscreen through their real widgets: Add
+// Operator, Edit Input Connection, *remote* Dialog, Set Program Name,
+// Undo Tree and the module help window.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QGroupBox>
+
+#include "edit/dialog_placement.h"
+#include "edit/external_control_dialog.h"
+#include "edit/input_dlg.h"
+#include "edit/module_help_window.h"
+#include "edit/op_choice.h"
+#include "edit/op_dialog.h"
+#include "edit/small_dialogs.h"
+#include "edit_gui_fixture.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+QStringList items(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+void clickOk(QDialog& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    QFAIL("no OK button");
+}
+
+void doubleClick(QListWidget* list, int row) {
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+}  // namespace
+
+class EditDialogsTest : public QObject {
+    Q_OBJECT
+    EditGuiFixture f;
+
+private slots:
+    void init() { f.start(QTest::currentTestFunction()); }
+    void cleanup() { f.stop(); }
+
+    void opDialogListsGroupsAndRemembersTheChoice() {
+        {
+            OpDialog d(*f.db);
+            d.show();
+            QCOMPARE(d.windowTitle(), QStringLiteral("Add Operator"));
+            QVERIFY(!items(d.GroupList()).contains(QStringLiteral("SYSTEM")));
+            QCOMPARE(d.GroupList()->currentRow(), 0);
+            QCOMPARE(items(d.OperatorList()),
+                     (QStringList{"C_CONSTANT", "KNOB", "N_EXTCONTROL", "SCALE"}));
+            d.GroupList()->setCurrentRow(2);  // FILTER
+            QCOMPARE(items(d.OperatorList()), QStringList{"FILT"});
+            QCOMPARE(d.OperatorList()->currentRow(), 0);
+            d.NumEdit()->clear();
+            QTest::keyClicks(d.NumEdit(), "3");
+            d.resize(500, 410);
+            clickOk(d);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(d.ChosenOperator(), f.db->FindOperator("FILT"));
+            QCOMPARE(d.Number(), 3);
+            std::unique_ptr<Module> m = d.CreateModule();
+            QVERIFY(m);
+            QCOMPARE(InstanceName(*m), std::string("filt"));
+        }
+        QCOMPARE(ReadIntSetting(kOpDialogSection, kLastGroupKey, -1), int16_t(2));
+        QCOMPARE(ReadPlacement("OpDialog").size(), QSize(500, 410));
+        // Reopened: the same group and operator, the same size; SYSTEM is
+        // offered once emode has bit 0.
+        WriteIntSetting(kQuentaraSection, kEmodeKey, 1);
+        OpDialog again(*f.db);
+        QCOMPARE(again.GroupList()->currentItem()->text(), QStringLiteral("FILTER"));
+        QCOMPARE(again.OperatorList()->currentItem()->text(), QStringLiteral("FILT"));
+        QCOMPARE(again.size(), QSize(500, 410));
+        QVERIFY(items(again.GroupList()).contains(QStringLiteral("SYSTEM")));
+    }
+
+    void opDialogDoubleClickIsOkAndNumMustBeAnInteger() {
+        OpDialog d(*f.db);
+        d.show();
+        d.NumEdit()->setText(QString());
+        clickOk(d);
+        QVERIFY(d.isVisible());
+        QCOMPARE(f.ui->last().text, std::string("Please enter an integer."));
+        d.NumEdit()->setText(QStringLiteral("1"));
+        doubleClick(d.OperatorList(), 1);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.ChosenOperator(), f.db->FindOperator("KNOB"));
+    }
+
+    void infoShowsTheOperatorsFields() {
+        OpDialog d(*f.db);
+        d.show();
+        d.GroupList()->setCurrentRow(3);  // MIXER
+        QPushButton* info = d.findChild<QPushButton*>(QStringLiteral("Info"));
+        QVERIFY(info);
+        QTest::mouseClick(info, Qt::LeftButton);
+        auto* help = d.findChild<ModuleHelpWindow*>();
+        QVERIFY(help);
+        QTableWidget* t = help->FieldTable();
+        QCOMPARE(t->rowCount(), 5);
+        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("n"));
+        QCOMPARE(t->item(1, 2)->text(), QStringLiteral("1 .. 3"));
+        QCOMPARE(t->item(3, 5)->text(), QStringLiteral("chans (count n)"));
+        help->close();
+    }
+
+    void inputDlgForAControlInputWithLimits() {
+        ModuleField* in = f.F("k1", "value");  // MINIMUM 0, MAXIMUM 10
+        InputDlg d(*f.program, *in);
+        d.show();
+        QCOMPARE(d.windowTitle(), QStringLiteral("Editing Control input"));
+        QCOMPARE(d.SourceList()->item(0)->text(), QStringLiteral("<numeric>"));
+        QCOMPARE(d.SourceList()->currentRow(), 0);
+        QVERIFY(d.OutputList()->isHidden());
+        QVERIFY(!d.ValueEdit()->isHidden());
+        QCOMPARE(d.ValueEdit()->text(), QStringLiteral("0.25"));
+        QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("minEdit"))->text(), QStringLiteral("0"));
+        QVERIFY(!d.findChild<QLineEdit*>(QStringLiteral("maxEdit"))->isHidden());
+        const struct {
+            const char* text;
+            bool ok;
+        } rows[] = {{"11", false}, {"10", true}, {"abc", false}};
+        for (const auto& r : rows) {
+            d.ValueEdit()->selectAll();
+            QTest::keyClicks(d.ValueEdit(), r.text);
+            QCOMPARE(d.OkButton()->isEnabled(), r.ok);
+        }
+        d.ValueEdit()->selectAll();
+        QTest::keyClicks(d.ValueEdit(), "10");
+        clickOk(d);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(in->value(), std::string("10"));
+        QVERIFY(!in->source());
+    }
+
+    void inputDlgConnectsToAnOutput() {
+        ModuleField* in = f.F("f1", "freq");
+        InputDlg d(*f.program, *in);
+        d.show();
+        const int k1 = int(items(d.SourceList()).indexOf(QStringLiteral("k1")));
+        QVERIFY(k1 > 0);
+        d.SourceList()->setCurrentRow(k1);
+        QVERIFY(!d.OutputList()->isHidden());
+        QVERIFY(d.ValueEdit()->isHidden());
+        QCOMPARE(items(d.OutputList()), QStringList{"out"});
+        QVERIFY(d.OkButton()->isEnabled());
+        doubleClick(d.OutputList(), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(in->source(), f.F("k1", "out"));
+        // A signal input: no "<numeric>", the current source selected.
+        InputDlg s(*f.program, *f.F("f2", "in"));
+        QCOMPARE(s.windowTitle(), QStringLiteral("Editing Signal input"));
+        QVERIFY(!items(s.SourceList()).contains(QStringLiteral("<numeric>")));
+        QCOMPARE(s.SourceList()->currentItem()->text(), QStringLiteral("f1"));
+    }
+
+    void remoteDialogShowsWhatTheSourceNeeds() {
+        Module* nm = f.program->FindModule("nm");
+        ExternalControlDialog d(*nm);
+        d.show();
+        QCOMPARE(d.windowTitle(), QStringLiteral("*remote* Dialog"));
+        QCOMPARE(d.SourceList()->count(), 30);
+        QCOMPARE(d.ControllerList()->count(), 121);
+        QCOMPARE(d.SourceList()->currentItem()->text(), QStringLiteral("pitch wheel"));
+        QCOMPARE(d.ChannelEdit()->text(), QStringLiteral("5"));
+        QCOMPARE(d.ControllerList()->currentRow(), 7);
+        QVERIFY(!d.ChannelGroup()->isHidden());
+        QVERIFY(d.ControllerList()->isHidden());
+        d.SourceList()->setCurrentRow(28);  // MIDI single
+        QVERIFY(!d.ChannelGroup()->isHidden());
+        QVERIFY(!d.ControllerList()->isHidden());
+        d.SourceList()->setCurrentRow(1);  // high
+        QVERIFY(d.ChannelGroup()->isHidden());
+        QVERIFY(d.ControllerList()->isHidden());
+        // auto: the knob's output spans -2 .. 8.
+        QVERIFY(!d.AutoButton()->isHidden());
+        QTest::mouseClick(d.AutoButton(), Qt::LeftButton);
+        QCOMPARE(d.ScaleEdit()->text(), QStringLiteral("10"));
+        // A base channel of 16 is refused and nothing is written.
+        d.SourceList()->setCurrentRow(15);
+        d.ChannelEdit()->setText(QStringLiteral("16"));
+        clickOk(d);
+        QVERIFY(d.isVisible());
+        QCOMPARE(f.ui->last().text, std::string("Please enter an integer between 0 and 15."));
+        QCOMPARE(f.F("nm", "range")->value(), std::string("2.5"));
+        d.ChannelEdit()->setText(QStringLiteral("2"));
+        clickOk(d);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f.F("nm", "spec1")->value(), std::to_string(15 * 256 + 2));
+        QCOMPARE(f.F("nm", "spec2")->value(), std::string("1792"));
+        QCOMPARE(f.F("nm", "range")->value(), std::string("10"));
+    }
+
+    void programNameIsLimitedToTwentyCharacters() {
+        ProgramNameDialog d("Edit prog", "tail");
+        d.show();
+        QCOMPARE(d.windowTitle(), QStringLiteral("Set Program Name"));
+        QCOMPARE(d.TitleEdit()->text(), QStringLiteral("Edit prog"));
+        d.TitleEdit()->clear();
+        QTest::keyClicks(d.TitleEdit(), "abcdefghijklmnopqrstuvwxyz");
+        QCOMPARE(d.Title(), std::string("abcdefghijklmnopqrst"));
+        QCOMPARE(d.AuthorEdit()->maxLength(), 20);
+    }
+
+    void undoTreeIsReadOnly() {
+        UndoTreeDialog d("\"\"\r\n.Delete Modules\r\n");
+        d.show();
+        QCOMPARE(d.windowTitle(), QStringLiteral("Undo Tree"));
+        QVERIFY(d.TextBox()->isReadOnly());
+        QCOMPARE(d.TextBox()->toPlainText(), QStringLiteral("\"\"\n.Delete Modules\n"));
+    }
+
+    void helpForACommentLineIsRefused() {
+        std::unique_ptr<Module> c = NewModule(";note", nullptr, *f.db);
+        QVERIFY(c);
+        QCOMPARE(ModuleHelpWindow::ShowModule(*c, nullptr), static_cast<ModuleHelpWindow*>(nullptr));
+        QCOMPARE(f.ui->last().text, std::string("Modules Help"));
+        QCOMPARE(f.ui->last().caption, std::string("No help available on this module"));
+    }
+};
+
+QTEST_MAIN(EditDialogsTest)
+#include "test_edit_dialogs_test.moc"
