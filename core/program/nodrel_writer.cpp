@@ -36,6 +36,9 @@ bool ReplaceFile(const std::string& target, const std::string& data) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     if (fs::is_directory(path, ec)) return false;
+    // A file the user may not write stays as it is, although the folder
+    // would let a new one take its place.
+    if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return false;
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
