@@ -18,6 +18,7 @@
 #include "app/morvelin_doc.h"
 #include "app/qt_ui.h"
 #include "prefs/colours.h"
+#include "prefs/qt_prefs.h"
 #include "program/caption_box.h"
 #include "program/module.h"
 #include "program/ndr_file.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr const char* kQuentaraSection = "Quentara";
 
-QColor toQColor(uint32_t c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+QColor toQColor(uint32_t c) { return ToQColor(c); }
 
 class QtTextMetrics : public TextMetrics {
 public:
@@ -127,15 +128,7 @@ CMorvelinView::~CMorvelinView() {
     if (m_Document) m_Document->RemoveView(this);
 }
 
-QFont CMorvelinView::GetFont() const {
-    QFont f(toQ(m_Font.m_FaceName));
-    f.setPixelSize(std::max<int>(1, m_Font.m_Height));
-    f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(m_Font.m_Weight, 1, 1000)));
-    f.setItalic(m_Font.m_Italic != 0);
-    f.setUnderline(m_Font.m_Underline != 0);
-    f.setStrikeOut(m_Font.m_StrikeOut != 0);
-    return f;
-}
+QFont CMorvelinView::GetFont() const { return ToQFont(m_Font); }
 
 QColor CMorvelinView::GetBackgroundColour() const {
     if (!g_BackColourRead) {

@@ -38,6 +38,8 @@ void clickOk(QDialog& d) {
 }
 
 void doubleClick(QListWidget* list, int row) {
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    list->scrollToItem(list->item(row));
     const QRect r = list->visualItemRect(list->item(row));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
