@@ -41,6 +41,8 @@ void doubleClick(QListWidget* list, int row) {
     QVERIFY(QTest::qWaitForWindowExposed(list->window()));
     list->scrollToItem(list->item(row));
     const QRect r = list->visualItemRect(list->item(row));
+    // A double-click follows a first click on the same item.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
 
