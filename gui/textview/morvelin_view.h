@@ -57,6 +57,7 @@ public:
     // The hover bubble's tick (the timer calls it every 500 ms).
     void BubbleTick();
     BubbleWind* Bubble() const { return m_Bubble; }
+    bool BubbleTimerActive() const { return m_BubbleTimer.isActive(); }
 
     // The pop-up menu for the current selection (built from the mask table;
     // commands this build does not have are left out).

@@ -196,6 +196,40 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.view()));
     }
 
+    void hoverBubbleAndStatusText() {
+        CMorvelinView* v = f.view();
+        v->repaint();
+        QVERIFY(v->BubbleTimerActive());
+        const QPoint at = f.fieldPos("dly", "maxtime");
+        QCursor::setPos(v->viewport()->mapToGlobal(at));
+        v->BubbleTick();  // moved since the last tick: stays hidden
+        QVERIFY(!v->Bubble()->isVisible());
+        v->BubbleTick();
+        QVERIFY(v->Bubble()->isVisible());
+        QCOMPARE(v->Bubble()->Text(), QStringLiteral("maxtime"));
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("DELAY: dly:maxtime = 1000"));
+        // The bubble starts 8 pixels right of the field's middle.
+        QVERIFY(v->Bubble()->geometry().left() > at.x());
+        // Moving 15 pixels or more between ticks hides it again.
+        QCursor::setPos(v->viewport()->mapToGlobal(at + QPoint(9, 6)));
+        v->BubbleTick();
+        QVERIFY(!v->Bubble()->isVisible());
+        // A module name: no bubble, its type and name in the status bar.
+        QCursor::setPos(v->viewport()->mapToGlobal(f.namePos("lfo1")));
+        v->BubbleTick();
+        v->BubbleTick();
+        QVERIFY(!v->Bubble()->isVisible());
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("LFO: lfo1"));
+    }
+
+    void bubbleSwitchedOff() {
+        f.stop();
+        f.start("bubbleoff", "[Quentara]\nbubble=0\n");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.view()->repaint();
+        QVERIFY(!f.view()->BubbleTimerActive());
+    }
+
     void zoomAndScrollBars() {
         CMorvelinView* v = f.view();
         f.frame()->showNormal();
