@@ -114,14 +114,7 @@ void NdrFile::FindHeadTail() {
         m_NullField = FindFieldByAttribute(kNullField, AttributeCode::NAME, *m_Head);
         m_NullObjField = FindFieldByAttribute(kNullObjectField, AttributeCode::NAME, *m_Head);
     }
-    // The tail is normally last: look there first.
-    Module* last = Last();
-    if (last && EqualsIgnoreCase(last->TypeName(), kTailOperator) &&
-        FindNextOfType(kTailOperator, true) == last) {
-        m_Tail = last;
-    } else {
-        m_Tail = FindNextOfType(kTailOperator, true);
-    }
+    m_Tail = FindNextOfType(kTailOperator, true);
 }
 
 Module* NdrFile::FindNextOfType(const std::string& typeName, bool restart) {
