@@ -1,7 +1,8 @@
 // Starts the editor with the programs named, lets it paint, and saves a
 // picture of the main window: gui_screenshot OUT.png [--select N]
-// [--field N] [--zoom N] FILE...  (--select clicks the name on line N,
-// --field then selects that line's N-th field, --zoom zooms in N times).
+// [--field N] [--zoom N] [--tile] FILE...  (--select clicks the name on
+// line N of the active window, --field then selects that line's N-th
+// field, --zoom zooms in N times, --tile shows all windows side by side).
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,11 +20,13 @@ int main(int argc, char* argv[]) {
     if (args.isEmpty()) return 2;
     const QString out = args.takeFirst();
     int select = -1, field = -1, zoom = 0;
+    bool tile = false;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--select") && i + 1 < args.size()) select = args[++i].toInt();
         else if (args[i] == QLatin1String("--field") && i + 1 < args.size()) field = args[++i].toInt();
         else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size()) zoom = args[++i].toInt();
+        else if (args[i] == QLatin1String("--tile")) tile = true;
         else files << args[i];
     }
     morvelin::SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
@@ -31,7 +34,8 @@ int main(int argc, char* argv[]) {
     if (!morvelinApp.InitInstance(files)) return 1;
     morvelin::CMainFrame* frame = morvelinApp.MainFrame();
     frame->resize(1200, 760);
-    if (auto* w = frame->MdiArea()->activeSubWindow()) w->showMaximized();
+    if (tile) frame->MdiArea()->tileSubWindows();
+    else if (auto* w = frame->MdiArea()->activeSubWindow()) w->showMaximized();
     int rc = 0;
     QTimer::singleShot(300, [&] {
         morvelin::CMorvelinView* view = frame->ActiveView();
