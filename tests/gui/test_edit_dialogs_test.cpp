@@ -15,7 +15,7 @@
 #include "edit/op_choice.h"
 #include "edit/op_dialog.h"
 #include "edit/small_dialogs.h"
-#include "edit_gui_fixture.h"
+#include "test_edit_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -1,0 +1,141 @@
+// The general text document offscreen: a program edited as text and
+// written back, ordinary text files, find and replace.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "edit/text_document.h"
+#include "edit/text_writeback.h"
+#include "program/nodrel_writer.h"
+#include "test_edit_fixture.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+// Replaces the first `what` in the view as typing would.
+void typeOver(CTextVw& view, const QString& what, const QString& with) {
+    QTextCursor c = view.document()->find(what);
+    QVERIFY(!c.isNull());
+    view.setTextCursor(c);
+    QTest::keyClicks(&view, with);
+}
+
+}  // namespace
+
+class EditTextTest : public QObject {
+    Q_OBJECT
+    EditGuiFixture f;
+
+private slots:
+    void init() { f.start(QTest::currentTestFunction()); }
+    void cleanup() { f.stop(); }
+
+    void closingAnUnchangedProgramTextAsksNothing() {
+        const std::string before = ProgramText(*f.program);
+        CTextDocument doc;
+        QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));
+        CTextVw view(&doc);
+        view.show();
+        QCOMPARE(doc.PathName(), std::string(kProgramTextDocName));
+        QCOMPARE(view.windowTitle(), QStringLiteral("UNTITLED.TXT"));
+        QVERIFY(view.toPlainText().contains(QStringLiteral("KNOB \"k1\" 0.25")));
+        QVERIFY(doc.CanClose());
+        QVERIFY(f.ui->boxes.empty());
+        QCOMPARE(ProgramText(*f.program), before);
+        QVERIFY(!f.doc->IsModified());
+    }
+
+    void editingAValueAndAnsweringYesWritesItBack() {
+        CTextDocument doc;
+        QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));
+        CTextVw view(&doc);
+        view.show();
+        QSignalSpy written(&doc, &CTextDocument::programWrittenBack);
+        typeOver(view, QStringLiteral("0.25"), QStringLiteral("0.75"));
+        QVERIFY(doc.IsModified());
+        f.ui->answer(BoxAnswer::Yes);
+        QVERIFY(doc.CanClose());
+        QCOMPARE(f.ui->last().text, std::string(kSaveTextQuestion));
+        QCOMPARE(f.ui->last().caption, std::string(kEditingAsTextCaption));
+        QCOMPARE(f.ui->last().buttons, BoxButtons::YesNo);
+        QCOMPARE(f.F("k1", "value")->value(), std::string("0.75"));
+        QCOMPARE(f.F("f2", "in")->source(), f.F("f1", "out"));
+        QVERIFY(f.doc->IsModified());
+        QCOMPARE(written.count(), 1);
+        QVERIFY(!CurrentUndoGroup()->HasSteps());
+    }
+
+    void aTextThatReadsAsNothingStaysOpen() {
+        const std::string before = ProgramText(*f.program);
+        CTextDocument doc;
+        QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));
+        CTextVw view(&doc);
+        view.show();
+        view.selectAll();
+        QTest::keyClicks(&view, "nothing here");
+        f.ui->answer(BoxAnswer::Yes);
+        QVERIFY(!doc.CanClose());  // the edits are not thrown away
+        QCOMPARE(ProgramText(*f.program), before);
+        QVERIFY(!f.doc->IsModified());
+        f.ui->answer(BoxAnswer::No);
+        QVERIFY(doc.CanClose());
+        QCOMPARE(ProgramText(*f.program), before);
+    }
+
+    void ordinaryTextFileFindReplaceAndSave() {
+        const std::string path = (f.dir / "notes.txt").string();
+        {
+            QFile out(QString::fromStdString(path));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("one two one\nthree one\n");
+        }
+        CTextDocument doc;
+        QVERIFY(doc.OnOpenDocument(path));
+        QVERIFY(!doc.HasProgram());
+        CTextVw view(&doc);
+        view.show();
+        QCOMPARE(view.windowTitle(), QStringLiteral("NOTES.TXT"));
+        QVERIFY(view.FindNext(QStringLiteral("TWO"), false));
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("two"));
+        QVERIFY(!view.FindNext(QStringLiteral("TWO"), true));
+        QCOMPARE(f.ui->last().text, std::string("Cannot find \"TWO\""));
+        QCOMPARE(view.ReplaceAll(QStringLiteral("one"), QStringLiteral("1"), true), 3);
+        view.undo();  // one step takes every replacement back
+        QCOMPARE(view.toPlainText(), QStringLiteral("one two one\nthree one\n"));
+        view.redo();
+        // Closing asks the usual question; Yes saves the file.
+        f.ui->answer(BoxAnswer::Yes);
+        QVERIFY(doc.CanClose());
+        QCOMPARE(f.ui->last().buttons, BoxButtons::YesNoCancel);
+        QFile in(QString::fromStdString(path));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), QByteArray("1 two 1\nthree 1\n"));
+        // Cancel keeps the window open.
+        view.appendPlainText(QStringLiteral("more"));
+        f.ui->answer(BoxAnswer::Cancel);
+        QVERIFY(!doc.CanClose());
+    }
+
+    void findDialogDrivesTheView() {
+        CTextDocument doc;
+        QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));
+        CTextVw view(&doc);
+        view.show();
+        view.ShowFindDialog(true);
+        auto* d = view.findChild<FindReplaceDialog*>();
+        QVERIFY(d);
+        d->FindEdit()->setText(QStringLiteral("FILT"));
+        d->ReplaceEdit()->setText(QStringLiteral("FILT"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("findNext")), Qt::LeftButton);
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("FILT"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("replaceAll")), Qt::LeftButton);
+        QVERIFY(f.ui->boxes.empty());
+        d->close();
+    }
+};
+
+QTEST_MAIN(EditTextTest)
+#include "test_edit_text_test.moc"
