@@ -324,9 +324,7 @@ void ChangeSource(ModuleField& field, ModuleField* source, const char* text) {
     const std::string value = text ? std::string(text) : std::string();
     if (source == field.source() && field.value() == value) return;
     RecordChangeSource(field, field.value(), field.source());
-    field.LinkSource(source);
-    field.SetValue(value);
-    NoteInputState(field);
+    field.Relink(source, value);
 }
 
 void SetSource(ModuleField& field, ModuleField* source, bool force, NdrFile& program) {

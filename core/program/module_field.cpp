@@ -90,6 +90,20 @@ void ModuleField::Unlink() {
 }
 
 void ModuleField::LinkSource(ModuleField* source) {
+    Link(source);
+    NoteInputState(*this);
+}
+
+void ModuleField::Relink(ModuleField* source, const std::string& value) {
+    Link(source);
+    if (m_Value != value) {
+        m_Value = value;
+        TouchModel();
+    }
+    NoteInputState(*this);
+}
+
+void ModuleField::Link(ModuleField* source) {
     if (source == m_Source) return;
     Unlink();
     if (source) {

@@ -73,6 +73,8 @@ public:
     // by one, the new ones grow by one. Readers that restore stored counts
     // afterwards may overwrite m_FanOut / m_UseCount.
     void LinkSource(ModuleField* source);
+    // LinkSource and SetValue in one step (what ChangeSource applies).
+    void Relink(ModuleField* source, const std::string& value);
     // The inputs whose source is this field (as many as the links made).
     const std::vector<ModuleField*>& dependents() const { return m_Dependents; }
 
@@ -102,6 +104,7 @@ public:
 private:
     friend class Module;
     void Unlink();  // leaves the source's dependents list
+    void Link(ModuleField* source);  // LinkSource without the input-state note
 
     std::string m_Value;
     ModuleField* m_Source = nullptr;
