@@ -1,6 +1,7 @@
 #include "app/morvelin_app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -130,7 +131,16 @@ void CMorvelinApp::OnFileOpen() {
     for (const DocTemplate& t : m_Templates)
         filters.push_back({fromQ(t.filterName()), "*" + fromQ(t.filterExtension())});
     filters.push_back({"All Files (*.*)", "*"});
-    const std::optional<std::string> path = ui().chooseOpenFile("Open", std::string(), filters);
+    // Start in the folder of the program opened last.
+    std::string folder;
+    for (const QString& f : m_RecentFiles) {
+        const QFileInfo info(f);
+        if (info.isAbsolute() && info.dir().exists()) {
+            folder = pathFromQ(info.absolutePath());
+            break;
+        }
+    }
+    const std::optional<std::string> path = ui().chooseOpenFile("Open", folder, filters);
     if (path) OpenDocumentFile(pathToQ(*path));
 }
 

@@ -546,6 +546,10 @@ bool CMorvelinView::OnCommand(int id) {
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
+    case cmd::kFileSave:
+        // In a program view Save is offered while there is something to save.
+        st.enabled = m_Document->IsModified();
+        return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut: st.enabled = true; return true;
     default: return false;

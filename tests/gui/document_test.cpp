@@ -4,8 +4,6 @@
 #include "gui_fixture.h"
 #include "view/command_ids.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -27,6 +25,8 @@ private slots:
 
     void saveMakesTheBackupAndWarnsForNdr() {
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kFileSave)->isEnabled());  // nothing to save yet
         const std::string original = ReadFile(f.path("demo.ndr"));
         WriteFile(f.path("demo.bak"), "an older backup");
         modify();
@@ -40,6 +40,8 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - DEMO.NDR*"));
         QCOMPARE(window()->windowTitle(), QStringLiteral("DEMO.NDR*"));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(f.frame()->Action(cmd::kFileSave)->isEnabled());
 
         f.frame()->RouteCommand(cmd::kFileSave);
         QCOMPARE(f.scripted->boxes.size(), size_t(1));
@@ -136,18 +138,20 @@ private slots:
         QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1000"));  // as on disk
     }
 
-    void readOnlyFileIsNotWritten() {
-        if (::geteuid() == 0) QSKIP("root may write read-only files");
+    void unwritableTargetIsNotWritten() {
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
-        ::chmod(f.path("demo.ndr").c_str(), 0444);
         modify();
-        f.frame()->UpdateCommandStates();
-        QVERIFY(!f.frame()->Action(cmd::kFileSave)->isEnabled());
-        f.scripted->saveAnswers.push_back(f.path("demo.ndr"));
+        // A name the file system cannot write as a file (a folder; a
+        // read-only file is refused the same way, but root may write it).
+        std::filesystem::create_directories(f.dir / "taken.ndx");
+        f.scripted->saveAnswers.push_back(f.path("taken.ndx"));
         f.frame()->RouteCommand(cmd::kFileSaveAs);
         QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.scripted->last().text, f.path("taken.ndx"));
+        QCOMPARE(f.scripted->last().icon, BoxIcon::Warning);
         QVERIFY(f.doc()->IsModified());
-        ::chmod(f.path("demo.ndr").c_str(), 0644);
+        QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR*"));
+        QCOMPARE(f.doc()->GetPathName(), "~" + f.path("demo.ndr"));
     }
 
     void superModulePathOpensEmpty() {
