@@ -53,7 +53,12 @@ void Module::WriteText(std::string& out) const {
             out += c;
             continue;
         }
-        out += FieldText(*f, kFileForm);
+        // A value that begins with ';' would be skipped as a comment when
+        // read back, shifting every later value; a space in front keeps it
+        // a value.
+        std::string t = FieldText(*f, kFileForm);
+        if (t.size() > 1 && t[0] == '"' && t[1] == ';') t.insert(1, " ");
+        out += t;
     }
     out += LayoutTrailer(*this, true);
     out += "\r\n";

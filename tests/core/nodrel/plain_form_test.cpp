@@ -198,10 +198,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Quoting,
 TEST_F(PlainForm, ValuesThatWouldBreakTheLineAreMadeSafe) {
     ASSERT_EQ(Read(kSmallProgram), 6);
     F("filt", "label")->SetValue("a \"b\" c");
+    F("adc", "obj_tag")->SetValue(";tag");
     SetInstanceName(*M(1), "k;1");
     const std::string text = Text();
     ASSERT_EQ(Read(text), 6);
     EXPECT_EQ(F("filt", "label")->value(), "a 'b' c");
+    EXPECT_EQ(F("adc", "obj_tag")->value(), " ;tag");
     EXPECT_EQ(F("filt", "freq")->source(), F("k;1", "out"));
     EXPECT_EQ(Text(), text);
 }
