@@ -161,7 +161,13 @@ Module* AddComment(EditContext& ctx) {
     if (!p.Contains(at)) at = p.First();
     at = NotAfterTail(p, at);
     if (!at) return nullptr;
-    std::unique_ptr<Module> c = NewModule(kNewCommentText, nullptr, ctx.db);
+    std::unique_ptr<Module> c;
+    {
+        // The insertion is the one recorded step: Undo takes the comment
+        // out at once.
+        SuppressUndo quiet;
+        c = NewModule(kNewCommentText, nullptr, ctx.db);
+    }
     if (!c) return nullptr;
     Module* raw = c.get();
     if (!p.AddModule(c, at, false)) return nullptr;

@@ -190,7 +190,11 @@ Module* AddRemote(EditContext& ctx, const std::function<bool(Module&)>& dialog) 
         messageBox(kNotAKnobText, kAddRemoteCaption, BoxIcon::Warning, BoxButtons::Ok);
         return nullptr;
     }
-    std::unique_ptr<Module> made = NewModule(kExtControlOperator, kExtControlInstance, ctx.db);
+    std::unique_ptr<Module> made;
+    {
+        SuppressUndo quiet;  // the group below records the insertion
+        made = NewModule(kExtControlOperator, kExtControlInstance, ctx.db);
+    }
     if (!made) return nullptr;
     NdrFile& p = ctx.program();
     ScopedUndoGroup group(kAddRemoteGroup);

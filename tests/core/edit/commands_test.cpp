@@ -333,3 +333,53 @@ TEST_F(EditTest, RefusalBoxes) {
 
 }  // namespace
 }  // namespace morvelin::testing
+
+namespace morvelin::testing {
+namespace {
+
+TEST_F(EditTest, HistoryKeepsTheLast101AndStaysModified) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    for (int i = 0; i < 150; ++i) ASSERT_NE(AddComment(x), nullptr);
+    int undone = 0;
+    while (CanUndo()) {
+        UndoLast(x);
+        ++undone;
+    }
+    EXPECT_EQ(undone, 101);
+    // The recorded count never returns to 0: the document stays modified.
+    EXPECT_TRUE(d->doc.IsModified());
+    EXPECT_EQ(RemoveAllComments(x), 49);
+}
+
+TEST_F(EditTest, ConnectionToggleInsideASuperModuleWindow) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    SetGlobalVisibilityLevel(1);
+    // A field normally hidden outside (level 1) becomes plainly visible; any
+    // other becomes visible here but hidden outside.
+    ModuleField* out = F("f1", "out");
+    out->m_Level = 1;
+    d->selection.SelectField(out);
+    ASSERT_TRUE(ToggleConnection(x));
+    EXPECT_EQ(out->m_Level, 0);
+    for (const char* in : {"in1", "in2"}) EXPECT_EQ(F("mix", in)->m_Level, 1) << in;
+    EXPECT_EQ(F("f2", "in")->m_Level, 1);
+    SetGlobalVisibilityLevel(0);
+}
+
+TEST_F(EditTest, AnEmptyDatabaseOffersNothingToAdd) {
+    NdrDbase empty;
+    OpChoice c(empty);
+    EXPECT_TRUE(c.Groups().empty());
+    EXPECT_EQ(c.SelectedGroup(), -1);
+    EXPECT_EQ(c.Accept(0), nullptr);
+    Load(kEditProgram);
+    EditContext x = ctx();
+    const std::string before = Text();
+    EXPECT_EQ(AddModules(x, [&] { return CreateOperatorModule(c.Accept(0), empty); }, 1), 0);
+    EXPECT_EQ(Text(), before);
+}
+
+}  // namespace
+}  // namespace morvelin::testing

@@ -96,6 +96,7 @@ TEST_F(EditTest, AddRemoteOnAKnobOutput) {
     EXPECT_EQ(UndoMenuText(), "Undo Add remote\tCtl+Z");
     UndoLast(x);
     EXPECT_EQ(M("nmidi1"), nullptr);
+    EXPECT_FALSE(CanUndo());  // one command, one step
 }
 
 TEST_F(EditTest, OpChoiceGroupsAndRememberedIndexes) {
