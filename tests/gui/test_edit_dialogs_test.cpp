@@ -8,7 +8,12 @@
 #include <QTableWidget>
 #include <QGroupBox>
 
+#include "app/command_target.h"
 #include "edit/dialog_placement.h"
+#include "edit/edit_actions.h"
+#include "edit/edit_command_ids.h"
+#include "view/command_ids.h"
+#include "view/module_selection.h"
 #include "edit/external_control_dialog.h"
 #include "edit/input_dlg.h"
 #include "edit/module_help_window.h"
@@ -225,6 +230,50 @@ private slots:
         QCOMPARE(d.windowTitle(), QStringLiteral("Undo Tree"));
         QVERIFY(d.TextBox()->isReadOnly());
         QCOMPARE(d.TextBox()->toPlainText(), QStringLiteral("\"\"\n.Delete Modules\n"));
+    }
+
+    void commandsRunTheirDialogs() {
+        ModuleSelection sel;
+        sel.SetProgram(f.program.get());
+        FindState search;
+        EditContext ctx{*f.doc, sel, *f.db, &search};
+        sel.SelectModule(f.program->FindModule("k1"), 0);
+        // Add Module: the modal Add Operator dialog, answered like a user.
+        QTimer::singleShot(0, [this] {
+            auto* d = qobject_cast<OpDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->GroupList()->setCurrentRow(2);  // FILTER
+            d->NumEdit()->setText(QStringLiteral("2"));
+            clickOk(*d);
+        });
+        QVERIFY(RunEditCommand(cmd::kAddModule, ctx, EditHost{}));
+        QCOMPARE(f.program->Count(), size_t(8));
+        QCOMPARE(InstanceName(*f.program->At(2)), std::string("filt"));
+        QCOMPARE(InstanceName(*f.program->At(3)), std::string("filt1"));
+        CommandState st;
+        QVERIFY(UpdateEditCommand(cmd::kEditUndo, ctx, st));
+        QVERIFY(st.enabled);
+        QCOMPARE(st.text, QStringLiteral("Undo Add Module\tCtl+Z"));
+        QVERIFY(RunEditCommand(cmd::kEditUndo, ctx, EditHost{}));
+        QCOMPARE(f.program->Count(), size_t(6));
+        QVERIFY(!f.doc->IsModified());
+        // Set title,author through its dialog.
+        QTimer::singleShot(0, [this] {
+            auto* d = qobject_cast<ProgramNameDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->TitleEdit()->setText(QStringLiteral("Renamed"));
+            clickOk(*d);
+        });
+        QVERIFY(RunEditCommand(editcmd::kSetTitleAuthor, ctx, EditHost{}));
+        QCOMPARE(f.program->Title(), std::string("Renamed"));
+        QVERIFY(f.doc->IsModified());
+        // Menu states follow the selection.
+        sel.SelectField(f.F("k1", "value"));
+        QVERIFY(UpdateEditCommand(cmd::kHideField, ctx, st));
+        QCOMPARE(st.text, QStringLiteral("Hide Field\tAlt+H"));
+        QVERIFY(UpdateEditCommand(cmd::kDeleteModule, ctx, st));
+        QVERIFY(!st.enabled);
+        QVERIFY(!RunEditCommand(cmd::kZoomIn, ctx, EditHost{}));
     }
 
     void helpForACommentLineIsRefused() {

@@ -1,0 +1,158 @@
+#include "edit/edit_actions.h"
+
+#include "app/command_target.h"
+#include "app/qt_ui.h"
+#include "edit/clipboard.h"
+#include "edit/edit_command_ids.h"
+#include "edit/edit_commands.h"
+#include "edit/external_control.h"
+#include "edit/external_control_dialog.h"
+#include "edit/input_dlg.h"
+#include "edit/module_help_window.h"
+#include "edit/op_dialog.h"
+#include "edit/reorder.h"
+#include "edit/small_dialogs.h"
+#include "program/module.h"
+#include "view/command_ids.h"
+#include "undo/undo.h"
+#include "view/module_selection.h"
+
+namespace morvelin {
+
+namespace {
+
+const int kEditIds[] = {
+    cmd::kAddModule, cmd::kDeleteModule, cmd::kAddRepeatingField, cmd::kDeleteRepeatingField,
+    cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditUndo, cmd::kUndoTree, cmd::kSelectAll,
+    cmd::kHideField, cmd::kOnModules, editcmd::kDeleteKey, editcmd::kCtrlA, editcmd::kAddComment,
+    editcmd::kRemoveComments, editcmd::kRemoveCommentsToo, editcmd::kFind, editcmd::kFindNext,
+    editcmd::kToggleConnection, editcmd::kSetTitleAuthor, editcmd::kRemoveConstants,
+    editcmd::kReOrder, editcmd::kAddRemote, editcmd::kEditRemote, editcmd::kHighSampleRates,
+    editcmd::kNormalSampleRates,
+};
+
+void scrollTo(const EditHost& host, const std::optional<int>& line) {
+    if (line && host.scrollToLine) host.scrollToLine(*line);
+}
+
+}  // namespace
+
+bool IsEditCommand(int id) {
+    for (int e : kEditIds)
+        if (e == id) return true;
+    return false;
+}
+
+int RunAddModule(EditContext& ctx, QWidget* parent) {
+    OpDialog dlg(ctx.db, parent);
+    if (dlg.exec() != QDialog::Accepted) return 0;
+    return AddModules(ctx, [&dlg] { return dlg.CreateModule(); }, dlg.Number());
+}
+
+bool RunEditInput(NdrFile& program, ModuleField& field, QWidget* parent) {
+    InputDlg dlg(program, field, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool RunSetTitleAuthor(EditContext& ctx, QWidget* parent) {
+    const ProgramName now = GetProgramName(ctx.program());
+    ProgramNameDialog dlg(now.title, now.author, parent);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    SetProgramName(ctx, ProgramName{dlg.Title(), dlg.Author()});
+    return true;
+}
+
+void RunUndoTree(QWidget* parent) {
+    UndoTreeDialog dlg(UndoTreeText(), parent);
+    dlg.exec();
+}
+
+bool RunEditRemote(Module& module, QWidget* parent) {
+    ExternalControlDialog dlg(module, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void RunModuleHelp(EditContext& ctx, QWidget* parent) {
+    if (Module* m = ctx.selection.First()) ModuleHelpWindow::ShowModule(*m, parent);
+}
+
+bool RunEditCommand(int id, EditContext& ctx, const EditHost& host) {
+    if (!IsEditCommand(id)) return false;
+    QWidget* parent = host.parent;
+    switch (id) {
+    case cmd::kAddModule: RunAddModule(ctx, parent); break;
+    case editcmd::kCtrlA:
+        if (CtrlA(ctx) == CtrlAResult::RunAddModule) RunAddModule(ctx, parent);
+        break;
+    case cmd::kDeleteModule:
+        if (CanDeleteModule(ctx)) DeleteSelectedModules(ctx);
+        break;
+    case editcmd::kDeleteKey: DeleteKey(ctx); break;
+    case editcmd::kAddComment: AddComment(ctx); break;
+    case editcmd::kRemoveComments:
+    case editcmd::kRemoveCommentsToo: RemoveAllComments(ctx); break;
+    case editcmd::kFind: scrollTo(host, Find(ctx)); break;
+    case editcmd::kFindNext: scrollTo(host, FindNext(ctx)); break;
+    case cmd::kAddRepeatingField: AddRepeatingField(ctx); break;
+    case cmd::kDeleteRepeatingField: DeleteRepeatingField(ctx); break;
+    case cmd::kEditCut: Cut(ctx); break;
+    case cmd::kEditCopy: Copy(ctx); break;
+    case cmd::kEditPaste: Paste(ctx); break;
+    case cmd::kEditUndo: UndoLast(ctx); break;
+    case cmd::kUndoTree: RunUndoTree(parent); break;
+    case cmd::kSelectAll: SelectAllModules(ctx); break;
+    case cmd::kHideField: HideField(ctx); break;
+    case editcmd::kToggleConnection: ToggleConnection(ctx); break;
+    case editcmd::kSetTitleAuthor: RunSetTitleAuthor(ctx, parent); break;
+    case editcmd::kRemoveConstants: RemoveConstants(ctx); break;
+    case editcmd::kReOrder: ReOrder(ctx); break;
+    case editcmd::kAddRemote:
+        AddRemote(ctx, [parent](Module& m) { return RunEditRemote(m, parent); });
+        break;
+    case editcmd::kEditRemote:
+        if (Module* m = ctx.selection.First(); m && CanEditRemote(ctx)) RunEditRemote(*m, parent);
+        break;
+    case cmd::kOnModules: RunModuleHelp(ctx, parent); break;
+    case editcmd::kHighSampleRates: SetHighSampleRates(true); break;
+    case editcmd::kNormalSampleRates: SetHighSampleRates(false); break;
+    default: break;
+    }
+    if (host.repaint) host.repaint();
+    return true;
+}
+
+bool UpdateEditCommand(int id, const EditContext& ctx, CommandState& st) {
+    if (!IsEditCommand(id)) return false;
+    st.enabled = true;
+    switch (id) {
+    case cmd::kDeleteModule: st.enabled = CanDeleteModule(ctx); break;
+    case editcmd::kFind: st.enabled = CanFind(ctx); break;
+    case editcmd::kFindNext: st.enabled = CanFindNext(ctx); break;
+    case cmd::kAddRepeatingField: st.enabled = CanAddRepeatingField(ctx); break;
+    case cmd::kDeleteRepeatingField: st.enabled = CanDeleteRepeatingField(ctx); break;
+    case cmd::kEditCut: st.enabled = CanCut(ctx); break;
+    case cmd::kEditCopy: st.enabled = CanCopy(ctx); break;
+    case cmd::kEditPaste: st.enabled = CanPaste(ctx); break;
+    case cmd::kEditUndo:
+        st.enabled = CanUndo();
+        if (CurrentUndoGroup()) st.text = toQ(UndoMenuText());
+        break;
+    case cmd::kHideField:
+        st.enabled = CanHideField(ctx);
+        st.text = toQ(HideFieldMenuText(ctx));
+        break;
+    case cmd::kOnModules: st.enabled = ctx.selection.Count() == 1; break;
+    case editcmd::kAddRemote: st.enabled = CanAddRemote(ctx); break;
+    case editcmd::kEditRemote: st.enabled = CanEditRemote(ctx); break;
+    case editcmd::kHighSampleRates:
+    case editcmd::kNormalSampleRates:
+        st.enabled = CanChooseSampleRates(ctx.db);
+        st.checkable = true;
+        st.checked = HighSampleRates() == (id == editcmd::kHighSampleRates);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+}  // namespace morvelin
