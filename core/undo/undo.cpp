@@ -76,7 +76,7 @@ void UndoGroup::Close() {
 }
 
 void UndoGroup::Record(std::unique_ptr<UndoStep> step) {
-    if (!step) return;
+    if (!step || m_Discarding) return;
     if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
     try {
         m_Steps.push_back(std::move(step));

@@ -87,6 +87,9 @@ public:
     void UndoSteps(int n);
 
     int16_t RecordedCount() const { return m_RecordedCount; }
+    // A discarding group keeps nothing recorded into it (SuppressUndo).
+    void SetDiscarding(bool discard) { m_Discarding = discard; }
+    bool IsDiscarding() const { return m_Discarding; }
     size_t StepCount() const { return m_Steps.size(); }
     bool HasSteps() const { return !m_Steps.empty(); }
     const UndoStep* StepAt(size_t i) const { return i < m_Steps.size() ? m_Steps[i].get() : nullptr; }
@@ -101,6 +104,7 @@ private:
     LiveRef<UndoGroup> m_Parent;
     bool m_HasParent = false;
     bool m_ParentIsSelf = false;
+    bool m_Discarding = false;
     int16_t m_RecordedCount = 0;
 };
 
@@ -116,7 +120,10 @@ void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group);
 void RecordUndo(std::unique_ptr<UndoStep> step);
 // Whether a step recorded now would be kept (there is a current group);
 // lets callers skip building a step nobody keeps.
-inline bool UndoRecording() { return CurrentUndoGroup() != nullptr; }
+inline bool UndoRecording() {
+    const UndoGroup* g = CurrentUndoGroup();
+    return g != nullptr && !g->IsDiscarding();
+}
 // Undoes n steps of `group` (nothing when null).
 void UndoSteps(int n, UndoGroup* group);
 // Passes the object to every step of the current group and of the groups
@@ -146,7 +153,7 @@ private:
 // destroyed, with whatever was recorded into it, at the end.
 class SuppressUndo {
 public:
-    SuppressUndo() : m_Group(std::make_unique<UndoGroup>()) {}
+    SuppressUndo() : m_Group(std::make_unique<UndoGroup>()) { m_Group->SetDiscarding(true); }
     ~SuppressUndo() = default;
     SuppressUndo(const SuppressUndo&) = delete;
     SuppressUndo& operator=(const SuppressUndo&) = delete;

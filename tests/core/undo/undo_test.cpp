@@ -125,3 +125,27 @@ TEST(Undo, NamesAndDump) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Undo, SuppressedChangesAreNotKept) {
+    std::vector<std::string> log;
+    UndoGroup root;
+    {
+        SuppressUndo quiet;
+        EXPECT_FALSE(UndoRecording());
+        RecordUndo(std::make_unique<Probe>("quiet", &log));
+        EXPECT_EQ(log, std::vector<std::string>{"~quiet"});  // dropped at once
+        {
+            // A command inside ends up nowhere either.
+            ScopedUndoGroup cmd("inner");
+            EXPECT_TRUE(UndoRecording());
+            cmd.commit();
+        }
+    }
+    EXPECT_EQ(CurrentUndoGroup(), &root);
+    EXPECT_EQ(root.StepCount(), 0u);
+    EXPECT_TRUE(UndoRecording());
+}
+
+}  // namespace
