@@ -214,6 +214,25 @@ void CMainFrame::createMenus() {
     for (QMenu* m : {zoom}) connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 }
 
+QAction* CMainFrame::AddProgramCommand(const QString& menuTitle, int id, const QString& text,
+                                      const QKeySequence& keys) {
+    QAction* a = Action(id);
+    if (!a) a = makeAction(id, text, keys);
+    QMenu* menu = nullptr;
+    for (QMenu* m : m_ProgramMenus)
+        if (stripAmpersand(m->title()).compare(stripAmpersand(menuTitle), Qt::CaseInsensitive) == 0)
+            menu = m;
+    if (!menu) {
+        menu = new QMenu(menuTitle, this);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        const qsizetype at = m_ProgramMenus.indexOf(m_WindowMenu);
+        m_ProgramMenus.insert(at < 0 ? m_ProgramMenus.size() : at, menu);
+        if (m_ProgramMenuShown) showMenuSet(true);
+    }
+    menu->addAction(a);
+    return a;
+}
+
 void CMainFrame::createToolBar() {
     m_ToolBar = addToolBar(tr("Standard"));
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));

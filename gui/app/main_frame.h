@@ -48,6 +48,13 @@ public:
     // Puts a view in a new child window and shows it.
     QMdiSubWindow* AddChildWindow(CMorvelinView* view);
 
+    // Adds a command to a menu of the program-document set (the menu is
+    // made, before the Window menu, when that set has none of this title),
+    // so that commands built later appear in the menus. Returns the
+    // command's action (the existing one when the id has one already).
+    QAction* AddProgramCommand(const QString& menuTitle, int id, const QString& text,
+                               const QKeySequence& keys = QKeySequence());
+
     // The action that carries a command id (nullptr when the menus hold
     // none: commands that are not built are not in the menus).
     QAction* Action(int id) const { return m_Actions.value(id); }

@@ -91,6 +91,20 @@ private slots:
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
     }
 
+    void commandsBuiltLaterJoinTheProgramMenus() {
+        f.start("addcmd");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QAction* a = f.frame()->AddProgramCommand(QStringLiteral("&Edit"), cmd::kSelectAll,
+                                                  QStringLiteral("Select All"));
+        QCOMPARE(menuTitles(f.frame()->menuBar()),
+                 (QStringList{"&File", "&View", "&Edit", "&Window", "&Help"}));
+        QCOMPARE(f.frame()->Action(cmd::kSelectAll), a);
+        QCOMPARE(ids(f.frame()->FindMenu("edit")), QList<int>{cmd::kSelectAll});
+        // No target handles it yet: shown, but disabled.
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!a->isEnabled());
+    }
+
     void programMenuIsPrunedOnTheFirstFocus_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<bool>("asText");
