@@ -1,6 +1,7 @@
 // External controls.
 #include "edit/external_control.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -127,8 +128,19 @@ int EncodeSpec2(int controller) { return controller * 256; }
 int DecodeSpec2(int value) { return value / 256; }
 
 std::string FormatRange(float scale) {
+    // The fewest digits (at most 8) that read back as the same 32-bit
+    // value: a typed 0.3 stays "0.3" rather than showing the float's
+    // rounding noise as 0.30000001.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.8g", double(scale));
+    // Whole-number digits are never cut into exponent notation while 8
+    // digits can hold them (10 is "10", not "1e+01").
+    int first = 1;
+    const double mag = std::fabs(double(scale));
+    if (mag >= 1.0 && std::isfinite(mag)) first = std::min(8, int(std::floor(std::log10(mag))) + 1);
+    for (int digits = first; digits <= 8; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(scale));
+        if (std::strtof(buf, nullptr) == scale) break;
+    }
     return buf;
 }
 

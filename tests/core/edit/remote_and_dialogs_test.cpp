@@ -42,6 +42,9 @@ TEST(RemoteLists, RangeAndEntryChecks) {
     EXPECT_EQ(FormatRange(0.1f), "0.1");
     EXPECT_EQ(FormatRange(123456789.0f), "1.2345679e+08");
     EXPECT_EQ(FormatRange(12.5f), "12.5");
+    EXPECT_EQ(FormatRange(0.3f), "0.3");
+    EXPECT_EQ(FormatRange(1.0f / 3.0f), "0.33333334");
+    EXPECT_EQ(FormatRange(0.0f), "0");
     EXPECT_FALSE(CheckRemoteEntry("1.5", "15").has_value());
     EXPECT_TRUE(CheckRemoteEntry("1.5", "16").has_value());
     EXPECT_TRUE(CheckRemoteEntry("1.5", "-1").has_value());
