@@ -96,6 +96,7 @@ bool Module::InsertFieldAfter(ModuleField* existing, ModuleField* added) {
     Attach(added);
     TouchModel();
     TouchInputs();
+    RefreshEnclosingFieldLists(*this);
     return true;
 }
 
@@ -105,6 +106,7 @@ bool Module::RemoveField(ModuleField* field) {
     m_Fields.erase(m_Fields.begin() + pos);
     if (field->m_Owner == this) Detach(field);
     TouchModel();
+    RefreshEnclosingFieldLists(*this);
     return true;
 }
 
@@ -124,6 +126,7 @@ void Module::AppendField(std::unique_ptr<ModuleField> field) {
     Attach(f);
     TouchModel();
     TouchInputs();
+    RefreshEnclosingFieldLists(*this);
 }
 
 void Module::InsertFieldAt(size_t pos, std::unique_ptr<ModuleField> field) {
@@ -134,6 +137,7 @@ void Module::InsertFieldAt(size_t pos, std::unique_ptr<ModuleField> field) {
     Attach(f);
     TouchModel();
     TouchInputs();
+    RefreshEnclosingFieldLists(*this);
 }
 
 void Module::ListField(ModuleField* field, size_t pos) {

@@ -158,6 +158,10 @@ private:
     int m_StepRefs = 0;
 };
 
+// A SuperModule lists the fields of the modules inside it: after a module's
+// own field list changed, every SuperModule around it lists them again.
+void RefreshEnclosingFieldLists(Module& module);
+
 // ---- building ----
 // Fills an empty module from its description; with a token source the
 // values are read from a Nodrel text. Returns a BuildStatus.

@@ -13,7 +13,10 @@ namespace morvelin {
 std::string LayoutTrailer(const Module& module, bool withFields) {
     std::string t;
     const Rect16& b = module.m_Box;
-    if (!b.isEmpty())
+    // A box with a width is placed. Its height follows from the layout and
+    // is not written; it is not known at all after an extended read, and
+    // the position must not be dropped for that.
+    if (b.width() > 0)
         t = " ;=" + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
             std::to_string(b.width()) + ",0";
     if (!withFields) return t;

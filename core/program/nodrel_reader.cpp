@@ -84,23 +84,6 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
     return smod;
 }
 
-// The box bottom is not stored in the extended form. It is recomputed from
-// the layout, as reading a plain layout item does, so that a placed module
-// keeps its position when the program is written as plain text.
-void RestoreBoxBottoms(Module& m) {
-    if (m.IsSuperModule()) {
-        auto& s = static_cast<SModule&>(m);
-        for (size_t i = 0; i < s.InnerCount(); ++i) RestoreBoxBottoms(*s.InnerAt(i));
-    }
-    if (m.m_Box.width() > 0) {
-        const Rect16 b = m.m_Box;
-        const uint16_t dirty = m.m_LayoutDirty;
-        LayoutModule(kShowAll, m);
-        SetBox(b.left, b.top, b.width(), m);
-        m.m_LayoutDirty = dirty;
-    }
-}
-
 void AppendTailIfMissing(const NdrDbase& db, NdrFile& program) {
     program.FindHeadTail();
     if (program.m_Tail) return;
@@ -221,7 +204,6 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     program.m_ShowFlags = showFlags;
     program.m_IoPositions = io;
     program.m_FileVersion = version;
-    for (size_t i = 0; i < program.Count(); ++i) RestoreBoxBottoms(*program.At(i));
     program.FindHeadTail();
     program.ConvertHead();
     program.FindHeadTail();

@@ -36,7 +36,7 @@ std::string ProgramText(const NdrFile& program);
 bool ProgramArchive(NdrFile& program, std::string& out, std::string& error);
 
 // The layout trailer of a module line: " ;=left,top,width,0" for a placed
-// box, then (unless `withFields` is false) " f= i,1,..." for the fields
+// box (one with a width), then (unless `withFields` is false) " f= i,1,..." for the fields
 // hidden by their level. Empty when there is nothing to say.
 std::string LayoutTrailer(const Module& module, bool withFields);
 

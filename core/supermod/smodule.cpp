@@ -293,6 +293,21 @@ void SModule::CollectModules(std::vector<Module*>& out) {
     for (size_t i = 0; i < m_Inner.Count(); ++i) m_Inner.At(i)->CollectModules(out);
 }
 
+void SModule::RebuildFieldList() {
+    ModuleField* own = NameField();
+    m_Fields.clear();
+    if (own) m_Fields.push_back(own);
+    for (size_t i = 0; i < m_Inner.Count(); ++i)
+        for (ModuleField* f : m_Inner.At(i)->fields()) m_Fields.push_back(f);
+}
+
+void RefreshEnclosingFieldLists(Module& module) {
+    for (Module* m = &module; m->m_Parent && m->m_Parent != m;) {
+        m = m->m_Parent;
+        if (m->IsSuperModule()) static_cast<SModule*>(m)->RebuildFieldList();
+    }
+}
+
 // ---- model operations ----
 
 void SModule::AddModules(const std::string& name, std::vector<std::unique_ptr<Module>> modules,

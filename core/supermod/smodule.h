@@ -98,6 +98,9 @@ public:
     // The instance-name field (first of the field list), or nullptr.
     ModuleField* NameField() const;
     const OperatorEntry* NameEntry() const { return m_NameEntry.get(); }
+    // Lists its own instance-name field and the inner modules' fields
+    // again (after an inner module's list changed).
+    void RebuildFieldList();
     // Whether the module is this SuperModule or nested in it.
     bool Encloses(const Module* module) const;
 

@@ -136,6 +136,37 @@ TEST_F(SuperModules, BreakApartCommandUndoesBackIntoTheSuperModule) {
     EXPECT_EQ(back->FieldCount(), 13u);
 }
 
+TEST_F(SuperModules, RepetitionsAddedInsideKeepTheFieldListsWhole) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nMIX mix 2 adc-left 0.5 adc-right 0.7\r\n"
+                   "KNOB k 1\r\nTAIL tail\r\n"),
+              4);
+    SModule* inner = Combine({"mix"}, "inner");
+    SModule* outer = Combine({"inner", "k"}, "outer");
+    auto listed = [](const SModule& s) {
+        std::vector<const ModuleField*> v;
+        if (s.NameField()) v.push_back(s.NameField());
+        for (size_t i = 0; i < s.InnerCount(); ++i)
+            for (const ModuleField* f : s.InnerAt(i)->fields()) v.push_back(f);
+        return v;
+    };
+    Module* mix = inner->InnerAt(0);
+    UndoGroup history("history");
+    ModuleField* first = AddRepetition(*FindFieldByAttribute("in2", AttributeCode::NAME, *mix), nullptr, *mix);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::vector<const ModuleField*>(inner->fields().begin(), inner->fields().end()), listed(*inner));
+    EXPECT_EQ(std::vector<const ModuleField*>(outer->fields().begin(), outer->fields().end()), listed(*outer));
+    EXPECT_GE(outer->FieldIndex(first), 0);
+    DeleteRepetition(*first, *mix);
+    EXPECT_EQ(outer->FieldIndex(first), -1);
+    EXPECT_EQ(std::vector<const ModuleField*>(outer->fields().begin(), outer->fields().end()), listed(*outer));
+    // The extended form of the program still reads back.
+    std::string bytes, error;
+    ASSERT_TRUE(ProgramArchive(*program, bytes, error)) << error;
+    NdrFile back(db);
+    EXPECT_TRUE(ReadProgramArchive(bytes, "x.ndx", back));
+    EXPECT_EQ(ProgramText(back), Text());
+}
+
 TEST_F(SuperModules, CloneKeepsInternalConnectionsAndLosesExternalOnes) {
     ASSERT_EQ(Read(kTwoFilters), 5);
     SModule* s = Combine({"f1", "f2"});
@@ -225,7 +256,8 @@ TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
     // A top-level module is unchanged.
     EXPECT_EQ(FieldText(*F("k2", "value"), kFileForm), "\"^1\"");
     const std::string text = Text();
-    EXPECT_NE(text.find(";Ss=GROUP 1 OUTER outer\r\n;Ss=GROUP 1 INNER inner\r\nKNOB \"k1\" 7\r\n"),
+    EXPECT_NE(text.find(";Ss=GROUP 1 OUTER outer ;=0,0,100,0\r\n;Ss=GROUP 1 INNER inner ;=0,0,100,0\r\n"
+                        "KNOB \"k1\" 7 ;=0,0,100,0\r\n"),
               std::string::npos)
         << text;
 }
