@@ -17,6 +17,7 @@
 #include "app/morvelin_app.h"
 #include "app/morvelin_doc.h"
 #include "app/qt_ui.h"
+#include "edit/edit_actions.h"
 #include "prefs/colours.h"
 #include "prefs/qt_prefs.h"
 #include "program/caption_box.h"
@@ -305,9 +306,20 @@ void CMorvelinView::DoubleClickSelection() {
         BeginFieldEdit(f);
         return;
     }
-    if (f->Type() == FieldType::ED_STRING) BeginFieldEdit(f);
-    // Input connections are edited in the input connection dialog, which
-    // is not part of this build.
+    if (f->Type() == FieldType::ED_STRING) {
+        BeginFieldEdit(f);
+        return;
+    }
+    if (f->IsInput()) {
+        // Input connections: the Edit Input Connection dialog.
+        NdrFile* program = m_Document->Program();
+        SetCurrentUndoGroup(m_Document->UndoHistory());
+        if (program && RunEditInput(*program, *f, this)) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+        selectionTouched();
+    }
 }
 
 void CMorvelinView::BeginFieldEdit(ModuleField* field) {

@@ -1,7 +1,9 @@
 // The Nodrel text view driven through its real widget: lines, mouse
 // selection, in-place editing, dragging modules, the context menu, the
 // keyboard and zoom.
+#include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -132,10 +134,19 @@ private slots:
         QCOMPARE(history->StepCount(), size_t(2));
 
         // A control input holding a constant is an input connection: a
-        // double-click does not open the value editor on it.
+        // double-click opens the input connection dialog, not the editor.
+        bool dialogSeen = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = f.view()->findChild<QDialog*>(QStringLiteral("InputDlg"))) {
+                dialogSeen = dlg->isVisible();
+                dlg->reject();
+            }
+        });
         QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                            f.fieldPos("dly", "time"));
+        QVERIFY(dialogSeen);
         QVERIFY(!f.view()->FieldEditor()->isVisible());
+        QCOMPARE(history->StepCount(), size_t(2));
     }
 
     void editingTheNameChecksForDuplicates() {
