@@ -1,11 +1,14 @@
 // External controls, the Add Operator choice, the input-connection choice
 // and the text write-back.
+#include <algorithm>
+
 #include "edit/edit_commands.h"
 #include "edit/external_control.h"
 #include "edit/module_help.h"
 #include "edit/op_choice.h"
 #include "edit/text_writeback.h"
 #include "edit_fixture.h"
+#include "supermod/smodule.h"
 
 namespace morvelin::testing {
 namespace {
@@ -233,6 +236,29 @@ TEST_F(EditTest, ModuleHelpListsTheFields) {
     EXPECT_EQ(h.description, "A resonant filter");
     EXPECT_EQ(h.fields[3].description, "cut-off frequency");
     EXPECT_FALSE(OperatorHelp(nullptr, h));
+}
+
+}  // namespace
+}  // namespace morvelin::testing
+
+
+namespace morvelin::testing {
+namespace {
+
+TEST_F(EditTest, InputChoiceNamesAModuleInsideASuperModuleByItsFullName) {
+    Load(kEditProgram);
+    // Move the knob into a SuperModule "outer".
+    std::vector<std::unique_ptr<Module>> inner = d->program.TakeModules({M("k1")});
+    ASSERT_EQ(inner.size(), 1u);
+    auto sm = std::make_unique<SModule>();
+    sm->AddModules("OUTER", std::move(inner), "outer", false);
+    std::unique_ptr<Module> m = std::move(sm);
+    ASSERT_TRUE(d->program.AddModule(m, d->program.m_Head, false));
+    InputChoice c(d->program, *F("f1", "freq"));
+    std::vector<std::string> names;
+    for (const auto& s : c.Sources()) names.push_back(s.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "outer/k1"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "k1"), names.end());
 }
 
 }  // namespace
