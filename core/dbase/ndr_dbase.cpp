@@ -463,6 +463,9 @@ bool NdrDbase::SaveDatabase(const std::string& path) {
         if (!ec) target = real;
     }
     if (fs::is_directory(target, ec)) return fail({});
+    // A database file the user may not write is left alone, just as
+    // opening it for writing in place would fail.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) return fail({});
     fs::path temp = target;
     temp += ".saving-" + std::to_string(static_cast<long>(::getpid()));
     {

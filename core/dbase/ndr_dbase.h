@@ -200,8 +200,9 @@ public:
     // or to the recorded path when `path` is empty. The data goes to a
     // temporary file in the same folder that replaces the target only when
     // complete, so a failed save never leaves a damaged database behind.
-    // When the file cannot be written the box "Cannot save database"
-    // ("NdrDbase Error") is shown and false returned.
+    // When the file cannot be written (also when it exists and the user
+    // may not write it) the box "Cannot save database" ("NdrDbase Error")
+    // is shown and false returned.
     bool SaveDatabase(const std::string& path = std::string());
     // The stored form in memory.
     std::string StoredForm() const;

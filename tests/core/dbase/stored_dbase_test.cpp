@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "dbase/ndr_dbase.h"
 #include "ui/scripted_ui.h"
@@ -314,6 +315,21 @@ TEST_F(StoredDbaseTest, SaveReplacesTheFileWholeAndReportsFailure) {
         EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::Ok);
     }
     EXPECT_EQ(ReadFile(target), back.StoredForm());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(StoredDbaseTest, SaveLeavesAFileTheUserMayNotWrite) {
+    const fs::path target = dir / "ndrdbase.SBS";
+    WriteFile(target, "kept");
+    fs::permissions(target, fs::perms::owner_read);
+    if (::access(target.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write read-only files";
+    NdrDbase db;
+    ASSERT_TRUE(db.ParseText(Texts(1)));
+    EXPECT_FALSE(db.SaveDatabase(target.string()));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot save database");
+    EXPECT_EQ(ui.boxes[0].caption, "NdrDbase Error");
+    EXPECT_EQ(ReadFile(target), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
