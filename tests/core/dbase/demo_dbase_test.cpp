@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "dbase/ndr_dbase.h"
 #include "ui/scripted_ui.h"
@@ -86,16 +87,85 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
         for (const char* field : {"obj_desription", "obj_tag", "null", "zero", "nullobj", "left", "right"})
             EXPECT_TRUE(d->FindEntryByText(field, AttributeCode::NAME)) << head << " " << field;
     }
-    // The fields the module editors look for.
-    const std::pair<const char*, const char*> editorFields[] = {
-        {"CURVE", "npoints"},       {"CURVE", "point~1"},     {"M_UCURVE", "npoints"},
-        {"MULTITAP", "taps"},       {"MULTITAP", "obj~1_delay"}, {"MULTITAP2", "obj~1_delay"},
-        {"MULTIKNOB", "num_tweaks"}, {"MULTIKNOB", "val~1"},   {"WAVEFORM", "point~1"},
-        {"N_EXTCONTROL", "ctrl in"}, {"N_EXTCONTROL", "range"}, {"N_EXTCONTROL", "spec1"},
-        {"N_EXTCONTROL", "spec2"},   {"C_CONSTANT", "value"},   {"TEXTBLOCK", "line~1"},
+    // The module editors: the point field of point 0, the group it repeats
+    // in and the count field that group names ("32" for the fixed table).
+    struct PointTable {
+        const char* op;
+        const char* point;
+        FieldType pointType;
+        const char* count;
     };
-    for (auto [op, field] : editorFields)
-        EXPECT_TRUE(db.FindOperator(op)->FindEntryByText(field, AttributeCode::NAME)) << op << " " << field;
+    const PointTable tables[] = {
+        {"TEXTBLOCK", "line~1", FieldType::ED_STRING, "lines"},
+        {"WAVEFORM", "point~1", FieldType::ED_FLOAT, nullptr},
+        {"CURVE", "point~1", FieldType::ED_FLOAT, "npoints"},
+        {"C_CURVE", "point~1", FieldType::ED_FLOAT, "npoints"},
+        {"M_CURVE", "point~1", FieldType::ED_FLOAT, "npoints"},
+        {"M_UCURVE", "point~1", FieldType::ED_FLOAT, "npoints"},
+        {"MULTITAP", "obj~1_delay", FieldType::ED_FLOAT, "taps"},
+        {"MULTIKNOB", "val~1", FieldType::ED_FLOAT, "num_tweaks"},
+        {"MULTITAP2", "obj~1_delay", FieldType::ED_FLOAT, "taps"},
+    };
+    for (const PointTable& t : tables) {
+        SCOPED_TRACE(t.op);
+        const OperatorDesc* d = db.FindOperator(t.op);
+        ASSERT_TRUE(d);
+        std::string group;
+        const OperatorEntry* point = nullptr;
+        for (const auto& e : d->Entries()) {
+            if (e->Type() == FieldType::MULTIPLE) group = e->FieldText(AttributeCode::ACTION_SPECIFIER);
+            if (e->Type() == FieldType::MULTIPLEEND) group.clear();
+            if (EqualsIgnoreCase(e->Name(), t.point)) {
+                point = e.get();
+                break;
+            }
+        }
+        ASSERT_TRUE(point) << t.point;
+        EXPECT_EQ(point->Type(), t.pointType);
+        EXPECT_EQ(group, t.count ? std::string("@") + t.count : std::string("32"));
+        if (!t.count) continue;
+        const OperatorEntry* count = d->FindEntryByText(t.count, AttributeCode::NAME);
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->Type(), FieldType::ED_INT);
+        // The editors hold at most 128 points or lines and need the
+        // maximum to offer more.
+        const std::string max = count->FieldText(AttributeCode::MAXIMUM);
+        ASSERT_FALSE(max.empty());
+        EXPECT_GE(std::stoi(max), 2);
+        EXPECT_LE(std::stoi(max), 128);
+    }
+    // The text block editor removes every line of an emptied text.
+    EXPECT_EQ(db.FindOperator("TEXTBLOCK")->FindEntryByText("lines", AttributeCode::NAME)->FieldText(
+                  AttributeCode::MINIMUM),
+              "0");
+
+    // External controls: the input wired to the knob, the scale, and the
+    // two codes, whose limits hold source 29 with channel 15 and
+    // controller 120.
+    const OperatorDesc* ext = db.FindOperator("N_EXTCONTROL");
+    ASSERT_TRUE(ext);
+    const std::tuple<const char*, FieldType, int> extFields[] = {
+        {"ctrl in", FieldType::ED_CONTROL, 0},
+        {"range", FieldType::ED_FLOAT, 0},
+        {"spec1", FieldType::ED_INT, 29 * 256 + 15},
+        {"spec2", FieldType::ED_INT, 120 * 256},
+    };
+    for (auto [name, type, max] : extFields) {
+        const OperatorEntry* e = ext->FindEntryByText(name, AttributeCode::NAME);
+        ASSERT_TRUE(e) << name;
+        EXPECT_EQ(e->Type(), type) << name;
+        if (max) {
+            EXPECT_GE(std::stoi(e->FieldText(AttributeCode::MAXIMUM)), max) << name;
+        }
+    }
+    // Knobs and faders: a control output whose limits "auto" can read.
+    for (const char* knob : {"KNOB", "HFADER", "RFADER", "VFADER"}) {
+        const OperatorEntry* out = db.FindOperator(knob)->FindEntryOfType(FieldType::CONTROL, AttributeCode::NAME);
+        ASSERT_TRUE(out) << knob;
+        EXPECT_FALSE(out->FieldText(AttributeCode::MINIMUM).empty()) << knob;
+        EXPECT_FALSE(out->FieldText(AttributeCode::MAXIMUM).empty()) << knob;
+    }
+    EXPECT_TRUE(db.FindOperator("C_CONSTANT")->FindEntryByText("value", AttributeCode::NAME));
 }
 
 }  // namespace
