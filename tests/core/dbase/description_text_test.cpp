@@ -77,6 +77,7 @@ TEST(DescriptionText, BlanksLineEndsAndTrailingText) {
         {"no closing brace at all", "only {text", 0},
         {"empty text", "", 0},
         {"two descriptions", Description("d") + "\n\n" + Description("e"), 2},
+        {"a closing brace ends the skip and opens the block", "x}{TYPE:OPERATOR\nOPERATOR_NAME:q\n}}", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
