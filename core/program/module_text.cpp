@@ -1,12 +1,15 @@
 // The plain Nodrel form of a module: one line, the operator name followed
 // by the file form of every field that is not an output, then the layout
 // trailer. A comment line is a space and the comment.
+#include <algorithm>
+
 #include "dbase/ndr_dbase.h"
 #include "program/field_attributes.h"
 #include "program/field_text.h"
 #include "program/module.h"
 #include "program/nodrel_reader.h"
 #include "program/nodrel_writer.h"
+#include "supermod/smodule.h"
 
 namespace morvelin {
 
@@ -34,9 +37,19 @@ std::string LayoutTrailer(const Module& module, bool withFields) {
     return t;
 }
 
-void Module::WriteText(std::string& out) const {
+bool WritesText(const Module& module) {
+    if (module.IsSuperModule()) {
+        const auto& inner = static_cast<const SModule&>(module).inner().modules();
+        return std::any_of(inner.begin(), inner.end(),
+                           [](const auto& m) { return WritesText(*m); });
+    }
     // Pass-through nodes exist only inside the editor.
-    if (m_Operator && m_Operator->OperatorClass() == "NODE") return;
+    return !(module.m_Operator && module.m_Operator->OperatorClass() == "NODE");
+}
+
+void Module::WriteText(std::string& out) const {
+    if (!WritesText(*this)) return;
+    const size_t begin = out.size();
     out += TypeName();
     for (const ModuleField* f : m_Fields) {
         if (f->m_Flags & kFieldOutput) continue;
@@ -63,7 +76,12 @@ void Module::WriteText(std::string& out) const {
         if (t.size() > 1 && t[0] == '"' && t[1] == ';') t.insert(1, " ");
         out += t;
     }
-    out += LayoutTrailer(*this, true);
+    // A comment runs to the end of its line, so a trailer there would
+    // become part of the comment text when read back.
+    if (!IsComment()) out += LayoutTrailer(*this, true);
+    // The text ends at a zero byte when it is read; a value taken from an
+    // extended file may hold one.
+    std::replace(out.begin() + long(begin), out.end(), '\0', ' ');
     out += "\r\n";
 }
 

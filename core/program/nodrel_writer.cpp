@@ -21,24 +21,35 @@ namespace morvelin {
 
 namespace {
 
-// Writes `data` to a new temporary file in the target's folder and renames
-// it over the target. The previous file stays as it was unless the whole
-// new content reached the disk.
-bool ReplaceFile(const std::string& target, const std::string& data) {
+// The file a save to `target` replaces (a symbolic link is followed), or
+// an empty path when it cannot be written: a folder, a file the user may
+// not write (although the folder would let a new one take its place), or
+// a folder that takes no new file.
+std::filesystem::path WritableTarget(const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path path(target);
-    // Saving through a symbolic link replaces the file it names.
     if (fs::is_symlink(path, ec)) {
         fs::path resolved = fs::canonical(path, ec);
         if (!ec) path = resolved;
     }
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    if (fs::is_directory(path, ec)) return false;
-    // A file the user may not write stays as it is, although the folder
-    // would let a new one take its place.
-    if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return false;
+    if (fs::is_directory(path, ec)) return {};
+    if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return {};
+    if (::access(dir.c_str(), W_OK) != 0) return {};
+    return path;
+}
+
+// Writes `data` to a new temporary file in the target's folder and renames
+// it over the target. The previous file stays as it was unless the whole
+// new content reached the disk.
+bool ReplaceFile(const std::string& target, const std::string& data) {
+    namespace fs = std::filesystem;
+    const fs::path path = WritableTarget(target);
+    if (path.empty()) return false;
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -89,6 +100,8 @@ std::string GroupItem(const std::string& text) {
     if (plain) return text;
     std::string t = text;
     t.erase(std::remove(t.begin(), t.end(), '"'), t.end());
+    for (char& c : t)
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     return "\"" + t + "\"";
 }
 
@@ -153,10 +166,7 @@ bool WriteProgramFile(const std::string& path, NdrFile& program) {
         }
     } else {
         // Nothing to warn about when the file cannot be written at all.
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::path(target).parent_path();
-        if (dir.empty()) dir = ".";
-        if (::access(dir.c_str(), W_OK) != 0) return false;
+        if (WritableTarget(target).empty()) return false;
         CaptionBox(kSavingNodrelCaption, kSavingNodrelText);
         data = ProgramText(program);
     }

@@ -26,6 +26,11 @@ inline constexpr const char* kCannotStoreProgramCaption = "Cannot save file";
 // written.
 bool WriteProgramFile(const std::string& path, NdrFile& program);
 
+// Whether the module contributes anything to the plain form: pass-through
+// nodes do not, nor does a SuperModule holding nothing else (its group
+// line could not say how many lines follow it).
+bool WritesText(const Module& module);
+
 // The plain form of every module of the list, appended to `out`.
 void WriteModules(std::string& out, const ModuleList& modules);
 // The plain form of the whole program.
@@ -41,7 +46,8 @@ bool ProgramArchive(NdrFile& program, std::string& out, std::string& error);
 std::string LayoutTrailer(const Module& module, bool withFields);
 
 // A text in the group line's item syntax: quoted when it holds a blank, a
-// comma, a semicolon or nothing, so that it reads back as one item.
+// comma, a semicolon or nothing, so that it reads back as one item. Line
+// ends become blanks, as the group line ends at the first of them.
 std::string GroupItem(const std::string& text);
 
 }  // namespace morvelin

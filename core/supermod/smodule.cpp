@@ -378,13 +378,13 @@ std::unique_ptr<Module> SModule::Clone() const { return CloneSModule(); }
 // ---- plain form ----
 //   ";Ss=GROUP " count name instance [layout trailer without fields]
 // then the inner modules' lines. Pass-through nodes are not written and so
-// are not counted.
+// are not counted. A SuperModule with nothing to write writes no group
+// line: a count of 0 would not read back.
 void SModule::WriteText(std::string& out) const {
     size_t count = 0;
-    for (size_t i = 0; i < m_Inner.Count(); ++i) {
-        const Module* m = m_Inner.At(i);
-        if (!(m->m_Operator && m->m_Operator->OperatorClass() == "NODE")) ++count;
-    }
+    for (size_t i = 0; i < m_Inner.Count(); ++i)
+        if (WritesText(*m_Inner.At(i))) ++count;
+    if (count == 0) return;
     out += kGroupPrefix;
     out += std::to_string(count) + " " + GroupItem(m_Name) + " " + GroupItem(InstanceName(*this));
     out += LayoutTrailer(*this, false);
@@ -549,8 +549,12 @@ bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* 
     if (!program.database().NameIsFree(name)) return false;
     std::string cut = name;
     while (!cut.empty() && static_cast<unsigned char>(cut.back()) <= 32) cut.pop_back();
-    for (const auto& m : program.modules()) {
-        if (m.get() == smod) continue;
+    // SuperModules nested in others count too: two different SuperModules
+    // of one name could not be told apart in the library or in help.
+    std::vector<Module*> all;
+    for (const auto& m : program.modules()) m->CollectModules(all);
+    for (const Module* m : all) {
+        if (m == smod) continue;
         if (EqualsIgnoreCase(m->TypeName(), cut)) return false;
     }
     // The SuperModule library is not part of this build: no component

@@ -37,17 +37,28 @@ const NdrDbase& Database() {
     return *db;
 }
 
+// Plain text this system wrote must read back, whatever program it came
+// from.
+void ExpectReadable(const std::string& text) {
+    if (text.empty()) return;
+    NdrFile again(Database());
+    if (ReadProgramText(text, &Database(), true, again) == 0) {
+        std::fprintf(stderr, "written plain text does not read back:\n%s\n", text.c_str());
+        std::abort();
+    }
+}
+
 // What a document does with a program once it is read: resolve, write
 // both forms, read the extended form back. Nothing may crash, and the
 // program must read back from its own extended form.
 void Exercise(NdrFile& program) {
     program.ResolveConnections(true);
-    (void)ProgramText(program);
+    ExpectReadable(ProgramText(program));
     std::string bytes, error;
     if (!ProgramArchive(program, bytes, error)) return;  // e.g. an index the form cannot hold
     NdrFile back(program.database());
     if (!ReadProgramArchive(bytes, "fuzz.ndx", back)) std::abort();
-    (void)ProgramText(back);
+    ExpectReadable(ProgramText(back));
 }
 
 }  // namespace

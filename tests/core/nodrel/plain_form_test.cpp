@@ -2,6 +2,8 @@
 // written.
 #include "nodrel_fixture.h"
 
+#include "layout/module_layout.h"
+
 #include "program/field_text.h"
 #include "program/nodrel_tokenizer.h"
 #include "supermod/smodule.h"
@@ -71,6 +73,51 @@ TEST_F(PlainForm, CommentsThatLookLikeLayoutOrGroupsStayComments) {
     EXPECT_EQ(M(2)->FieldAt(0)->value(), " =10,20,100,0");
     EXPECT_TRUE(M(1)->m_Box.isEmpty());
     EXPECT_EQ(Text(), text);
+}
+
+TEST_F(PlainForm, CommentLinesWithABoxOrALevelKeepTheirTextExactly) {
+    // A placed comment (every module gets a box from re-Position) writes no
+    // trailer: it would become part of the comment when read back.
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n; note\r\nTAIL tail\r\n"), 3);
+    SetBox(0, 0, kModuleSize, *M(1));
+    M(1)->FieldAt(0)->m_Level = 1;
+    const std::string text = Text();
+    EXPECT_NE(text.find("\r\n ; note\r\n"), std::string::npos) << text;
+    ASSERT_EQ(Read(text), 3);
+    EXPECT_EQ(M(1)->FieldAt(0)->value(), " note");
+}
+
+TEST_F(PlainForm, ZeroBytesInValuesDoNotCutTheText) {
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    F("filt", "label")->SetValue(std::string("lo\0w", 4));
+    const std::string text = Text();
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    ASSERT_EQ(Read(text), 6);
+    EXPECT_EQ(F("filt", "label")->value(), "lo w");
+}
+
+TEST_F(PlainForm, SuperModulesWithNothingToWriteLeaveNoGroupLine) {
+    // Pass-through nodes are not written; a SuperModule holding only nodes
+    // would give a group line with the count 0, which does not read, and
+    // an outer group would count one item too many.
+    ASSERT_EQ(Read("HEADM adc t g n-out adc-null\r\n"
+                   ";Ss=GROUP 2 OUTER outer\r\n"
+                   ";Ss=GROUP 1 NODES nodes\r\n"
+                   "A_TO_A n adc-left\r\n"
+                   "KNOB k 1\r\n"
+                   "KNOB after 2\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    const std::string text = Text();
+    EXPECT_EQ(text,
+              "HEADM \"adc\" \"t\" \"g\" adc-left adc-null\r\n"
+              ";Ss=GROUP 1 OUTER outer\r\n"
+              "KNOB \"k\" 1\r\n"
+              "KNOB \"after\" 2\r\n"
+              "TAIL \"tail\"\r\n");
+    ASSERT_EQ(Read(text), 4);
+    EXPECT_EQ(static_cast<SModule*>(M(1))->InnerCount(), 1u);
+    EXPECT_EQ(InstanceName(*M(2)), "after");
 }
 
 TEST_F(PlainForm, EmptyAndQuotedValues) {
@@ -246,6 +293,11 @@ TEST_F(PlainForm, GroupNamesWithBlanksAreQuotedSoTheyReadBack) {
     ASSERT_EQ(Read(text), 3);
     EXPECT_EQ(M(1)->TypeName(), "My Group");
     EXPECT_EQ(InstanceName(*M(1)), "the, group");
+    // The group line ends at the first line end: one in a name is a blank.
+    static_cast<SModule*>(M(1))->SetName("two\r\nlines");
+    ASSERT_EQ(Read(Text()), 3);
+    EXPECT_EQ(M(1)->TypeName(), "two  lines");
+    EXPECT_EQ(static_cast<SModule*>(M(1))->InnerCount(), 1u);
 }
 
 // ---- files ----
@@ -300,6 +352,15 @@ TEST_F(PlainForm, SavingPlainShowsTheSuppressibleBox) {
     ASSERT_TRUE(WriteProgramFile(Path("out.NdX"), *program));
     EXPECT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(program->m_FileVersion, 3);
+}
+
+TEST_F(PlainForm, SavingOntoAFolderAsksNothingAndFails) {
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    const std::string p = Path("folder.ndr");
+    std::filesystem::create_directory(p);
+    EXPECT_FALSE(WriteProgramFile(p, *program));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(p));
 }
 
 TEST_F(PlainForm, SavingIntoAMissingFolderFailsAndWritesNothing) {

@@ -234,6 +234,9 @@ TEST_F(SuperModules, NamesAreFreeUnlessAnOperatorOrAnotherModuleHasThem) {
     EXPECT_FALSE(IsNameFree("pair", *program, nullptr));
     EXPECT_TRUE(IsNameFree("pair", *program, s));
     EXPECT_TRUE(IsNameFree("other", *program, s));
+    // A SuperModule nested in another still holds its name.
+    Combine({"pair", "k1"}, "outer");
+    EXPECT_FALSE(IsNameFree("PAIR", *program, nullptr));
 }
 
 TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
