@@ -7,6 +7,12 @@
 
 namespace morvelin {
 
+// Commands of the program views that the shared tables do not number.
+namespace viewcmd {
+inline constexpr int kFont = 32796;
+inline constexpr int kRedraw = 32830;
+}  // namespace viewcmd
+
 struct CommandState {
     bool enabled = true;
     bool checkable = false;

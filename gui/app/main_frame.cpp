@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -23,7 +25,12 @@
 #include "app/child_frame.h"
 #include "app/morvelin_doc.h"
 #include "app/qt_ui.h"
+#include "app/text_frame.h"
 #include "dbase/ndr_dbase.h"
+#include "edit/edit_command_ids.h"
+#include "edit/external_control.h"
+#include "edit/reorder.h"
+#include "program/field_attributes.h"
 #include "settings/settings.h"
 #include "textview/morvelin_view.h"
 #include "view/command_ids.h"
@@ -32,7 +39,7 @@ namespace morvelin {
 
 namespace {
 constexpr const char* kModeSection = "Mode";
-constexpr const char* kSampleModeKey = "SampleMode";
+
 
 QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name),
@@ -43,6 +50,40 @@ QIcon themedIcon(const char* name, const char* resource) {
     return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QString::fromLatin1(resource)));
 }
 
+// Toolbar pictures for Cut, Copy and Paste when the desktop theme has
+// none: drawn once, in the palette's text colour.
+QIcon drawnIcon(const char* what) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    p.setPen(QPen(ink, 1.4));
+    const QString w = QString::fromLatin1(what);
+    if (w == QLatin1String("cut")) {
+        p.drawEllipse(QRectF(3, 12, 5, 5));
+        p.drawEllipse(QRectF(12, 12, 5, 5));
+        p.drawLine(QPointF(7, 12.5), QPointF(14, 2));
+        p.drawLine(QPointF(13, 12.5), QPointF(6, 2));
+    } else if (w == QLatin1String("copy")) {
+        p.setBrush(QApplication::palette().color(QPalette::Base));
+        p.drawRect(QRectF(3, 2, 10, 12));
+        p.drawRect(QRectF(7, 6, 10, 12));
+        for (int y = 9; y <= 15; y += 3) p.drawLine(QPointF(9, y), QPointF(15, y));
+    } else {
+        p.setBrush(QColor(200, 160, 100));
+        p.drawRoundedRect(QRectF(3, 3, 12, 15), 1.5, 1.5);
+        p.setBrush(QApplication::palette().color(QPalette::Base));
+        p.drawRect(QRectF(8, 7, 9, 11));
+        p.setBrush(ink);
+        p.drawRect(QRectF(6, 1.5, 6, 3));
+    }
+    return QIcon(pm);
+}
+QIcon themedIcon(const char* name, QIcon fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name), fallback);
+}
+
 QString stripAmpersand(QString t) {
     if (t.startsWith(QLatin1Char('&'))) t.remove(0, 1);
     return t;
@@ -51,11 +92,17 @@ QString stripAmpersand(QString t) {
 
 CMainFrame::CMainFrame(CMorvelinApp* app) : m_App(app), m_Database(std::make_unique<NdrDbase>()) {
     setObjectName(QStringLiteral("MainFrame"));
-    m_SampleMode = ReadIntSetting(kModeSection, kSampleModeKey, 0);
+    // The mode of the run: the attribute expressions and the High/Normal
+    // Samp Rates commands read and change it.
+    morvelin::SetSampleMode(ReadIntSetting(kModeSection, kSampleModeKey, 0) != 0 ? 1 : 0);
 }
 
+int CMainFrame::SampleMode() const { return morvelin::SampleMode(); }
+void CMainFrame::SetSampleMode(int mode) { morvelin::SetSampleMode(mode); }
+
 CMainFrame::~CMainFrame() {
-    WriteIntSetting(kModeSection, kSampleModeKey, m_SampleMode);
+    WriteIntSetting(kModeSection, kSampleModeKey, morvelin::SampleMode());
+    morvelin::ClearSampleMode();
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
     if (m_MdiArea) {
@@ -161,6 +208,81 @@ void CMainFrame::createActions() {
 
     // Save's keys: Ctrl+S sends the program to the device in program
     // views, so Save keeps the menu without an accelerator of its own.
+
+    // Edit menu.
+    a = makeAction(cmd::kEditUndo, tr("&Undo\tCtrl+Z"));
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    a->setStatusTip(tr("Undo the last change"));
+    a = makeAction(cmd::kEditCut, tr("Cu&t\tCtrl+X"));
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    a->setIcon(themedIcon("edit-cut", drawnIcon("cut")));
+    a->setStatusTip(tr("Cut the selected modules to the clipboard"));
+    a = makeAction(cmd::kEditCopy, tr("&Copy\tCtrl+C"));
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    a->setIcon(themedIcon("edit-copy", drawnIcon("copy")));
+    a->setStatusTip(tr("Copy the selected modules or value to the clipboard"));
+    a = makeAction(cmd::kEditPaste, tr("&Paste\tCtrl+V"));
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    a->setIcon(themedIcon("edit-paste", drawnIcon("paste")));
+    a->setStatusTip(tr("Insert the clipboard's modules or value"));
+    a = makeAction(cmd::kAddModule, tr("&Add Module\tCtrl+A"));
+    a->setStatusTip(tr("Add modules after the selection"));
+    a = makeAction(cmd::kDeleteModule, tr("&Delete Module\tDel"));
+    a->setStatusTip(tr("Delete the selected modules"));
+    makeAction(editcmd::kAddComment, tr("Add comment"))->setStatusTip(tr("Insert a comment line"));
+    makeAction(editcmd::kRemoveComments, tr("Remove all comments"))
+        ->setStatusTip(tr("Delete every comment line"));
+    makeAction(cmd::kAddRepeatingField, tr("Add Repeating Field\tCtrl+A"))
+        ->setStatusTip(tr("Add one repeat of the selected field's group"));
+    makeAction(cmd::kDeleteRepeatingField, tr("Delete Repeating Field\tDel"))
+        ->setStatusTip(tr("Remove the selected field's repeat"));
+    makeAction(cmd::kSelectAll, tr("Select All"))->setStatusTip(tr("Select every module"));
+    makeAction(cmd::kHideField, tr("Hide Field\tAlt+H"))
+        ->setStatusTip(tr("Hide or show the selected connection"));
+    makeAction(editcmd::kSetTitleAuthor, tr("Set title,author"))
+        ->setStatusTip(tr("Edit the program's title and author"));
+    makeAction(editcmd::kRemoveConstants, tr("remove C_CONSTANTs"))
+        ->setStatusTip(tr("Write constant values into the inputs they feed"));
+    makeAction(editcmd::kReOrder, tr("re-Order"))->setStatusTip(QString::fromLatin1(kReorderStatusText));
+    makeAction(editcmd::kAddRemote, tr("Add *remote*"))
+        ->setStatusTip(QString::fromLatin1(kAddRemoteStatusText));
+
+    // Accelerators without a menu item: they act on the active view.
+    a = makeAction(editcmd::kCtrlA, QStringLiteral("Ctrl+A"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    addAction(a);
+    a = makeAction(editcmd::kDeleteKey, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete));
+    addAction(a);
+    a = makeAction(editcmd::kFind, QStringLiteral("Find"), QKeySequence(Qt::Key_F2));
+    addAction(a);
+    a = makeAction(editcmd::kFindNext, QStringLiteral("Find next"), QKeySequence(Qt::Key_F3));
+    addAction(a);
+    // Alt+H is also the Help menu's mnemonic: the program view takes the
+    // key while it has the focus (and then runs this command), elsewhere
+    // it opens Help.
+    a = makeAction(editcmd::kToggleConnection, QStringLiteral("Hide/Reveal Connection"));
+    addAction(a);
+
+    // View menu.
+    a = makeAction(cmd::kViewAsNodrel, tr("as Nodrel"));
+    a->setCheckable(true);
+    makeAction(cmd::kViewAsText, tr("as Text"))->setStatusTip(tr("Edit the program as Nodrel text"));
+    makeAction(cmd::kUndoTree, tr("Undo Tree"))->setStatusTip(tr("Show the recorded changes"));
+    a = makeAction(cmd::kShowLineNumbers, tr("show Line Numbers"));
+    a->setCheckable(true);
+    makeAction(viewcmd::kFont, tr("Font"))->setStatusTip(tr("Choose the font of the text view"));
+    makeAction(viewcmd::kRedraw, tr("Redraw"))->setStatusTip(tr("Paint the view again"));
+
+    // Preferences menu.
+    a = makeAction(editcmd::kHighSampleRates, tr("High Samp Rates"));
+    a->setCheckable(true);
+    a->setStatusTip(tr("Allow sample rates above 50 kHz"));
+    a = makeAction(editcmd::kNormalSampleRates, tr("Normal Samp Rates"));
+    a->setCheckable(true);
+    a->setStatusTip(tr("Sample rates up to 50 kHz"));
+
+    // Help.
+    a = makeAction(cmd::kOnModules, tr("on &Modules"));
+    a->setStatusTip(tr("Describe the selected module's operator and its fields"));
 }
 
 void CMainFrame::createMenus() {
@@ -181,8 +303,9 @@ void CMainFrame::createMenus() {
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
         return m;
     };
-    auto helpMenu = [this] {
+    auto helpMenu = [this](bool program) {
         auto* m = new QMenu(tr("&Help"), this);
+        if (program) m->addAction(Action(cmd::kOnModules));
         m->addAction(Action(cmd::kContextHelp));
         m->addSeparator();
         m->addAction(Action(cmd::kAppAbout));
@@ -193,21 +316,42 @@ void CMainFrame::createMenus() {
     QMenu* view = new QMenu(tr("&View"), this);
     view->addAction(Action(cmd::kViewToolbar));
     view->addAction(Action(cmd::kViewStatusBar));
-    m_FrameMenus = {fileMenu(false), view, helpMenu()};
+    m_FrameMenus = {fileMenu(false), view, helpMenu(false)};
 
     // A program document is active.
+    auto add = [this](QMenu* m, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == cmd::kSeparator) m->addSeparator();
+            else m->addAction(Action(id));
+        }
+    };
+    constexpr int sep = cmd::kSeparator;
+    QMenu* edit = new QMenu(tr("&Edit"), this);
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    add(edit, {cmd::kEditUndo, sep, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, sep,
+               cmd::kAddModule, cmd::kDeleteModule, editcmd::kAddComment, editcmd::kRemoveComments, sep,
+               cmd::kAddRepeatingField, cmd::kDeleteRepeatingField, sep, cmd::kSelectAll,
+               cmd::kHideField, sep, editcmd::kSetTitleAuthor, editcmd::kRemoveConstants,
+               editcmd::kReOrder});
     QMenu* pview = new QMenu(tr("&View"), this);
+    pview->setObjectName(QStringLiteral("ViewMenu"));
+    add(pview, {cmd::kViewAsNodrel, cmd::kViewAsText, cmd::kUndoTree, sep, cmd::kShowLineNumbers,
+                viewcmd::kFont});
     QMenu* zoom = pview->addMenu(tr("&Zoom"));
     zoom->setObjectName(QStringLiteral("ZoomMenu"));
     zoom->addAction(Action(cmd::kZoomIn));
     zoom->addAction(Action(cmd::kZoomOut));
-    pview->addSeparator();
-    pview->addAction(Action(cmd::kViewToolbar));
-    pview->addAction(Action(cmd::kViewStatusBar));
+    add(pview, {viewcmd::kRedraw, sep, cmd::kViewToolbar, cmd::kViewStatusBar});
+    QMenu* midi = new QMenu(tr("&Midi"), this);
+    midi->setObjectName(QStringLiteral("MidiMenu"));
+    add(midi, {editcmd::kAddRemote});
+    QMenu* prefs = new QMenu(tr("&Preferences"), this);
+    prefs->setObjectName(QStringLiteral("PreferencesMenu"));
+    add(prefs, {editcmd::kHighSampleRates, editcmd::kNormalSampleRates});
     m_WindowMenu = new QMenu(tr("&Window"), this);
     connect(m_WindowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
     updateWindowMenu();
-    m_ProgramMenus = {fileMenu(true), pview, m_WindowMenu, helpMenu()};
+    m_ProgramMenus = {fileMenu(true), edit, pview, midi, prefs, m_WindowMenu, helpMenu(true)};
 
     for (QMenu* m : m_FrameMenus + m_ProgramMenus)
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
@@ -242,13 +386,17 @@ void CMainFrame::createToolBar() {
     m_ToolBar->addAction(Action(cmd::kFileOpen));
     m_ToolBar->addAction(Action(cmd::kFileSave));
     m_ToolBar->addSeparator();
+    m_ToolBar->addAction(Action(cmd::kEditCut));
+    m_ToolBar->addAction(Action(cmd::kEditCopy));
+    m_ToolBar->addAction(Action(cmd::kEditPaste));
+    m_ToolBar->addSeparator();
     m_ToolBar->addAction(Action(cmd::kZoomIn));
     m_ToolBar->addAction(Action(cmd::kZoomOut));
     m_ToolBar->addSeparator();
     m_ToolBar->addAction(Action(cmd::kAppAbout));
     m_ToolBar->addAction(Action(cmd::kContextHelp));
     for (QAction* a : m_ToolBar->actions())
-        if (!a->isSeparator()) a->setToolTip(stripAmpersand(a->text().section(QLatin1Char('\t'), 0, 0)).remove(QStringLiteral("...")));
+        if (!a->isSeparator()) a->setToolTip(a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
 }
 
 void CMainFrame::createStatusBar() {
@@ -331,6 +479,23 @@ CMorvelinView* CMainFrame::ActiveView() const {
     return w ? qobject_cast<CMorvelinView*>(w->widget()) : nullptr;
 }
 
+CTextFrame* CMainFrame::ActiveTextFrame() const {
+    QMdiSubWindow* w = m_MdiArea ? m_MdiArea->activeSubWindow() : nullptr;
+    if (!w) w = m_LastActive;
+    return qobject_cast<CTextFrame*>(w);
+}
+
+QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
+    m_MdiArea->addSubWindow(child);
+    child->setWindowIcon(windowIcon());
+    const QSize area = m_MdiArea->viewport()->size();
+    child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
+    child->show();
+    m_MdiArea->setActiveSubWindow(child);
+    child->widget()->setFocus();
+    return child;
+}
+
 CMorvelinDoc* CMainFrame::ActiveDocument() const {
     CMorvelinView* v = ActiveView();
     return v ? v->GetDocument() : nullptr;
@@ -353,7 +518,9 @@ QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
 void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     if (w) m_LastActive = w;
     else if (m_MdiArea->subWindowList().isEmpty()) m_LastActive = nullptr;
-    const bool program = ActiveView() != nullptr;
+    // A text window edits too: it shows the program set, whose program
+    // commands it leaves disabled.
+    const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
     if (program != m_ProgramMenuShown) showMenuSet(program);
     UpdateCaption();
     UpdateCommandStates();
@@ -369,6 +536,8 @@ void CMainFrame::UpdateCaption() {
     const bool maximized = active && active->isMaximized();
     if (CMorvelinDoc* doc = ActiveDocument(); doc && !maximized)
         caption += QStringLiteral(" - ") + toQ(doc->GetTitle());
+    else if (CTextFrame* t = ActiveTextFrame(); t && !maximized)
+        caption += QStringLiteral(" - ") + t->windowTitle();
     setWindowTitle(caption);
 }
 
@@ -415,7 +584,9 @@ void CMainFrame::UpdateCommandStates() {
         CommandState st;
         st.checkable = it.value()->isCheckable();
         bool handled = false;
-        if (CMorvelinView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
+        if (CTextFrame* t = ActiveTextFrame()) handled = t->OnUpdateCommand(id, st);
+        if (!handled)
+            if (CMorvelinView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
         if (!handled)
             if (CMorvelinDoc* d = ActiveDocument()) handled = d->OnUpdateCommand(id, st);
         if (!handled) handled = OnUpdateCommand(id, st);
@@ -428,6 +599,7 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
+    if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
     if (OnCommand(id)) return true;

@@ -22,6 +22,7 @@ namespace morvelin {
 class CMorvelinApp;
 class CMorvelinDoc;
 class CMorvelinView;
+class CTextFrame;
 class NdrDbase;
 
 inline constexpr const char* kFrameTitle = "Morvelin Windows Application";
@@ -39,14 +40,20 @@ public:
 
     NdrDbase& Database() { return *m_Database; }
     QMdiArea* MdiArea() const { return m_MdiArea; }
-    int SampleMode() const { return m_SampleMode; }
-    void SetSampleMode(int mode) { m_SampleMode = mode; }
+    // [Mode] SampleMode: read when the frame is made, written back when it
+    // goes; in between the process-wide mode of the attribute expressions.
+    int SampleMode() const;
+    void SetSampleMode(int mode);
 
     // The view of the active child window, or nullptr.
     CMorvelinView* ActiveView() const;
     CMorvelinDoc* ActiveDocument() const;
     // Puts a view in a new child window and shows it.
     QMdiSubWindow* AddChildWindow(CMorvelinView* view);
+    // The active general text window, or nullptr.
+    CTextFrame* ActiveTextFrame() const;
+    // Shows a general text window and makes it active.
+    QMdiSubWindow* AddTextWindow(CTextFrame* child);
 
     // Adds a command to a menu of the program-document set (the menu is
     // made, before the Window menu, when that set has none of this title),
@@ -106,7 +113,6 @@ private:
 
     CMorvelinApp* m_App;
     std::unique_ptr<NdrDbase> m_Database;
-    int m_SampleMode = 0;
     QMdiArea* m_MdiArea = nullptr;
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;

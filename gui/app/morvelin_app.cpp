@@ -1,6 +1,10 @@
 #include "app/morvelin_app.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -13,6 +17,10 @@
 #include "app/main_frame.h"
 #include "app/morvelin_doc.h"
 #include "app/qt_ui.h"
+#include "app/text_frame.h"
+#include "edit/text_document.h"
+#include "edit/text_writeback.h"
+#include "program/ndr_file.h"
 #include "settings/settings.h"
 #include "textview/morvelin_view.h"
 #include "view/command_ids.h"
@@ -71,10 +79,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     // 3. The recent-file list.
     LoadRecentFileList();
 
-    // 4. The program template. 5. The general text document is not part
-    //    of this build, so [Mode] ViewText registers nothing more.
+    // 4. The program template. 5. The general text template when
+    //    [Mode] ViewText is set.
     m_Templates.clear();
     m_Templates.emplace_back(kProgramTemplate);
+    if (m_ViewText != 0) m_Templates.emplace_back(kTextDocTemplate);
 
     // 6. The main frame.
     m_MainFrame = std::make_unique<CMainFrame>(this);
@@ -90,7 +99,7 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
             OpenDocumentFile(f);
             opened = true;
         }
-    if (!opened) OnFileNew();
+    if (!opened) newProgramDocument();
 
     // 9. Show the frame (it accepts dropped files).
     m_MainFrame->show();
@@ -117,6 +126,79 @@ CMorvelinDoc* CMorvelinApp::newDocumentObject() {
 }
 
 CMorvelinDoc* CMorvelinApp::OnFileNew() {
+    if (m_Templates.size() < 2) return newProgramDocument();
+    const int kind = ChooseDocumentKind();
+    if (kind == 0) return newProgramDocument();
+    if (kind == 1) NewTextDocument();
+    return nullptr;
+}
+
+int CMorvelinApp::ChooseDocumentKind() {
+    QDialog dlg(m_MainFrame.get());
+    dlg.setObjectName(QStringLiteral("NewDialog"));
+    dlg.setWindowTitle(QStringLiteral("New"));
+    auto* list = new QListWidget(&dlg);
+    list->setObjectName(QStringLiteral("DocumentKinds"));
+    for (const DocTemplate& t : m_Templates) list->addItem(t.documentName());
+    list->setCurrentRow(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted) return -1;
+    return list->currentRow();
+}
+
+CTextFrame* CMorvelinApp::NewTextDocument() {
+    auto* doc = new CTextDocument;
+    auto* frame = new CTextFrame(doc);
+    m_MainFrame->AddTextWindow(frame);
+    return frame;
+}
+
+CTextFrame* CMorvelinApp::OpenTextFile(const QString& path) {
+    auto* doc = new CTextDocument;
+    if (!doc->OnOpenDocument(pathFromQ(path))) {
+        delete doc;
+        ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+        return nullptr;
+    }
+    AddToRecentFileList(path);
+    auto* frame = new CTextFrame(doc);
+    m_MainFrame->AddTextWindow(frame);
+    return frame;
+}
+
+CTextFrame* CMorvelinApp::OpenProgramAsText(CMorvelinDoc* source) {
+    if (!source || !source->Program()) return nullptr;
+    auto* doc = new CTextDocument;
+    if (!doc->OpenFromProgram(source->Editing(), source->Program()->database())) {
+        delete doc;
+        return nullptr;
+    }
+    source->AttachTextDocument(doc);
+    QObject::connect(doc, &CTextDocument::programWrittenBack, source,
+                     [source] { source->UpdateAllViews(nullptr); });
+    // The name of a text made from a program never stays in the list.
+    m_RecentFiles.removeIf(
+        [](const QString& f) { return f.contains(QLatin1String(kProgramTextSaveName)); });
+    auto* frame = new CTextFrame(doc);
+    m_MainFrame->AddTextWindow(frame);
+    return frame;
+}
+
+QList<CTextFrame*> CMorvelinApp::TextFrames() const {
+    QList<CTextFrame*> out;
+    if (!m_MainFrame) return out;
+    for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
+        if (auto* t = qobject_cast<CTextFrame*>(w)) out << t;
+    return out;
+}
+
+CMorvelinDoc* CMorvelinApp::newProgramDocument() {
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnNewDocument()) {
         DocumentClosed(doc);
@@ -161,6 +243,11 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
             return d.get();
         }
     }
+    // Text files open as general text when that kind is registered.
+    if (m_ViewText != 0 && qpath.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
+        OpenTextFile(full);
+        return nullptr;
+    }
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnOpenDocument(path)) {
         DocumentClosed(doc);
@@ -181,6 +268,12 @@ CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
 }
 
 bool CMorvelinApp::SaveAllModified() {
+    // Texts first: writing one back changes its program's document.
+    for (CTextFrame* t : TextFrames()) {
+        if (!t->Document()->CanClose()) return false;
+        // Asked once: it closes without a second question.
+        t->Document()->SetModified(false);
+    }
     for (const auto& d : m_Documents)
         if (!d->SaveModified()) return false;
     return true;

@@ -15,6 +15,7 @@ namespace morvelin {
 class CMainFrame;
 class CMorvelinDoc;
 class CMorvelinView;
+class CTextFrame;
 class QtUi;
 
 // A document kind: the seven newline-separated fields of its template
@@ -61,8 +62,17 @@ public:
     // EnsureDatabase on the frame's database.
     bool EnsureDatabase(bool showMessage);
 
-    // Documents.
+    // Documents. New: with the general text kind registered the user picks
+    // "Morvelin Document" or "Text file" first (nullptr unless a program
+    // document was made).
     CMorvelinDoc* OnFileNew();
+    // The New dialog: the index of the chosen template, -1 on Cancel.
+    int ChooseDocumentKind();
+    CTextFrame* NewTextDocument();
+    CTextFrame* OpenTextFile(const QString& path);
+    // "as Text": the program's Nodrel text in a text window of its own.
+    CTextFrame* OpenProgramAsText(CMorvelinDoc* source);
+    QList<CTextFrame*> TextFrames() const;
     void OnFileOpen();
     // Opens a path as a document in a new window; nullptr when the open
     // was abandoned (the reason has been shown).
@@ -89,6 +99,7 @@ public:
 
 private:
     CMorvelinDoc* newDocumentObject();
+    CMorvelinDoc* newProgramDocument();
 
     std::unique_ptr<QtUi> m_Ui;
     std::unique_ptr<CMainFrame> m_MainFrame;

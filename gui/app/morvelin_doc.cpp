@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/morvelin_app.h"
 #include "app/qt_ui.h"
+#include "edit/text_document.h"
 #include "program/ndr_file.h"
 #include "textview/morvelin_view.h"
 #include "ui/ui.h"
@@ -26,6 +27,9 @@ CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
 
 CMorvelinDoc::~CMorvelinDoc() {
     for (CMorvelinView* v : m_Views) v->disconnect(this);
+    // Texts made from this program stay open as plain texts.
+    for (const QPointer<CTextDocument>& t : m_TextDocuments)
+        if (t) t->DetachProgram();
     if (CurrentUndoGroup() == m_Undo.get()) SetCurrentUndoGroup(nullptr);
     m_Program.reset();
     m_Undo.reset();
@@ -52,8 +56,22 @@ bool CMorvelinDoc::OnOpenDocument(const std::string& path) {
     return OpenProgramFile(*m_Program, path);
 }
 
+void CMorvelinDoc::ClearHistory() {
+    ResetHistoryRoot(m_Undo);
+    m_HistoryCleared = true;
+    m_SavedAtCount = 0;
+}
+
+void CMorvelinDoc::AttachTextDocument(CTextDocument* text) {
+    m_TextDocuments.removeAll(nullptr);
+    if (text && !m_TextDocuments.contains(text)) m_TextDocuments.append(text);
+}
+
 bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     const bool ok = LoadReceivedProgram(m_State, *m_Program, text);
+    // Every module was replaced: no older step may be undone.
+    ClearHistory();
+    m_HistoryCleared = IsModified();
     m_App->AddToRecentFileList(pathToQ(m_State.PathName()));
     emit titleChanged();
     if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
@@ -64,6 +82,11 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     if (!SaveProgramFile(*m_Program, path)) return false;
     SetModifiedFlag(false);
+    // The file now holds the program as it is after the steps recorded so
+    // far: undoing back to an empty history means unchanged only when
+    // there were none.
+    m_HistoryCleared = false;
+    m_SavedAtCount = m_Undo ? m_Undo->RecordedCount() : 0;
     return true;
 }
 

@@ -5,16 +5,19 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <string>
 
 #include "app/command_target.h"
+#include "edit/edit_context.h"
 #include "view/document_rules.h"
 
 namespace morvelin {
 
 class CMorvelinApp;
 class CMorvelinView;
+class CTextDocument;
 class NdrFile;
 class UndoGroup;
 
@@ -55,6 +58,20 @@ public:
 
     NdrFile* Program() const { return m_Program.get(); }
     UndoGroup* UndoHistory() const { return m_Undo.get(); }
+    // What the editing commands work on: this document's program, history
+    // and modified flag.
+    EditDocument& Editing() { return m_Editing; }
+    // Replaces the history by an empty one: after every module of the
+    // program was replaced no older step may be undone.
+    void ClearHistory();
+    // True when undoing back to an empty history does not give the
+    // program of the file: the history was cleared while the program
+    // differed from it, or the file was saved after recorded steps.
+    bool HistoryWasCleared() const { return m_HistoryCleared || m_SavedAtCount != 0; }
+
+    // "as Text": a general text document made from this program writes
+    // its text back here on save. It is told when this document goes.
+    void AttachTextDocument(CTextDocument* text);
     // 0 for an ordinary document; a SuperModule editing document has its
     // parent's level + 1.
     int NestingLevel() const { return m_NestingLevel; }
@@ -86,6 +103,25 @@ private:
     QList<CMorvelinView*> m_Views;
     CMorvelinView* m_ParentView = nullptr;
     int m_NestingLevel = 0;
+    bool m_HistoryCleared = false;
+    int m_SavedAtCount = 0;  // recorded steps of the history at the last save
+    QList<QPointer<CTextDocument>> m_TextDocuments;
+
+    class EditAdapter : public EditDocument {
+    public:
+        explicit EditAdapter(CMorvelinDoc& doc) : m_Doc(doc) {}
+        NdrFile& Program() override { return *m_Doc.m_Program; }
+        UndoGroup* History() override { return m_Doc.m_Undo.get(); }
+        void SetModified(bool modified) override { m_Doc.SetModifiedFlag(modified); }
+        bool IsModified() const override { return m_Doc.IsModified(); }
+        void ClearHistory() override { m_Doc.ClearHistory(); }
+        bool HistoryWasCleared() const override { return m_Doc.HistoryWasCleared(); }
+        int NestingLevel() const override { return m_Doc.m_NestingLevel; }
+
+    private:
+        CMorvelinDoc& m_Doc;
+    };
+    EditAdapter m_Editing{*this};
 };
 
 }  // namespace morvelin

@@ -17,7 +17,10 @@
 #include "app/morvelin_app.h"
 #include "app/morvelin_doc.h"
 #include "app/qt_ui.h"
+#include "edit/clipboard.h"
 #include "edit/edit_actions.h"
+#include "edit/edit_command_ids.h"
+#include "edit/external_control.h"
 #include "prefs/colours.h"
 #include "prefs/qt_prefs.h"
 #include "program/caption_box.h"
@@ -293,7 +296,13 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CMorvelinView::DoubleClickSelection() {
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) return;  // a module alone: the specifier display is not part of this build
+    if (!f) {
+        // A module alone. The specifier display is not part of this build;
+        // an external control opens its *remote* dialog instead.
+        EditContext ctx = editContext();
+        if (CanEditRemote(ctx)) OnCommand(editcmd::kEditRemote);
+        return;
+    }
     if (f->m_Flags & kFieldExternal) {
         showExternalBox();
         return;
@@ -419,7 +428,28 @@ void CMorvelinView::moveSelection(int dx, int dy) {
     selectionTouched();
 }
 
+bool CMorvelinView::event(QEvent* event) {
+    // Alt+H toggles the selected connection here; the menu bar would take
+    // it as the Help menu's mnemonic.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_H && (k->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return NScrollView::event(event);
+}
+
 void CMorvelinView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_H && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        if (CMorvelinApp* app = CMorvelinApp::Instance())
+            if (CMainFrame* f = app->MainFrame()) {
+                f->RouteCommand(editcmd::kToggleConnection);
+                f->UpdateCommandStates();
+            }
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left: moveSelection(-1, 0); return;
     case Qt::Key_Right: moveSelection(1, 0); return;
@@ -495,7 +525,7 @@ QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
-    const unsigned state = ContextMenuState(m_Selection, false);
+    const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items = BuildContextMenuItems(
         kMaskTextView, state, ModuleSpecificText(m_Selection),
         [frame](int id) { return frame && frame->Action(id) != nullptr; });
@@ -548,22 +578,117 @@ void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     selectionTouched();
 }
 
+EditContext CMorvelinView::editContext() {
+    return EditContext{m_Document->Editing(), m_Selection, m_Document->Program()->database(), &m_Find};
+}
+
+bool CMorvelinView::textMode() const {
+    const NdrFile* p = m_Document->Program();
+    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+}
+
+void CMorvelinView::scrollToModuleLine(int line) {
+    // `line` counts the program's modules; the view shows one line each
+    // (a SuperModule window leaves out the head and the tail).
+    buildLayout();
+    NdrFile* p = m_Document->Program();
+    Module* m = p && line >= 0 && size_t(line) < p->Count() ? p->At(size_t(line)) : nullptr;
+    if (const TextLine* l = m ? m_Layout.LineOf(m) : nullptr) ScrollTo(Geometry().ScrollX(), l->top);
+    else if (line == 0) ScrollTo(Geometry().ScrollX(), 0);
+}
+
+bool CMorvelinView::runEditCommand(int id) {
+    CommitFieldEdit();
+    // The command records into this document's history, whichever view
+    // had the focus last.
+    SetCurrentUndoGroup(m_Document->UndoHistory());
+    InvalidateSelection();
+    EditContext ctx = editContext();
+    if (id == editcmd::kEditRemote) {
+        // The dialog's changes are one entry in the history.
+        Module* m = m_Selection.First();
+        if (!m || !CanEditRemote(ctx)) return true;
+        ScopedUndoGroup group("Edit remote");
+        if (RunEditRemote(*m, this)) {
+            m_Document->SetModifiedFlag(true);
+            if (group.group()->HasSteps()) group.commit();
+        }
+    } else {
+        EditHost host;
+        host.parent = this;
+        host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
+        RunEditCommand(id, ctx, host);
+    }
+    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
+    repaintDocument();
+    selectionTouched();
+    return true;
+}
+
 bool CMorvelinView::OnCommand(int id) {
+    if (IsEditCommand(id) || id == editcmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
+    case cmd::kViewAsNodrel: {
+        NdrFile* p = m_Document->Program();
+        WriteIntSetting("Views", "mode", 0);
+        if (p && p->m_ViewMode != 0) {
+            p->m_ViewMode = 0;
+            ScrollTo(0, 0);
+            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            repaintDocument();
+        }
+        return true;
+    }
+    case cmd::kViewAsText:
+        CommitFieldEdit();
+        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->OpenProgramAsText(m_Document);
+        return true;
+    case cmd::kShowLineNumbers:
+        m_ShowLineNumbers = !m_ShowLineNumbers;
+        WriteIntSetting(kQuentaraSection, "LineNumbers", m_ShowLineNumbers ? 1 : 0);
+        viewport()->update();
+        return true;
+    case viewcmd::kFont:
+        if (ChooseFont(m_Font, this)) {
+            m_Font.Save();
+            viewport()->update();
+        }
+        return true;
+    case viewcmd::kRedraw: viewport()->update(); return true;
     default: return false;
     }
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    if (id == editcmd::kEditRemote || IsEditCommand(id)) {
+        const EditContext ctx = editContext();
+        if (id == editcmd::kEditRemote) st.enabled = CanEditRemote(ctx);
+        else UpdateEditCommand(id, ctx, st);
+        if (id == cmd::kEditUndo && st.text.isEmpty()) st.text = QStringLiteral("&Undo\tCtrl+Z");
+        return true;
+    }
     switch (id) {
     case cmd::kFileSave:
         // In a program view Save is offered while there is something to save.
         st.enabled = m_Document->IsModified();
         return true;
     case cmd::kZoomIn:
-    case cmd::kZoomOut: st.enabled = true; return true;
+    case cmd::kZoomOut:
+    case cmd::kViewAsText:
+    case viewcmd::kFont:
+    case viewcmd::kRedraw: st.enabled = true; return true;
+    case cmd::kViewAsNodrel:
+        st.enabled = true;
+        st.checkable = true;
+        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        return true;
+    case cmd::kShowLineNumbers:
+        st.enabled = textMode();
+        st.checkable = true;
+        st.checked = m_ShowLineNumbers;
+        return true;
     default: return false;
     }
 }

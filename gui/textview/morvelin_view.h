@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/command_target.h"
+#include "edit/edit_context.h"
 #include "prefs/font_setting.h"
 #include "textview/nscroll_view.h"
 #include "view/module_selection.h"
@@ -79,6 +80,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -87,6 +89,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // What the editing commands work on in this view.
+    EditContext editContext();
+    bool runEditCommand(int id);
+    bool textMode() const;
+    void scrollToModuleLine(int line);
     void buildLayout();
     void selectionTouched();
     void repaintDocument();
@@ -100,6 +107,7 @@ private:
     TextLayout m_Layout;
     FontSetting m_Font;
     bool m_ShowLineNumbers = false;
+    FindState m_Find;  // Find (F2) and Find next (F3)
 
     // Dragging modules.
     bool m_ButtonDown = false;

@@ -76,7 +76,8 @@ private slots:
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         QMenuBar* bar = f.frame()->menuBar();
         // Menus whose commands are not built (Midi, Preferences) are left out.
-        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Window", "&Help"}));
+        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&Edit", "&View", "&Midi", "&Preferences",
+                                               "&Window", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("file")).mid(0, 5),
                  (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose, cmd::kFileSave,
                              cmd::kFileSaveAs}));
@@ -94,12 +95,13 @@ private slots:
     void commandsBuiltLaterJoinTheProgramMenus() {
         f.start("addcmd");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
-        QAction* a = f.frame()->AddProgramCommand(QStringLiteral("&Edit"), cmd::kSelectAll,
-                                                  QStringLiteral("Select All"));
+        QAction* a = f.frame()->AddProgramCommand(QStringLiteral("&Supermod"), cmd::kCombineModules,
+                                                  QStringLiteral("Combine Modules"));
         QCOMPARE(menuTitles(f.frame()->menuBar()),
-                 (QStringList{"&File", "&View", "&Edit", "&Window", "&Help"}));
-        QCOMPARE(f.frame()->Action(cmd::kSelectAll), a);
-        QCOMPARE(ids(f.frame()->FindMenu("edit")), QList<int>{cmd::kSelectAll});
+                 (QStringList{"&File", "&Edit", "&View", "&Midi", "&Preferences", "&Supermod",
+                              "&Window", "&Help"}));
+        QCOMPARE(f.frame()->Action(cmd::kCombineModules), a);
+        QCOMPARE(ids(f.frame()->FindMenu("supermod")), QList<int>{cmd::kCombineModules});
         // No target handles it yet: shown, but disabled.
         f.frame()->UpdateCommandStates();
         QVERIFY(!a->isEnabled());
@@ -136,7 +138,7 @@ private slots:
         QCOMPARE(ids(view).contains(cmd::kUndoTree), undoTree);
         // Only once per run.
         view->addAction(QStringLiteral("Undo Tree"))->setData(cmd::kUndoTree);
-        f.app->OnFileNew();
+        f.frame()->RouteCommand(cmd::kWindowNew);
         QApplication::processEvents();
         QVERIFY(ids(view).contains(cmd::kUndoTree));
     }

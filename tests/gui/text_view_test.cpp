@@ -181,7 +181,9 @@ private slots:
         QStringList texts;
         for (QAction* a : menu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(texts, (QStringList{QStringLiteral("Zoom In"), QStringLiteral("Zoom Out")}));
+        // Paste is left out while the clipboard holds nothing to paste.
+        QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "-",
+                                     "&Add Module\tCtrl+A", "Module Info"}));
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String("Zoom In")) a->trigger();
         QCOMPARE(f.view()->Geometry().Ratio(), 1.5f);

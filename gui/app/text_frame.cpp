@@ -1,0 +1,102 @@
+#include "app/text_frame.h"
+
+#include <QCloseEvent>
+#include <QTextDocument>
+
+#include "app/main_frame.h"
+#include "app/morvelin_app.h"
+#include "app/qt_ui.h"
+#include "edit/text_document.h"
+#include "edit/text_writeback.h"
+#include "ui/ui.h"
+#include "view/command_ids.h"
+
+namespace morvelin {
+
+CTextFrame::CTextFrame(CTextDocument* doc) : m_Doc(doc) {
+    setObjectName(QStringLiteral("TextFrame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    doc->setParent(this);
+    m_View = new CTextVw(doc);
+    setWidget(m_View);
+    connect(doc->TextDocument(), &QTextDocument::modificationChanged, this, &CTextFrame::UpdateTitle);
+    UpdateTitle();
+}
+
+void CTextFrame::UpdateTitle() {
+    QString title = m_Doc->Title();
+    if (title.isEmpty()) title = QStringLiteral("UNTITLED");
+    if (m_Doc->IsModified()) title += QLatin1Char('*');
+    setWindowTitle(title);
+    if (CMorvelinApp* app = CMorvelinApp::Instance())
+        if (CMainFrame* f = app->MainFrame()) f->UpdateCaption();
+}
+
+bool CTextFrame::Save() {
+    const std::string& path = m_Doc->PathName();
+    bool ok;
+    if (m_Doc->HasProgram() && path == kProgramTextDocName)
+        ok = m_Doc->OnSaveDocument(kProgramTextSaveName);
+    else if (path.empty() || path == kProgramTextDocName)
+        return SaveAs();
+    else
+        ok = m_Doc->OnSaveDocument(path);
+    UpdateTitle();
+    return ok;
+}
+
+bool CTextFrame::SaveAs() {
+    std::string start = m_Doc->PathName();
+    if (start == kProgramTextDocName) start = kProgramTextSaveName;
+    const std::optional<std::string> chosen =
+        ui().chooseSaveFile("Save As", start, {FileFilter{"Text (*.txt)", "*.txt"}}, ".txt");
+    if (!chosen || chosen->empty()) return false;
+    // A text saved to a file of its own is no longer the program's text.
+    m_Doc->DetachProgram();
+    const bool ok = m_Doc->OnSaveDocument(*chosen);
+    if (ok)
+        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->AddToRecentFileList(pathToQ(*chosen));
+    UpdateTitle();
+    return ok;
+}
+
+bool CTextFrame::OnCommand(int id) {
+    switch (id) {
+    case cmd::kFileSave: Save(); return true;
+    case cmd::kFileSaveAs: SaveAs(); return true;
+    case cmd::kFileClose: close(); return true;
+    case cmd::kEditCut: m_View->cut(); return true;
+    case cmd::kEditCopy: m_View->copy(); return true;
+    case cmd::kEditPaste: m_View->paste(); return true;
+    case cmd::kEditUndo: m_View->undo(); return true;
+    case cmd::kSelectAll: m_View->selectAll(); return true;
+    default: return false;
+    }
+}
+
+bool CTextFrame::OnUpdateCommand(int id, CommandState& st) {
+    switch (id) {
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+    case cmd::kFileClose:
+    case cmd::kSelectAll: st.enabled = true; return true;
+    case cmd::kEditCut:
+    case cmd::kEditCopy: st.enabled = m_View->textCursor().hasSelection(); return true;
+    case cmd::kEditPaste: st.enabled = m_View->canPaste(); return true;
+    case cmd::kEditUndo:
+        st.enabled = m_Doc->TextDocument()->isUndoAvailable();
+        st.text = QStringLiteral("&Undo\tCtrl+Z");
+        return true;
+    default: return false;
+    }
+}
+
+void CTextFrame::closeEvent(QCloseEvent* event) {
+    if (!m_Doc->CanClose()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+}  // namespace morvelin
