@@ -209,6 +209,16 @@ void CTextVw::ShowFindDialog(bool replace) {
     d->show();
 }
 
+bool CTextVw::RequestSend() {
+    const std::string text = m_Doc->Text();
+    if (text.size() > kMaxProgramText) {
+        messageBox(kTextTooLongText, kEditingAsTextCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    emit sendRequested(text);
+    return true;
+}
+
 void CTextVw::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Find)) {
         ShowFindDialog(false);

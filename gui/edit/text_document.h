@@ -82,6 +82,13 @@ public:
     int ReplaceAll(const QString& what, const QString& with, bool matchCase);
     // Opens the find (or find and replace) window.
     void ShowFindDialog(bool replace);
+    // Send (32771): hands the text to whoever sends programs to the device
+    // (sendRequested). A text longer than 63999 characters is refused with
+    // a box rather than sent cut short.
+    bool RequestSend();
+
+signals:
+    void sendRequested(const std::string& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -119,6 +119,23 @@ private slots:
         QVERIFY(!doc.CanClose());
     }
 
+    void sendHandsOverTheWholeText() {
+        CTextDocument doc;
+        QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));
+        CTextVw view(&doc);
+        std::string sent;
+        connect(&view, &CTextVw::sendRequested, this, [&sent](const std::string& t) { sent = t; });
+        QVERIFY(view.RequestSend());
+        std::string expected;
+        QVERIFY(ProgramToText(*f.program, expected));
+        QCOMPARE(sent, expected);
+        view.setPlainText(QString(int(kMaxProgramText) + 1, QLatin1Char('x')));
+        sent.clear();
+        QVERIFY(!view.RequestSend());
+        QVERIFY(sent.empty());
+        QCOMPARE(f.ui->last().text, std::string(kTextTooLongText));
+    }
+
     void findDialogDrivesTheView() {
         CTextDocument doc;
         QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));
