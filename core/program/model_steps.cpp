@@ -91,10 +91,13 @@ private:
     LiveRef<ModuleField> m_Field;
 };
 
-class DeleteFieldStep : public UndoStep {
+class DeleteFieldStep : public UndoStep, public Trackable {
 public:
+    // Without a field the step waits for Adopt (ClaimDeleteField).
     DeleteFieldStep(Module& m, std::unique_ptr<ModuleField> f, int pos)
         : UndoStep("DeleteField"), m_Module(&m), m_Field(std::move(f)), m_Pos(pos) {}
+    ~DeleteFieldStep() override { ForgetIdentity(); }
+    void Adopt(std::unique_ptr<ModuleField> f) { m_Field = std::move(f); }
     void Undo() override {
         Module* m = m_Module.get();
         if (!m || !m_Field) return;
@@ -156,11 +159,17 @@ private:
 };
 
 // "DeleteModule" and "RemoveModule" with the module owned by the step.
-class DeleteModuleStep : public UndoStep {
+class DeleteModuleStep : public UndoStep, public Trackable {
 public:
+    // Without a module the step waits for Adopt (ClaimDeleteModule).
     DeleteModuleStep(const char* name, NdrFile& p, std::unique_ptr<Module> m, int pos)
-        : UndoStep(name), m_Program(&p), m_Module(std::move(m)), m_Pos(pos) {
-        m_Module->SetHeldByStep(true);
+        : UndoStep(name), m_Program(&p), m_Pos(pos) {
+        Adopt(std::move(m));
+    }
+    ~DeleteModuleStep() override { ForgetIdentity(); }
+    void Adopt(std::unique_ptr<Module> m) {
+        m_Module = std::move(m);
+        if (m_Module) m_Module->SetHeldByStep(true);
     }
     void Undo() override {
         NdrFile* p = m_Program.get();
@@ -235,10 +244,6 @@ void RecordModuleCreation(Module& module) {
 void RecordAddField(Module& module, ModuleField& field) {
     if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<AddFieldStep>(module, field)); });
 }
-void RecordDeleteField(Module& module, std::unique_ptr<ModuleField> field, int position) {
-    if (UndoRecording() && field)
-        Quietly([&] { RecordUndo(std::make_unique<DeleteFieldStep>(module, std::move(field), position)); });
-}
 void RecordRevealField(ModuleField& field, uint8_t oldLevel) {
     if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RevealFieldStep>(field, oldLevel)); });
 }
@@ -257,6 +262,38 @@ void RecordDeleteModule(NdrFile& program, std::unique_ptr<Module> module, int po
 }
 void RecordRemoveModuleRef(NdrFile& program, Module& module, int position) {
     if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RemoveModuleRefStep>(program, module, position)); });
+}
+
+StepClaim ClaimDeleteModule(NdrFile& program, int position, const char* name) {
+    StepClaim claim;
+    if (UndoRecording())
+        Quietly([&] {
+            auto step = std::make_unique<DeleteModuleStep>(name, program, nullptr, position);
+            claim = StepClaim(step.get());
+            RecordUndo(std::move(step));
+        });
+    return claim;
+}
+
+void HandOver(const StepClaim& claim, std::unique_ptr<Module> module) {
+    // The claim only ever names a DeleteModuleStep; when that is gone the
+    // module ends here.
+    if (Trackable* t = claim.step()) static_cast<DeleteModuleStep*>(t)->Adopt(std::move(module));
+}
+
+StepClaim ClaimDeleteField(Module& module, int position) {
+    StepClaim claim;
+    if (UndoRecording())
+        Quietly([&] {
+            auto step = std::make_unique<DeleteFieldStep>(module, nullptr, position);
+            claim = StepClaim(step.get());
+            RecordUndo(std::move(step));
+        });
+    return claim;
+}
+
+void HandOver(const StepClaim& claim, std::unique_ptr<ModuleField> field) {
+    if (Trackable* t = claim.step()) static_cast<DeleteFieldStep*>(t)->Adopt(std::move(field));
 }
 
 void KeepOrphan(std::unique_ptr<Module> module) {

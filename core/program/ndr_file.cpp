@@ -343,12 +343,15 @@ void NdrFile::DeleteModule(Module* module) {
     for (ModuleField* f : fields)
         if (f->IsInput() && f->source()) SetSource(*f, nullptr, true, *this);
     const int pos = IndexOf(module);
+    // "DeleteModule" stands between the module's own disconnections and
+    // those of the inputs it fed, so undoing reconnects those inputs, puts
+    // the module back, then reconnects its own inputs. The module stays
+    // with us until the inputs it fed are disconnected; then its step
+    // takes it over (with nothing recording, it dies here).
+    const StepClaim claim = ClaimDeleteModule(*this, pos);
     std::unique_ptr<Module> taken = Take(module);
-    // The inputs it fed are disconnected while the module is certainly
-    // alive; then its step takes it over (or, with nothing recording, it
-    // dies here). Undoing puts it back before the connections return.
     DisconnectFrom(taken.get(), true);
-    RecordDeleteModule(*this, std::move(taken), pos);
+    HandOver(claim, std::move(taken));
 }
 
 void NdrFile::DeleteModules(const std::vector<Module*>& list) {
@@ -383,7 +386,8 @@ std::vector<std::unique_ptr<Module>> NdrFile::TakeModules(const std::vector<Modu
 void NdrFile::DisconnectFrom(Module* module, bool force) {
     // 1. Complete every input that is unconnected and empty. Skipped when
     //    nothing anywhere can have made such an input since the last pass.
-    if (m_CompletedAt != EmptyInputStamp()) {
+    if (m_CompletedAt != EmptyInputStamp() || m_CompletedNull != m_NullField ||
+        m_CompletedNullObj != m_NullObjField) {
         for (size_t i = 0; i < Count(); ++i) {
             Module* m = At(i);
             if (m->IsComment()) continue;
@@ -392,6 +396,8 @@ void NdrFile::DisconnectFrom(Module* module, bool force) {
                 if (f->IsInput() && !f->source() && f->value().empty()) SetSource(*f, nullptr, true, *this);
         }
         m_CompletedAt = EmptyInputStamp();
+        m_CompletedNull = m_NullField;
+        m_CompletedNullObj = m_NullObjField;
     }
     if (!module) return;
 
@@ -557,9 +563,14 @@ void NdrFile::ConvertHead() {
         if (!moved.count(f) && f->owner() == H) leftBehind.push_back(f);
     H->ReleaseFields();
     DisconnectFrom(H, false);
-    N->m_UseCount = uint16_t(N->m_UseCount + H->m_UseCount);
+    // An input fed by a null output that found no place in N is not
+    // disconnected above; it loses that source when the field dies here,
+    // before H's uses are counted on N (they are then the uses of the
+    // moved fields only), and is completed like any empty input.
     for (ModuleField* f : leftBehind) delete f;
+    N->m_UseCount = uint16_t(N->m_UseCount + H->m_UseCount);
     old.reset();
+    DisconnectFrom(nullptr, false);
 }
 
 }  // namespace morvelin

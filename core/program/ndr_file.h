@@ -120,8 +120,12 @@ private:
     std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> m_TakenRuns;
     uint64_t m_IndexGen = UINT64_MAX;
     // The value of EmptyInputStamp() when every input of the program was
-    // last known to be connected or hold a value.
+    // last known to be connected or hold a value, and the null fields that
+    // completion used (an input left empty for want of a null field is
+    // completed once the program has one).
     uint64_t m_CompletedAt = UINT64_MAX;
+    const ModuleField* m_CompletedNull = nullptr;
+    const ModuleField* m_CompletedNullObj = nullptr;
 };
 
 // Grows whenever any field value or field list changes anywhere; name

@@ -151,6 +151,14 @@ TEST_F(ProgramTest, DeletingAModuleThatFeedsSeveralInputs) {
         ScopedUndoGroup cmd("Delete Modules");
         p.DeleteModule(src);
         p.DeleteModule(a);
+        // Each "DeleteModule" stands after the module's own disconnections
+        // and before those of the inputs it fed.
+        std::vector<std::string> names;
+        for (size_t i = 0; i < cmd.group()->StepCount(); ++i) names.push_back(cmd.group()->StepAt(i)->GetName());
+        const std::vector<std::string> expect = {"ChangeSource", "DeleteModule", "ChangeSource",
+                                                 "ChangeSource", "ChangeSource", "ChangeSource",
+                                                 "DeleteModule", "ChangeSource"};
+        EXPECT_EQ(names, expect);
         cmd.commit();
     }
     ASSERT_EQ(p.Count(), 4u);
@@ -299,6 +307,66 @@ TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
     for (const ModuleField* f : h->fields()) uses += f->m_FanOut;
     EXPECT_EQ(h->UseCount(), uses);
     EXPECT_EQ(p.Count(), 6u);
+}
+
+// A null output of the old head that the new head has no place for: the
+// inputs it fed end completed like any empty input, and the new head
+// counts only the uses of the fields it took over.
+TEST_F(ProgramTest, ConvertHeadWhenTheNewHeadLacksANullOutput) {
+    NdrDbase d;
+    d.ParseText(Desc("TYPE:OPERATOR;OPERATOR_NAME:HEADM|TYPE:ED_STRING;NAME:opstart_name|"
+                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+                     "TYPE:SIGNAL;NAME:left;CONNECT_TAG:left|TYPE:ED_SIGNAL;NAME:outl|TYPE:OPERATOREND") +
+                Desc("TYPE:OPERATOR;OPERATOR_NAME:HEAD|TYPE:ED_STRING;NAME:opstart_name|"
+                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+                     "TYPE:CONTROL;NAME:zero;CONNECT_TAG:zero|TYPE:SIGNAL;NAME:left;CONNECT_TAG:left|"
+                     "TYPE:ED_SIGNAL;NAME:outl|TYPE:OPERATOREND") +
+                Desc("TYPE:OPERATOR;OPERATOR_NAME:TAIL|TYPE:ED_STRING;NAME:opstart_name|TYPE:OPERATOREND") +
+                Desc("TYPE:OPERATOR;OPERATOR_NAME:CTL|TYPE:ED_STRING;NAME:opstart_name|"
+                     "TYPE:CONTROL;NAME:out;CONNECT_TAG:out|TYPE:ED_CONTROL;NAME:in|TYPE:OPERATOREND"));
+    NdrFile p(d);
+    {
+        auto head = std::make_unique<Module>();
+        StringTokens t("HEAD adc title adc-left");
+        ASSERT_EQ(BuildModule(d, &t, "", *head), kBuildDone);
+        p.Append(std::move(head));
+        p.Append(NewModule("TAIL", "tail", d));
+    }
+    Read(p, "CTL z adc-zero");
+    Read(p, "CTL y z-out");
+    p.FindHeadTail();
+    ASSERT_EQ(p.ResolveConnections(true), 0);
+    Module* h = p.m_Head;
+    ASSERT_EQ(h->TypeName(), "HEADM");
+    ModuleField* in = p.At(1)->FieldAt(2);
+    EXPECT_EQ(in->source(), nullptr);
+    EXPECT_EQ(in->value(), "0");
+    int uses = 0;
+    for (const ModuleField* f : h->fields()) uses += f->m_FanOut;
+    EXPECT_EQ(uses, 1);  // outl fed by left
+    EXPECT_EQ(h->UseCount(), uses);
+    EXPECT_EQ(p.At(1)->UseCount(), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Inputs left empty while the program had no null field are completed
+// once it has one.
+TEST_F(ProgramTest, CompletionWaitsForTheNullField) {
+    NdrFile p(db);
+    {
+        auto head = std::make_unique<Module>();
+        ASSERT_EQ(BuildModule(db, nullptr, "HEADM", *head), kBuildDone);
+        p.Append(std::move(head));
+        p.Append(NewModule("FILT", "f", db));
+    }
+    ModuleField* in = p.At(1)->FieldAt(2);
+    p.DisconnectFrom(nullptr, false);  // no head known yet
+    EXPECT_EQ(in->source(), nullptr);
+    EXPECT_EQ(in->value(), "");
+    p.FindHeadTail();
+    ASSERT_NE(p.m_NullField, nullptr);
+    p.DisconnectFrom(nullptr, false);
+    EXPECT_EQ(in->source(), p.m_NullField);
 }
 
 TEST_F(ProgramTest, NameChecks) {
