@@ -282,17 +282,30 @@ ModuleField* AddRepetition(ModuleField& field, std::vector<ModuleField*>* added,
 
 void DeleteRepetition(ModuleField& field, Module& module) {
     ModuleField* C = field.m_RepeatField;
-    if (!C) return;
+    // A literal count belongs to the description, like in AddRepetition:
+    // the plain form does not write it, so fewer repetitions would not
+    // read back.
+    if (!C || (C->m_Flags & kFieldRepeatCount)) return;
     const int k = field.m_RepeatIndex;
     const std::vector<ModuleField*> fields = module.fields();
     for (ModuleField* f : fields) {
         if (f->m_RepeatField != C) continue;
         if (f->m_RepeatIndex == k) {
             const int pos = module.FieldIndex(f);
-            const bool owned = f->owner() == &module;
+            if (pos < 0) continue;
+            if (f->owner() != &module) {
+                // Listed here but owned elsewhere: only disconnected and
+                // taken out of this list.
+                ChangeSource(*f, nullptr, nullptr);
+                module.RemoveField(f);
+                continue;
+            }
+            // "DeleteField" comes before the disconnection, so undoing
+            // puts the field back before its connection returns.
+            const StepClaim claim = ClaimDeleteField(module, pos);
             ChangeSource(*f, nullptr, nullptr);
-            if (!module.RemoveField(f)) continue;
-            if (owned) RecordDeleteField(module, std::unique_ptr<ModuleField>(f), pos);
+            module.RemoveField(f);
+            HandOver(claim, std::unique_ptr<ModuleField>(f));
         } else if (f->m_RepeatIndex > k) {
             RecordRepeatIndex(*f, f->m_RepeatIndex);
             --f->m_RepeatIndex;
@@ -371,8 +384,9 @@ void MakeUniqueName(Module& module, char separator, NameSet& names) {
         if (base[i] == '^') {
             // x^2: the digits after a `^` are part of the name (a power),
             // not a number to count on from.
-        } else if (digits.size() > 9) {
-            // Too long to count on: the digits stay part of the name.
+        } else if (digits.size() > 18) {
+            // Too long to count on in 64 bits: the digits stay part of the
+            // name.
         } else {
             n = digits.empty() ? 0 : std::stoull(digits);
             base = base[i] == '~' ? base.substr(0, i) : base.substr(0, i + 1);

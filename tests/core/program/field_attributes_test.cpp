@@ -216,7 +216,21 @@ TEST_F(AttributeTest, AddAndDeleteRepetition) {
 
     // Delete repetition 1: the others move down.
     ASSERT_TRUE(AdjustCount(-1, true, *m.FieldAt(1)));
-    DeleteRepetition(*m.FieldAt(2), m);
+    {
+        ScopedUndoGroup del("del");
+        DeleteRepetition(*m.FieldAt(2), m);
+        // Each removed field's "DeleteField" comes before its disconnection
+        // (the time field's value is emptied), then the renumbering and
+        // the count.
+        std::vector<std::string> names;
+        for (size_t i = 0; i < del.group()->StepCount(); ++i) names.push_back(del.group()->StepAt(i)->GetName());
+        const std::vector<std::string> expect = {"DeleteField", "ChangeSource", "DeleteField",
+                                                 "RepeatIndex", "RepeatIndex", "RepeatIndex",
+                                                 "RepeatIndex", "RepeatIndex", "RepeatIndex",
+                                                 "ChangeText"};
+        EXPECT_EQ(names, expect);
+        del.commit();
+    }
     EXPECT_EQ(m.FieldAt(1)->value(), "3");
     idx.clear();
     for (const ModuleField* f : m.fields()) idx.push_back(f->m_RepeatIndex);
@@ -224,7 +238,6 @@ TEST_F(AttributeTest, AddAndDeleteRepetition) {
     EXPECT_EQ(m.FieldAt(2)->value(), "0.2");
 
     // Undoing everything restores the three repetitions exactly.
-    EXPECT_EQ(root.NewestStep()->GetName(), "ChangeText");
     root.UndoSteps(1000);
     EXPECT_EQ(Describe(m), start);
     EXPECT_EQ(m.FieldCount(), 9u);
@@ -234,6 +247,11 @@ TEST_F(AttributeTest, RepetitionsOfALiteralCountAreFixed) {
     Module m;
     ASSERT_EQ(BuildModule(db, nullptr, "FIXED4", m), kBuildDone);
     EXPECT_EQ(AddRepetition(*m.FieldAt(3), nullptr, m), nullptr);
+    EXPECT_EQ(m.FieldCount(), 6u);
+    EXPECT_EQ(m.FieldAt(1)->value(), "4");
+    // The plain form does not write a literal count: with a repetition
+    // less the module would not read back.
+    DeleteRepetition(*m.FieldAt(3), m);
     EXPECT_EQ(m.FieldCount(), 6u);
     EXPECT_EQ(m.FieldAt(1)->value(), "4");
     ModuleField plain;
@@ -291,7 +309,9 @@ TEST_F(AttributeTest, UniqueNames) {
         {"flt~4", '~', {"flt~"}, "flt~1"},
         {"mix", '~', {"mix~", "mix~1"}, "mix~2"},
         {"7", 0, {"7"}, "71"},
-        {"a12345678901", 0, {"a12345678901"}, "a123456789011"},
+        {"a12345678901", 0, {"a12345678901"}, "a12345678902"},
+        // Beyond 18 digits the number cannot be counted on: it stays in the name.
+        {"a1234567890123456789", 0, {"a1234567890123456789"}, "a12345678901234567891"},
         {"", 0, {""}, "1"},
     };
     for (const Case& c : cases) {

@@ -42,6 +42,12 @@ TEST_F(ModuleTest, BuildsFieldsWithDefaultsWithoutTokens) {
     EXPECT_EQ(m.m_LayoutDirty, 1);
     EXPECT_TRUE(ui.boxes.empty());
 
+    // Every entry starts empty: the input after a defaulted float does not
+    // inherit that default.
+    Module taps;
+    ASSERT_EQ(BuildModule(db, nullptr, "TAPS", taps), kBuildDone);
+    EXPECT_EQ(Values(taps), (std::vector<std::string>{"", "2", "1", "", "1", "", ""}));
+
     Module expr;
     ASSERT_EQ(BuildModule(db, nullptr, "EXPR", expr), kBuildDone);
     EXPECT_EQ(expr.FieldAt(2)->value(), "0");  // an expression default gives 0
