@@ -1,6 +1,7 @@
 // Undo groups and the process-wide current group.
 #include "undo/undo.h"
 
+#include <cstdint>
 #include <new>
 
 namespace morvelin {
@@ -83,7 +84,11 @@ void UndoGroup::Record(std::unique_ptr<UndoStep> step) {
     } catch (const std::bad_alloc&) {
         return;  // not recorded; the change stands
     }
-    ++m_RecordedCount;
+    // The count stays at its 16-bit limit rather than wrapping round: a
+    // wrapped count could reach 0 by undoing and mark a changed document
+    // unmodified. (A group holds at most 101 steps, so a count this high
+    // never returns to 0 anyway.)
+    if (m_RecordedCount < INT16_MAX) ++m_RecordedCount;
 }
 
 void UndoGroup::UndoSteps(int n) {
@@ -97,7 +102,7 @@ void UndoGroup::UndoSteps(int n) {
             step->Undo();
             step.reset();
         }
-        --m_RecordedCount;
+        if (m_RecordedCount > INT16_MIN) --m_RecordedCount;
     }
 }
 

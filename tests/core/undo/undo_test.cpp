@@ -44,6 +44,17 @@ TEST(Undo, HistoryKeepsTheNewest101) {
     EXPECT_EQ(CurrentUndoGroup(), &root);
 }
 
+// The recorded count is 16 bits; it stops at its limit instead of wrapping
+// round to a value that undoing could bring back to 0 (which would mark a
+// changed document unmodified).
+TEST(Undo, RecordedCountDoesNotWrap) {
+    UndoGroup root;
+    for (int i = 0; i < 65537; ++i) RecordUndo(std::make_unique<UndoStep>("s"));
+    EXPECT_EQ(root.RecordedCount(), INT16_MAX);
+    root.UndoSteps(1);
+    EXPECT_EQ(root.RecordedCount(), INT16_MAX - 1);
+}
+
 TEST(Undo, GroupLimitAndOrder) {
     std::vector<std::string> log;
     UndoGroup root;
