@@ -523,7 +523,7 @@ bool NdrDbase::AddNodeOperator(std::string_view name, FieldType outputType) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 32 || u > 126) return false;
     }
-    std::string text = "{\n";
+    std::string text = "   {\n";
     text += "   {\n   TYPE:OPERATOR\n   NAME:opstart \n   OPERATOR_NAME:";
     text += name;
     text += "\n   OPERATOR_CLASS:NODE\n   }\n";
@@ -536,7 +536,7 @@ bool NdrDbase::AddNodeOperator(std::string_view name, FieldType outputType) {
         text += "   {\n   TYPE:CONTROL\n   NAME:out\n   CONNECT_TAG:out\n   DESCRIPTION:out\n   }\n";
         text += "   {\n   TYPE:ED_CONTROL\n   NAME:in\n   DESCRIPTION:in\n   }\n";
     }
-    text += "   {\n   TYPE:OPERATOREND\n   NAME:opend\n   }\n}\n";
+    text += "   {\n   TYPE:OPERATOREND\n   NAME:opend\n   }\n   }\n";
     auto desc = std::make_unique<OperatorDesc>();
     if (desc->ParseBlock(text) <= 0) return false;
     AppendOperator(std::move(desc));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dbase/ndr_dbase.h"
 #include "settings/settings.h"
@@ -206,30 +207,36 @@ TEST(NodeOperators, BuiltAsDescribedAndOnlyWhenMissing) {
     NdrDbase db;
     db.AddNodeOperators();
     ASSERT_EQ(db.OperatorCount(), 2u);
-    struct Expect {
-        const char* name;
-        FieldType out, in;
-    } expects[] = {{"A_TO_A", FieldType::SIGNAL, FieldType::ED_SIGNAL},
-                   {"C_TO_C", FieldType::CONTROL, FieldType::ED_CONTROL}};
-    for (const Expect& x : expects) {
-        SCOPED_TRACE(x.name);
-        const OperatorDesc* d = db.FindOperator(x.name);
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->OperatorClass(), "NODE");
-        ASSERT_EQ(d->EntryCount(), 5u);
-        EXPECT_EQ(d->EntryAt(0)->FieldText(AttributeCode::NAME), "opstart ");
-        EXPECT_EQ(d->EntryAt(1)->Type(), FieldType::ED_STRING);
-        EXPECT_EQ(d->EntryAt(1)->Name(), "opstart_name");
-        EXPECT_EQ(d->EntryAt(1)->FieldText(AttributeCode::DESCRIPTION), "operator name");
-        EXPECT_EQ(d->EntryAt(2)->Type(), x.out);
-        EXPECT_EQ(d->EntryAt(2)->FieldText(AttributeCode::CONNECT_TAG), "out");
-        EXPECT_EQ(d->EntryAt(2)->FieldText(AttributeCode::CONNECT_CLASS),
-                  x.out == FieldType::SIGNAL ? "MONO" : "");
-        EXPECT_EQ(d->EntryAt(3)->Type(), x.in);
-        EXPECT_EQ(d->EntryAt(3)->Name(), "in");
-        EXPECT_EQ(d->EntryAt(4)->Type(), FieldType::OPERATOREND);
-        EXPECT_EQ(d->EntryAt(4)->Name(), "opend");
-    }
+    // Every record of every entry, in list order, as KEY:value.
+    auto records = [](const OperatorDesc& d) {
+        std::vector<std::string> out;
+        for (const auto& e : d.Entries()) {
+            std::string line;
+            for (const auto& f : e->Fields())
+                line += std::string(AttributeKeywordOf(f->Code())) + ":" + f->GetText() + ";";
+            out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> audio = {
+        "TYPE:OPERATOR;NAME:opstart ;OPERATOR_NAME:A_TO_A;OPERATOR_CLASS:NODE;",
+        "TYPE:ED_STRING;NAME:opstart_name;DESCRIPTION:operator name;",
+        "TYPE:SIGNAL;NAME:out;CONNECT_TAG:out;DESCRIPTION:out;CONNECT_CLASS:MONO;",
+        "TYPE:ED_SIGNAL;NAME:in;DESCRIPTION:in;",
+        "TYPE:OPERATOREND;NAME:opend;",
+    };
+    const std::vector<std::string> control = {
+        "TYPE:OPERATOR;NAME:opstart ;OPERATOR_NAME:C_TO_C;OPERATOR_CLASS:NODE;",
+        "TYPE:ED_STRING;NAME:opstart_name;DESCRIPTION:operator name;",
+        "TYPE:CONTROL;NAME:out;CONNECT_TAG:out;DESCRIPTION:out;",
+        "TYPE:ED_CONTROL;NAME:in;DESCRIPTION:in;",
+        "TYPE:OPERATOREND;NAME:opend;",
+    };
+    ASSERT_TRUE(db.FindOperator("a_to_a"));
+    EXPECT_EQ(records(*db.FindOperator("a_to_a")), audio);
+    ASSERT_TRUE(db.FindOperator("c_to_c"));
+    EXPECT_EQ(records(*db.FindOperator("c_to_c")), control);
+    EXPECT_EQ(db.FindOperator("C_TO_C")->OperatorClass(), "NODE");
     db.AddNodeOperators();
     EXPECT_EQ(db.OperatorCount(), 2u);
 
