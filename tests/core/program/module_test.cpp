@@ -294,6 +294,9 @@ TEST_F(ModuleTest, ParseLayoutItems) {
         {";=125,50,100,0", true, 125, 50, 100},
         {";=10 20 -1", true, 10, 20, 100},
         {";=1,2,200,0 f= 3,1,5,1", true, 1, 2, 200},
+        {";= 10,20,100,0", true, 10, 20, 100},
+        // The first three items are numbers whatever they are: "f=" reads as 0.
+        {";=f= 3,1", true, 0, 3, 1},
         {";=1,2", false, 0, 0, 0},
         {";x=1,2,3", false, 0, 0, 0},
         {"125,50,100", false, 0, 0, 0},
