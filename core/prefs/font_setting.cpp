@@ -30,7 +30,11 @@ void FontSetting::Load(const std::string& section) {
 
 void FontSetting::ApplyChoice(int pointSizeTenths, int weight, bool italic, bool underline,
                               const std::string& faceName) {
-    m_Height = saneHeight(FontHeightFromPointTenths(pointSizeTenths));
+    // A size the user picked is kept as near as the stored range allows:
+    // a tiny or huge choice gives the smallest or largest height, not the
+    // default.
+    m_Height = std::clamp<int16_t>(FontHeightFromPointTenths(pointSizeTenths), kMinFontHeight,
+                                   kMaxFontHeight);
     m_Weight = static_cast<int16_t>(std::clamp(weight, 0, 1000));
     m_Italic = italic ? 1 : 0;
     m_Underline = underline ? 1 : 0;

@@ -19,9 +19,9 @@ inline constexpr const char* kDefaultHeightKey = "DefaultHeight";
 inline constexpr const char* kDefaultFaceName = "Arial";
 inline constexpr int16_t kDefaultFontHeight = 16;
 inline constexpr size_t kMaxFaceNameLength = 31;
-// Heights outside this range (a damaged settings file) fall back to the
-// default height: a font of zero or negative size cannot be drawn, and a
-// huge one makes the view unusable.
+// Stored heights outside this range (a damaged settings file) fall back to
+// the default height: a font of zero or negative size cannot be drawn, and
+// a huge one makes the view unusable. A chosen size is held within it.
 inline constexpr int16_t kMinFontHeight = 4;
 inline constexpr int16_t kMaxFontHeight = 400;
 
@@ -47,7 +47,8 @@ public:
     // Remembers the section and reads the face name and height from it.
     void Load(const std::string& section);
     // Takes the user's choice from the font dialog: the point size in
-    // tenths of a point becomes the height (tenths × 5 ÷ 36), and the
+    // tenths of a point becomes the height (tenths × 5 ÷ 36, held within
+    // kMinFontHeight..kMaxFontHeight), and the
     // weight, italic, underline and face name are taken over. Marks the
     // setting changed.
     void ApplyChoice(int pointSizeTenths, int weight, bool italic, bool underline,

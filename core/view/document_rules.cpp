@@ -46,7 +46,14 @@ bool MakeBackup(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return true;
     const std::string backup = BackupFileName(path);
-    fs::remove(backup, ec);
+    // Only an older backup file is replaced: a folder (or anything else
+    // that is no file) of that name is left alone and the backup fails.
+    const fs::file_status old = fs::symlink_status(backup, ec);
+    if (!ec && fs::exists(old)) {
+        if (!fs::is_regular_file(old) && !fs::is_symlink(old)) return false;
+        if (!fs::remove(backup, ec) || ec) return false;
+    }
+    ec.clear();
     fs::rename(path, backup, ec);
     return !ec;
 }

@@ -33,8 +33,9 @@ std::string BackupFileName(const std::string& path);
 bool IsWritable(const std::string& path);
 
 // Moves an existing file at `path` to its backup name (deleting an older
-// backup first). True when there was nothing to back up or the move
-// worked.
+// backup file first). True when there was nothing to back up or the move
+// worked; false when an older backup could not be deleted, when something
+// other than a file holds the backup name, or when the move failed.
 bool MakeBackup(const std::string& path);
 
 // Whether Save may write to `path` without asking for a name: it must be a

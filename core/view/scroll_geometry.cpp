@@ -118,6 +118,10 @@ ScrollResult ScrollGeometry::Scroll(ScrollBarKind bar, ScrollCode code, int thum
     case ScrollCode::LineDown: p = pos + line; break;
     case ScrollCode::PageUp: p = pos - page; break;
     case ScrollCode::PageDown: p = pos + page; break;
+    // Top and bottom (the bar's own menu, Home and End on the bar) go to
+    // the ends of the range.
+    case ScrollCode::Top: p = minimum; break;
+    case ScrollCode::Bottom: p = maximum; break;
     case ScrollCode::ThumbTrack:
         p = barRange > 0 ? minimum + truncToInt(static_cast<double>(thumb - barMin) / barRange *
                                                 (maximum - minimum))

@@ -33,9 +33,9 @@ enum class ScrollCode {
     PageUp,
     PageDown,
     ThumbTrack,
-    Top,
-    Bottom,
-    EndScroll,
+    Top,           // to the start of the range
+    Bottom,        // to the end of the range
+    EndScroll,     // no move
     Resync = -1    // re-sync the thumb with the position, do not move
 };
 

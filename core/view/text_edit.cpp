@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <system_error>
 
 #include "program/field_attributes.h"
 #include "program/module.h"
@@ -49,24 +49,30 @@ bool IsNumericField(const ModuleField& field) {
 }
 
 bool IsNumberFor(const ModuleField& field, const std::string& text) {
-    const std::string t = trimmed(text);
-    if (t.empty()) return false;
-    const char* begin = t.c_str();
-    char* end = nullptr;
-    errno = 0;
-    if (field.Type() == FieldType::ED_INT || field.Type() == FieldType::ED_LONG) {
-        const long long v = std::strtoll(begin, &end, 10);
-        (void)v;
-        return end && *end == '\0' && errno != ERANGE;
+    std::string t = trimmed(text);
+    // One leading '+' is allowed (not followed by a sign of its own).
+    if (!t.empty() && t.front() == '+') {
+        t.erase(0, 1);
+        if (!t.empty() && t.front() == '-') return false;
     }
-    const double v = std::strtod(begin, &end);
-    if (!end || *end != '\0' || !std::isfinite(v)) return false;
-    // strtod also reads hexadecimal, "inf" and "nan": only decimal digits here.
+    if (t.empty()) return false;
+    // from_chars reads the same whatever locale the application runs in
+    // (strtod would want a decimal comma in some).
+    const char* begin = t.data();
+    const char* end = t.data() + t.size();
+    if (field.Type() == FieldType::ED_INT || field.Type() == FieldType::ED_LONG) {
+        long long v = 0;
+        const auto [ptr, ec] = std::from_chars(begin, end, v, 10);
+        return ec == std::errc() && ptr == end;
+    }
+    // Decimal digits, point, sign and exponent only: no "inf" or "nan".
     for (char c : t)
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
               c == 'e' || c == 'E'))
             return false;
-    return true;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::general);
+    return ec == std::errc() && ptr == end && std::isfinite(v);
 }
 
 EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,

@@ -14,6 +14,9 @@ namespace morvelin {
 
 namespace {
 
+// A parent chain longer than this is a damaged model, not a real nesting.
+constexpr int kMaxPathDepth = 256;
+
 int16_t clamp16(int v) { return static_cast<int16_t>(std::clamp(v, INT16_MIN, INT16_MAX)); }
 Rect16 toRect16(const LRect& r) {
     return Rect16{clamp16(r.left), clamp16(r.top), clamp16(r.right), clamp16(r.bottom)};
@@ -129,6 +132,9 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
 }
 
 bool TextLayout::HitTest(ModuleSelection& sel, LPoint p, unsigned keyFlags) const {
+    // The pass starts the change counter afresh: a caller that finds it
+    // still 0 afterwards knows that nothing was hit.
+    sel.m_ChangeCount = 0;
     bool hit = false;
     for (const TextLine& line : m_Lines) {
         if (p.y < line.top || p.y >= line.top + line.height + 1) continue;
@@ -233,7 +239,6 @@ HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p) {
     HoverTexts out;
     ModuleSelection scratch;
     scratch.SetProgram(program);
-    scratch.m_ChangeCount = 0;
     if (!layout.HitTest(scratch, p, 0)) return out;
     const ModuleField* f = scratch.SelectedField();
     const Module* m = scratch.First();
@@ -242,7 +247,9 @@ HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p) {
         // The path of module names from below the top-level module down to
         // the field's module.
         std::string path;
-        for (const Module* mm = owner; mm && mm->m_Parent && mm->m_Parent != mm; mm = mm->m_Parent) {
+        int depth = 0;
+        for (const Module* mm = owner; mm && mm->m_Parent && mm->m_Parent != mm && depth < kMaxPathDepth;
+             mm = mm->m_Parent, ++depth) {
             std::string n = InstanceName(*mm);
             const size_t tilde = n.find('~');
             if (tilde != std::string::npos) n.resize(tilde);

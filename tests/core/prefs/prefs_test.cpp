@@ -99,6 +99,22 @@ TEST_F(PrefsTest, FontLoadUsesDefaultsAndSaveOnlyWhenChanged) {
     EXPECT_EQ(ReadIntSetting(kGraphicsFontSection, kDefaultHeightKey, -1), -1);
 }
 
+TEST_F(PrefsTest, FontChoiceIsHeldWithinTheStoredRange) {
+    useSettings("");
+    FontSetting f;
+    f.Load(kGraphicsFontSection);
+    struct Case {
+        int tenths;
+        int height;
+    } cases[] = {{10, kMinFontHeight}, {30, 4}, {2880, 400}, {5000, kMaxFontHeight}};
+    for (const Case& c : cases) {
+        f.ApplyChoice(c.tenths, 400, false, false, "Sans");
+        EXPECT_EQ(f.m_Height, c.height) << c.tenths;
+    }
+    f.Save();
+    EXPECT_EQ(ReadIntSetting(kGraphicsFontSection, kDefaultHeightKey, 0), kMaxFontHeight);
+}
+
 TEST_F(PrefsTest, FontLoadRejectsDamagedValues) {
     useSettings("[GraphicsFont]\nFaceName=" + std::string(40, 'x') +
                 "\nDefaultHeight=-12\n[NodrelFont]\nFaceName=\nDefaultHeight=30000\n");

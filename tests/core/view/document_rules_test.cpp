@@ -117,6 +117,31 @@ TEST_F(ViewTest, WritableTestAndSaveWithBackup) {
     EXPECT_FALSE(IsWritable(dir.string()));  // a folder is no file to write
 }
 
+TEST_F(ViewTest, SaveStopsWhenTheBackupCannotBeMade) {
+    // Something other than an older backup file holds the backup name: it
+    // is left alone, the save is refused with the "Cannot make backup" box
+    // and the file on disk keeps its contents.
+    Read(kViewProgram);
+    const std::string path = Path("PROG.NDX");
+    ASSERT_TRUE(SaveProgramFile(*program, path));
+    const std::string saved = ReadTextFile(path);
+    F("filt", "gain")->SetValue("7");
+    for (bool withContents : {false, true}) {
+        std::filesystem::create_directory(Path("PROG.bak"));
+        if (withContents) WriteTextFile(Path("PROG.bak") + "/keep.txt", "keep");
+        ui.clear();
+        EXPECT_FALSE(SaveProgramFile(*program, path)) << withContents;
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.last().caption, "Cannot make backup");
+        EXPECT_EQ(ui.last().text, Path("PROG.bak"));
+        EXPECT_TRUE(std::filesystem::is_directory(Path("PROG.bak")));
+        EXPECT_EQ(ReadTextFile(path), saved);
+        if (withContents) {
+            EXPECT_EQ(ReadTextFile(Path("PROG.bak") + "/keep.txt"), "keep");
+        }
+    }
+}
+
 TEST_F(ViewTest, OpenProgramFileAndItsFailures) {
     EXPECT_TRUE(OpenProgramFile(*program, " supermod"));
     EXPECT_EQ(program->Count(), 0u);

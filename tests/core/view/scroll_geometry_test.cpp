@@ -106,7 +106,8 @@ TEST(ScrollGeometry, ScrollStepsAndLimits) {
         {ScrollCode::PageDown, 0, true, 120},   {ScrollCode::PageDown, 0, true, 220},
         {ScrollCode::PageDown, 0, true, 320},   {ScrollCode::PageDown, 0, true, 401},
         {ScrollCode::LineDown, 0, false, 401},  {ScrollCode::PageUp, 0, true, 301},
-        {ScrollCode::Top, 0, false, 301},       {ScrollCode::ThumbTrack, 50, true, 200},
+        {ScrollCode::Top, 0, true, 0},          {ScrollCode::Bottom, 0, true, 401},
+        {ScrollCode::EndScroll, 0, false, 401}, {ScrollCode::ThumbTrack, 50, true, 200},
         {ScrollCode::ThumbTrack, 100, true, 401}, {ScrollCode::Resync, 0, false, 401},
     };
     for (const Step& s : steps) {

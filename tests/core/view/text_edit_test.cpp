@@ -50,6 +50,23 @@ TEST_F(ViewTest, MoveOntoItselfAndOntoTheTail) {
     EXPECT_EQ(Order().back(), "tail");
 }
 
+TEST_F(ViewTest, NumberTextsForWholeAndDecimalFields) {
+    Read(kViewProgram);
+    const ModuleField& real = *F("filt", "gain");  // ED_FLOAT
+    const ModuleField& whole = *F("mix", "n");     // ED_INT
+    struct Case {
+        const ModuleField& field;
+        const char* text;
+        bool number;
+    } cases[] = {
+        {real, "1e3", true},     {real, ".5", true},   {real, "-0.25", true}, {real, "+2", true},
+        {real, "inf", false},    {real, "nan", false}, {real, "1e400", false}, {real, "+-1", false},
+        {real, "1.5.3", false},  {real, "1,5", false}, {whole, "+3", true},   {whole, " -4 ", true},
+        {whole, "3e0", false},   {whole, "++3", false}, {whole, "99999999999999999999", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsNumberFor(c.field, c.text), c.number) << c.text;
+}
+
 TEST_F(ViewTest, CommitFieldEditChecks) {
     Read(kViewProgram);
     struct Case {

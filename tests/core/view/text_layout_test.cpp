@@ -1,6 +1,7 @@
 #include "view_fixture.h"
 
 #include "program/field_text.h"
+#include "supermod/smodule.h"
 #include "view/context_menu.h"
 #include "view/command_ids.h"
 
@@ -213,6 +214,28 @@ TEST_F(ViewTest, HoverTexts) {
     EXPECT_TRUE(BubbleMouseMoved({0, 0}, {10, 5}));
     EXPECT_TRUE(BubbleMouseMoved({20, 20}, {5, 20}));
     EXPECT_FALSE(BubbleMouseMoved({0, 0}, {7, -7}));
+}
+
+TEST_F(ViewTest, HoverTextsOfAFieldInsideASuperModule) {
+    // A SuperModule g holding the knob kk~2: the bubble names the field by
+    // its path inside g (the instance name cut at "~") and passes through
+    // g's substitutions; the status line names the top-level module.
+    Read("HEADM adc \"t\" tag adc-null adc-null\r\n;Ss=GROUP 1 G g\r\nKNOB kk~2 0.3\r\n"
+         "TAIL tail\r\n");
+    auto* g = dynamic_cast<SModule*>(M("g"));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->InnerCount(), 1u);
+    g->m_Subs.keys[0] = "val";
+    g->m_Subs.replacements[0] = "gain";
+    g->m_Subs.bits = 1;
+    Layout();
+    ModuleField* value = FindFieldByAttribute("value", AttributeCode::NAME, *g->InnerAt(0));
+    ASSERT_NE(value, nullptr);
+    const LRect r = layout.FieldRect(value);
+    ASSERT_FALSE(r.isEmpty());
+    const HoverTexts t = HoverTextsAt(layout, program.get(), LPoint{r.left + 1, r.top + 1});
+    EXPECT_EQ(t.bubble, "kk-gainue");
+    EXPECT_EQ(t.status, "G: g:value = 0.3");
 }
 
 TEST_F(ViewTest, KeyboardNeighbours) {
