@@ -264,6 +264,13 @@ TEST_F(ProgramTest, PlacementFollowsTheReferenceBox) {
     ASSERT_TRUE(p.AddModule(n, p.m_Head, true));
     EXPECT_EQ(p.At(1)->m_Box.left, 58 + 29);
     EXPECT_EQ(p.At(1)->m_Box.top, 36 + 29);
+    // A module with a box of its own (a pasted one) is placed from it.
+    std::unique_ptr<Module> o = NewModule("FILT", "d", db);
+    o->m_Box = {200, 100, 300, 200};
+    ASSERT_TRUE(p.AddModule(o, p.m_Head, true));
+    EXPECT_EQ(p.At(1)->m_Box.left, 250);
+    EXPECT_EQ(p.At(1)->m_Box.top, 150);
+    EXPECT_EQ(p.At(1)->m_Box.width(), 100);
 }
 
 TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
