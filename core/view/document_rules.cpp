@@ -39,6 +39,11 @@ bool IsWritable(const std::string& path) {
     const fs::file_status st = fs::status(path, ec);
     if (ec || !fs::exists(st)) return true;
     if (!fs::is_regular_file(st)) return false;
+    // A file without any write permission is read-only for everyone, also
+    // for a user whom the system would let write it anyway (root).
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write |
+                                   fs::perms::others_write;
+    if ((st.permissions() & anyWrite) == fs::perms::none) return false;
     return ::access(path.c_str(), W_OK) == 0;
 }
 

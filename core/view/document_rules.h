@@ -29,7 +29,8 @@ std::string DocumentTitle(const std::string& path);
 std::string BackupFileName(const std::string& path);
 
 // A file that does not exist counts as writable; an existing one is
-// writable unless it is read-only (or is not a plain file).
+// writable unless it is read-only (no write permission for anyone, or
+// none for this user) or is not a plain file.
 bool IsWritable(const std::string& path);
 
 // Moves an existing file at `path` to its backup name (deleting an older

@@ -103,16 +103,19 @@ TEST_F(ViewTest, WritableTestAndSaveWithBackup) {
     EXPECT_EQ(ReadTextFile(Path("PROG.bak")), first);
     EXPECT_NE(ReadTextFile(path).find(" 7 "), std::string::npos);
 
-    // A read-only file is not written.
+    // A read-only file (also for root) is not written, nor backed up.
+    const std::string before = ReadTextFile(path);
     ::chmod(path.c_str(), 0444);
-    if (::access(path.c_str(), W_OK) != 0) {  // (root may write anyway)
-        ui.clear();
-        EXPECT_FALSE(IsWritable(path));
-        EXPECT_FALSE(SaveProgramFile(*program, path));
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.last().caption, "Cannot write to file");
-        EXPECT_EQ(ui.last().text, path);
-    }
+    ui.clear();
+    EXPECT_FALSE(IsWritable(path));
+    EXPECT_FALSE(CanSaveInPlace(path));
+    EXPECT_FALSE(SaveProgramFile(*program, path));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().caption, "Cannot write to file");
+    EXPECT_EQ(ui.last().text, path);
+    EXPECT_EQ(ui.last().icon, BoxIcon::Warning);
+    EXPECT_EQ(ReadTextFile(path), before);
+    EXPECT_EQ(ReadTextFile(Path("PROG.bak")), first);
     ::chmod(path.c_str(), 0644);
     EXPECT_FALSE(IsWritable(dir.string()));  // a folder is no file to write
 }
