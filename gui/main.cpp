@@ -1,3 +1,4 @@
+#include <clocale>
 // The editor's entry point: the application object runs the start-up and
 // the event loop; files named on the command line are opened.
 #include <QApplication>
@@ -9,6 +10,10 @@
 int main(int argc, char* argv[]) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    // Qt takes the number format from the environment; the core reads and
+    // writes numbers in files and fields with the C conventions ("1.5"), so
+    // keep those whatever the user's locale is.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Morvelin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvelin"));
     QApplication::setDesktopFileName(QStringLiteral("morvelin"));
