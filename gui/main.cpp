@@ -1,7 +1,7 @@
-#include <clocale>
 // The editor's entry point: the application object runs the start-up and
 // the event loop; files named on the command line are opened.
 #include <QApplication>
+#include <clocale>
 #include <QIcon>
 
 #include "app/morvelin_app.h"
