@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 
 #include "app/qt_ui.h"
 #include "app/text_frame.h"
 #include "edit/clipboard.h"
 #include "edit/edit_command_ids.h"
 #include "edit/external_control_dialog.h"
+#include "edit/input_dlg.h"
 #include "edit/op_dialog.h"
 #include "edit/small_dialogs.h"
 #include "edit/text_document.h"
@@ -35,7 +37,10 @@ void whenModal(bool& seen, F fill) {
     *poll = [&seen, fill, poll](int tries) {
         if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
             seen = true;
+            QPointer<D> guard(d);
             fill(d);
+            // A check that failed inside `fill` leaves the dialog open.
+            if (guard && guard->isVisible()) guard->reject();
             return;
         }
         if (tries > 0) QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
@@ -168,6 +173,11 @@ private slots:
         f.frame()->RouteCommand(cmd::kFileNew);
         QVERIFY(f.view() != a);
         QVERIFY(enabled(cmd::kEditPaste));
+        // The toolbar's buttons are the same commands.
+        auto* bar = f.frame()->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        for (int id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste})
+            QVERIFY(bar->actions().contains(action(id)));
+        QVERIFY(!enabled(cmd::kEditCut));
         key(Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(order(), QStringLiteral("adc rate depth tail"));
         QCOMPARE(f.view()->Selection().Count(), 2);
@@ -388,6 +398,68 @@ private slots:
         QVERIFY(t && qobject_cast<CTextVw*>(t->widget()));
         QCOMPARE(t->View()->toPlainText(), QStringLiteral("first line\nsecond\n"));
         QCOMPARE(t->windowTitle(), QStringLiteral("NOTES.TXT"));
+    }
+
+    void buildSaveAndReopenAProgram() {
+        f.start(QTest::currentTestFunction());
+        QVERIFY(f.launch({}));
+        QCOMPARE(f.doc()->Program()->Count(), size_t(2));
+        bool seen;
+        // Ctrl+A in a program of only head and tail adds after the head.
+        whenModal<OpDialog>(seen, [](OpDialog* d) {
+            QVERIFY(chooseOperator(d, QStringLiteral("LOWPASS")));
+            clickButton(d, QStringLiteral("OK"));
+        });
+        key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(seen);
+        Module* lp = f.view()->Selection().First();
+        QVERIFY(lp && lp->TypeName() == "LOWPASS");
+        const std::string name = InstanceName(*lp);
+        const QString qname = QString::fromStdString(name);
+        QCOMPARE(f.doc()->Program()->IndexOf(lp), 1);
+        // Its input through the Edit Input Connection dialog.
+        whenModal<InputDlg>(seen, [](InputDlg* d) {
+            const auto src = d->SourceList()->findItems(QStringLiteral("adc"), Qt::MatchExactly);
+            QVERIFY(!src.isEmpty());
+            d->SourceList()->setCurrentItem(src.front());
+            const auto out = d->OutputList()->findItems(QStringLiteral("in2"), Qt::MatchExactly);
+            QVERIFY(!out.isEmpty());
+            d->OutputList()->setCurrentItem(out.front());
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           f.fieldPos(name.c_str(), "in"));
+        QVERIFY(seen);
+        QCOMPARE(f.field(name.c_str(), "in")->source(), f.field("adc", "in2"));
+        // A control input takes a number through the same dialog.
+        whenModal<InputDlg>(seen, [](InputDlg* d) {
+            d->ValueEdit()->setText(QStringLiteral("1500"));
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           f.fieldPos(name.c_str(), "freq"));
+        QVERIFY(seen);
+        // The title through Set title,author.
+        whenModal<ProgramNameDialog>(seen, [](ProgramNameDialog* d) {
+            d->TitleEdit()->setText(QStringLiteral("Built"));
+            d->AuthorEdit()->setText(QStringLiteral("me"));
+            clickButton(d, QStringLiteral("OK"));
+        });
+        menu(editcmd::kSetTitleAuthor);
+        QVERIFY(seen);
+        QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo ChangeText\tCtl+Z"));
+        f.scripted->saveAnswers.push_back(f.path("built.ndx"));
+        menu(cmd::kFileSaveAs);
+        QVERIFY(!f.doc()->IsModified());
+        menu(cmd::kFileClose);
+        QApplication::processEvents();
+        QVERIFY(f.app->Documents().empty());
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("built.ndx")));
+        QCOMPARE(order(), QStringLiteral("adc ") + qname + QStringLiteral(" me"));
+        QCOMPARE(f.field(name.c_str(), "in")->source(), f.field("adc", "in2"));
+        QCOMPARE(f.field(name.c_str(), "freq")->value(), std::string("1500"));
+        QCOMPARE(f.doc()->Program()->Title(), std::string("Built"));
+        QVERIFY(f.scripted->boxes.empty());
     }
 
     void historyRootFollowsTheFocus() {
