@@ -32,6 +32,7 @@
 #include "edit/reorder.h"
 #include "program/field_attributes.h"
 #include "settings/settings.h"
+#include "undo/undo.h"
 #include "textview/morvelin_view.h"
 #include "view/command_ids.h"
 
@@ -522,6 +523,9 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // commands it leaves disabled.
     const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
     if (program != m_ProgramMenuShown) showMenuSet(program);
+    // Commands record into the history of the document shown in front,
+    // as when one of its views gets the focus.
+    if (CMorvelinDoc* d = ActiveDocument()) SetCurrentUndoGroup(d->UndoHistory());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
