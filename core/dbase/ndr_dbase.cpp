@@ -464,8 +464,15 @@ bool NdrDbase::SaveDatabase(const std::string& path) {
     }
     if (fs::is_directory(target, ec)) return fail({});
     // A database file the user may not write is left alone, just as
-    // opening it for writing in place would fail.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) return fail({});
+    // opening it for writing in place would fail. A file without any write
+    // permission counts as read-only also for a user whom the system would
+    // let write it anyway (root).
+    if (const fs::file_status st = fs::status(target, ec); !ec && fs::exists(st)) {
+        constexpr fs::perms anyWrite =
+            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if ((st.permissions() & anyWrite) == fs::perms::none || ::access(target.c_str(), W_OK) != 0)
+            return fail({});
+    }
     fs::path temp = target;
     temp += ".saving-" + std::to_string(static_cast<long>(::getpid()));
     {

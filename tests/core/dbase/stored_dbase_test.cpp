@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "dbase/ndr_dbase.h"
 #include "ui/scripted_ui.h"
@@ -321,8 +320,7 @@ TEST_F(StoredDbaseTest, SaveReplacesTheFileWholeAndReportsFailure) {
 TEST_F(StoredDbaseTest, SaveLeavesAFileTheUserMayNotWrite) {
     const fs::path target = dir / "ndrdbase.SBS";
     WriteFile(target, "kept");
-    fs::permissions(target, fs::perms::owner_read);
-    if (::access(target.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write read-only files";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
     NdrDbase db;
     ASSERT_TRUE(db.ParseText(Texts(1)));
     EXPECT_FALSE(db.SaveDatabase(target.string()));
@@ -331,6 +329,7 @@ TEST_F(StoredDbaseTest, SaveLeavesAFileTheUserMayNotWrite) {
     EXPECT_EQ(ui.boxes[0].caption, "NdrDbase Error");
     EXPECT_EQ(ReadFile(target), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace
