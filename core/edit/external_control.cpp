@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "dbase/ndr_dbase.h"
+#include "edit/op_choice.h"
 #include "program/field_attributes.h"
 #include "program/module.h"
 #include "program/ndr_file.h"
@@ -81,16 +83,6 @@ std::optional<long> ParseInteger(const std::string& text) {
     errno = 0;
     const long v = std::strtol(s, &end, 10);
     if (end == s || errno) return std::nullopt;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end) return std::nullopt;
-    return v;
-}
-
-std::optional<double> ParseNumber(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || !std::isfinite(v)) return std::nullopt;
     while (*end == ' ' || *end == '\t') ++end;
     if (*end) return std::nullopt;
     return v;
@@ -170,8 +162,16 @@ std::optional<float> AutoScale(const Module& m) {
     return float(ReadReal(hi) - ReadReal(lo));
 }
 
+std::optional<float> ParseScale(const std::string& text) {
+    if (!IsNumberText(text)) return std::nullopt;
+    const double v = std::strtod(text.c_str(), nullptr);
+    // "range" holds a 32-bit value: a larger number would be stored as inf.
+    if (std::fabs(v) > double(FLT_MAX)) return std::nullopt;
+    return float(v);
+}
+
 std::optional<std::string> CheckRemoteEntry(const std::string& scale, const std::string& channel) {
-    if (!ParseNumber(scale)) return std::string("Please enter a number.");
+    if (!ParseScale(scale)) return std::string("Please enter a number.");
     const std::optional<long> c = ParseInteger(channel);
     if (!c || *c < 0 || *c > 15) return std::string("Please enter an integer between 0 and 15.");
     return std::nullopt;

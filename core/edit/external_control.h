@@ -67,6 +67,8 @@ RemoteSettings ReadRemoteSettings(const Module& module);
 // "auto": the span MAXIMUM - MINIMUM of the output feeding "ctrl in"
 // (an empty limit counts as 0); nothing when both limits are empty.
 std::optional<float> AutoScale(const Module& module);
+// A typed scale: a decimal number within the 32-bit float range.
+std::optional<float> ParseScale(const std::string& text);
 // Validates a typed scale and base channel; the texts of the framework
 // checks when they fail ("Please enter a number." / "Please enter an
 // integer between 0 and 15.").

@@ -24,12 +24,37 @@ bool LessIgnoreCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool IsNumberText(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || !std::isfinite(v)) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return *end == '\0';
+    // A decimal number only: blanks around it, a sign, digits with at most
+    // one point, an exponent with digits. The device reads nothing else,
+    // so hexadecimal, "inf" and "nan" (which strtod takes) are refused.
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digit = [&](size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (digit(i)) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (digit(i)) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i != n) return false;
+    return std::isfinite(std::strtod(text.c_str(), nullptr));
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const size_t a = text.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    const size_t b = text.find_last_not_of(" \t");
+    return text.substr(a, b - a + 1);
 }
 
 // ---------------------------------------------------------------- OpChoice
@@ -188,8 +213,10 @@ void InputChoice::SetValueText(const std::string& text) {
 bool InputChoice::Accept() {
     if (!m_Ok) return false;
     if (!m_ShowOutputs) {
-        if (m_Value.empty()) return false;
-        ChangeSource(m_Field, nullptr, m_Value.c_str());
+        // Blanks around the number would end up inside the module's line.
+        const std::string value = TrimBlanks(m_Value);
+        if (value.empty()) return false;
+        ChangeSource(m_Field, nullptr, value.c_str());
     } else {
         if (m_Output < 0 || size_t(m_Output) >= m_Outputs.size()) return false;
         SetSource(m_Field, m_Outputs[size_t(m_Output)].field, true, m_Program);

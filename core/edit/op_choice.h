@@ -127,7 +127,10 @@ private:
     bool m_Ok = false;
 };
 
-// Whether the text reads entirely as a number.
+// Whether the text reads entirely as a decimal number (blanks around it
+// allowed).
 bool IsNumberText(const std::string& text);
+// The text without the blanks and tabs around it.
+std::string TrimBlanks(const std::string& text);
 
 }  // namespace morvelin

@@ -96,11 +96,18 @@ void ExternalControlDialog::accept() {
     const std::string channel = fromQ(m_Channel->text());
     if (const std::optional<std::string> error = CheckRemoteEntry(scale, channel)) {
         messageBox(*error, "", BoxIcon::Warning, BoxButtons::Ok);
-        (error->find("number.") != std::string::npos ? m_Scale : m_Channel)->setFocus();
+        const bool scaleWrong = !ParseScale(scale);
+        // A channel read from the module may be out of range while its box
+        // is hidden (a source without channel): show it so it can be put
+        // right.
+        if (!scaleWrong) m_ChannelGroup->show();
+        QLineEdit* wrong = scaleWrong ? m_Scale : m_Channel;
+        wrong->setFocus();
+        wrong->selectAll();
         return;
     }
     RemoteSettings s;
-    s.scale = m_Scale->text().trimmed().toFloat();
+    s.scale = *ParseScale(scale);
     s.channel = m_Channel->text().trimmed().toInt();
     s.source = m_Sources->currentRow();
     s.controller = m_Controllers->currentRow();

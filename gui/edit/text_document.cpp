@@ -80,6 +80,8 @@ bool CTextDocument::OnOpenDocument(const std::string& path) {
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;
     m_Utf8 = HasNonAscii(bytes) && IsValidUtf8(bytes);
+    // Saving writes the lines back with the ends they came with.
+    m_CrLf = bytes.contains("\r\n");
     m_Text->setPlainText(m_Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes));
     m_Text->clearUndoRedoStacks();
     SetModified(false);
@@ -100,7 +102,8 @@ bool CTextDocument::OnSaveDocument(const std::string& path) {
         emit programWrittenBack();
         return true;
     }
-    const QString text = m_Text->toPlainText();
+    QString text = m_Text->toPlainText();
+    if (m_CrLf) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     bool latin1 = !m_Utf8;
     for (QChar c : text)
         if (c.unicode() > 0xFF) latin1 = false;

@@ -66,6 +66,7 @@ private:
     EditDocument* m_Source = nullptr;
     const NdrDbase* m_Db = nullptr;
     bool m_Utf8 = false;  // the file was UTF-8 text
+    bool m_CrLf = false;  // the file's lines ended in CR LF
 };
 
 class CTextVw : public QPlainTextEdit {

@@ -213,6 +213,31 @@ private slots:
         QCOMPARE(f.F("nm", "range")->value(), std::string("10"));
     }
 
+    // A channel out of range under a source that hides its box: OK shows
+    // the box so it can be put right; a scale that is not decimal is
+    // refused rather than stored as 0.
+    void remoteDialogShowsAHiddenChannelItRefuses() {
+        f.F("nm", "spec1")->SetValue(std::to_string(1 * 256 + 200));  // "high", channel 200
+        ExternalControlDialog d(*f.program->FindModule("nm"));
+        d.show();
+        QVERIFY(d.ChannelGroup()->isHidden());
+        d.ScaleEdit()->setText(QStringLiteral("0x10"));
+        clickOk(d);
+        QCOMPARE(f.ui->last().text, std::string("Please enter a number."));
+        QVERIFY(d.ChannelGroup()->isHidden());
+        d.ScaleEdit()->setText(QStringLiteral("3"));
+        clickOk(d);
+        QCOMPARE(f.ui->last().text, std::string("Please enter an integer between 0 and 15."));
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.ChannelGroup()->isHidden());
+        QCOMPARE(f.F("nm", "range")->value(), std::string("2.5"));
+        d.ChannelEdit()->setText(QStringLiteral("0"));
+        clickOk(d);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f.F("nm", "spec1")->value(), std::string("256"));
+        QCOMPARE(f.F("nm", "range")->value(), std::string("3"));
+    }
+
     void programNameIsLimitedToTwentyCharacters() {
         ProgramNameDialog d("Edit prog", "tail");
         d.show();

@@ -119,6 +119,24 @@ private slots:
         QVERIFY(!doc.CanClose());
     }
 
+    void aFileWithCrLfLinesIsSavedWithThem() {
+        const std::string path = (f.dir / "dos.txt").string();
+        {
+            QFile out(QString::fromStdString(path));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("one\r\ntwo\r\n");
+        }
+        CTextDocument doc;
+        QVERIFY(doc.OnOpenDocument(path));
+        CTextVw view(&doc);
+        view.show();
+        typeOver(view, QStringLiteral("two"), QStringLiteral("2"));
+        QVERIFY(doc.OnSaveDocument(path));
+        QFile in(QString::fromStdString(path));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), QByteArray("one\r\n2\r\n"));
+    }
+
     void sendHandsOverTheWholeText() {
         CTextDocument doc;
         QVERIFY(doc.OpenFromProgram(*f.doc, *f.db));

@@ -228,6 +228,7 @@ TEST_F(EditTest, UndoMenuAndTree) {
     EXPECT_FALSE(CanUndo());
     EXPECT_EQ(UndoMenuText(), "Undo \tCtl+Z");
     Load(kEditProgram);
+    EXPECT_FALSE(CanUndo());  // loading a program is nothing to undo
     EditContext x = ctx();
     d->selection.SelectModule(M("f2"), 0);
     DeleteSelectedModules(x);

@@ -1,6 +1,8 @@
 // External controls, the Add Operator choice, the input-connection choice
 // and the text write-back.
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "edit/edit_commands.h"
 #include "edit/external_control.h"
@@ -13,17 +15,34 @@
 namespace morvelin::testing {
 namespace {
 
+// Every entry of both lists, as the dialog shows them.
 TEST(RemoteLists, SourcesAndControllers) {
-    EXPECT_STREQ(RemoteSourceText(0), "off");
-    EXPECT_STREQ(RemoteSourceText(15), "pitch wheel");
-    EXPECT_STREQ(RemoteSourceText(29), "note on");
+    const char* const sources[] = {
+        "off",         "high",       "mid",        "low",        "mod1",        "mod2",
+        "mod3",        "mod4",       "pedal",      "tip",        "ring",        "user 1",
+        "user 2",      "mod wheel",  "chan pressure", "pitch wheel", "breath con", "foot con",
+        "portamento",  "volume",     "balance",    "pan",        "expression",  "general 1",
+        "general 2",   "general 3",  "general 4",  "MIDI double", "MIDI single", "note on"};
+    static_assert(std::size(sources) == kRemoteSourceCount);
+    for (int i = 0; i < kRemoteSourceCount; ++i) EXPECT_STREQ(RemoteSourceText(i), sources[i]) << i;
+    EXPECT_EQ(RemoteSourceText(-1), nullptr);
     EXPECT_EQ(RemoteSourceText(30), nullptr);
-    EXPECT_EQ(ControllerText(0), "0:  bank change");
-    EXPECT_EQ(ControllerText(3), "3:  ");
-    EXPECT_EQ(ControllerText(79), "79: <pan>");
-    EXPECT_EQ(ControllerText(95), "95: phaser depth");
-    EXPECT_EQ(ControllerText(101), "101: reg # MSB");
-    EXPECT_EQ(ControllerText(120), "120: ");
+
+    std::map<int, std::string> named = {
+        {0, "bank change"}, {1, "mod wheel"}, {2, "breath"}, {4, "foot"}, {5, "port time"},
+        {6, "data entry"}, {7, "volume"}, {8, "balance"}, {10, "pan"}, {11, "expression"},
+        {16, "general 1"}, {17, "general 2"}, {18, "general 3"}, {19, "general 4"},
+        {64, "damper pedal"}, {65, "portamento"}, {66, "sostenuto"}, {67, "soft pedal"},
+        {69, "hold 2"}, {70, "<on/off>"}, {71, "<mix>"}, {72, "<feedback>"}, {73, "<depth>"},
+        {74, "<speed>"}, {75, "<width>"}, {76, "<shift>"}, {77, "<delay>"}, {78, "<eq>"},
+        {79, "<pan>"}, {80, "general 5"}, {81, "general 6"}, {82, "general 7"}, {83, "general 8"},
+        {91, "effects depth"}, {92, "tremolo depth"}, {93, "chorus depth"}, {94, "detune depth"},
+        {95, "phaser depth"}, {96, "data inc"}, {97, "data dec"}, {98, "nonreg # LSB"},
+        {99, "nonreg # MSB"}, {100, "reg # LSB"}, {101, "reg # MSB"}};
+    for (int n = 0; n < kControllerCount; ++n) {
+        const std::string prefix = std::to_string(n) + (n < 10 ? ":  " : ": ");
+        EXPECT_EQ(ControllerText(n), prefix + named[n]) << n;
+    }
 }
 
 TEST(RemoteLists, Visibility) {
@@ -52,6 +71,11 @@ TEST(RemoteLists, RangeAndEntryChecks) {
     EXPECT_TRUE(CheckRemoteEntry("1.5", "16").has_value());
     EXPECT_TRUE(CheckRemoteEntry("1.5", "-1").has_value());
     EXPECT_TRUE(CheckRemoteEntry("abc", "0").has_value());
+    // Only decimal numbers that fit the 32-bit scale.
+    EXPECT_TRUE(CheckRemoteEntry("0x10", "0").has_value());
+    EXPECT_TRUE(CheckRemoteEntry("1e39", "0").has_value());
+    EXPECT_FALSE(CheckRemoteEntry(" -2.5e3 ", "0").has_value());
+    EXPECT_EQ(ParseScale(" -2.5e3 "), -2500.0f);
     EXPECT_TRUE(CheckRemoteEntry("1", "1.5").has_value());
 }
 
@@ -148,14 +172,17 @@ TEST_F(EditTest, InputChoiceForAControlInputWithLimits) {
     struct Row {
         const char* text;
         bool ok;
-    } rows[] = {{"11", false}, {"10", true}, {"abc", false}, {"-0.5", false}, {"0", true}, {"", false}};
+    } rows[] = {{"11", false}, {"10", true},  {"abc", false}, {"-0.5", false}, {"0", true},
+                {"", false},   {"0x5", false}, {"inf", false}, {"nan", false},  {"1e", false},
+                {"5.", true},  {".5", true},   {"1e1", true},  {"1e2", false},  {" 5 ", true},
+                {"5 5", false}};
     for (const Row& r : rows) {
         c.SetValueText(r.text);
         EXPECT_EQ(c.OkEnabled(), r.ok) << r.text;
     }
-    c.SetValueText("7");
+    c.SetValueText(" 7 ");
     ASSERT_TRUE(c.Accept());
-    EXPECT_EQ(in.value(), "7");
+    EXPECT_EQ(in.value(), "7");  // no blanks inside the module's line
     // A module source: its control outputs by tag.
     InputChoice d2(d->program, in);
     int knob = -1;
