@@ -62,6 +62,10 @@ void CMorvelinDoc::ClearHistory() {
     m_SavedAtCount = 0;
 }
 
+bool CMorvelinDoc::MatchesSavedFile() const {
+    return !m_HistoryCleared && m_Undo && m_Undo->RecordedCount() == m_SavedAtCount;
+}
+
 void CMorvelinDoc::AttachTextDocument(CTextDocument* text) {
     m_TextDocuments.removeAll(nullptr);
     if (text && !m_TextDocuments.contains(text)) m_TextDocuments.append(text);

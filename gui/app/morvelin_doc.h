@@ -68,6 +68,9 @@ public:
     // program of the file: the history was cleared while the program
     // differed from it, or the file was saved after recorded steps.
     bool HistoryWasCleared() const { return m_HistoryCleared || m_SavedAtCount != 0; }
+    // Whether the history stands where it stood when the file was read or
+    // last saved (Undo uses it to set the modified flag).
+    bool MatchesSavedFile() const;
 
     // "as Text": a general text document made from this program writes
     // its text back here on save. It is told when this document goes.

@@ -20,6 +20,7 @@
 #include "edit/clipboard.h"
 #include "edit/edit_actions.h"
 #include "edit/edit_command_ids.h"
+#include "edit/edit_commands.h"
 #include "edit/external_control.h"
 #include "prefs/colours.h"
 #include "prefs/qt_prefs.h"
@@ -617,7 +618,13 @@ bool CMorvelinView::runEditCommand(int id) {
         EditHost host;
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
+        const bool undoing = id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() &&
+                             CanUndo();
         RunEditCommand(id, ctx, host);
+        // An Undo changes the program: it is unmodified only when the
+        // history is back where the file was read or saved (after a save
+        // that followed recorded steps, undoing them makes it differ).
+        if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();

@@ -17,6 +17,7 @@
 #include "edit/edit_command_ids.h"
 #include "edit/external_control_dialog.h"
 #include "edit/input_dlg.h"
+#include "edit/module_help_window.h"
 #include "edit/op_dialog.h"
 #include "edit/small_dialogs.h"
 #include "edit/text_document.h"
@@ -460,6 +461,47 @@ private slots:
         QCOMPARE(f.field(name.c_str(), "freq")->value(), std::string("1500"));
         QCOMPARE(f.doc()->Program()->Title(), std::string("Built"));
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    void undoAfterSavingLeavesTheDocumentModified() {
+        QVERIFY(launchWith(kDemoProgram));
+        click(f.namePos("dly"));
+        key(Qt::Key_Delete);
+        menu(cmd::kFileSave);
+        QVERIFY(!f.doc()->IsModified());
+        // The file holds the program without the delay: after Undo the
+        // program differs from it.
+        menu(cmd::kEditUndo);
+        QVERIFY(f.module("dly"));
+        QVERIFY(f.doc()->IsModified());
+        // Back to the saved state: unmodified again.
+        click(f.namePos("dly"));
+        key(Qt::Key_Delete);
+        menu(cmd::kFileSave);
+        click(f.namePos("lp"));
+        key(Qt::Key_Delete);
+        QVERIFY(f.doc()->IsModified());
+        menu(cmd::kEditUndo);
+        QVERIFY(f.module("lp"));
+        QVERIFY(!f.doc()->IsModified());
+    }
+
+    void moduleHelpAndSampleRates() {
+        QVERIFY(launchWith(kDemoProgram));
+        QVERIFY(!enabled(cmd::kOnModules));
+        click(f.namePos("cho"));
+        menu(cmd::kOnModules);
+        auto* help = f.frame()->findChild<ModuleHelpWindow*>();
+        QVERIFY(help && help->isVisible());
+        help->close();
+        // The demo's head is HEADM: both rates may be chosen, one is checked.
+        menu(editcmd::kHighSampleRates);
+        QVERIFY(action(editcmd::kHighSampleRates)->isChecked());
+        QVERIFY(!action(editcmd::kNormalSampleRates)->isChecked());
+        QCOMPARE(f.frame()->SampleMode(), 1);
+        menu(editcmd::kNormalSampleRates);
+        QVERIFY(action(editcmd::kNormalSampleRates)->isChecked());
+        QCOMPARE(f.frame()->SampleMode(), 0);
     }
 
     void historyRootFollowsTheFocus() {

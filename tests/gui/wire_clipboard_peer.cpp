@@ -1,0 +1,61 @@
+// Two running editors and one clipboard (run under Xvfb): "copy FILE"
+// copies two modules of the program and keeps the clipboard for a few
+// seconds; "paste" pastes into a new program and prints its instance
+// names. Shows that the private "Nodrel Module" format crosses processes.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/main_frame.h"
+#include "app/morvelin_app.h"
+#include "app/morvelin_doc.h"
+#include "app/program_folder.h"
+#include "app/qt_ui.h"
+#include "edit/clipboard.h"
+#include "program/ndr_file.h"
+#include "program/module.h"
+#include "textview/morvelin_view.h"
+#include "view/command_ids.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) return 2;
+    const bool copy = args[1] == QLatin1String("copy");
+    morvelin::SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+    morvelin::CMorvelinApp morvelinApp;
+    if (!morvelinApp.InitInstance(copy && args.size() > 2 ? QStringList{args[2]} : QStringList{}))
+        return 1;
+    morvelin::CMainFrame* frame = morvelinApp.MainFrame();
+    QTimer::singleShot(300, [&] {
+        morvelin::CMorvelinView* view = frame->ActiveView();
+        morvelin::NdrFile* p = view ? view->GetDocument()->Program() : nullptr;
+        if (!p || (copy && p->Count() < 4)) {
+            QApplication::exit(4);
+            return;
+        }
+        if (copy) {
+            view->Selection().SelectModule(p->At(2), 0);
+            view->Selection().SelectModule(p->At(3), morvelin::kKeyShift);
+            frame->RouteCommand(morvelin::cmd::kEditCopy);
+            std::printf("copied\n");
+            std::fflush(stdout);
+            QTimer::singleShot(4000, [] { QApplication::exit(0); });
+            return;
+        }
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        std::printf("formats: %s\n",
+                    mime ? qPrintable(mime->formats().join(QLatin1Char(' '))) : "(none)");
+        frame->RouteCommand(morvelin::cmd::kEditPaste);
+        for (const auto& m : p->modules()) std::printf("%s ", morvelin::InstanceName(*m).c_str());
+        std::printf("\n");
+        std::fflush(stdout);
+        QApplication::exit(0);
+    });
+    const int rc = QApplication::exec();
+    for (const auto& d : morvelinApp.Documents()) d->SetModifiedFlag(false);
+    frame->close();
+    return rc;
+}
