@@ -503,9 +503,9 @@ void NdrDbase::ApplyChannelLimit(int count) {
             switch (entry->Type()) {
             case FieldType::MULTIPLEEND: target = nullptr; break;
             case FieldType::MULTIPLE: {
-                const std::string spec = entry->FieldText(AttributeCode::ACTION_SPECIFIER);
-                if (!spec.empty() && spec[0] == '@')
-                    target = desc->FindEntryByText(std::string_view(spec).substr(1), AttributeCode::NAME);
+                const std::string specifier = entry->FieldText(AttributeCode::ACTION_SPECIFIER);
+                if (!specifier.empty() && specifier[0] == '@')
+                    target = desc->FindEntryByText(std::string_view(specifier).substr(1), AttributeCode::NAME);
                 break;
             }
             case FieldType::SIGNAL:

@@ -223,9 +223,9 @@ ModuleField* AddRepetition(ModuleField& field, std::vector<ModuleField*>* added,
             rep = 1;
             ModuleField* cf = nullptr;
             if (entry.FindField(AttributeCode::ACTION_SPECIFIER)) {
-                const std::string spec = entry.FieldText(AttributeCode::ACTION_SPECIFIER);
-                if (!spec.empty() && spec[0] == '@') {
-                    cf = FindFieldByAttribute(spec.substr(1), AttributeCode::NAME, module);
+                const std::string specifier = entry.FieldText(AttributeCode::ACTION_SPECIFIER);
+                if (!specifier.empty() && specifier[0] == '@') {
+                    cf = FindFieldByAttribute(specifier.substr(1), AttributeCode::NAME, module);
                 } else if (pos < module.FieldCount()) {
                     ModuleField* at = module.FieldAt(pos);
                     if (!at->m_Entry && (at->m_Flags & kFieldRepeatCount)) {

@@ -236,12 +236,12 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
             rep = 1;
             count = 1;
             if (entry.FindField(AttributeCode::ACTION_SPECIFIER)) {
-                const std::string spec = entry.FieldText(AttributeCode::ACTION_SPECIFIER);
-                if (!spec.empty() && spec[0] == '@') {
-                    countField = FindFieldByAttribute(spec.substr(1), AttributeCode::NAME, module);
+                const std::string specifier = entry.FieldText(AttributeCode::ACTION_SPECIFIER);
+                if (!specifier.empty() && specifier[0] == '@') {
+                    countField = FindFieldByAttribute(specifier.substr(1), AttributeCode::NAME, module);
                 } else {
                     auto hidden = std::make_unique<ModuleField>();
-                    hidden->SetValue(spec);
+                    hidden->SetValue(specifier);
                     hidden->m_Flags |= kFieldRepeatCount;
                     countField = hidden.get();
                     module.AppendField(std::move(hidden));

@@ -40,11 +40,11 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
             case FieldType::MULTIPLE: {
                 EXPECT_FALSE(open) << "nested group";
                 open = true;
-                const std::string spec = e->FieldText(AttributeCode::ACTION_SPECIFIER);
-                ASSERT_FALSE(spec.empty());
+                const std::string specifier = e->FieldText(AttributeCode::ACTION_SPECIFIER);
+                ASSERT_FALSE(specifier.empty());
                 // A named count must stand earlier in the module.
-                if (spec[0] == '@') {
-                    EXPECT_TRUE(fieldNames.count(ToUpperAscii(spec.substr(1)))) << spec;
+                if (specifier[0] == '@') {
+                    EXPECT_TRUE(fieldNames.count(ToUpperAscii(specifier.substr(1)))) << specifier;
                 }
                 break;
             }
