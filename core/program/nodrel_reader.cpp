@@ -8,6 +8,8 @@
 #include <iterator>
 #include <new>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 #include "archive/object_archive.h"
 #include "dbase/ndr_dbase.h"
@@ -82,6 +84,26 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
     if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
     status = kBuildDone;
     return smod;
+}
+
+// A repeat count that disagrees with the repetitions an archive holds
+// (a damaged file) would make the plain text written from it read with
+// its values shifted: the count takes the number of repetitions there are.
+void MatchRepeatCounts(NdrFile& program) {
+    std::vector<Module*> all;
+    for (const auto& m : program.modules()) m->CollectModules(all);
+    for (Module* m : all) {
+        if (m->IsSuperModule()) continue;
+        // Each repetition holds the group's first entry once.
+        std::unordered_map<ModuleField*, std::pair<const OperatorEntry*, int>> repetitions;
+        for (ModuleField* f : m->fields()) {
+            if (!f->m_RepeatField) continue;
+            auto [it, added] = repetitions.try_emplace(f->m_RepeatField, f->m_Entry, 0);
+            if (it->second.first == f->m_Entry) ++it->second.second;
+        }
+        for (auto& [count, r] : repetitions)
+            if (ParseDecimal16(count->value()) != r.second) count->SetValue(std::to_string(r.second));
+    }
 }
 
 void AppendTailIfMissing(const NdrDbase& db, NdrFile& program) {
@@ -204,6 +226,7 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     program.m_ShowFlags = showFlags;
     program.m_IoPositions = io;
     program.m_FileVersion = version;
+    MatchRepeatCounts(program);
     program.FindHeadTail();
     program.ConvertHead();
     program.FindHeadTail();

@@ -332,6 +332,18 @@ TEST_F(ExtendedForm, RepeatIndexesAreKeptExactly) {
     EXPECT_EQ(mix->FieldAt(5)->m_RepeatIndex, 300);
 }
 
+TEST_F(ExtendedForm, ARepeatCountThatDisagreesWithItsRepetitionsIsMadeToAgree) {
+    // A damaged file: the mixer's count says 1 and two channels follow.
+    // The plain text written from it must not read with shifted values.
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    F("mix", "n")->SetValue("1");
+    NdrFile back(db);
+    ASSERT_TRUE(ReadProgramArchive(Archive(*program), "r.ndx", back));
+    EXPECT_EQ(FindFieldByAttribute("n", AttributeCode::NAME, *back.FindModule("mix"))->value(), "2");
+    F("mix", "n")->SetValue("2");
+    EXPECT_EQ(ProgramText(back), Text());
+}
+
 TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
     ASSERT_EQ(Read(kSmallProgram), 6);
     const std::string p = Path("keep.ndx");
