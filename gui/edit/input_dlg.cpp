@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -114,6 +116,16 @@ void InputDlg::accept() {
 void InputDlg::done(int result) {
     StorePlacement(this, kPlacementKey);
     QDialog::done(result);
+}
+
+void InputDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (isVisible()) StorePlacement(this, kPlacementKey);
+}
+
+void InputDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (isVisible()) StorePlacement(this, kPlacementKey);
 }
 
 }  // namespace morvelin

@@ -31,6 +31,11 @@ public slots:
     void accept() override;
     void done(int result) override;
 
+protected:
+    // The placement is stored whenever the dialog is moved or resized.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void sourceChanged(int row);
     void refresh();

@@ -6,6 +6,8 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,6 +105,16 @@ void OpDialog::accept() {
 void OpDialog::done(int result) {
     StorePlacement(this, kPlacementKey);
     QDialog::done(result);
+}
+
+void OpDialog::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (isVisible()) StorePlacement(this, kPlacementKey);
+}
+
+void OpDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (isVisible()) StorePlacement(this, kPlacementKey);
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {

@@ -76,6 +76,8 @@ private slots:
             d.NumEdit()->clear();
             QTest::keyClicks(d.NumEdit(), "3");
             d.resize(500, 410);
+            // Stored at once, not only when the dialog closes.
+            QCOMPARE(ReadPlacement("OpDialog").size(), QSize(500, 410));
             clickOk(d);
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(d.ChosenOperator(), f.db->FindOperator("FILT"));
