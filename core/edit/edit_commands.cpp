@@ -400,11 +400,19 @@ int RemoveConstants(EditContext& ctx) {
         const ModuleField* value = FindFieldByAttribute(kConstantValueField, AttributeCode::NAME, *m);
         if (!value) continue;
         const std::string text = value->value();
-        // Every input fed by any field of the constant takes its value.
+        // Every input fed by any field of the constant takes its value. A
+        // constant without a value gives its inputs their default ("0"):
+        // an input holding nothing cannot be written as a module line.
         for (ModuleField* out : m->fields()) {
-            while (!out->dependents().empty()) {
+            for (size_t left = out->dependents().size(); left > 0;) {
                 ModuleField* input = out->dependents().front();
-                ChangeSource(*input, nullptr, text.c_str());
+                if (text.empty())
+                    SetSource(*input, nullptr, true, p);
+                else
+                    ChangeSource(*input, nullptr, text.c_str());
+                // An input that does not come off is left to the deletion.
+                if (out->dependents().size() >= left) break;
+                left = out->dependents().size();
             }
         }
         if (ctx.selection.Contains(m)) ctx.selection.Clear();

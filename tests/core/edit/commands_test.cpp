@@ -191,6 +191,16 @@ TEST_F(EditTest, RemoveConstantsFeedingThreeInputs) {
     EXPECT_NE(Text(), before);  // the three values stay until undone too
 }
 
+TEST_F(EditTest, RemoveConstantsWithoutAValueGivesTheDefault) {
+    Load("HEADM adc t t f-out adc-null\r\nC_CONSTANT c \"\"\r\n"
+         "FILT f adc-left c-out 1 x\r\nTAIL tail\r\n");
+    EditContext x = ctx();
+    EXPECT_EQ(RemoveConstants(x), 1);
+    EXPECT_EQ(F("f", "freq")->value(), "0");
+    EXPECT_EQ(Text().find("\"\""), std::string::npos) << Text();
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(EditTest, CommentsAndSelectAll) {
     Load(kEditProgram);
     EditContext x = ctx();
