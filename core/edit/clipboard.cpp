@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dbase/ndr_dbase.h"
 #include "edit/edit_commands.h"
+#include "program/field_attributes.h"
 #include "program/field_text.h"
 #include "program/module.h"
 #include "program/ndr_file.h"
@@ -103,8 +105,23 @@ bool MakeClipBlock(NdrFile& program, const std::vector<Module*>& modules, std::s
         scratch.InsertAt(scratch.Count() - (scratch.m_Tail ? 1 : 0), std::move(taken));
         lent.push_back(m);
     }
+    // Inputs fed by this program's head (the device's inputs) are stored
+    // as fed by the block's head, so a paste can feed them from its own.
+    std::vector<std::pair<ModuleField*, ModuleField*>> relinked;  // input, its own source
+    if (program.m_Head && scratch.m_Head)
+        for (Module* m : lent)
+            for (ModuleField* f : m->fields()) {
+                ModuleField* src = f->IsInput() ? f->source() : nullptr;
+                if (!src || src->owner() != program.m_Head) continue;
+                ModuleField* same = FindFieldByAttribute(FieldAttribute(*src, AttributeCode::CONNECT_TAG),
+                                                         AttributeCode::CONNECT_TAG, *scratch.m_Head);
+                if (!same || same->Type() != src->Type()) continue;
+                f->LinkSource(same);
+                relinked.emplace_back(f, src);
+            }
     std::string stored;
     const bool ok = !lent.empty() && ProgramArchive(scratch, stored, error);
+    for (const auto& [f, src] : relinked) f->LinkSource(src);
     // Everything goes back in its old order.
     std::unordered_map<Module*, std::unique_ptr<Module>> pool;
     for (auto& m : program.TakeAll()) pool[m.get()] = std::move(m);
@@ -219,13 +236,24 @@ bool Paste(EditContext& ctx) {
     NdrFile& p = ctx.program();
     std::string error;
     bool fromText = false;
+    std::vector<std::pair<ModuleField*, std::string>> headInputs;  // input, the head output's tag
     auto scratch = std::make_unique<NdrFile>(ctx.db);
     {
         SuppressUndo quiet;
         if (std::optional<std::string> block = ui().clipboardData(kClipFormat)) {
             if (ReadClipBlock(*block, *scratch, error)) {
                 scratch->FindHeadTail();
-                if (Module* h = scratch->m_Head) scratch->Take(h).reset();
+                if (Module* h = scratch->m_Head) {
+                    // Inputs fed by the block's head (the device's inputs)
+                    // are fed by this program's head once pasted.
+                    for (const auto& m : scratch->modules())
+                        if (m.get() != h)
+                            for (ModuleField* f : m->fields())
+                                if (f->IsInput() && f->source() && f->source()->owner() == h)
+                                    headInputs.push_back(
+                                        {f, FieldAttribute(*f->source(), AttributeCode::CONNECT_TAG)});
+                    scratch->Take(h).reset();
+                }
                 if (Module* t = scratch->m_Tail) scratch->Take(t).reset();
                 scratch->FindHeadTail();
             }
@@ -289,6 +317,15 @@ bool Paste(EditContext& ctx) {
     if (pasted.empty()) return false;
     SelectPasted(ctx, pasted);
     if (fromText) ConnectTextReferences(p, pasted);
+    if (!headInputs.empty() && p.m_Head) {
+        const std::unordered_set<const Module*> in(pasted.begin(), pasted.end());
+        for (const auto& [f, tag] : headInputs) {
+            // Only inputs of modules that were inserted still exist.
+            if (!in.count(TopModule(f->owner())) || f->source()) continue;
+            ModuleField* out = FindFieldByAttribute(tag, AttributeCode::CONNECT_TAG, *p.m_Head);
+            if (out && out->Type() == OutputTypeOf(f->Type())) SetSource(*f, out, true, p);
+        }
+    }
     p.DisconnectFrom(nullptr, false);
     ctx.markModified();
     group.commit();

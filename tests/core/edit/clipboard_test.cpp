@@ -15,10 +15,16 @@ TEST_F(EditTest, CopyTwoModulesAndPasteTheBlockIntoAnotherProgram) {
     d->selection.SelectModule(M("f1"), 0);
     d->selection.SelectModule(M("f2"), kKeyControl);
     const std::string before = Text();
+    const ModuleField* left = FindFieldByAttribute("left", AttributeCode::NAME, *d->program.m_Head);
+    const size_t leftFeeds = left->dependents().size();
+    const uint16_t headUses = d->program.m_Head->m_UseCount;
     ASSERT_TRUE(CanCopy(x));
     ASSERT_TRUE(Copy(x));
     // The program is exactly as it was, and nothing was recorded.
     EXPECT_EQ(Text(), before);
+    EXPECT_EQ(left->dependents().size(), leftFeeds);
+    EXPECT_EQ(left->m_FanOut, leftFeeds);
+    EXPECT_EQ(d->program.m_Head->m_UseCount, headUses);
     EXPECT_FALSE(CanUndo());
     std::string lines;
     M("f1")->WriteText(lines);
@@ -51,6 +57,9 @@ TEST_F(EditTest, CopyTwoModulesAndPasteTheBlockIntoAnotherProgram) {
     // program's knob is not, and falls back to a value.
     EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *b)->source()->owner(), a);
     EXPECT_EQ(FindFieldByAttribute("freq", AttributeCode::NAME, *b)->value(), "0");
+    // The device input that fed the first copy feeds it here too.
+    EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *a)->source(),
+              FindFieldByAttribute("left", AttributeCode::NAME, *other.program.m_Head));
     EXPECT_EQ(other.selection.Modules(), (std::vector<Module*>{a, b}));
     EXPECT_TRUE(other.doc.IsModified());
     EXPECT_EQ(UndoMenuText(), "Undo Paste Module\tCtl+Z");
