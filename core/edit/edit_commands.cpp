@@ -332,9 +332,16 @@ void RevealAllFields(EditContext& ctx) {
     if (mods.empty()) return;
     ScopedUndoGroup group(kRevealAllGroup);
     const uint8_t level = GlobalVisibilityLevel();
+    // Fields shown already keep their level: raising a plainly visible
+    // field to this level would hide it outside a SuperModule window.
+    bool changed = false;
     for (Module* m : mods)
         for (ModuleField* f : m->fields())
-            if (f->m_Level > level) RevealField(1, *f);
+            if (f->m_Level > level && !(f->m_Flags & kFieldAlwaysHidden)) {
+                RevealField(1, *f);
+                changed = true;
+            }
+    if (!changed) return;  // nothing to show: nothing recorded, nothing modified
     ctx.markModified();
     group.commit();
 }

@@ -169,6 +169,13 @@ TEST_F(EditTest, ConnectionToggleInAnOrdinaryDocument) {
     HideField(x);
     EXPECT_EQ(gain->m_Level, 0);
     EXPECT_EQ(UndoMenuText(), "Undo Reveal All Fields\tCtl+Z");
+    // With every field shown already it changes and records nothing.
+    d->doc.SetModified(false);
+    d->selection.SelectModule(M("f1"), 0);
+    HideField(x);
+    EXPECT_FALSE(d->doc.IsModified());
+    UndoLast(x);
+    EXPECT_EQ(gain->m_Level, 1);  // the one Undo took back the earlier reveal
 }
 
 TEST_F(EditTest, RemoveConstantsFeedingThreeInputs) {
@@ -376,6 +383,16 @@ TEST_F(EditTest, ConnectionToggleInsideASuperModuleWindow) {
     EXPECT_EQ(out->m_Level, 0);
     for (const char* in : {"in1", "in2"}) EXPECT_EQ(F("mix", in)->m_Level, 1) << in;
     EXPECT_EQ(F("f2", "in")->m_Level, 1);
+    // Show All Fields here shows hidden fields at this level and leaves
+    // plainly visible ones visible outside too.
+    ModuleField* gain = F("f1", "gain");
+    ModuleField* label = F("f1", "label");
+    label->m_Level = 2;
+    d->selection.SelectModule(M("f1"), 0);
+    HideField(x);
+    EXPECT_EQ(label->m_Level, 1);
+    EXPECT_EQ(gain->m_Level, 0);
+    EXPECT_EQ(out->m_Level, 0);
     SetGlobalVisibilityLevel(0);
 }
 
