@@ -161,6 +161,10 @@ InputChoice::InputChoice(NdrFile& program, ModuleField& field) : m_Program(progr
             }
     }
     SelectSource(select);
+    // Connected to a module the list does not offer: the dialog opens on
+    // "<numeric>", and OK waits for a typed number, so that OK alone
+    // cannot throw the connection away.
+    if (field.source() && m_Source >= 0 && !m_Sources[size_t(m_Source)].module) m_Ok = false;
     if (const ModuleField* src = field.source()) {
         // The entry of the output the field is connected to.
         for (size_t i = 0; i < m_Outputs.size(); ++i)

@@ -194,6 +194,17 @@ TEST_F(EditTest, InputChoiceForAControlInputWithLimits) {
     ASSERT_EQ(d2.Outputs().size(), 1u);
     EXPECT_EQ(d2.Outputs()[0].tag, "out");
     EXPECT_TRUE(d2.OkEnabled());
+    // Connected to a source the list does not offer: "<numeric>", and OK
+    // only once a number is typed.
+    ModuleField& freq = *F("f2", "freq");
+    F("k1", "out")->m_Flags |= kFieldAlwaysHidden;
+    InputChoice hidden(d->program, freq);
+    EXPECT_EQ(hidden.SelectedSource(), 0);
+    EXPECT_FALSE(hidden.OkEnabled());
+    EXPECT_FALSE(hidden.Accept());
+    EXPECT_EQ(freq.source(), F("k1", "out"));
+    hidden.SetValueText("300");
+    EXPECT_TRUE(hidden.OkEnabled());
 }
 
 TEST_F(EditTest, InputChoiceForASignalInput) {
