@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "dbase/ndr_dbase.h"
 #include "edit/edit_commands.h"
@@ -318,12 +317,17 @@ bool Paste(EditContext& ctx) {
     SelectPasted(ctx, pasted);
     if (fromText) ConnectTextReferences(p, pasted);
     if (!headInputs.empty() && p.m_Head) {
-        const std::unordered_set<const Module*> in(pasted.begin(), pasted.end());
-        for (const auto& [f, tag] : headInputs) {
-            // Only inputs of modules that were inserted still exist.
-            if (!in.count(TopModule(f->owner())) || f->source()) continue;
-            ModuleField* out = FindFieldByAttribute(tag, AttributeCode::CONNECT_TAG, *p.m_Head);
-            if (out && out->Type() == OutputTypeOf(f->Type())) SetSource(*f, out, true, p);
+        // Only the fields of modules that were inserted still exist: they
+        // are looked up from the pasted modules, never read from the list.
+        const std::unordered_map<const ModuleField*, std::string> tags(headInputs.begin(), headInputs.end());
+        for (Module* m : pasted) {
+            const std::vector<ModuleField*> fields = m->fields();
+            for (ModuleField* f : fields) {
+                auto it = tags.find(f);
+                if (it == tags.end() || f->source()) continue;
+                ModuleField* out = FindFieldByAttribute(it->second, AttributeCode::CONNECT_TAG, *p.m_Head);
+                if (out && out->Type() == OutputTypeOf(f->Type())) SetSource(*f, out, true, p);
+            }
         }
     }
     p.DisconnectFrom(nullptr, false);
