@@ -50,15 +50,20 @@ void ExpectReadable(const std::string& text) {
 
 // What a document does with a program once it is read: resolve, write
 // both forms, read the extended form back. Nothing may crash, and the
-// program must read back from its own extended form.
-void Exercise(NdrFile& program) {
+// program must read back from its own extended form. A program read from
+// plain text must also give plain text that reads back; one read from an
+// archive need not, as its modules may hold other fields than their
+// operators describe (a database that changed since, a damaged file).
+void Exercise(NdrFile& program, bool fromText) {
     program.ResolveConnections(true);
-    ExpectReadable(ProgramText(program));
+    const std::string text = ProgramText(program);
+    if (fromText) ExpectReadable(text);
     std::string bytes, error;
     if (!ProgramArchive(program, bytes, error)) return;  // e.g. an index the form cannot hold
     NdrFile back(program.database());
     if (!ReadProgramArchive(bytes, "fuzz.ndx", back)) std::abort();
-    ExpectReadable(ProgramText(back));
+    const std::string again = ProgramText(back);
+    if (fromText) ExpectReadable(again);
 }
 
 }  // namespace
@@ -70,7 +75,7 @@ int FuzzNodrelText(const uint8_t* data, size_t size) {
     NdrFile program(db);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ReadProgramText(text, &db, size % 2 == 0, program);
-    Exercise(program);
+    Exercise(program, true);
     // Once written, the plain text reads back to the same text.
     const std::string once = ProgramText(program);
     NdrFile again(db);
@@ -91,6 +96,6 @@ int FuzzNodrelExtended(const uint8_t* data, size_t size) {
     SuppressUndo quiet;
     NdrFile program(db);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (ReadProgramArchive(bytes, "fuzz.ndx", program)) Exercise(program);
+    if (ReadProgramArchive(bytes, "fuzz.ndx", program)) Exercise(program, false);
     return 0;
 }
