@@ -391,8 +391,11 @@ ProgramName GetProgramName(const NdrFile& program) {
 
 void SetProgramName(EditContext& ctx, const ProgramName& name) {
     NdrFile& p = ctx.program();
+    // Title and author come from one dialog: one Undo takes both back.
+    ScopedUndoGroup group(kSetProgramNameGroup);
     if (p.m_Head) SetFieldByName(kTitleField, name.title, AttributeCode::NAME, *p.m_Head);
     if (p.m_Tail) SetFieldByName(kAuthorField, name.author, AttributeCode::NAME, *p.m_Tail);
+    group.commit();
     ctx.markModified();
 }
 

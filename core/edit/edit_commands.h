@@ -34,6 +34,7 @@ inline constexpr const char* kAddIteratedFieldGroup = "AddIteratedField";
 inline constexpr const char* kDeleteIteratedFieldGroup = "DeleteIteratedField";
 inline constexpr const char* kRevealAllGroup = "Reveal All Fields";
 inline constexpr const char* kHideRevealGroup = "Hide/Reveal Fields";
+inline constexpr const char* kSetProgramNameGroup = "Set title,author";
 // Menu texts that change with the state.
 inline constexpr const char* kShowFieldText = "Show Field\tAlt+H";
 inline constexpr const char* kHideFieldText = "Hide Field\tAlt+H";

@@ -226,11 +226,17 @@ TEST_F(EditTest, CommentsAndSelectAll) {
 TEST_F(EditTest, SetProgramNameAndSampleRates) {
     Load(kEditProgram);
     EditContext x = ctx();
+    const ProgramName before = GetProgramName(d->program);
     SetProgramName(x, ProgramName{"New title", "me"});
     EXPECT_EQ(GetProgramName(d->program).title, "New title");
     EXPECT_EQ(GetProgramName(d->program).author, "me");
     EXPECT_EQ(InstanceName(*d->program.m_Tail), "me");
     EXPECT_TRUE(d->doc.IsModified());
+    // One Undo takes both back.
+    EXPECT_EQ(UndoMenuText(), "Undo Set title,author\tCtl+Z");
+    UndoLast(x);
+    EXPECT_EQ(GetProgramName(d->program).title, before.title);
+    EXPECT_EQ(GetProgramName(d->program).author, before.author);
     // The database has HEADM: the sample-rate choice is offered.
     EXPECT_TRUE(CanChooseSampleRates(db));
     SetHighSampleRates(true);
