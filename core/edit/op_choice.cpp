@@ -187,7 +187,9 @@ void InputChoice::SelectSource(int index) {
     const Source* s = m_Source >= 0 ? &m_Sources[size_t(m_Source)] : nullptr;
     if (m_Kind == kInputControl && s && !s->module) {
         m_Value = m_Field.source() ? std::string() : m_Field.value();
-        if (m_Value.empty()) m_Value = "0";
+        // assign(1, '0') rather than = "0": GCC 12 warns falsely (-Wrestrict)
+        // on the literal assignment once it is inlined here.
+        if (m_Value.empty()) m_Value.assign(1, '0');
         m_ShowOutputs = false;
         SetValueText(m_Value);
         return;
