@@ -448,7 +448,7 @@ private slots:
         });
         menu(editcmd::kSetTitleAuthor);
         QVERIFY(seen);
-        QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo ChangeText\tCtl+Z"));
+        QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo Set title,author\tCtl+Z"));
         f.scripted->saveAnswers.push_back(f.path("built.ndx"));
         menu(cmd::kFileSaveAs);
         QVERIFY(!f.doc()->IsModified());
