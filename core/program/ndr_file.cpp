@@ -3,6 +3,7 @@
 #include "program/ndr_file.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "dbase/ndr_dbase.h"
@@ -539,22 +540,52 @@ void NdrFile::ConvertHead() {
             p->m_Entry = N->FieldAt(N->FieldCount() - 1)->m_Entry;
             N->ListField(p);
             moved.insert(p);
-            if (lastRF) {
+            // The appended field continues a repeated group only when the
+            // group ends the list; elsewhere it would stand outside it.
+            const ModuleField* last = N->FieldAt(N->FieldCount() - 2);
+            if (lastRF && last->m_RepeatField == lastRF) {
                 p->m_RepeatField = lastRF;
                 ++lastRF->m_Users;
                 p->m_RepeatIndex = int16_t(++lastIndex);
+            } else {
+                p->m_RepeatField = nullptr;
+                p->m_RepeatIndex = 0;
             }
         }
         if (lastRF) lastRF->ChangeText(std::to_string(lastIndex));
     }
 
+    // The new head keeps its own repetitions beyond those the old head
+    // filled, so each count is set to the repetitions present, or the head
+    // would be written with a count that does not match its fields and
+    // would not read back. Each repetition holds the group's first entry
+    // once; the repeat indices follow the repetitions in list order.
+    {
+        std::unordered_map<ModuleField*, std::pair<const OperatorEntry*, int>> groups;
+        for (ModuleField* f : N->fields()) {
+            ModuleField* rf = f->m_RepeatField;
+            if (!rf) continue;
+            auto [it, added] = groups.try_emplace(rf, f->m_Entry, 0);
+            if (added) rf->m_Users = 0;
+            if (it->second.first == f->m_Entry) ++it->second.second;
+            ++rf->m_Users;
+            f->m_RepeatIndex = int16_t(std::max(1, it->second.second));
+        }
+        for (auto& [rf, g] : groups)
+            if (rf->value() != std::to_string(g.second)) rf->ChangeText(std::to_string(g.second));
+    }
+
     for (ModuleField* f : N->fields()) f->SetOwner(N);
     const std::string title = Title();
+    ModuleField* oldTag = FindFieldByAttribute(kTagField, AttributeCode::NAME, *H);
+    const std::string tag = oldTag ? oldTag->value() : std::string();
     const int pos = std::max(0, IndexOf(H));
     std::unique_ptr<Module> old = Take(H);
     InsertAt(size_t(pos), std::move(made));
     FindHeadTail();
     SetTitle(title);
+    // The tag is the program's too; it is not among the moved fields.
+    if (oldTag) SetFieldByName(kTagField, tag, AttributeCode::NAME, *N);
 
     // The fields left behind in H: its list is emptied, the inputs they
     // feed are disconnected, then they die with H.

@@ -82,6 +82,9 @@ public:
 
     // ---- members ----
     const NdrDbase& database() const { return *m_Dbase; }
+    // Binds the program to another database (not owned), as reading a
+    // program against a given database does.
+    void SetDatabase(const NdrDbase& db) { m_Dbase = &db; }
     std::string m_Path;
     Module* m_Head = nullptr;
     Module* m_Tail = nullptr;

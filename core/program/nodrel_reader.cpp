@@ -134,7 +134,8 @@ std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& token
 int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, NdrFile& program) {
     SuppressUndo quiet_undo;
     program.Clear();
-    const NdrDbase& db = dbGiven ? *dbGiven : program.database();
+    if (dbGiven) program.SetDatabase(*dbGiven);
+    const NdrDbase& db = program.database();
     int line = 1;
     try {
         NodrelTokenizer tokens(text);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "layout/module_layout.h"
 #include "model_fixture.h"
 #include "program/field_attributes.h"
+#include "program/nodrel_reader.h"
+#include "program/nodrel_writer.h"
 #include "settings/settings.h"
 #include "ui/scripted_ui.h"
 #include "undo/undo.h"
@@ -523,3 +526,41 @@ TEST_F(ProgramTest, ContentExtentLeavesOutHeadAndTail) {
 }
 
 }  // namespace
+
+// An old head with fewer output channels than the new head's default: the
+// new head keeps its further channels, every count matches the repetitions
+// written, and the title and the tag survive, so the converted program
+// reads back as it was written.
+TEST(ConvertHeadDemo, ConvertedHeadReadsBack) {
+    NdrDbase::ResetHeadOperatorChoice();
+    ScriptedUi ui;
+    NdrDbase db;
+    ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt", 0));
+    ASSERT_EQ(db.HeadOperatorName(), "HEADM");
+    NdrDbase other;
+    NdrFile p(other);
+    ASSERT_GT(ReadProgramText("HEAD l ull t 1 - x\nTAIL t\n", &db, false, p), 0);
+    EXPECT_EQ(&p.database(), &db);  // the given database became the program's
+    p.ResolveConnections(false);  // "-" names no output: it stays as text
+    ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
+    EXPECT_EQ(p.Title(), "ull");
+    EXPECT_EQ(FieldValueByName(kTagField, AttributeCode::NAME, *p.m_Head), "t");
+    // Every count equals its repetitions, numbered 1..n in order.
+    std::map<const ModuleField*, std::vector<int>> groups;
+    for (const ModuleField* f : p.m_Head->fields())
+        if (f->m_RepeatField) groups[f->m_RepeatField].push_back(f->m_RepeatIndex);
+    ASSERT_FALSE(groups.empty());
+    for (const auto& [rf, idx] : groups) {
+        EXPECT_EQ(rf->value(), std::to_string(idx.back())) << FieldAttribute(*rf, AttributeCode::NAME);
+        for (size_t i = 0; i < idx.size(); ++i) EXPECT_EQ(idx[i], int(i) + 1);
+    }
+    const std::string text = ProgramText(p);
+    EXPECT_NE(text.find("HEADM \"l\" \"ull\" \"t\" 2 2 - l-null 4 \"x\" l-nullobj"), std::string::npos)
+        << text;
+
+    NdrFile back(db);
+    ASSERT_GT(ReadProgramText(text, &db, false, back), 0) << text;
+    back.ResolveConnections(false);
+    EXPECT_EQ(ProgramText(back), text);
+    EXPECT_TRUE(ui.boxes.empty());
+}
