@@ -76,7 +76,13 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     // Every module was replaced: no older step may be undone.
     ClearHistory();
     m_HistoryCleared = IsModified();
-    m_App->AddToRecentFileList(pathToQ(m_State.PathName()));
+    // The list gets the plain name; a document changed since the request
+    // was sent stays modified, and its title and path show it.
+    m_App->AddToRecentFileList(pathToQ(m_State.UnmarkedPath()));
+    if (IsModified()) {
+        m_State.MarkPath(true);
+        m_State.SetTitle(m_State.Title() + "*");
+    }
     emit titleChanged();
     if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
     UpdateAllViews(nullptr);

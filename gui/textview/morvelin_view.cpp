@@ -238,6 +238,11 @@ void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_ButtonDown = true;
         m_PressPos = event->position().toPoint();
+        m_ModulesBeforePress.clear();
+        for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
+        m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
+        m_PressTime = event->timestamp();
+        m_HavePressTime = true;
         leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
         event->accept();
         return;
@@ -270,7 +275,9 @@ void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
         NdrFile* program = m_Document->Program();
         scratch.SetProgram(program);
         m_Layout.HitTest(scratch, DeviceToLogical(event->position().toPoint()), 0);
-        Module* target = scratch.SelectedField() ? nullptr : scratch.First();
+        // A field selects its module too: a drop on it moves the dragged
+        // modules after that module, as a drop on the module's name does.
+        Module* target = scratch.First();
         if (target && program) {
             const MoveResult r =
                 MoveModulesOnto(*program, m_Selection, target, m_Document->UndoHistory());
@@ -288,9 +295,34 @@ void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    // The double-click stands for the second press: the point is hit-tested
-    // as a press would (it selects what the first press selected).
-    leftPress(event->position().toPoint(), keyFlagsOf(event->modifiers()));
+    // The first press has already selected what the double-click acts on;
+    // hit-testing again would toggle a Ctrl+click back. Where the second
+    // press was delivered too (same time as this event), its change is
+    // taken back. A double-click that no press came before (synthesized)
+    // is hit-tested as a press.
+    const QPoint pos = event->position().toPoint();
+    const bool afterPress =
+        m_HavePressTime && event->timestamp() >= m_PressTime &&
+        event->timestamp() - m_PressTime <= quint64(QApplication::doubleClickInterval()) &&
+        (pos - m_PressPos).manhattanLength() < QApplication::startDragDistance() + 2;
+    if (!afterPress) {
+        leftPress(pos, keyFlagsOf(event->modifiers()));
+    } else if (event->timestamp() == m_PressTime) {
+        InvalidateSelection();
+        m_Selection.SetProgram(m_Document->Program());
+        m_Selection.Clear();
+        if (ModuleField* f = m_FieldBeforePress.get()) {
+            m_Selection.SelectField(f);
+        } else {
+            for (const LiveRef<Module>& m : m_ModulesBeforePress)
+                if (Module* mod = m.get()) m_Selection.SelectModule(mod, kKeyControl);
+        }
+        m_Selection.Prune();
+        InvalidateSelection();
+        viewport()->update();
+        selectionTouched();
+    }
+    m_HavePressTime = false;
     DoubleClickSelection();
     event->accept();
 }

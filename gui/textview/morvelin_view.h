@@ -115,6 +115,14 @@ private:
     QPoint m_PressPos;
     LPoint m_MousePos;
 
+    // The selection as it was before the latest press, and that press's
+    // time: when a double-click follows a second press of its own, the
+    // double-click acts on what the first press selected.
+    std::vector<LiveRef<Module>> m_ModulesBeforePress;
+    LiveRef<ModuleField> m_FieldBeforePress;
+    quint64 m_PressTime = 0;
+    bool m_HavePressTime = false;
+
     // Hover bubble.
     QTimer m_BubbleTimer;
     BubbleWind* m_Bubble = nullptr;
