@@ -500,6 +500,12 @@ void NdrFile::ConvertHead() {
         if (left && right && H->RemoveField(right)) H->InsertFieldAfter(left, right);
     }
 
+    // The first entry of each of N's repeated groups: each repetition
+    // holds it once.
+    std::unordered_map<const ModuleField*, const OperatorEntry*> firstEntry;
+    for (const ModuleField* f : N->fields())
+        if (f->m_RepeatField) firstEntry.try_emplace(f->m_RepeatField, f->m_Entry);
+
     std::unordered_set<const ModuleField*> moved;
     ModuleField* lastRF = nullptr;
     int lastIndex = 0;
@@ -536,20 +542,21 @@ void NdrFile::ConvertHead() {
                 }
                 p->m_RepeatIndex = int16_t(lastIndex);
             }
-        } else if (t == FieldType::ED_USEROBJ && N->FieldCount() > 0) {
-            p->m_Entry = N->FieldAt(N->FieldCount() - 1)->m_Entry;
-            N->ListField(p);
-            moved.insert(p);
-            // The appended field continues a repeated group only when the
-            // group ends the list; elsewhere it would stand outside it.
-            const ModuleField* last = N->FieldAt(N->FieldCount() - 2);
-            if (lastRF && last->m_RepeatField == lastRF) {
+        } else if (t == FieldType::ED_USEROBJ && N->FieldCount() > 0 && lastRF) {
+            // An extra field is written as one more value, which reads back
+            // only as one more repetition of a group of that one field
+            // ending the list; any other extra field stays behind and the
+            // inputs it feeds are disconnected below.
+            const ModuleField* last = N->FieldAt(N->FieldCount() - 1);
+            const auto first = firstEntry.find(lastRF);
+            if (last->m_RepeatField == lastRF && first != firstEntry.end() &&
+                first->second == last->m_Entry && last->Type() == t) {
+                p->m_Entry = last->m_Entry;
+                N->ListField(p);
+                moved.insert(p);
                 p->m_RepeatField = lastRF;
                 ++lastRF->m_Users;
                 p->m_RepeatIndex = int16_t(++lastIndex);
-            } else {
-                p->m_RepeatField = nullptr;
-                p->m_RepeatIndex = 0;
             }
         }
         if (lastRF) lastRF->ChangeText(std::to_string(lastIndex));

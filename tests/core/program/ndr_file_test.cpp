@@ -564,3 +564,46 @@ TEST(ConvertHeadDemo, ConvertedHeadReadsBack) {
     EXPECT_EQ(ProgramText(back), text);
     EXPECT_TRUE(ui.boxes.empty());
 }
+
+// An old head with more user-object inputs than the new head has places
+// for: the extra one joins a group of user objects ending the new head,
+// or else stays behind; either way what the conversion writes reads back.
+TEST(ConvertHeadExtraUserObjects, ConvertedHeadReadsBack) {
+    struct Case {
+        const char* newTail;  // the new head's fields after "o"
+        const char* written;
+    };
+    const Case cases[] = {
+        {"TYPE:ED_USEROBJ;NAME:obj", "HEADM \"adc\" \"t\" adc-o\r\n"},
+        {"TYPE:ED_INT;NAME:n;DEFAULT:1|TYPE:MULTIPLE;ACTION_SPECIFIER:@n|"
+         "TYPE:ED_USEROBJ;NAME:obj~1|TYPE:MULTIPLEEND",
+         "HEADM \"adc\" \"t\" 2 adc-o adc-o\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newTail);
+        NdrDbase::ResetHeadOperatorChoice();
+        ScriptedUi ui;
+        NdrDbase d;
+        d.ParseText(Desc(std::string("TYPE:OPERATOR;OPERATOR_NAME:HEADM|TYPE:ED_STRING;NAME:opstart_name|"
+                                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+                                     "TYPE:USEROBJ;NAME:nullobj;CONNECT_TAG:nullobj|"
+                                     "TYPE:USEROBJ;NAME:o;CONNECT_TAG:o|") +
+                         c.newTail + "|TYPE:OPERATOREND") +
+                    Desc("TYPE:OPERATOR;OPERATOR_NAME:HEAD|TYPE:ED_STRING;NAME:opstart_name|"
+                         "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+                         "TYPE:USEROBJ;NAME:nullobj;CONNECT_TAG:nullobj|TYPE:USEROBJ;NAME:o;CONNECT_TAG:o|"
+                         "TYPE:ED_USEROBJ;NAME:a|TYPE:ED_USEROBJ;NAME:b|TYPE:OPERATOREND") +
+                    Desc("TYPE:OPERATOR;OPERATOR_NAME:TAIL|TYPE:ED_STRING;NAME:opstart_name|TYPE:OPERATOREND"));
+        ASSERT_EQ(d.HeadOperatorName(), "HEADM");
+        NdrFile p(d);
+        ASSERT_GT(ReadProgramText("HEAD adc t adc-o adc-o\nTAIL tail\n", &d, false, p), 0);
+        ASSERT_EQ(p.ResolveConnections(true), 0);
+        ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
+        const std::string text = ProgramText(p);
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.written);
+        NdrFile back(d);
+        EXPECT_GT(ReadProgramText(text, &d, false, back), 0) << text;
+        EXPECT_EQ(back.Count(), 2u) << text;
+        EXPECT_TRUE(ui.boxes.empty()) << text;
+    }
+}
