@@ -486,12 +486,25 @@ CTextFrame* CMainFrame::ActiveTextFrame() const {
     return qobject_cast<CTextFrame*>(w);
 }
 
+// The area places a new window beside the others where there is room for
+// its left edge only, so a second window would reach past the right edge:
+// it is moved back inside (as far as its size allows).
+void CMainFrame::keepInside(QMdiSubWindow* child) const {
+    if (child->isMaximized() || child->isMinimized()) return;
+    const QSize area = m_MdiArea->viewport()->size();
+    QRect g = child->geometry();
+    const int x = std::max(0, std::min(g.x(), area.width() - g.width()));
+    const int y = std::max(0, std::min(g.y(), area.height() - g.height()));
+    if (x != g.x() || y != g.y()) child->move(x, y);
+}
+
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();
     child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
     child->show();
+    keepInside(child);
     m_MdiArea->setActiveSubWindow(child);
     child->widget()->setFocus();
     return child;
@@ -511,6 +524,7 @@ QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     const QSize area = m_MdiArea->viewport()->size();
     child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
     child->show();
+    keepInside(child);
     view->setFocus();
     m_MdiArea->setActiveSubWindow(child);
     return child;

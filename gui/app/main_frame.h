@@ -100,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepInside(QMdiSubWindow* child) const;
     void createActions();
     void createMenus();
     void createToolBar();

@@ -1,6 +1,7 @@
 // Faults found by using the editor: a drop on another module's field, a
 // Ctrl+double-click, a program received into a changed document.
 #include "gui_fixture.h"
+#include "view/command_ids.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -92,6 +93,30 @@ private slots:
         QVERIFY(!f.doc()->IsModified());
         QVERIFY(f.doc()->GetTitle().back() != '*');
         QVERIFY(f.doc()->GetPathName().front() != '~');
+    }
+
+    // A second window of the program opens inside the window area, not
+    // reaching past its right edge.
+    void newWindowStaysInsideTheArea() {
+        f.frame()->showNormal();
+        f.frame()->resize(1000, 700);
+        QMdiSubWindow* first = f.frame()->MdiArea()->activeSubWindow();
+        QVERIFY(first);
+        first->showNormal();
+        first->setGeometry(0, 0, 460, 300);
+        QApplication::processEvents();
+        f.frame()->RouteCommand(cmd::kWindowNew);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = f.frame()->MdiArea()->subWindowList();
+        QCOMPARE(windows.size(), qsizetype(2));
+        QMdiSubWindow* second = f.frame()->MdiArea()->activeSubWindow();
+        QVERIFY(second && second != first);
+        const QRect area = f.frame()->MdiArea()->viewport()->rect();
+        QVERIFY2(area.contains(second->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(second->x()).arg(second->y()).arg(second->width())
+                                .arg(second->height()).arg(area.width()).arg(area.height())));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.view()));
     }
 };
 
