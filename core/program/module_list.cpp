@@ -144,6 +144,11 @@ ModuleList::List ModuleList::TakeAll() {
 void ModuleList::Taken(Module&) {}
 
 Rect16 ModuleList::ContentExtent(uint16_t showFlags) {
+    return ExtentWithout(showFlags, nullptr, nullptr);
+}
+
+Rect16 ModuleList::ExtentWithout(uint16_t showFlags, const Module* skipA,
+                                 const Module* skipB) {
     bool any = false;
     Rect16 r;
     auto unite = [&](const Rect16& b) {
@@ -159,6 +164,7 @@ Rect16 ModuleList::ContentExtent(uint16_t showFlags) {
         r.bottom = std::max(r.bottom, b.bottom);
     };
     for (Module* m : modules()) {
+        if (m == skipA || m == skipB) continue;
         if (LayoutModule(showFlags, *m) == 0) continue;
         unite(m->m_Box);
         for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);

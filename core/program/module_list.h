@@ -42,6 +42,13 @@ public:
     // their fields' connector rectangles (laid out first with `showFlags`).
     virtual Rect16 ContentExtent(uint16_t showFlags);
 
+protected:
+    // ContentExtent over every module but `skipA` and `skipB` (either may
+    // be null).
+    Rect16 ExtentWithout(uint16_t showFlags, const Module* skipA, const Module* skipB);
+
+public:
+
     // Modules handed over or back as owned objects.
     using List = std::vector<std::unique_ptr<Module>>;
     // The modules in order (owned by the list).

@@ -59,27 +59,7 @@ void NdrFile::Taken(Module& module) {
 
 Rect16 NdrFile::ContentExtent(uint16_t showFlags) {
     // The head and tail are not part of the drawing's extent.
-    bool any = false;
-    Rect16 r;
-    auto unite = [&](const Rect16& b) {
-        if (b.isEmpty()) return;
-        if (!any) {
-            r = b;
-            any = true;
-            return;
-        }
-        r.left = std::min(r.left, b.left);
-        r.top = std::min(r.top, b.top);
-        r.right = std::max(r.right, b.right);
-        r.bottom = std::max(r.bottom, b.bottom);
-    };
-    for (Module* m : modules()) {
-        if (m == m_Head || m == m_Tail) continue;
-        if (LayoutModule(showFlags, *m) == 0) continue;
-        unite(m->m_Box);
-        for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);
-    }
-    return r;
+    return ExtentWithout(showFlags, m_Head, m_Tail);
 }
 
 // ---------------------------------------------------------------- head and tail
