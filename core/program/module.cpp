@@ -32,14 +32,18 @@ Module::~Module() {
     TouchModel();
 }
 
+void Module::CopyStateTo(Module& copy) const {
+    copy.m_Marker = m_Marker;
+    copy.m_Box = m_Box;
+    copy.m_TextRect = m_TextRect;
+    copy.m_Rows = m_Rows;
+    copy.m_HiddenCount = m_HiddenCount;
+}
+
 std::unique_ptr<Module> Module::Clone() const {
     auto copy = std::make_unique<Module>();
     copy->m_Operator = m_Operator;
-    copy->m_Marker = m_Marker;
-    copy->m_Box = m_Box;
-    copy->m_TextRect = m_TextRect;
-    copy->m_Rows = m_Rows;
-    copy->m_HiddenCount = m_HiddenCount;
+    CopyStateTo(*copy);
     for (const ModuleField* f : m_Fields) {
         auto nf = std::make_unique<ModuleField>();
         nf->m_Entry = f->m_Entry;

@@ -143,6 +143,10 @@ public:
     const std::vector<ModuleField*>& detachedFields() const { return m_Detached; }
 
 protected:
+    // Copies what every copy of a module keeps of its own state: marker
+    // word, box, text rectangle, rows and hidden count.
+    void CopyStateTo(Module& copy) const;
+
     std::vector<ModuleField*> m_Fields;
 
 private:

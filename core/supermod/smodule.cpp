@@ -403,11 +403,7 @@ std::unique_ptr<SModule> SModule::CloneSModule() const {
 
 std::unique_ptr<SModule> SModule::CloneUnchecked() const {
     auto copy = std::make_unique<SModule>();
-    copy->m_Marker = m_Marker;
-    copy->m_Box = m_Box;
-    copy->m_TextRect = m_TextRect;
-    copy->m_Rows = m_Rows;
-    copy->m_HiddenCount = m_HiddenCount;
+    CopyStateTo(*copy);
     copy->m_Subs = m_Subs;
     copy->m_Description = m_Description;
     copy->m_ZoomRatio = m_ZoomRatio;
