@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "dbase/ndr_dbase.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/token_source.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/program/token_source.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
 
 using namespace morvelin;
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "app/database_file.h"
-#include "dbase/ndr_dbase.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
+#include "core/app/database_file.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 using namespace morvelin;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_command.h"
-#include "dbase/ndr_dbase.h"
+#include "cli/cli_command.h"
+#include "core/dbase/ndr_dbase.h"
 
 namespace morvelin::cli {
 

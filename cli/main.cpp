@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_command.h"
+#include "cli/cli_command.h"
 
 namespace morvelin::cli {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "app/database_file.h"
-#include "cli_command.h"
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/field_text.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "settings/settings.h"
-#include "supermod/smodule.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
+#include "core/app/database_file.h"
+#include "cli/cli_command.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/nodrel/field_text.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/settings/settings.h"
+#include "core/supermod/smodule.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
 
 namespace morvelin::cli {
 

@@ -4,8 +4,8 @@
 #include <clocale>
 #include <QIcon>
 
-#include "app/morvelin_app.h"
-#include "app/program_folder.h"
+#include "gui/app/morvelin_app.h"
+#include "core/app/program_folder.h"
 
 int main(int argc, char* argv[]) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

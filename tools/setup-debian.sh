@@ -11,11 +11,13 @@ pkgs=(
   cmake g++ make pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # fuzz targets (libFuzzer comes with clang's runtime)
-  clang libclang-rt-dev
+  # fuzz targets (libFuzzer comes with clang's runtime); the format check
+  clang libclang-rt-dev clang-format
   # the editor: Qt 6 Widgets, serial port, MIDI
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
   librtmidi-dev
+  # the MIDI tests run a JACK server with the dummy driver
+  jackd2
 )
 
 missing=()

@@ -1,11 +1,11 @@
-#include "app/database_file.h"
+#include "core/app/database_file.h"
 
 #include <algorithm>
 
-#include "app/program_folder.h"
-#include "dbase/ndr_dbase.h"
-#include "settings/settings.h"
-#include "ui/ui.h"
+#include "core/app/program_folder.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "dbase/ndr_dbase.h"
+#include "core/dbase/ndr_dbase.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "settings/settings.h"
-#include "ui/ui.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archive/object_archive.h"
-#include "dbase/operator_field.h"
+#include "core/archive/object_archive.h"
+#include "core/dbase/operator_field.h"
 
 namespace morvelin {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/object_archive.h"
+#include "core/archive/object_archive.h"
 
 namespace morvelin {
 

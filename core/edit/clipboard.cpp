@@ -1,20 +1,20 @@
 // Cut, Copy and Paste.
-#include "edit/clipboard.h"
+#include "core/edit/clipboard.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "dbase/ndr_dbase.h"
-#include "edit/edit_commands.h"
-#include "program/field_attributes.h"
-#include "program/field_text.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/edit/edit_commands.h"
+#include "core/program/field_attributes.h"
+#include "core/nodrel/field_text.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/edit_context.h"
+#include "core/edit/edit_context.h"
 
 namespace morvelin {
 

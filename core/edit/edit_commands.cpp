@@ -1,15 +1,15 @@
 // The editing commands of the program views.
-#include "edit/edit_commands.h"
+#include "core/edit/edit_commands.h"
 
 #include <algorithm>
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -1,7 +1,7 @@
-#include "edit/edit_context.h"
+#include "core/edit/edit_context.h"
 
-#include "program/ndr_file.h"
-#include "undo/undo.h"
+#include "core/program/ndr_file.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "undo/live_ref.h"
+#include "core/undo/live_ref.h"
 
 namespace morvelin {
 

@@ -1,5 +1,5 @@
 // External controls.
-#include "edit/external_control.h"
+#include "core/edit/external_control.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dbase/ndr_dbase.h"
-#include "edit/op_choice.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/edit/op_choice.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "edit/edit_context.h"
+#include "core/edit/edit_context.h"
 
 namespace morvelin {
 

@@ -1,10 +1,10 @@
 // The module help window's content.
-#include "edit/module_help.h"
+#include "core/edit/module_help.h"
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "supermod/smodule.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/supermod/smodule.h"
 
 namespace morvelin {
 

@@ -1,16 +1,16 @@
 // The Add Operator and Edit Input Connection rules.
-#include "edit/op_choice.h"
+#include "core/edit/op_choice.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "settings/settings.h"
-#include "undo/undo.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

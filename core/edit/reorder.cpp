@@ -1,5 +1,5 @@
 // re-Order.
-#include "edit/reorder.h"
+#include "core/edit/reorder.h"
 
 #include <algorithm>
 #include <deque>
@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "edit/edit_context.h"
+#include "core/edit/edit_context.h"
 
 namespace morvelin {
 

@@ -1,12 +1,12 @@
 // The general text form of a program and its write-back.
-#include "edit/text_writeback.h"
+#include "core/edit/text_writeback.h"
 
-#include "edit/edit_context.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
+#include "core/edit/edit_context.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

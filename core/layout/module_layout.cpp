@@ -1,14 +1,14 @@
 // Connector slots, rows and boxes of module boxes in the graphic view.
-#include "layout/module_layout.h"
+#include "core/layout/module_layout.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "dbase/operator_field.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
+#include "core/dbase/operator_field.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
 
 namespace morvelin {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "program/rect16.h"
+#include "core/program/rect16.h"
 
 namespace morvelin {
 

@@ -1,10 +1,10 @@
-#include "prefs/colours.h"
+#include "core/prefs/colours.h"
 
 #include <array>
 #include <cctype>
 #include <string>
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace morvelin {
 

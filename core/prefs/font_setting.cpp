@@ -1,8 +1,8 @@
-#include "prefs/font_setting.h"
+#include "core/prefs/font_setting.h"
 
 #include <algorithm>
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace morvelin {
 

@@ -1,6 +1,6 @@
-#include "program/caption_box.h"
+#include "core/program/caption_box.h"
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace morvelin {
 

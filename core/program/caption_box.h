@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ui/ui.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

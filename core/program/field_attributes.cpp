@@ -1,17 +1,17 @@
 // Field attributes, expressions, range checks, repeated groups,
 // visibility and unique names.
-#include "program/field_attributes.h"
+#include "core/program/field_attributes.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
-#include "dbase/ndr_dbase.h"
-#include "program/model_steps.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "settings/settings.h"
-#include "ui/ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/model_steps.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

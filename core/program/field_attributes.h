@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dbase/operator_field.h"
+#include "core/dbase/operator_field.h"
 
 namespace morvelin {
 

@@ -1,14 +1,14 @@
 // Undo steps of the program model. Steps refer to model objects through
 // LiveRef, so a step whose objects died meanwhile does nothing.
-#include "program/model_steps.h"
+#include "core/program/model_steps.h"
 
 #include <new>
 #include <unordered_map>
 
-#include "program/module.h"
-#include "program/module_field.h"
-#include "program/ndr_file.h"
-#include "undo/undo.h"
+#include "core/program/module.h"
+#include "core/program/module_field.h"
+#include "core/program/ndr_file.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "undo/live_ref.h"
+#include "core/undo/live_ref.h"
 
 namespace morvelin {
 

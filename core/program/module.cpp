@@ -1,17 +1,17 @@
 // Module: fields, building from a description, values, connections and
 // names.
-#include "program/module.h"
+#include "core/program/module.h"
 
 #include <algorithm>
 
-#include "dbase/ndr_dbase.h"
-#include "layout/module_layout.h"
-#include "program/field_attributes.h"
-#include "program/model_steps.h"
-#include "program/ndr_file.h"
-#include "program/token_source.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/layout/module_layout.h"
+#include "core/program/field_attributes.h"
+#include "core/program/model_steps.h"
+#include "core/program/ndr_file.h"
+#include "core/program/token_source.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

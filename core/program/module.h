@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/object_archive.h"
-#include "dbase/operator_field.h"
-#include "program/module_field.h"
-#include "program/rect16.h"
-#include "undo/live_ref.h"
+#include "core/archive/object_archive.h"
+#include "core/dbase/operator_field.h"
+#include "core/program/module_field.h"
+#include "core/program/rect16.h"
+#include "core/undo/live_ref.h"
 
 namespace morvelin {
 

@@ -1,14 +1,14 @@
 // ModuleField: values, connections and the bookkeeping that keeps fan-outs
 // and use counts exact.
-#include "program/module_field.h"
+#include "core/program/module_field.h"
 
 #include <cstdlib>
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/model_steps.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/model_steps.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
 
 namespace morvelin {
 

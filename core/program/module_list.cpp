@@ -1,10 +1,10 @@
 // ModuleList: the owned, ordered list of modules.
-#include "program/module_list.h"
+#include "core/program/module_list.h"
 
 #include <algorithm>
 
-#include "layout/module_layout.h"
-#include "program/ndr_file.h"
+#include "core/layout/module_layout.h"
+#include "core/program/ndr_file.h"
 
 namespace morvelin {
 

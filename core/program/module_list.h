@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "archive/object_archive.h"
-#include "program/module.h"
-#include "program/rect16.h"
-#include "undo/live_ref.h"
+#include "core/archive/object_archive.h"
+#include "core/program/module.h"
+#include "core/program/rect16.h"
+#include "core/undo/live_ref.h"
 
 namespace morvelin {
 

@@ -1,18 +1,18 @@
 // NdrFile: the program with its head and tail, adding and deleting
 // modules, resolving references and converting the head.
-#include "program/ndr_file.h"
+#include "core/program/ndr_file.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "dbase/ndr_dbase.h"
-#include "layout/module_layout.h"
-#include "program/field_attributes.h"
-#include "program/model_steps.h"
-#include "settings/settings.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/layout/module_layout.h"
+#include "core/program/field_attributes.h"
+#include "core/program/model_steps.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "program/module_list.h"
+#include "core/program/module_list.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/ui.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

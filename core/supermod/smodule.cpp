@@ -1,20 +1,20 @@
 // SuperModules: the object and its model operations.
-#include "supermod/smodule.h"
+#include "core/supermod/smodule.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <new>
 
-#include "dbase/ndr_dbase.h"
-#include "layout/module_layout.h"
-#include "program/field_attributes.h"
-#include "program/model_steps.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/layout/module_layout.h"
+#include "core/program/field_attributes.h"
+#include "core/program/model_steps.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

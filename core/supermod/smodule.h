@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "program/module.h"
-#include "program/module_list.h"
-#include "supermod/substitution.h"
+#include "core/program/module.h"
+#include "core/program/module_list.h"
+#include "core/supermod/substitution.h"
 
 namespace morvelin {
 

@@ -1,6 +1,6 @@
-#include "supermod/substitution.h"
+#include "core/supermod/substitution.h"
 
-#include "ui/ui.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

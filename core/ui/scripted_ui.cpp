@@ -1,4 +1,4 @@
-#include "ui/scripted_ui.h"
+#include "core/ui/scripted_ui.h"
 
 namespace morvelin {
 

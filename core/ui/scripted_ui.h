@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "ui/ui.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "ui/ui.h"
+#include "core/ui/ui.h"
 
 #include <cstdio>
 #include <filesystem>

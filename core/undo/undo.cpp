@@ -1,5 +1,5 @@
 // Undo groups and the process-wide current group.
-#include "undo/undo.h"
+#include "core/undo/undo.h"
 
 #include <cstdint>
 #include <new>

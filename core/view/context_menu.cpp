@@ -1,9 +1,9 @@
-#include "view/context_menu.h"
+#include "core/view/context_menu.h"
 
-#include "dbase/ndr_dbase.h"
-#include "program/module.h"
-#include "view/command_ids.h"
-#include "view/module_selection.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/module.h"
+#include "core/view/command_ids.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -1,13 +1,13 @@
-#include "view/document_io.h"
+#include "core/view/document_io.h"
 
 #include <cctype>
 
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
-#include "view/document_rules.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/document_rules.h"
 
 namespace morvelin {
 

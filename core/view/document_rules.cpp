@@ -1,4 +1,4 @@
-#include "view/document_rules.h"
+#include "core/view/document_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace fs = std::filesystem;
 

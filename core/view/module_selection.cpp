@@ -1,10 +1,10 @@
-#include "view/module_selection.h"
+#include "core/view/module_selection.h"
 
 #include <algorithm>
 
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "settings/settings.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
 
 namespace morvelin {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "program/module.h"
-#include "undo/live_ref.h"
-#include "view/scroll_geometry.h"
+#include "core/program/module.h"
+#include "core/undo/live_ref.h"
+#include "core/view/scroll_geometry.h"
 
 namespace morvelin {
 

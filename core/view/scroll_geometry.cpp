@@ -1,4 +1,4 @@
-#include "view/scroll_geometry.h"
+#include "core/view/scroll_geometry.h"
 
 #include <algorithm>
 #include <cmath>

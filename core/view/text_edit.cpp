@@ -1,4 +1,4 @@
-#include "view/text_edit.h"
+#include "core/view/text_edit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <system_error>
 
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -1,14 +1,14 @@
-#include "view/text_layout.h"
+#include "core/view/text_layout.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "program/field_attributes.h"
-#include "program/field_text.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "prefs/colours.h"
-#include "view/module_selection.h"
+#include "core/program/field_attributes.h"
+#include "core/nodrel/field_text.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/prefs/colours.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin {
 

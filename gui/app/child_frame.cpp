@@ -1,12 +1,12 @@
-#include "app/child_frame.h"
+#include "gui/app/child_frame.h"
 
 #include <QCloseEvent>
 
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/morvelin_doc.h"
-#include "app/qt_ui.h"
-#include "textview/morvelin_view.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "app/main_frame.h"
+#include "gui/app/main_frame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -21,20 +21,20 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
-#include "app/morvelin_app.h"
-#include "app/child_frame.h"
-#include "app/morvelin_doc.h"
-#include "app/qt_ui.h"
-#include "app/text_frame.h"
-#include "dbase/ndr_dbase.h"
-#include "edit/edit_command_ids.h"
-#include "edit/external_control.h"
-#include "edit/reorder.h"
-#include "program/field_attributes.h"
-#include "settings/settings.h"
-#include "undo/undo.h"
-#include "textview/morvelin_view.h"
-#include "view/command_ids.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/child_frame.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/app/text_frame.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/edit/edit_command_ids.h"
+#include "core/edit/external_control.h"
+#include "core/edit/reorder.h"
+#include "core/program/field_attributes.h"
+#include "core/settings/settings.h"
+#include "core/undo/undo.h"
+#include "gui/textview/morvelin_view.h"
+#include "core/view/command_ids.h"
 
 namespace morvelin {
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "app/command_target.h"
+#include "gui/app/command_target.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "app/morvelin_app.h"
+#include "gui/app/morvelin_app.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,20 +11,20 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 
-#include "app/about_dialog.h"
-#include "app/child_frame.h"
-#include "app/database_file.h"
-#include "app/main_frame.h"
-#include "app/morvelin_doc.h"
-#include "app/qt_ui.h"
-#include "app/text_frame.h"
-#include "edit/text_document.h"
-#include "edit/text_writeback.h"
-#include "program/ndr_file.h"
-#include "settings/settings.h"
-#include "textview/morvelin_view.h"
-#include "view/command_ids.h"
-#include "view/document_rules.h"
+#include "gui/app/about_dialog.h"
+#include "gui/app/child_frame.h"
+#include "core/app/database_file.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/app/text_frame.h"
+#include "gui/edit/text_document.h"
+#include "core/edit/text_writeback.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+#include "gui/textview/morvelin_view.h"
+#include "core/view/command_ids.h"
+#include "core/view/document_rules.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }
 

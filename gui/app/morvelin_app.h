@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/command_target.h"
+#include "gui/app/command_target.h"
 
 namespace morvelin {
 

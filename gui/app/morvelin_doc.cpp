@@ -1,18 +1,18 @@
-#include "app/morvelin_doc.h"
+#include "gui/app/morvelin_doc.h"
 
 #include <QFileInfo>
 
-#include "app/child_frame.h"
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/qt_ui.h"
-#include "edit/text_document.h"
-#include "program/ndr_file.h"
-#include "textview/morvelin_view.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
-#include "view/command_ids.h"
-#include "view/document_io.h"
+#include "gui/app/child_frame.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/qt_ui.h"
+#include "gui/edit/text_document.h"
+#include "core/program/ndr_file.h"
+#include "gui/textview/morvelin_view.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/command_ids.h"
+#include "core/view/document_io.h"
 
 namespace morvelin {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/command_target.h"
-#include "edit/edit_context.h"
-#include "view/document_rules.h"
+#include "gui/app/command_target.h"
+#include "core/edit/edit_context.h"
+#include "core/view/document_rules.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "app/qt_ui.h"
+#include "gui/app/qt_ui.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "ui/ui.h"
+#include "core/ui/ui.h"
 
 class QStatusBar;
 class QWidget;

@@ -1,15 +1,15 @@
-#include "app/text_frame.h"
+#include "gui/app/text_frame.h"
 
 #include <QCloseEvent>
 #include <QTextDocument>
 
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/qt_ui.h"
-#include "edit/text_document.h"
-#include "edit/text_writeback.h"
-#include "ui/ui.h"
-#include "view/command_ids.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/qt_ui.h"
+#include "gui/edit/text_document.h"
+#include "core/edit/text_writeback.h"
+#include "core/ui/ui.h"
+#include "core/view/command_ids.h"
 
 namespace morvelin {
 

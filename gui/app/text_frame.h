@@ -5,7 +5,7 @@
 
 #include <QMdiSubWindow>
 
-#include "app/command_target.h"
+#include "gui/app/command_target.h"
 
 namespace morvelin {
 

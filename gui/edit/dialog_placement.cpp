@@ -1,9 +1,9 @@
-#include "edit/dialog_placement.h"
+#include "gui/edit/dialog_placement.h"
 
 #include <QStringList>
 #include <QWidget>
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace morvelin {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "edit/edit_context.h"
+#include "core/edit/edit_context.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "edit/external_control_dialog.h"
+#include "gui/edit/external_control_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/qt_ui.h"
-#include "ui/ui.h"
+#include "gui/app/qt_ui.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "edit/external_control.h"
+#include "core/edit/external_control.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "edit/input_dlg.h"
+#include "gui/edit/input_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/qt_ui.h"
-#include "edit/dialog_placement.h"
+#include "gui/app/qt_ui.h"
+#include "gui/edit/dialog_placement.h"
 
 namespace morvelin {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "edit/op_choice.h"
+#include "core/edit/op_choice.h"
 
 class QLabel;
 class QLineEdit;

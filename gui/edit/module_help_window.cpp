@@ -1,4 +1,4 @@
-#include "edit/module_help_window.h"
+#include "gui/edit/module_help_window.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -6,9 +6,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/qt_ui.h"
-#include "program/module.h"
-#include "ui/ui.h"
+#include "gui/app/qt_ui.h"
+#include "core/program/module.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "edit/module_help.h"
+#include "core/edit/module_help.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "edit/op_dialog.h"
+#include "gui/edit/op_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/qt_ui.h"
-#include "dbase/ndr_dbase.h"
-#include "edit/dialog_placement.h"
-#include "edit/module_help_window.h"
-#include "program/module.h"
-#include "ui/ui.h"
+#include "gui/app/qt_ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "gui/edit/dialog_placement.h"
+#include "gui/edit/module_help_window.h"
+#include "core/program/module.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "edit/op_choice.h"
+#include "core/edit/op_choice.h"
 
 class QLineEdit;
 class QListWidget;

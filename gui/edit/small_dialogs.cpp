@@ -1,4 +1,4 @@
-#include "edit/small_dialogs.h"
+#include "gui/edit/small_dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/qt_ui.h"
+#include "gui/app/qt_ui.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "edit/text_document.h"
+#include "gui/edit/text_document.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 
 
-#include "app/qt_ui.h"
-#include "edit/edit_context.h"
-#include "edit/text_writeback.h"
-#include "ui/ui.h"
+#include "gui/app/qt_ui.h"
+#include "core/edit/edit_context.h"
+#include "core/edit/text_writeback.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

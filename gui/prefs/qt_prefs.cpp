@@ -1,11 +1,11 @@
-#include "prefs/qt_prefs.h"
+#include "gui/prefs/qt_prefs.h"
 
 #include <QFontDialog>
 #include <algorithm>
 #include <cmath>
 
-#include "app/qt_ui.h"
-#include "prefs/colours.h"
+#include "gui/app/qt_ui.h"
+#include "core/prefs/colours.h"
 
 namespace morvelin {
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "prefs/font_setting.h"
+#include "core/prefs/font_setting.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "textview/morvelin_view.h"
+#include "gui/textview/morvelin_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,26 +13,26 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/morvelin_doc.h"
-#include "app/qt_ui.h"
-#include "edit/clipboard.h"
-#include "edit/edit_actions.h"
-#include "edit/edit_command_ids.h"
-#include "edit/edit_commands.h"
-#include "edit/external_control.h"
-#include "prefs/colours.h"
-#include "prefs/qt_prefs.h"
-#include "program/caption_box.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/field_text.h"
-#include "settings/settings.h"
-#include "undo/undo.h"
-#include "view/command_ids.h"
-#include "view/context_menu.h"
-#include "view/text_edit.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "core/edit/clipboard.h"
+#include "gui/edit/edit_actions.h"
+#include "core/edit/edit_command_ids.h"
+#include "core/edit/edit_commands.h"
+#include "core/edit/external_control.h"
+#include "core/prefs/colours.h"
+#include "gui/prefs/qt_prefs.h"
+#include "core/program/caption_box.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/field_text.h"
+#include "core/settings/settings.h"
+#include "core/undo/undo.h"
+#include "core/view/command_ids.h"
+#include "core/view/context_menu.h"
+#include "core/view/text_edit.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "textview/nscroll_view.h"
+#include "gui/textview/nscroll_view.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QTransform>
 
-#include "view/scroll_geometry.h"
+#include "core/view/scroll_geometry.h"
 
 namespace morvelin {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_targets.h"
+#include "tests/fuzz/fuzz_targets.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
 // Fuzz entry for the module database reader: both forms, through the same
 // entry the application uses, then the operations that follow a load.
-#include "fuzz_targets.h"
+#include "tests/fuzz/fuzz_targets.h"
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "dbase/ndr_dbase.h"
-#include "ui/scripted_ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/ui/scripted_ui.h"
 
 int FuzzDbase(const uint8_t* data, size_t size) {
     using namespace morvelin;

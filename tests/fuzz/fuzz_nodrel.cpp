@@ -1,7 +1,7 @@
 // Fuzz entries for the Nodrel readers: the plain text and the extended
 // archive, read into a program against the demo module database, then
 // resolved, written in both forms and read back.
-#include "fuzz_targets.h"
+#include "tests/fuzz/fuzz_targets.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "dbase/ndr_dbase.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
 
 #ifndef MORVELIN_DEMO_DBASE
 #error "MORVELIN_DEMO_DBASE must name the demo module database"

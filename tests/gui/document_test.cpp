@@ -1,8 +1,8 @@
 // The program document through the real application: saving with the
 // backup, the title and path marks, Save As, the save question on close,
 // reopening, the SuperModule path and a program received as text.
-#include "gui_fixture.h"
-#include "view/command_ids.h"
+#include "tests/gui/gui_fixture.h"
+#include "core/view/command_ids.h"
 
 
 using namespace morvelin;

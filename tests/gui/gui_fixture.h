@@ -14,16 +14,16 @@
 #include <memory>
 #include <sstream>
 
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/morvelin_doc.h"
-#include "app/program_folder.h"
-#include "program/field_attributes.h"
-#include "program/ndr_file.h"
-#include "undo/undo.h"
-#include "settings/settings.h"
-#include "textview/morvelin_view.h"
-#include "ui/scripted_ui.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "core/app/program_folder.h"
+#include "core/program/field_attributes.h"
+#include "core/program/ndr_file.h"
+#include "core/undo/undo.h"
+#include "core/settings/settings.h"
+#include "gui/textview/morvelin_view.h"
+#include "core/ui/scripted_ui.h"
 
 namespace morvelin::testing {
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "prefs/colours.h"
-#include "prefs/qt_prefs.h"
-#include "settings/settings.h"
+#include "core/prefs/colours.h"
+#include "gui/prefs/qt_prefs.h"
+#include "core/settings/settings.h"
 
 using namespace morvelin;
 

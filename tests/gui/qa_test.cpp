@@ -1,7 +1,7 @@
 // Faults found by using the editor: a drop on another module's field, a
 // Ctrl+double-click, a program received into a changed document.
-#include "gui_fixture.h"
-#include "view/command_ids.h"
+#include "tests/gui/gui_fixture.h"
+#include "core/view/command_ids.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -8,10 +8,10 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/program_folder.h"
-#include "textview/morvelin_view.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "core/app/program_folder.h"
+#include "gui/textview/morvelin_view.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -8,19 +8,19 @@
 #include <QTableWidget>
 #include <QGroupBox>
 
-#include "app/command_target.h"
-#include "edit/dialog_placement.h"
-#include "edit/edit_actions.h"
-#include "edit/edit_command_ids.h"
-#include "view/command_ids.h"
-#include "view/module_selection.h"
-#include "edit/external_control_dialog.h"
-#include "edit/input_dlg.h"
-#include "edit/module_help_window.h"
-#include "edit/op_choice.h"
-#include "edit/op_dialog.h"
-#include "edit/small_dialogs.h"
-#include "test_edit_fixture.h"
+#include "gui/app/command_target.h"
+#include "gui/edit/dialog_placement.h"
+#include "gui/edit/edit_actions.h"
+#include "core/edit/edit_command_ids.h"
+#include "core/view/command_ids.h"
+#include "core/view/module_selection.h"
+#include "gui/edit/external_control_dialog.h"
+#include "gui/edit/input_dlg.h"
+#include "gui/edit/module_help_window.h"
+#include "core/edit/op_choice.h"
+#include "gui/edit/op_dialog.h"
+#include "gui/edit/small_dialogs.h"
+#include "tests/gui/test_edit_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -5,10 +5,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "edit/text_document.h"
-#include "edit/text_writeback.h"
-#include "program/nodrel_writer.h"
-#include "test_edit_fixture.h"
+#include "gui/edit/text_document.h"
+#include "core/edit/text_writeback.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "tests/gui/test_edit_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

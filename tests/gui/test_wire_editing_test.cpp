@@ -11,18 +11,18 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "app/qt_ui.h"
-#include "app/text_frame.h"
-#include "edit/clipboard.h"
-#include "edit/edit_command_ids.h"
-#include "edit/external_control_dialog.h"
-#include "edit/input_dlg.h"
-#include "edit/module_help_window.h"
-#include "edit/op_dialog.h"
-#include "edit/small_dialogs.h"
-#include "edit/text_document.h"
-#include "gui_fixture.h"
-#include "view/command_ids.h"
+#include "gui/app/qt_ui.h"
+#include "gui/app/text_frame.h"
+#include "core/edit/clipboard.h"
+#include "core/edit/edit_command_ids.h"
+#include "gui/edit/external_control_dialog.h"
+#include "gui/edit/input_dlg.h"
+#include "gui/edit/module_help_window.h"
+#include "gui/edit/op_dialog.h"
+#include "gui/edit/small_dialogs.h"
+#include "gui/edit/text_document.h"
+#include "tests/gui/gui_fixture.h"
+#include "core/view/command_ids.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
-#include "gui_fixture.h"
-#include "view/command_ids.h"
+#include "tests/gui/gui_fixture.h"
+#include "core/view/command_ids.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -9,11 +9,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/main_frame.h"
-#include "app/morvelin_app.h"
-#include "app/program_folder.h"
-#include "textview/morvelin_view.h"
-#include "view/command_ids.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "core/app/program_folder.h"
+#include "gui/textview/morvelin_view.h"
+#include "core/view/command_ids.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

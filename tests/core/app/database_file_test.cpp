@@ -1,4 +1,4 @@
-#include "app/database_file.h"
+#include "core/app/database_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_folder.h"
-#include "dbase/ndr_dbase.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
+#include "core/app/program_folder.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
 namespace fs = std::filesystem;

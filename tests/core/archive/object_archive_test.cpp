@@ -1,4 +1,4 @@
-#include "archive/object_archive.h"
+#include "core/archive/object_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dbase/ndr_dbase.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
 

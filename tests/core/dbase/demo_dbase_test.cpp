@@ -5,8 +5,8 @@
 #include <string>
 #include <tuple>
 
-#include "dbase/ndr_dbase.h"
-#include "ui/scripted_ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
 

@@ -1,4 +1,4 @@
-#include "dbase/operator_field.h"
+#include "core/dbase/operator_field.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "dbase/ndr_dbase.h"
-#include "ui/scripted_ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
 namespace fs = std::filesystem;

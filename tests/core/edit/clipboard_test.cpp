@@ -1,10 +1,10 @@
 // Copy, Cut and Paste: the text and the "Nodrel Module" block, a block
 // that lies about its length, a program too large for the block, and the
 // whole-program paste with its question.
-#include "edit/clipboard.h"
+#include "core/edit/clipboard.h"
 
-#include "edit/edit_commands.h"
-#include "edit_fixture.h"
+#include "core/edit/edit_commands.h"
+#include "tests/core/edit/edit_fixture.h"
 
 namespace morvelin::testing {
 namespace {

@@ -1,13 +1,13 @@
 // The editing commands: Add Module, Delete, Find, repeated fields, the
 // connection toggle, remove C_CONSTANTs, Undo and every refusal box.
-#include "edit/edit_commands.h"
+#include "core/edit/edit_commands.h"
 
 #include <functional>
 
-#include "edit/clipboard.h"
-#include "edit/external_control.h"
-#include "edit/op_choice.h"
-#include "edit_fixture.h"
+#include "core/edit/clipboard.h"
+#include "core/edit/external_control.h"
+#include "core/edit/op_choice.h"
+#include "tests/core/edit/edit_fixture.h"
 
 namespace morvelin::testing {
 namespace {

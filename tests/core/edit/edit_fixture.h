@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "dbase/ndr_dbase.h"
-#include "edit/edit_context.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/edit/edit_context.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
 
 namespace morvelin::testing {
 

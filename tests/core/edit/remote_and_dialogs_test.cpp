@@ -4,13 +4,13 @@
 #include <iterator>
 #include <map>
 
-#include "edit/edit_commands.h"
-#include "edit/external_control.h"
-#include "edit/module_help.h"
-#include "edit/op_choice.h"
-#include "edit/text_writeback.h"
-#include "edit_fixture.h"
-#include "supermod/smodule.h"
+#include "core/edit/edit_commands.h"
+#include "core/edit/external_control.h"
+#include "core/edit/module_help.h"
+#include "core/edit/op_choice.h"
+#include "core/edit/text_writeback.h"
+#include "tests/core/edit/edit_fixture.h"
+#include "core/supermod/smodule.h"
 
 namespace morvelin::testing {
 namespace {

@@ -1,9 +1,9 @@
 // re-Order on the chains it is meant for, its undo step and the modified
 // flag.
-#include "edit/reorder.h"
+#include "core/edit/reorder.h"
 
-#include "edit/edit_commands.h"
-#include "edit_fixture.h"
+#include "core/edit/edit_commands.h"
+#include "tests/core/edit/edit_fixture.h"
 
 namespace morvelin::testing {
 namespace {

@@ -1,6 +1,6 @@
-#include "program/caption_box.h"
+#include "core/program/caption_box.h"
 
-#include "nodrel_fixture.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
 
 namespace morvelin::testing {
 namespace {

@@ -1,10 +1,10 @@
 // The extended Nodrel form: round trips, hand-made files of versions 1
 // and 2, refused versions and archives that lie.
-#include "nodrel_fixture.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
 
-#include "archive/object_archive.h"
-#include "program/field_text.h"
-#include "supermod/smodule.h"
+#include "core/archive/object_archive.h"
+#include "core/nodrel/field_text.h"
+#include "core/supermod/smodule.h"
 
 namespace morvelin::testing {
 namespace {

@@ -1,12 +1,12 @@
 // The plain Nodrel form: reading, the failure boxes, and the exact bytes
 // written.
-#include "nodrel_fixture.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
 
-#include "layout/module_layout.h"
+#include "core/layout/module_layout.h"
 
-#include "program/field_text.h"
-#include "program/nodrel_tokenizer.h"
-#include "supermod/smodule.h"
+#include "core/nodrel/field_text.h"
+#include "core/nodrel/nodrel_tokenizer.h"
+#include "core/supermod/smodule.h"
 
 namespace morvelin::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "prefs/colours.h"
-#include "prefs/font_setting.h"
-#include "settings/settings.h"
+#include "core/prefs/colours.h"
+#include "core/prefs/font_setting.h"
+#include "core/settings/settings.h"
 
 namespace morvelin {
 namespace {

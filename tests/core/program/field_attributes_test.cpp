@@ -2,11 +2,11 @@
 // visibility and unique names.
 #include <gtest/gtest.h>
 
-#include "model_fixture.h"
-#include "program/field_attributes.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
+#include "tests/core/program/model_fixture.h"
+#include "core/program/field_attributes.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

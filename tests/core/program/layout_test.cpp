@@ -1,9 +1,9 @@
 // Connector slots and rows of a module box.
 #include <gtest/gtest.h>
 
-#include "layout/module_layout.h"
-#include "model_fixture.h"
-#include "program/field_attributes.h"
+#include "core/layout/module_layout.h"
+#include "tests/core/program/model_fixture.h"
+#include "core/program/field_attributes.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -1,11 +1,11 @@
 // Building modules, values, connections and names.
 #include <gtest/gtest.h>
 
-#include "layout/module_layout.h"
-#include "model_fixture.h"
-#include "program/field_attributes.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
+#include "core/layout/module_layout.h"
+#include "tests/core/program/model_fixture.h"
+#include "core/program/field_attributes.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

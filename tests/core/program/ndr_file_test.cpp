@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <map>
 
-#include "layout/module_layout.h"
-#include "model_fixture.h"
-#include "program/field_attributes.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
+#include "core/layout/module_layout.h"
+#include "tests/core/program/model_fixture.h"
+#include "core/program/field_attributes.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

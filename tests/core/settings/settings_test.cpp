@@ -1,4 +1,4 @@
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "ui/scripted_ui.h"
+#include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
 namespace fs = std::filesystem;

@@ -1,14 +1,14 @@
 // SuperModules: combining, breaking apart, copying, hiding internals,
 // names, substitutions in the written text, and programs made of them.
-#include "supermod/smodule.h"
+#include "core/supermod/smodule.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "../nodrel/nodrel_fixture.h"
-#include "layout/module_layout.h"
-#include "program/field_text.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
+#include "core/layout/module_layout.h"
+#include "core/nodrel/field_text.h"
 
 namespace morvelin::testing {
 namespace {

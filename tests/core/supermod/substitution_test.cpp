@@ -1,8 +1,8 @@
-#include "supermod/substitution.h"
+#include "core/supermod/substitution.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/scripted_ui.h"
+#include "core/ui/scripted_ui.h"
 
 namespace morvelin {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/scripted_ui.h"
+#include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
 

@@ -1,7 +1,7 @@
 // Undo groups: recording, the history limit, naming, dumping, closing.
 #include <gtest/gtest.h>
 
-#include "undo/undo.h"
+#include "core/undo/undo.h"
 
 using namespace morvelin;
 

@@ -1,10 +1,10 @@
-#include "view_fixture.h"
+#include "tests/core/view/view_fixture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "view/document_io.h"
-#include "view/document_rules.h"
+#include "core/view/document_io.h"
+#include "core/view/document_rules.h"
 
 namespace morvelin::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "view/scroll_geometry.h"
+#include "core/view/scroll_geometry.h"
 
 namespace morvelin {
 namespace {

@@ -1,7 +1,7 @@
-#include "view_fixture.h"
+#include "tests/core/view/view_fixture.h"
 
-#include "program/field_text.h"
-#include "view/text_edit.h"
+#include "core/nodrel/field_text.h"
+#include "core/view/text_edit.h"
 
 namespace morvelin::testing {
 namespace {

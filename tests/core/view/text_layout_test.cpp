@@ -1,9 +1,9 @@
-#include "view_fixture.h"
+#include "tests/core/view/view_fixture.h"
 
-#include "program/field_text.h"
-#include "supermod/smodule.h"
-#include "view/context_menu.h"
-#include "view/command_ids.h"
+#include "core/nodrel/field_text.h"
+#include "core/supermod/smodule.h"
+#include "core/view/context_menu.h"
+#include "core/view/command_ids.h"
 
 namespace morvelin::testing {
 namespace {

@@ -11,18 +11,18 @@
 #include <sstream>
 #include <string>
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "prefs/colours.h"
-#include "settings/settings.h"
-#include "ui/scripted_ui.h"
-#include "undo/undo.h"
-#include "view/module_selection.h"
-#include "view/text_layout.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/prefs/colours.h"
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
+#include "core/view/text_layout.h"
 
 namespace morvelin::testing {
 

@@ -1,4 +1,4 @@
-#include "program/nodrel_tokenizer.h"
+#include "core/nodrel/nodrel_tokenizer.h"
 
 namespace morvelin {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "archive/object_archive.h"
-#include "dbase/ndr_dbase.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
-#include "ui/ui.h"
+#include "core/archive/object_archive.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -1,6 +1,6 @@
 // Reading Nodrel files: recognising the form, the plain token text with its
 // group lines, and the extended archive.
-#include "program/nodrel_reader.h"
+#include "core/nodrel/nodrel_reader.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,15 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archive/object_archive.h"
-#include "dbase/ndr_dbase.h"
-#include "layout/module_layout.h"
-#include "program/module.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_tokenizer.h"
-#include "supermod/smodule.h"
-#include "ui/ui.h"
-#include "undo/undo.h"
+#include "core/archive/object_archive.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/layout/module_layout.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_tokenizer.h"
+#include "core/supermod/smodule.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 

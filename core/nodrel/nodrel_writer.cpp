@@ -1,5 +1,5 @@
 // Writing programs: the plain token text and the extended archive.
-#include "program/nodrel_writer.h"
+#include "core/nodrel/nodrel_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "archive/object_archive.h"
-#include "dbase/ndr_dbase.h"
-#include "program/caption_box.h"
-#include "program/module_list.h"
-#include "program/ndr_file.h"
-#include "program/nodrel_reader.h"
+#include "core/archive/object_archive.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/caption_box.h"
+#include "core/program/module_list.h"
+#include "core/program/ndr_file.h"
+#include "core/nodrel/nodrel_reader.h"
 
 namespace morvelin {
 

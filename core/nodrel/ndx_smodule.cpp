@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "archive/object_archive.h"
-#include "dbase/ndr_dbase.h"
-#include "program/ndr_file.h"
-#include "supermod/smodule.h"
+#include "core/archive/object_archive.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/ndr_file.h"
+#include "core/supermod/smodule.h"
 
 namespace morvelin {
 

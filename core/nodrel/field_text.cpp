@@ -1,11 +1,11 @@
 // Field texts: file form, display form and connection references.
-#include "program/field_text.h"
+#include "core/nodrel/field_text.h"
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/module.h"
-#include "program/nodrel_writer.h"
-#include "ui/ui.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 

@@ -3,13 +3,13 @@
 // trailer. A comment line is a space and the comment.
 #include <algorithm>
 
-#include "dbase/ndr_dbase.h"
-#include "program/field_attributes.h"
-#include "program/field_text.h"
-#include "program/module.h"
-#include "program/nodrel_reader.h"
-#include "program/nodrel_writer.h"
-#include "supermod/smodule.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/nodrel/field_text.h"
+#include "core/program/module.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/supermod/smodule.h"
 
 namespace morvelin {
 

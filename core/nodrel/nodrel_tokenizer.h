@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "program/token_source.h"
+#include "core/program/token_source.h"
 
 namespace morvelin {
 
