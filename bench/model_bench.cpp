@@ -115,7 +115,9 @@ public:
         std::string t;
         while (in >> t) m_Tokens.push_back(t);
     }
-    const char* NextToken() override { return m_Pos < m_Tokens.size() ? m_Tokens[m_Pos++].c_str() : nullptr; }
+    const char* NextToken() override {
+        return m_Pos < m_Tokens.size() ? m_Tokens[m_Pos++].c_str() : nullptr;
+    }
     void PushBack() override {
         if (m_Pos) --m_Pos;
     }
@@ -169,8 +171,8 @@ void BM_ResolveConnections(benchmark::State& state) {
         p.reset();
         state.ResumeTiming();
     }
-    state.counters["per_module"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_module"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -193,8 +195,8 @@ void BM_MakeNameUniqueOfPastedModules(benchmark::State& state) {
         p.reset();
         state.ResumeTiming();
     }
-    state.counters["per_module"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_module"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -221,15 +223,19 @@ void BM_DeleteModule(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double deleted = double(n / 2);
-    state.counters["per_module"] =
-        benchmark::Counter(deleted, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_module"] = benchmark::Counter(
+        deleted, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * int64_t(deleted));
 }
 
 }  // namespace
 
 BENCHMARK(BM_ResolveConnections)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MakeNameUniqueOfPastedModules)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeNameUniqueOfPastedModules)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteModule)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,9 +9,9 @@
 
 #include "core/app/database_file.h"
 #include "core/dbase/ndr_dbase.h"
-#include "core/program/ndr_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
@@ -44,20 +44,20 @@ std::string ProgramOf(int n) {
     for (int i = 0; i < n; ++i) {
         const std::string name = "m" + std::to_string(i);
         switch (i % 3) {
-            case 0:
-                body += "KNOB " + name + " \"Knob " + std::to_string(i) + "\" 0 1 0.5 0 ;=" +
-                        std::to_string(100 + (i % 50) * 150) + "," + std::to_string((i / 50) * 150) +
-                        ",100,0\r\n";
-                knob = name + "-out";
-                break;
-            case 1:
-                body += "FILTER " + name + " " + prev + " 0 " + knob + " 0.707\r\n";
-                prev = name + "-out";
-                break;
-            default:
-                body += "DELAY " + name + " " + prev + " 1000 " + knob + " 0.3 0.5\r\n";
-                prev = name + "-out";
-                break;
+        case 0:
+            body += "KNOB " + name + " \"Knob " + std::to_string(i) +
+                    "\" 0 1 0.5 0 ;=" + std::to_string(100 + (i % 50) * 150) + "," +
+                    std::to_string((i / 50) * 150) + ",100,0\r\n";
+            knob = name + "-out";
+            break;
+        case 1:
+            body += "FILTER " + name + " " + prev + " 0 " + knob + " 0.707\r\n";
+            prev = name + "-out";
+            break;
+        default:
+            body += "DELAY " + name + " " + prev + " 1000 " + knob + " 0.3 0.5\r\n";
+            prev = name + "-out";
+            break;
         }
     }
     return "HEADM adc \"Bench\" bench 2 2 " + prev + " adc-null 4 adc-nullobj adc-nullobj\r\n" +

@@ -61,7 +61,8 @@ bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& p
 
 bool Load(NdrDbase& db, const std::string& path, int channels) {
     if (db.LoadDatabase(path, channels)) return true;
-    PrintError(path + ": " + (db.LastError().empty() ? "cannot read the module database" : db.LastError()));
+    PrintError(path + ": " +
+               (db.LastError().empty() ? "cannot read the module database" : db.LastError()));
     return false;
 }
 
@@ -158,7 +159,8 @@ int RunDbase(const std::vector<std::string>& args) {
     return kExitUsage;
 }
 
-const CommandFamily kDbaseFamily{"dbase", "module database tools (list, store)", &RunDbase, &HelpDbase};
+const CommandFamily kDbaseFamily{"dbase", "module database tools (list, store)", &RunDbase,
+                                 &HelpDbase};
 
 }  // namespace
 

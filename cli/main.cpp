@@ -46,7 +46,9 @@ std::vector<const CommandFamily*> CommandFamilies() {
     return out;
 }
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "morvelin-cli: %s\n", text.c_str()); }
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "morvelin-cli: %s\n", text.c_str());
+}
 
 }  // namespace morvelin::cli
 

@@ -1,8 +1,8 @@
 // morvelin-cli program commands: Nodrel files.
 //
-//   convert IN OUT [--database DB] [--channels N]   re-writes a program in the form OUT's extension selects
-//   check IN [--database DB]                          reports unresolved references and unknown operators
-//   new OUT [--database DB]                           writes a new, empty program
+//   convert IN OUT [--database DB] [--channels N]   re-writes a program in the form OUT's extension
+//   selects check IN [--database DB]                          reports unresolved references and
+//   unknown operators new OUT [--database DB]                           writes a new, empty program
 //   show IN [--database DB]                           prints the program for a person
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/app/database_file.h"
 #include "cli/cli_command.h"
+#include "core/app/database_file.h"
 #include "core/dbase/ndr_dbase.h"
-#include "core/program/field_attributes.h"
 #include "core/nodrel/field_text.h"
-#include "core/program/module.h"
-#include "core/program/ndr_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
@@ -277,8 +277,8 @@ int RunShow(const std::vector<std::string>& args) {
     if (!LoadDatabase(db, o)) return kExitFailed;
     NdrFile program(db);
     if (!ReadProgram(o.positional[0], db, program, nullptr)) return kExitFailed;
-    std::string out = "Program \"" + program.Title() + "\", " + std::to_string(program.Count()) +
-                      " modules\n";
+    std::string out =
+        "Program \"" + program.Title() + "\", " + std::to_string(program.Count()) + " modules\n";
     for (const auto& m : program.modules()) ShowModule(*m, 1, out);
     std::fputs(out.c_str(), stdout);
     return kExitOk;

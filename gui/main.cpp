@@ -1,14 +1,15 @@
 // The editor's entry point: the application object runs the start-up and
 // the event loop; files named on the command line are opened.
 #include <QApplication>
-#include <clocale>
 #include <QIcon>
+#include <clocale>
 
-#include "gui/app/morvelin_app.h"
 #include "core/app/program_folder.h"
+#include "gui/app/morvelin_app.h"
 
 int main(int argc, char* argv[]) {
-    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     // Qt takes the number format from the environment; the core reads and
     // writes numbers in files and fields with the C conventions ("1.5"), so

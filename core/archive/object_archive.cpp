@@ -99,14 +99,16 @@ struct ObjectArchive::Source {
 // ---- construction ----
 
 ObjectArchive::ObjectArchive(std::string_view data, const ClassRegistry* registry)
-    : m_Loading(true), m_Registry(registry ? registry : &ClassRegistry::Global()),
+    : m_Loading(true),
+      m_Registry(registry ? registry : &ClassRegistry::Global()),
       m_In(std::make_unique<Source>()) {
     m_In->data = data;
     m_Map.push_back(MapEntry{});
 }
 
 ObjectArchive::ObjectArchive(std::istream& in, const ClassRegistry* registry)
-    : m_Loading(true), m_Registry(registry ? registry : &ClassRegistry::Global()),
+    : m_Loading(true),
+      m_Registry(registry ? registry : &ClassRegistry::Global()),
       m_In(std::make_unique<Source>()) {
     m_In->in = &in;
     // Find out how many bytes are left, when the stream can seek.

@@ -1,5 +1,7 @@
 #include "core/dbase/ndr_dbase.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <iterator>
 #include <new>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
@@ -36,7 +37,8 @@ bool g_ParseCancelled = false;
 // The head operator choice, sticky for the run.
 bool g_OldHeadChosen = false;
 
-constexpr const char* kTextDamaged = "The module database text is damaged: description %d is not complete.";
+constexpr const char* kTextDamaged =
+    "The module database text is damaged: description %d is not complete.";
 constexpr const char* kReadCancelled = "Reading the module database was cancelled.";
 constexpr const char* kTooShort = "The module database file is empty or too short.";
 constexpr const char* kTooLarge = "The module database file is too large.";
@@ -345,7 +347,8 @@ bool NdrDbase::ParseText(std::string_view text) {
         auto desc = std::make_unique<OperatorDesc>();
         const std::ptrdiff_t used = desc->ParseBlock(text.substr(pos));
         if (used <= 0) {
-            m_LastError = (used < 0 || g_ParseCancelled) ? kReadCancelled : Format(kTextDamaged, number);
+            m_LastError =
+                (used < 0 || g_ParseCancelled) ? kReadCancelled : Format(kTextDamaged, number);
             return false;
         }
         pos += static_cast<std::size_t>(used);
@@ -496,7 +499,8 @@ void NdrDbase::ApplyChannelLimit(int count) {
     if (count <= 0) return;
     const std::string limit = std::to_string(count);
     for (const auto& desc : m_Operators) {
-        if (desc->Name().size() < 4 || !EqualsIgnoreCase(std::string_view(desc->Name()).substr(0, 4), "HEAD"))
+        if (desc->Name().size() < 4 ||
+            !EqualsIgnoreCase(std::string_view(desc->Name()).substr(0, 4), "HEAD"))
             continue;
         OperatorEntry* target = nullptr;
         for (const auto& entry : desc->Entries()) {
@@ -505,7 +509,8 @@ void NdrDbase::ApplyChannelLimit(int count) {
             case FieldType::MULTIPLE: {
                 const std::string specifier = entry->FieldText(AttributeCode::ACTION_SPECIFIER);
                 if (!specifier.empty() && specifier[0] == '@')
-                    target = desc->FindEntryByText(std::string_view(specifier).substr(1), AttributeCode::NAME);
+                    target = desc->FindEntryByText(std::string_view(specifier).substr(1),
+                                                   AttributeCode::NAME);
                 break;
             }
             case FieldType::SIGNAL:
@@ -536,11 +541,13 @@ bool NdrDbase::AddNodeOperator(std::string_view name, FieldType outputType) {
     text += "\n   OPERATOR_CLASS:NODE\n   }\n";
     text += "   {\n   TYPE:ED_STRING\n   NAME:opstart_name\n   DESCRIPTION:operator name\n   }\n";
     if (outputType == FieldType::SIGNAL) {
-        text += "   {\n   TYPE:SIGNAL\n   NAME:out\n   CONNECT_TAG:out\n   DESCRIPTION:out\n"
-                "   CONNECT_CLASS:MONO\n   }\n";
+        text +=
+            "   {\n   TYPE:SIGNAL\n   NAME:out\n   CONNECT_TAG:out\n   DESCRIPTION:out\n"
+            "   CONNECT_CLASS:MONO\n   }\n";
         text += "   {\n   TYPE:ED_SIGNAL\n   NAME:in\n   DESCRIPTION:in\n   }\n";
     } else if (outputType == FieldType::CONTROL) {
-        text += "   {\n   TYPE:CONTROL\n   NAME:out\n   CONNECT_TAG:out\n   DESCRIPTION:out\n   }\n";
+        text +=
+            "   {\n   TYPE:CONTROL\n   NAME:out\n   CONNECT_TAG:out\n   DESCRIPTION:out\n   }\n";
         text += "   {\n   TYPE:ED_CONTROL\n   NAME:in\n   DESCRIPTION:in\n   }\n";
     }
     text += "   {\n   TYPE:OPERATOREND\n   NAME:opend\n   }\n   }\n";
@@ -552,7 +559,8 @@ bool NdrDbase::AddNodeOperator(std::string_view name, FieldType outputType) {
 
 void NdrDbase::AddNodeOperators() {
     if (!FindOperator(kAudioNodeOperator)) AddNodeOperator(kAudioNodeOperator, FieldType::SIGNAL);
-    if (!FindOperator(kControlNodeOperator)) AddNodeOperator(kControlNodeOperator, FieldType::CONTROL);
+    if (!FindOperator(kControlNodeOperator))
+        AddNodeOperator(kControlNodeOperator, FieldType::CONTROL);
 }
 
 std::string NdrDbase::HeadOperatorName() const {

@@ -7,6 +7,7 @@ namespace morvelin {
 namespace {
 
 // The field-type keywords; the position is the FieldType code.
+// clang-format off
 constexpr std::array<const char*, kFieldTypeCount> kFieldTypeKeywords = {
     "OPERATOR",      "OPERATOREND",  "POINTER",       "DISTANCE",
     "DATA",          "INT",          "LONG",          "FIXED",
@@ -23,6 +24,7 @@ constexpr std::array<const char*, kFieldTypeCount> kFieldTypeKeywords = {
     "MULTIPLEEND",   "ASSOCIATE",    "ASSOCIATEEND",  "OFFSET",
     "TACKON",        "TACKONEND",    "COLLECT",
 };
+// clang-format on
 
 // The attribute keywords, searched in this order.
 constexpr AttributeKeyword kAttributeKeywords[] = {

@@ -6,12 +6,12 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_commands.h"
-#include "core/program/field_attributes.h"
 #include "core/nodrel/field_text.h"
-#include "core/program/module.h"
-#include "core/program/ndr_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
@@ -28,7 +28,8 @@ std::string FirstLine(const std::string& text) {
     line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
     // Copy gives a text in the display form, quoted; pasting it back must
     // not add a pair of quotes each time.
-    if (line.size() > 1 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
+    if (line.size() > 1 && line.front() == '"' && line.back() == '"')
+        line = line.substr(1, line.size() - 2);
     return line;
 }
 
@@ -112,8 +113,9 @@ bool MakeClipBlock(NdrFile& program, const std::vector<Module*>& modules, std::s
             for (ModuleField* f : m->fields()) {
                 ModuleField* src = f->IsInput() ? f->source() : nullptr;
                 if (!src || src->owner() != program.m_Head) continue;
-                ModuleField* same = FindFieldByAttribute(FieldAttribute(*src, AttributeCode::CONNECT_TAG),
-                                                         AttributeCode::CONNECT_TAG, *scratch.m_Head);
+                ModuleField* same =
+                    FindFieldByAttribute(FieldAttribute(*src, AttributeCode::CONNECT_TAG),
+                                         AttributeCode::CONNECT_TAG, *scratch.m_Head);
                 if (!same || same->Type() != src->Type()) continue;
                 f->LinkSource(same);
                 relinked.emplace_back(f, src);
@@ -126,7 +128,8 @@ bool MakeClipBlock(NdrFile& program, const std::vector<Module*>& modules, std::s
     for (auto& m : program.TakeAll()) pool[m.get()] = std::move(m);
     for (Module* m : lent) pool[m] = scratch.Take(m);
     for (Module* m : order)
-        if (auto it = pool.find(m); it != pool.end() && it->second) program.Append(std::move(it->second));
+        if (auto it = pool.find(m); it != pool.end() && it->second)
+            program.Append(std::move(it->second));
     program.FindHeadTail();
     if (!ok) {
         if (lent.empty()) error = "No modules to copy";
@@ -250,7 +253,8 @@ bool Paste(EditContext& ctx) {
                             for (ModuleField* f : m->fields())
                                 if (f->IsInput() && f->source() && f->source()->owner() == h)
                                     headInputs.push_back(
-                                        {f, FieldAttribute(*f->source(), AttributeCode::CONNECT_TAG)});
+                                        {f,
+                                         FieldAttribute(*f->source(), AttributeCode::CONNECT_TAG)});
                     scratch->Take(h).reset();
                 }
                 if (Module* t = scratch->m_Tail) scratch->Take(t).reset();
@@ -275,9 +279,8 @@ bool Paste(EditContext& ctx) {
     }
 
     if (wholeProgram) {
-        if (p.Count() > 2 &&
-            messageBox(kPasteProgramQuestion, kPasteProgramCaption, BoxIcon::Question,
-                       BoxButtons::YesNo) != BoxAnswer::Yes)
+        if (p.Count() > 2 && messageBox(kPasteProgramQuestion, kPasteProgramCaption,
+                                        BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
             return false;
         std::vector<Module*> pasted;
         {
@@ -319,13 +322,15 @@ bool Paste(EditContext& ctx) {
     if (!headInputs.empty() && p.m_Head) {
         // Only the fields of modules that were inserted still exist: they
         // are looked up from the pasted modules, never read from the list.
-        const std::unordered_map<const ModuleField*, std::string> tags(headInputs.begin(), headInputs.end());
+        const std::unordered_map<const ModuleField*, std::string> tags(headInputs.begin(),
+                                                                       headInputs.end());
         for (Module* m : pasted) {
             const std::vector<ModuleField*> fields = m->fields();
             for (ModuleField* f : fields) {
                 auto it = tags.find(f);
                 if (it == tags.end() || f->source()) continue;
-                ModuleField* out = FindFieldByAttribute(it->second, AttributeCode::CONNECT_TAG, *p.m_Head);
+                ModuleField* out =
+                    FindFieldByAttribute(it->second, AttributeCode::CONNECT_TAG, *p.m_Head);
                 if (out && out->Type() == OutputTypeOf(f->Type())) SetSource(*f, out, true, p);
             }
         }

@@ -62,10 +62,8 @@ bool IsValueField(const ModuleField& field) {
     case FieldType::ED_LONG:
     case FieldType::ED_FIXED:
     case FieldType::ED_FLOAT:
-    case FieldType::ED_STRING:
-        return true;
-    default:
-        return false;
+    case FieldType::ED_STRING: return true;
+    default: return false;
     }
 }
 
@@ -150,7 +148,8 @@ void DeleteKey(EditContext& ctx) {
         DeleteSelectedModules(ctx);
         return;
     }
-    if (ModuleField* f = ctx.selection.SelectedField(); f && FieldRepeats(*f)) DeleteRepeatingField(ctx);
+    if (ModuleField* f = ctx.selection.SelectedField(); f && FieldRepeats(*f))
+        DeleteRepeatingField(ctx);
 }
 
 // ---------------------------------------------------------------- comments
@@ -362,7 +361,8 @@ bool ToggleConnection(EditContext& ctx) {
         const Module* mine = TopModule(sel->owner());
         for (const ModuleField* f : fields)
             if (TopModule(f->owner()) != mine) {
-                messageBox(kExternalConnectionText, kSorryCaption, BoxIcon::Warning, BoxButtons::Ok);
+                messageBox(kExternalConnectionText, kSorryCaption, BoxIcon::Warning,
+                           BoxButtons::Ok);
                 return false;
             }
     }
@@ -384,8 +384,10 @@ bool ToggleConnection(EditContext& ctx) {
 
 ProgramName GetProgramName(const NdrFile& program) {
     ProgramName n;
-    if (program.m_Head) n.title = FieldValueByName(kTitleField, AttributeCode::NAME, *program.m_Head);
-    if (program.m_Tail) n.author = FieldValueByName(kAuthorField, AttributeCode::NAME, *program.m_Tail);
+    if (program.m_Head)
+        n.title = FieldValueByName(kTitleField, AttributeCode::NAME, *program.m_Head);
+    if (program.m_Tail)
+        n.author = FieldValueByName(kAuthorField, AttributeCode::NAME, *program.m_Tail);
     return n;
 }
 
@@ -407,7 +409,8 @@ int RemoveConstants(EditContext& ctx) {
     for (size_t i = p.Count(); i-- > 0;) {
         Module* m = p.At(i);
         if (!m || !EqualsIgnoreCase(m->TypeName(), kConstantOperator)) continue;
-        const ModuleField* value = FindFieldByAttribute(kConstantValueField, AttributeCode::NAME, *m);
+        const ModuleField* value =
+            FindFieldByAttribute(kConstantValueField, AttributeCode::NAME, *m);
         if (!value) continue;
         const std::string text = value->value();
         // Every input fed by any field of the constant takes its value. A

@@ -17,8 +17,7 @@ void ResetHistoryRoot(std::unique_ptr<UndoGroup>& root) {
     if (!wasCurrent) SetCurrentUndoGroup(other);
 }
 
-SimpleEditDocument::SimpleEditDocument(NdrFile& program)
-    : m_Program(program) {
+SimpleEditDocument::SimpleEditDocument(NdrFile& program) : m_Program(program) {
     // A new document's history is current, and a root of its own.
     SetCurrentUndoGroup(nullptr);
     m_History = std::make_unique<UndoGroup>(std::string(), true);

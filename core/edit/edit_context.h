@@ -72,11 +72,11 @@ private:
 
 // The state of Find (F2) and Find next (F3), kept by the view.
 struct FindState {
-    LiveRef<Module> target;   // whose references are searched
-    LiveRef<Module> next;     // where the search continues
-    bool pending = false;     // F3 is available
-    bool atEnd = false;       // every module has been examined
-    uint16_t lineCount = 0;   // modules passed so far
+    LiveRef<Module> target;  // whose references are searched
+    LiveRef<Module> next;    // where the search continues
+    bool pending = false;    // F3 is available
+    bool atEnd = false;      // every module has been examined
+    uint16_t lineCount = 0;  // modules passed so far
 };
 
 struct EditContext {

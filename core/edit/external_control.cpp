@@ -22,12 +22,11 @@ namespace morvelin {
 namespace {
 
 constexpr const char* kSources[kRemoteSourceCount] = {
-    "off",        "high",         "mid",          "low",        "mod1",
-    "mod2",       "mod3",         "mod4",         "pedal",      "tip",
-    "ring",       "user 1",       "user 2",       "mod wheel",  "chan pressure",
-    "pitch wheel", "breath con",  "foot con",     "portamento", "volume",
-    "balance",    "pan",          "expression",   "general 1",  "general 2",
-    "general 3",  "general 4",    "MIDI double",  "MIDI single", "note on",
+    "off",        "high",      "mid",           "low",         "mod1",        "mod2",
+    "mod3",       "mod4",      "pedal",         "tip",         "ring",        "user 1",
+    "user 2",     "mod wheel", "chan pressure", "pitch wheel", "breath con",  "foot con",
+    "portamento", "volume",    "balance",       "pan",         "expression",  "general 1",
+    "general 2",  "general 3", "general 4",     "MIDI double", "MIDI single", "note on",
 };
 
 const char* ControllerName(int n) {

@@ -58,10 +58,10 @@ std::string FormatRange(float scale);
 // What the dialog edits, read from the module's fields.
 struct RemoteSettings {
     float scale = 0.0f;
-    int source = -1;      // -1: nothing selected
-    int channel = 0;      // 0 .. 15
-    int controller = -1;  // -1: nothing selected
-    bool canAuto = false; // "ctrl in" has a source
+    int source = -1;       // -1: nothing selected
+    int channel = 0;       // 0 .. 15
+    int controller = -1;   // -1: nothing selected
+    bool canAuto = false;  // "ctrl in" has a source
 };
 RemoteSettings ReadRemoteSettings(const Module& module);
 // "auto": the span MAXIMUM - MINIMUM of the output feeding "ctrl in"

@@ -35,8 +35,9 @@ bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help) {
         if (t == FieldType::MULTIPLE) {
             std::string g = e->FieldText(AttributeCode::NAME);
             const std::string count = e->FieldText(AttributeCode::ACTION_SPECIFIER);
-            if (!count.empty()) g += (g.empty() ? "" : " ") + std::string("(count ") +
-                                     (count[0] == '@' ? count.substr(1) : count) + ")";
+            if (!count.empty())
+                g += (g.empty() ? "" : " ") + std::string("(count ") +
+                     (count[0] == '@' ? count.substr(1) : count) + ")";
             groups.push_back(g.empty() ? std::string("repeated") : g);
             continue;
         }
@@ -47,7 +48,8 @@ bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help) {
         HelpFieldRow r;
         r.name = e->FieldText(AttributeCode::NAME);
         r.type = TypeText(t);
-        r.limits = Limits(e->FieldText(AttributeCode::MINIMUM), e->FieldText(AttributeCode::MAXIMUM));
+        r.limits =
+            Limits(e->FieldText(AttributeCode::MINIMUM), e->FieldText(AttributeCode::MAXIMUM));
         r.defaultValue = e->FieldText(AttributeCode::DEFAULT);
         r.description = e->FieldText(AttributeCode::DESCRIPTION);
         if (!groups.empty()) r.group = groups.back();

@@ -18,15 +18,15 @@ inline constexpr const char* kModulesHelpText = "Modules Help";
 struct HelpFieldRow {
     std::string name;
     std::string type;
-    std::string limits;       // "min .. max", either side may be empty
+    std::string limits;  // "min .. max", either side may be empty
     std::string defaultValue;
     std::string description;
-    std::string group;        // the repeated group the field belongs to
+    std::string group;  // the repeated group the field belongs to
 };
 
 struct ModuleHelp {
-    std::string title;        // the operator or SuperModule name
-    std::string className;    // OPERATOR_CLASS
+    std::string title;      // the operator or SuperModule name
+    std::string className;  // OPERATOR_CLASS
     std::string description;
     std::vector<HelpFieldRow> fields;
 };

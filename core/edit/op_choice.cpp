@@ -65,7 +65,8 @@ OpChoice::OpChoice(const NdrDbase& db) : m_Db(db) {
         const std::string group = op->OperatorClass();
         if (group.empty()) continue;
         if (group == kSystemGroup && !(emode & 1)) continue;
-        if (std::find(m_Groups.begin(), m_Groups.end(), group) == m_Groups.end()) m_Groups.push_back(group);
+        if (std::find(m_Groups.begin(), m_Groups.end(), group) == m_Groups.end())
+            m_Groups.push_back(group);
     }
     std::sort(m_Groups.begin(), m_Groups.end(), LessIgnoreCase);
     m_LastGroup = ReadIntSetting(kOpDialogSection, kLastGroupKey, 0);
@@ -80,7 +81,9 @@ void OpChoice::fillOperators() {
     for (const auto& op : m_Db.Operators())
         if (op->OperatorClass() == m_Groups[size_t(g)]) m_Operators.push_back(op.get());
     std::sort(m_Operators.begin(), m_Operators.end(),
-              [](const OperatorDesc* a, const OperatorDesc* b) { return LessIgnoreCase(a->Name(), b->Name()); });
+              [](const OperatorDesc* a, const OperatorDesc* b) {
+                  return LessIgnoreCase(a->Name(), b->Name());
+              });
 }
 
 std::vector<std::string> OpChoice::OperatorNames() const {
@@ -123,10 +126,11 @@ std::unique_ptr<Module> CreateOperatorModule(const OperatorDesc* op, const NdrDb
 
 // ---------------------------------------------------------------- InputChoice
 
-InputChoice::InputChoice(NdrFile& program, ModuleField& field) : m_Program(program), m_Field(field) {
+InputChoice::InputChoice(NdrFile& program, ModuleField& field)
+    : m_Program(program), m_Field(field) {
     const FieldType t = field.Type();
-    m_Kind = t == FieldType::ED_CONTROL ? kInputControl
-             : t == FieldType::ED_SIGNAL ? kInputSignal
+    m_Kind = t == FieldType::ED_CONTROL   ? kInputControl
+             : t == FieldType::ED_SIGNAL  ? kInputSignal
              : t == FieldType::ED_USEROBJ ? kInputUserObj
                                           : kInputOther;
     const FieldType want = OutputTypeOf(t);
@@ -173,8 +177,8 @@ InputChoice::InputChoice(NdrFile& program, ModuleField& field) : m_Program(progr
 }
 
 std::string InputChoice::Caption() const {
-    const char* kind = m_Kind == kInputControl  ? "Control"
-                       : m_Kind == kInputSignal ? "Signal"
+    const char* kind = m_Kind == kInputControl   ? "Control"
+                       : m_Kind == kInputSignal  ? "Signal"
                        : m_Kind == kInputUserObj ? "User Object"
                                                  : "unknown";
     return std::string("Editing ") + kind + " input";
@@ -199,7 +203,8 @@ void InputChoice::SelectSource(int index) {
     const FieldType want = OutputTypeOf(m_Field.Type());
     if (s && s->module)
         for (ModuleField* f : s->module->fields())
-            if (f->Type() == want) m_Outputs.push_back(Output{FieldAttribute(*f, AttributeCode::CONNECT_TAG), f});
+            if (f->Type() == want)
+                m_Outputs.push_back(Output{FieldAttribute(*f, AttributeCode::CONNECT_TAG), f});
     if (!m_Outputs.empty()) m_Output = 0;
     m_Ok = !m_Outputs.empty();
 }

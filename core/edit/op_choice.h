@@ -73,11 +73,11 @@ inline constexpr const char* kNumericEntry = "<numeric>";
 class InputChoice {
 public:
     struct Source {
-        std::string name;         // the module's full name, or "<numeric>"
-        Module* module = nullptr; // null for "<numeric>"
+        std::string name;          // the module's full name, or "<numeric>"
+        Module* module = nullptr;  // null for "<numeric>"
     };
     struct Output {
-        std::string tag;          // CONNECT_TAG with the repeat index
+        std::string tag;  // CONNECT_TAG with the repeat index
         ModuleField* field = nullptr;
     };
 
@@ -96,7 +96,9 @@ public:
     // A new source selection: refills the outputs, selects the first and
     // sets which controls show.
     void SelectSource(int index);
-    void SelectOutput(int index) { m_Output = index >= 0 && size_t(index) < m_Outputs.size() ? index : -1; }
+    void SelectOutput(int index) {
+        m_Output = index >= 0 && size_t(index) < m_Outputs.size() ? index : -1;
+    }
     // Typing in the value box.
     void SetValueText(const std::string& text);
 

@@ -56,7 +56,8 @@ void Rearrange(NdrFile& p, const std::vector<Module*>& order) {
 // in their old order, then any the step does not know.
 class ReorderStep : public UndoStep {
 public:
-    ReorderStep(NdrFile& p, const std::vector<Module*>& previous) : UndoStep(kReorderGroup), m_Program(&p) {
+    ReorderStep(NdrFile& p, const std::vector<Module*>& previous)
+        : UndoStep(kReorderGroup), m_Program(&p) {
         for (Module* m : previous) m_Order.emplace_back(m);
     }
     void Undo() override {
@@ -102,7 +103,8 @@ std::vector<Module*> SignalFlowOrder(NdrFile& p) {
     }
     remaining.remove(head);
     Module* tail = p.m_Tail;
-    const bool tailLeft = tail && std::find(remaining.begin(), remaining.end(), tail) != remaining.end();
+    const bool tailLeft =
+        tail && std::find(remaining.begin(), remaining.end(), tail) != remaining.end();
     if (tailLeft) remaining.remove(tail);
     for (auto it = remaining.rbegin(); it != remaining.rend(); ++it) ordered.push_front(*it);
     ordered.pop_back();  // the head

@@ -19,16 +19,12 @@ namespace {
 int KindOf(FieldType t) {
     switch (t) {
     case FieldType::SIGNAL:
-    case FieldType::ED_SIGNAL:
-        return 0;
+    case FieldType::ED_SIGNAL: return 0;
     case FieldType::CONTROL:
-    case FieldType::ED_CONTROL:
-        return 1;
+    case FieldType::ED_CONTROL: return 1;
     case FieldType::USEROBJ:
-    case FieldType::ED_USEROBJ:
-        return 2;
-    default:
-        return -1;
+    case FieldType::ED_USEROBJ: return 2;
+    default: return -1;
     }
 }
 

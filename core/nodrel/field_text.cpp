@@ -2,9 +2,9 @@
 #include "core/nodrel/field_text.h"
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
-#include "core/nodrel/nodrel_writer.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {

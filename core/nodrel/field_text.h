@@ -10,9 +10,9 @@ namespace morvelin {
 class ModuleField;
 
 struct FieldTextOptions {
-    bool quote = false;      // quote texts that are not numeric-looking
-    bool qualified = false;  // name sources by their qualified names
-    bool applyHook = false;  // pass through the enclosing SuperModule's substitutions
+    bool quote = false;        // quote texts that are not numeric-looking
+    bool qualified = false;    // name sources by their qualified names
+    bool applyHook = false;    // pass through the enclosing SuperModule's substitutions
     bool followNodes = false;  // look through pass-through ("NODE") modules
 };
 

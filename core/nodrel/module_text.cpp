@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/program/field_attributes.h"
 #include "core/nodrel/field_text.h"
-#include "core/program/module.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
 #include "core/supermod/smodule.h"
 
 namespace morvelin {

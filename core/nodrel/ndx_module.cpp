@@ -6,9 +6,9 @@
 
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/nodrel_reader.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/nodrel/nodrel_reader.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {

@@ -14,9 +14,9 @@
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/layout/module_layout.h"
+#include "core/nodrel/nodrel_tokenizer.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/nodrel/nodrel_tokenizer.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
@@ -102,7 +102,8 @@ void MatchRepeatCounts(NdrFile& program) {
             if (it->second.first == f->m_Entry) ++it->second.second;
         }
         for (auto& [count, r] : repetitions)
-            if (ParseDecimal16(count->value()) != r.second) count->SetValue(std::to_string(r.second));
+            if (ParseDecimal16(count->value()) != r.second)
+                count->SetValue(std::to_string(r.second));
     }
 }
 
@@ -160,10 +161,10 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
                                    std::to_string(failure.line) + " " + Quoted(failure.token),
                                kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
                 else
-                    messageBox(std::string(kUnknownErrorText) + kInLineText + std::to_string(line) +
-                                   " " + Quoted(std::string(kLoadingNodrelCaption) + ": " +
-                                                program.m_Path),
-                               kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+                    messageBox(
+                        std::string(kUnknownErrorText) + kInLineText + std::to_string(line) + " " +
+                            Quoted(std::string(kLoadingNodrelCaption) + ": " + program.m_Path),
+                        kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
             }
             break;
         }

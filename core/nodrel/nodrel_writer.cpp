@@ -12,10 +12,10 @@
 
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/nodrel_reader.h"
 #include "core/program/caption_box.h"
 #include "core/program/module_list.h"
 #include "core/program/ndr_file.h"
-#include "core/nodrel/nodrel_reader.h"
 
 namespace morvelin {
 
@@ -75,8 +75,10 @@ bool ReplaceFile(const std::string& target, const std::string& data) {
     while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
     }
     if (ok && fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
@@ -129,7 +131,8 @@ bool ProgramArchive(NdrFile& program, std::string& out, std::string& error) {
     const Module* head = program.m_Head;
     ar.WriteShort(int16_t(head ? program.IndexOf(head) : -1));
     ar.WriteShort(int16_t(program.m_Tail ? program.IndexOf(program.m_Tail) : -1));
-    ar.WriteShort(int16_t(head && program.m_NullField ? head->FieldIndex(program.m_NullField) : -1));
+    ar.WriteShort(
+        int16_t(head && program.m_NullField ? head->FieldIndex(program.m_NullField) : -1));
     ar.WriteShort(
         int16_t(head && program.m_NullObjField ? head->FieldIndex(program.m_NullObjField) : -1));
     // 10. the references of every module

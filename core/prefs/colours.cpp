@@ -47,8 +47,8 @@ void load() {
     Table& t = table();
     if (t.loaded) return;
     for (int i = 0; i < kDrawColourCount; ++i) {
-        const std::string text = ReadTextSetting(kColoursSection, kDefs[i].key,
-                                                 std::to_string(kDefs[i].defaultColour));
+        const std::string text =
+            ReadTextSetting(kColoursSection, kDefs[i].key, std::to_string(kDefs[i].defaultColour));
         t.colours[i] = parseColour(text);
     }
     t.loaded = true;

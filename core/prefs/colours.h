@@ -30,10 +30,10 @@ enum DrawColourIndex : int {
 };
 
 struct DrawColourDef {
-    const char* key;      // key in [Colours]
+    const char* key;  // key in [Colours]
     uint32_t defaultColour;
-    const char* label;    // label in the User Setup dialog
-    int swatchId;         // the dialog's swatch placeholder
+    const char* label;  // label in the User Setup dialog
+    int swatchId;       // the dialog's swatch placeholder
 };
 
 inline constexpr const char* kColoursSection = "Colours";

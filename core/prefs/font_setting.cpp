@@ -13,7 +13,7 @@ std::string clipFaceName(const std::string& name) {
 }
 int16_t saneHeight(int h) {
     return (h < kMinFontHeight || h > kMaxFontHeight) ? kDefaultFontHeight
-                                                       : static_cast<int16_t>(h);
+                                                      : static_cast<int16_t>(h);
 }
 }  // namespace
 

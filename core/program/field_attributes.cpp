@@ -48,7 +48,8 @@ std::string FieldAttributeValue(const ModuleField& field, AttributeCode code) {
     if (text[0] == '=') return EvaluateExpression(text.substr(1), field.owner());
     if (text[0] == '@') {
         if (!field.owner()) return std::string();
-        const ModuleField* f = FindFieldByAttribute(text.substr(1), AttributeCode::NAME, *field.owner());
+        const ModuleField* f =
+            FindFieldByAttribute(text.substr(1), AttributeCode::NAME, *field.owner());
         return f ? f->value() : std::string();
     }
     return text;
@@ -98,7 +99,8 @@ std::string EvaluateExpression(const std::string& expression, const Module* modu
 
         if (!tok.empty() && tok[0] == '@') {
             const ModuleField* f =
-                module ? FindFieldByAttribute(tok.substr(1), AttributeCode::NAME, *module) : nullptr;
+                module ? FindFieldByAttribute(tok.substr(1), AttributeCode::NAME, *module)
+                       : nullptr;
             push(f ? double(ParseDecimal16(f->value())) : 0.0);
         } else if (!tok.empty() && tok[0] == '#') {
             const std::string word = tok.substr(1);
@@ -107,10 +109,14 @@ std::string EvaluateExpression(const std::string& expression, const Module* modu
                 const double b = stack[--sp];
                 const double a = stack[--sp];
                 double r = 0;
-                if (word == "add") r = a + b;
-                else if (word == "sub") r = a - b;
-                else if (word == "mul") r = a * b;
-                else r = a / b;
+                if (word == "add")
+                    r = a + b;
+                else if (word == "sub")
+                    r = a - b;
+                else if (word == "mul")
+                    r = a * b;
+                else
+                    r = a / b;
                 push(r);
             } else if (word == "neg") {
                 if (!need(1)) break;
@@ -330,8 +336,10 @@ void RevealField(int how, ModuleField& field) {
     RecordRevealField(field, field.m_Level);
     const int g = g_VisibilityLevel;
     int level = g;
-    if (how == -1) level = g == 0 ? 0 : g - 1;
-    else if (how == 0) level = g < 255 ? g + 1 : 255;
+    if (how == -1)
+        level = g == 0 ? 0 : g - 1;
+    else if (how == 0)
+        level = g < 255 ? g + 1 : 255;
     field.m_Level = uint8_t(level);
     if (Module* top = TopModule(field.owner())) top->m_LayoutDirty = 1;
 }

@@ -87,7 +87,8 @@ class ListNameSet : public NameSet {
 public:
     explicit ListNameSet(const std::vector<ModuleField*>& fields);
     bool Taken(const std::string& name, const ModuleField* self) const override;
-    void Renamed(const ModuleField& field, const std::string& oldName, uint64_t generation) override;
+    void Renamed(const ModuleField& field, const std::string& oldName,
+                 uint64_t generation) override;
 
 private:
     std::unordered_map<std::string, std::vector<const ModuleField*>> m_ByName;

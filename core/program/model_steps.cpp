@@ -21,7 +21,8 @@ std::unordered_map<Module*, std::unique_ptr<Module>>& Orphans() {
 
 class ChangeTextStep : public UndoStep {
 public:
-    ChangeTextStep(ModuleField& f, std::string old) : UndoStep("ChangeText"), m_Field(&f), m_Old(std::move(old)) {}
+    ChangeTextStep(ModuleField& f, std::string old)
+        : UndoStep("ChangeText"), m_Field(&f), m_Old(std::move(old)) {}
     void Undo() override {
         if (ModuleField* f = m_Field.get()) f->ChangeText(m_Old);
     }
@@ -34,7 +35,11 @@ private:
 class ChangeSourceStep : public UndoStep {
 public:
     ChangeSourceStep(ModuleField& f, std::string old, ModuleField* src)
-        : UndoStep("ChangeSource"), m_Field(&f), m_Old(std::move(old)), m_Source(src), m_HadSource(src) {}
+        : UndoStep("ChangeSource"),
+          m_Field(&f),
+          m_Old(std::move(old)),
+          m_Source(src),
+          m_HadSource(src) {}
     void Undo() override {
         ModuleField* f = m_Field.get();
         if (!f) return;
@@ -115,7 +120,8 @@ private:
 
 class RevealFieldStep : public UndoStep {
 public:
-    RevealFieldStep(ModuleField& f, uint8_t old) : UndoStep("RevealField"), m_Field(&f), m_Old(old) {}
+    RevealFieldStep(ModuleField& f, uint8_t old)
+        : UndoStep("RevealField"), m_Field(&f), m_Old(old) {}
     void Undo() override {
         ModuleField* f = m_Field.get();
         if (!f) return;
@@ -130,7 +136,8 @@ private:
 
 class RepeatIndexStep : public UndoStep {
 public:
-    RepeatIndexStep(ModuleField& f, int16_t old) : UndoStep("RepeatIndex"), m_Field(&f), m_Old(old) {}
+    RepeatIndexStep(ModuleField& f, int16_t old)
+        : UndoStep("RepeatIndex"), m_Field(&f), m_Old(old) {}
     void Undo() override {
         if (ModuleField* f = m_Field.get()) f->m_RepeatIndex = m_Old;
     }
@@ -226,42 +233,51 @@ template <class F>
 void Quietly(F&& record) {
     try {
         record();
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 }  // namespace
 
 void RecordChangeText(ModuleField& field, const std::string& oldValue) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<ChangeTextStep>(field, oldValue)); });
+    if (UndoRecording())
+        Quietly([&] { RecordUndo(std::make_unique<ChangeTextStep>(field, oldValue)); });
 }
 void RecordChangeSource(ModuleField& field, const std::string& oldValue, ModuleField* oldSource) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<ChangeSourceStep>(field, oldValue, oldSource)); });
+    if (UndoRecording())
+        Quietly(
+            [&] { RecordUndo(std::make_unique<ChangeSourceStep>(field, oldValue, oldSource)); });
 }
 void RecordModuleCreation(Module& module) {
     if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<ModuleCreationStep>(module)); });
 }
 void RecordAddField(Module& module, ModuleField& field) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<AddFieldStep>(module, field)); });
+    if (UndoRecording())
+        Quietly([&] { RecordUndo(std::make_unique<AddFieldStep>(module, field)); });
 }
 void RecordRevealField(ModuleField& field, uint8_t oldLevel) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RevealFieldStep>(field, oldLevel)); });
+    if (UndoRecording())
+        Quietly([&] { RecordUndo(std::make_unique<RevealFieldStep>(field, oldLevel)); });
 }
 void RecordRepeatIndex(ModuleField& field, int16_t oldIndex) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RepeatIndexStep>(field, oldIndex)); });
+    if (UndoRecording())
+        Quietly([&] { RecordUndo(std::make_unique<RepeatIndexStep>(field, oldIndex)); });
 }
 void RecordAddModule(NdrFile& program, Module& module) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<AddModuleStep>(program, module)); });
+    if (UndoRecording())
+        Quietly([&] { RecordUndo(std::make_unique<AddModuleStep>(program, module)); });
 }
 void RecordDeleteModule(NdrFile& program, std::unique_ptr<Module> module, int position,
                         const char* name) {
     if (UndoRecording() && module)
         Quietly([&] {
-            RecordUndo(std::make_unique<DeleteModuleStep>(name, program, std::move(module), position));
+            RecordUndo(
+                std::make_unique<DeleteModuleStep>(name, program, std::move(module), position));
         });
 }
 void RecordRemoveModuleRef(NdrFile& program, Module& module, int position) {
-    if (UndoRecording()) Quietly([&] { RecordUndo(std::make_unique<RemoveModuleRefStep>(program, module, position)); });
+    if (UndoRecording())
+        Quietly(
+            [&] { RecordUndo(std::make_unique<RemoveModuleRefStep>(program, module, position)); });
 }
 
 StepClaim ClaimDeleteModule(NdrFile& program, int position, const char* name) {
@@ -313,9 +329,7 @@ std::unique_ptr<Module> ReclaimOrphan(Module* module) {
     return m;
 }
 
-bool IsOrphan(const Module* module) {
-    return Orphans().count(const_cast<Module*>(module)) != 0;
-}
+bool IsOrphan(const Module* module) { return Orphans().count(const_cast<Module*>(module)) != 0; }
 
 void DropOrphan(Module* module) {
     std::unique_ptr<Module> m = ReclaimOrphan(module);

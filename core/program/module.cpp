@@ -174,7 +174,9 @@ std::string DefaultValue(const OperatorEntry& entry) {
 
 namespace {
 
-bool IsValueType(FieldType t) { return t >= FieldType::ED_INT && t <= FieldType::ED_USER_OBJECT_TYPE; }
+bool IsValueType(FieldType t) {
+    return t >= FieldType::ED_INT && t <= FieldType::ED_USER_OBJECT_TYPE;
+}
 
 bool HasDefault(FieldType t) {
     return (t >= FieldType::ED_INT && t <= FieldType::ED_FLOAT) || t == FieldType::ED_CONTROL;
@@ -222,8 +224,7 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
         case FieldType::OPERATOR:
         case FieldType::SWITCH:
         case FieldType::CASE:
-        case FieldType::SWITCHEND:
-            continue;
+        case FieldType::SWITCHEND: continue;
         case FieldType::OPERATOREND:
             if (open) messageBox(kUnbalancedIterationText, kNdrDbaseErrorCaption, BoxIcon::Warning);
             if (tokens) {
@@ -242,7 +243,8 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
             if (entry.FindField(AttributeCode::ACTION_SPECIFIER)) {
                 const std::string specifier = entry.FieldText(AttributeCode::ACTION_SPECIFIER);
                 if (!specifier.empty() && specifier[0] == '@') {
-                    countField = FindFieldByAttribute(specifier.substr(1), AttributeCode::NAME, module);
+                    countField =
+                        FindFieldByAttribute(specifier.substr(1), AttributeCode::NAME, module);
                 } else {
                     auto hidden = std::make_unique<ModuleField>();
                     hidden->SetValue(specifier);
@@ -275,8 +277,7 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
                 countField = nullptr;
             }
             continue;
-        default:
-            break;
+        default: break;
         }
 
         const bool output = IsOutputType(type);
@@ -290,8 +291,7 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
         if (!output) {
             if (tokens) {
                 const char* t = nullptr;
-                while ((t = tokens->NextToken()) != nullptr && t[0] == ';') {
-                }
+                while ((t = tokens->NextToken()) != nullptr && t[0] == ';') {}
                 if (!t) return kBuildTextEnded;
                 value = t;
             } else if (HasDefault(type)) {
@@ -351,11 +351,8 @@ void SetSource(ModuleField& field, ModuleField* source, bool force, NdrFile& pro
         // Without a null field (no head) the input is simply disconnected.
         ChangeSource(field, program.m_NullField, nullptr);
         break;
-    case FieldType::ED_USEROBJ:
-        ChangeSource(field, program.m_NullObjField, nullptr);
-        break;
-    default:
-        break;
+    case FieldType::ED_USEROBJ: ChangeSource(field, program.m_NullObjField, nullptr); break;
+    default: break;
     }
 }
 
@@ -373,8 +370,7 @@ void ConnectNulls(Module& module, NdrFile& program) {
         case FieldType::ED_USEROBJ:
             if (program.m_NullObjField) ChangeSource(*f, program.m_NullObjField, nullptr);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -394,7 +390,8 @@ bool IsNullSource(const ModuleField& field) {
 
 // ---------------------------------------------------------------- names
 
-ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code, const Module& module) {
+ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code,
+                                  const Module& module) {
     // No field is named by the empty text (a field without the attribute
     // would otherwise match it).
     if (name.empty()) return nullptr;

@@ -136,7 +136,9 @@ public:
     // Undo steps that may put this module back into a list count
     // themselves here, so a module taken out by undoing is kept for them.
     void AddStepRef() { ++m_StepRefs; }
-    void ReleaseStepRef() { if (m_StepRefs) --m_StepRefs; }
+    void ReleaseStepRef() {
+        if (m_StepRefs) --m_StepRefs;
+    }
     int StepRefs() const { return m_StepRefs; }
     // Fields this module owns that are not in its list (taken out by
     // RemoveField and held by an undo step).
@@ -191,7 +193,8 @@ bool IsNullSource(const ModuleField& field);
 // ---- names ----
 // The field whose attribute text (repeat index filled in) equals `name`,
 // case ignored: code 0 finds a field by name, 11 an output by its tag.
-ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code, const Module& module);
+ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code,
+                                  const Module& module);
 bool SetFieldByName(const std::string& name, const std::string& text, AttributeCode code,
                     Module& module);
 std::string FieldValueByName(const std::string& name, AttributeCode code, const Module& module);

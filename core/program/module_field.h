@@ -21,9 +21,9 @@ inline constexpr uint16_t kFieldOutput = 0x01;        // type 11-13 with an entr
 inline constexpr uint16_t kFieldAlwaysHidden = 0x04;  // never shown in the graphic
 inline constexpr uint16_t kFieldExternal = 0x10;      // fed from outside a SuperModule being edited
 inline constexpr uint16_t kFieldOutsideConnected = 0x20;
-inline constexpr uint16_t kFieldUnresolved = 0x40;    // reference not found when read
-inline constexpr uint16_t kFieldRepeatCount = 0x80;   // hidden repeat-count field
-inline constexpr uint16_t kFieldCountLocked = 0x8000; // the count cannot change
+inline constexpr uint16_t kFieldUnresolved = 0x40;     // reference not found when read
+inline constexpr uint16_t kFieldRepeatCount = 0x80;    // hidden repeat-count field
+inline constexpr uint16_t kFieldCountLocked = 0x8000;  // the count cannot change
 // View-flag bits a copy does not keep.
 inline constexpr uint16_t kViewFlagsNotCopied = 0x10 | 0x20 | 0x40;
 
@@ -92,18 +92,18 @@ public:
     int16_t m_RepeatIndex = 0;               // 0 outside groups, 1..count inside
     uint16_t m_FanOut = 0;                   // inputs whose source is this field
     uint16_t m_Flags = 0;
-    uint8_t m_Level = 0;                     // visibility level
+    uint8_t m_Level = 0;  // visibility level
     uint16_t m_Reserved = 0;
-    uint16_t m_Users = 0;                    // on a repeat-count field: dependants
+    uint16_t m_Users = 0;  // on a repeat-count field: dependants
     uint32_t m_Serial = 0;
-    Rect16 m_ConnRect;                       // written by the views
-    uint16_t m_ViewFlags = 0;                // owned by the graphic view
-    int16_t m_Slot = 0;                      // graphic connector slot
-    ModuleField* m_RepeatField = nullptr;    // the group's count field, same module
+    Rect16 m_ConnRect;                     // written by the views
+    uint16_t m_ViewFlags = 0;              // owned by the graphic view
+    int16_t m_Slot = 0;                    // graphic connector slot
+    ModuleField* m_RepeatField = nullptr;  // the group's count field, same module
 
 private:
     friend class Module;
-    void Unlink();  // leaves the source's dependents list
+    void Unlink();                   // leaves the source's dependents list
     void Link(ModuleField* source);  // LinkSource without the input-state note
 
     std::string m_Value;

@@ -147,8 +147,7 @@ Rect16 ModuleList::ContentExtent(uint16_t showFlags) {
     return ExtentWithout(showFlags, nullptr, nullptr);
 }
 
-Rect16 ModuleList::ExtentWithout(uint16_t showFlags, const Module* skipA,
-                                 const Module* skipB) {
+Rect16 ModuleList::ExtentWithout(uint16_t showFlags, const Module* skipA, const Module* skipB) {
     bool any = false;
     Rect16 r;
     auto unite = [&](const Rect16& b) {

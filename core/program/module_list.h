@@ -48,7 +48,6 @@ protected:
     Rect16 ExtentWithout(uint16_t showFlags, const Module* skipA, const Module* skipB);
 
 public:
-
     // Modules handed over or back as owned objects.
     using List = std::vector<std::unique_ptr<Module>>;
     // The modules in order (owned by the list).

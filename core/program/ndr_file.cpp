@@ -72,7 +72,8 @@ bool NdrFile::LoadNew(const std::string& title) {
         return false;
     }
     Module* h = InsertAt(0, std::move(head));
-    if (std::unique_ptr<Module> tail = NewModule(kTailOperator, "tail", *m_Dbase)) Append(std::move(tail));
+    if (std::unique_ptr<Module> tail = NewModule(kTailOperator, "tail", *m_Dbase))
+        Append(std::move(tail));
     FindHeadTail();
     DisconnectFrom(h, false);
     SetFieldByName(kTitleField, title, AttributeCode::NAME, *h);
@@ -169,7 +170,8 @@ Module* NdrFile::FindModule(const std::string& name) {
 }
 
 bool NdrFile::InstanceNameIsFree(const ModuleField& field, const std::string& text) {
-    if (!EqualsIgnoreCase(FieldAttribute(field, AttributeCode::NAME), kInstanceNameField)) return true;
+    if (!EqualsIgnoreCase(FieldAttribute(field, AttributeCode::NAME), kInstanceNameField))
+        return true;
     for (const ModuleField* f : NameFields())
         if (f != &field && EqualsIgnoreCase(f->value(), text)) return false;
     return true;
@@ -188,7 +190,8 @@ public:
             if (f != self) return true;
         return false;
     }
-    void Renamed(const ModuleField& field, const std::string& oldName, uint64_t generation) override {
+    void Renamed(const ModuleField& field, const std::string& oldName,
+                 uint64_t generation) override {
         NdrFile& p = m_Program;
         if (p.m_IndexGen != generation) {
             p.m_IndexGen = UINT64_MAX;  // something else changed too: rebuild
@@ -374,7 +377,8 @@ void NdrFile::DisconnectFrom(Module* module, bool force) {
             if (m->IsComment()) continue;
             const std::vector<ModuleField*> fields = m->fields();
             for (ModuleField* f : fields)
-                if (f->IsInput() && !f->source() && f->value().empty()) SetSource(*f, nullptr, true, *this);
+                if (f->IsInput() && !f->source() && f->value().empty())
+                    SetSource(*f, nullptr, true, *this);
         }
         m_CompletedAt = EmptyInputStamp();
         m_CompletedNull = m_NullField;
@@ -403,7 +407,8 @@ void NdrFile::DisconnectFrom(Module* module, bool force) {
             for (ModuleField* src : x->detachedFields()) collect(src);
         }
     } else {
-        std::unordered_set<const ModuleField*> listed(module->fields().begin(), module->fields().end());
+        std::unordered_set<const ModuleField*> listed(module->fields().begin(),
+                                                      module->fields().end());
         for (size_t i = 0; i < Count(); ++i) {
             Module* m = At(i);
             if (m->IsComment()) continue;
@@ -448,11 +453,13 @@ int NdrFile::ResolveConnections(bool report) {
                         for (size_t j = 0; j < Count() && !src; ++j) src = At(j)->FindByName(name);
                     }
                 }
-                if (ModuleField* out = src ? FindFieldByAttribute(tag, AttributeCode::CONNECT_TAG, *src) : nullptr)
+                if (ModuleField* out =
+                        src ? FindFieldByAttribute(tag, AttributeCode::CONNECT_TAG, *src) : nullptr)
                     SetSource(*f, out, true, *this);
             }
             if (report && !(f->source() && f->source()->owner())) {
-                messageBox(kCannotFindSignalText + value, kLoadingNodrelCaption, BoxIcon::Information);
+                messageBox(kCannotFindSignalText + value, kLoadingNodrelCaption,
+                           BoxIcon::Information);
                 f->m_Flags |= kFieldUnresolved;
                 m_ViewMode = 0;
                 ++count;

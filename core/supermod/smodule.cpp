@@ -8,11 +8,11 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/layout/module_layout.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
 #include "core/program/model_steps.h"
 #include "core/program/ndr_file.h"
-#include "core/nodrel/nodrel_reader.h"
-#include "core/nodrel/nodrel_writer.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
@@ -150,7 +150,8 @@ public:
             std::unique_ptr<Module> owned = ReclaimOrphan(m);
             if (!owned && m->container()) owned = m->container()->Take(m);
             if (!owned) continue;
-            if (o.width() != 0) SetBox(m->m_Box.left - o.left, m->m_Box.top - o.top, kModuleSize, *m);
+            if (o.width() != 0)
+                SetBox(m->m_Box.left - o.left, m->m_Box.top - o.top, kModuleSize, *m);
             s->TakeInner(std::move(owned));
         }
         s->MakeNameField(m_InstanceName);
@@ -338,7 +339,8 @@ void SModule::AddModules(const std::string& name, std::vector<std::unique_ptr<Mo
         TakeInner(std::move(m));
     }
     if (!taken.empty() && adjustBoxes) {
-        for (Module* m : taken) SetBox(m->m_Box.left - minLeft, m->m_Box.top - minTop, kModuleSize, *m);
+        for (Module* m : taken)
+            SetBox(m->m_Box.left - minLeft, m->m_Box.top - minTop, kModuleSize, *m);
         if (!keepPlace) SetBox(minLeft, minTop, kModuleSize, *this);
     }
     MakeNameField(inst);

@@ -6,8 +6,8 @@ ScriptedUi::ScriptedUi() { m_Previous = setUi(this); }
 
 ScriptedUi::~ScriptedUi() { setUi(m_Previous); }
 
-BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& caption,
-                                 BoxIcon icon, BoxButtons buttons) {
+BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                                 BoxButtons buttons) {
     boxes.push_back({text, caption, icon, buttons});
     if (m_Answers.empty()) return firstAnswer(buttons);
     BoxAnswer a = m_Answers.front();
@@ -22,8 +22,8 @@ BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& cap
         dontShowAgain = dontShowAgainAnswers.front();
         dontShowAgainAnswers.pop_front();
     }
-    BoxAnswer a = messageBox(text, caption, BoxIcon::Information,
-                             yesNo ? BoxButtons::YesNo : BoxButtons::Ok);
+    BoxAnswer a =
+        messageBox(text, caption, BoxIcon::Information, yesNo ? BoxButtons::YesNo : BoxButtons::Ok);
     boxes.back().captionBox = true;
     return a;
 }

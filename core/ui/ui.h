@@ -21,8 +21,8 @@ enum class BoxAnswer { Ok, Cancel, Yes, No, Retry };
 inline constexpr const char* kAppTitle = "Nodrel Editor";
 
 struct FileFilter {
-    std::string name;      // "Nodrels (*.ndx,*.ndr)"
-    std::string pattern;   // "*.nd?"
+    std::string name;     // "Nodrels (*.ndx,*.ndr)"
+    std::string pattern;  // "*.nd?"
 };
 
 class Ui {
@@ -30,8 +30,8 @@ public:
     virtual ~Ui();
 
     // A modal message box. An empty caption means kAppTitle.
-    virtual BoxAnswer messageBox(const std::string& text, const std::string& caption,
-                                 BoxIcon icon, BoxButtons buttons) = 0;
+    virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                                 BoxButtons buttons) = 0;
 
     // An information (Ok) or question (Yes/No) box with a "Don't show this
     // again" check box; `dontShowAgain` receives the check box state. The
@@ -115,7 +115,8 @@ public:
                                               const std::string&) override {
         return std::nullopt;
     }
-    void setClipboard(const std::string& text, const std::string&, const std::string& data) override {
+    void setClipboard(const std::string& text, const std::string&,
+                      const std::string& data) override {
         m_Text = text;
         m_Data = data;
     }

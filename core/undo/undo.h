@@ -92,7 +92,9 @@ public:
     bool IsDiscarding() const { return m_Discarding; }
     size_t StepCount() const { return m_Steps.size(); }
     bool HasSteps() const { return !m_Steps.empty(); }
-    const UndoStep* StepAt(size_t i) const { return i < m_Steps.size() ? m_Steps[i].get() : nullptr; }
+    const UndoStep* StepAt(size_t i) const {
+        return i < m_Steps.size() ? m_Steps[i].get() : nullptr;
+    }
     const UndoStep* NewestStep() const { return m_Steps.empty() ? nullptr : m_Steps.back().get(); }
 
     // The menu text of the Undo item: "Undo " followed by GetName and the

@@ -67,8 +67,9 @@ unsigned ContextMenuState(const ModuleSelection& selection, bool pastePossible) 
 std::string ModuleSpecificText(const ModuleSelection& selection) {
     if (selection.Count() != 1) return std::string();
     const Module* m = selection.First();
-    static const char* const kTypes[] = {"TEXTBLOCK", "WAVEFORM", "CURVE",    "C_CURVE", "M_CURVE",
-                                         "M_UCURVE",  "MULTITAP", "MULTIKNOB", "MULTITAP2"};
+    static const char* const kTypes[] = {"TEXTBLOCK", "WAVEFORM",  "CURVE",
+                                         "C_CURVE",   "M_CURVE",   "M_UCURVE",
+                                         "MULTITAP",  "MULTIKNOB", "MULTITAP2"};
     const std::string type = m->TypeName();
     for (const char* t : kTypes) {
         if (type != t) continue;

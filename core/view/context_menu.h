@@ -15,19 +15,19 @@ enum ContextMask : unsigned {
     kMaskTextView = 0x1,
     kMaskGraphicView = 0x2,
     kMaskBothViews = 0x3,
-    kMaskField = 0x4,          // a field is selected
-    kMaskModule = 0x8,         // at least one module is selected
-    kMaskSuperModule = 0x10,   // the first selected module is a SuperModule
-    kMaskMany = 0x20,          // more than one module is selected
-    kMaskPaste = 0x40,         // Paste is possible
-    kMaskOne = 0x80,           // exactly one module is selected
-    kMaskRepeating = 0x100,    // the selected field repeats, its count is not hidden
-    kMaskNothing = 0x200,      // nothing is selected
+    kMaskField = 0x4,         // a field is selected
+    kMaskModule = 0x8,        // at least one module is selected
+    kMaskSuperModule = 0x10,  // the first selected module is a SuperModule
+    kMaskMany = 0x20,         // more than one module is selected
+    kMaskPaste = 0x40,        // Paste is possible
+    kMaskOne = 0x80,          // exactly one module is selected
+    kMaskRepeating = 0x100,   // the selected field repeats, its count is not hidden
+    kMaskNothing = 0x200,     // nothing is selected
 };
 
 struct ContextMenuEntry {
-    int command;         // cmd::kSeparator for a separator row
-    const char* text;    // own text, or nullptr: the main menu's text
+    int command;       // cmd::kSeparator for a separator row
+    const char* text;  // own text, or nullptr: the main menu's text
     unsigned mask;
 };
 
@@ -43,8 +43,8 @@ unsigned ContextMenuState(const ModuleSelection& selection, bool pastePossible);
 std::string ModuleSpecificText(const ModuleSelection& selection);
 
 struct ContextMenuItem {
-    int command;        // cmd::kSeparator for a separator
-    std::string text;   // empty: take the main menu's text
+    int command;       // cmd::kSeparator for a separator
+    std::string text;  // empty: take the main menu's text
 };
 
 // The rows of the menu for a view kind (kMaskTextView or kMaskGraphicView)

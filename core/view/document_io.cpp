@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "core/program/ndr_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "core/view/document_rules.h"

@@ -1,10 +1,11 @@
 #include "core/view/document_rules.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/settings/settings.h"
 
@@ -24,7 +25,9 @@ std::string upper(std::string s) {
 bool equalsIgnoreCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 }  // namespace
 
-std::string DocumentTitle(const std::string& path) { return upper(path.substr(filePartStart(path))); }
+std::string DocumentTitle(const std::string& path) {
+    return upper(path.substr(filePartStart(path)));
+}
 
 std::string BackupFileName(const std::string& path) {
     const size_t start = filePartStart(path);
@@ -41,8 +44,8 @@ bool IsWritable(const std::string& path) {
     if (!fs::is_regular_file(st)) return false;
     // A file without any write permission is read-only for everyone, also
     // for a user whom the system would let write it anyway (root).
-    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write |
-                                   fs::perms::others_write;
+    constexpr fs::perms anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((st.permissions() & anyWrite) == fs::perms::none) return false;
     return ::access(path.c_str(), W_OK) == 0;
 }
@@ -78,8 +81,10 @@ void DocumentState::SetPathName(const std::string& path) {
 
 void DocumentState::MarkPath(bool flag) {
     const bool marked = !m_Path.empty() && m_Path.front() == '~';
-    if (marked && !flag) m_Path.erase(0, 1);
-    else if (!marked && flag) m_Path.insert(m_Path.begin(), '~');
+    if (marked && !flag)
+        m_Path.erase(0, 1);
+    else if (!marked && flag)
+        m_Path.insert(m_Path.begin(), '~');
 }
 
 std::string DocumentState::UnmarkedPath() const {
@@ -90,8 +95,10 @@ void DocumentState::SetModifiedFlag(bool flag) {
     if (flag == m_Modified) return;
     std::string title = m_Title;
     MarkPath(flag);
-    if (flag) title += "*";
-    else if (!title.empty() && title.back() == '*') title.pop_back();
+    if (flag)
+        title += "*";
+    else if (!title.empty() && title.back() == '*')
+        title.pop_back();
     m_Title = title;
     m_Modified = flag;
 }
@@ -101,8 +108,10 @@ void AddToRecentFiles(std::vector<std::string>& list, const std::string& path) {
     std::erase(list, path);
     list.insert(list.begin(), path);
     for (size_t i = 0; i < list.size() && i < 3;) {
-        if (list[i].find("SUPERMOD") != std::string::npos) list.erase(list.begin() + static_cast<long>(i));
-        else ++i;
+        if (list[i].find("SUPERMOD") != std::string::npos)
+            list.erase(list.begin() + static_cast<long>(i));
+        else
+            ++i;
     }
     if (list.size() > static_cast<size_t>(kRecentFileCount)) list.resize(kRecentFileCount);
 }
@@ -112,7 +121,8 @@ void CleanRecentFileSettings() {
         for (int i = 1; i <= 7; ++i) {
             const std::string key = "File" + std::to_string(i);
             const std::string value = ReadTextSetting(kRecentFileSection, key, "");
-            if (value.find(search) != std::string::npos) WriteTextSetting(kRecentFileSection, key, "");
+            if (value.find(search) != std::string::npos)
+                WriteTextSetting(kRecentFileSection, key, "");
         }
     }
 }

@@ -33,8 +33,10 @@ void ModuleSelection::Clear() {
 
 void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
     int mode = 0;
-    if (keyFlags & kKeyControl) mode = 2;
-    else if ((keyFlags & kKeyShift) && m_Program) mode = 1;
+    if (keyFlags & kKeyControl)
+        mode = 2;
+    else if ((keyFlags & kKeyShift) && m_Program)
+        mode = 1;
     m_SelectedField = LiveRef<ModuleField>();
     if (!module) {
         m_Modules.clear();
@@ -48,8 +50,10 @@ void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
         append(module);
         break;
     case 2:
-        if (Contains(module)) remove(module);
-        else append(module);
+        if (Contains(module))
+            remove(module);
+        else
+            append(module);
         break;
     case 1: {
         Module* first = First();
@@ -68,8 +72,10 @@ void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
     }
     if (Count() > 1) {
         const std::vector<Module*> mods = Modules();
-        if (!CanSelect(mods.front())) remove(mods.front());
-        else if (!CanSelect(mods.back())) remove(mods.back());
+        if (!CanSelect(mods.front()))
+            remove(mods.front());
+        else if (!CanSelect(mods.back()))
+            remove(mods.back());
     }
     changed();
 }

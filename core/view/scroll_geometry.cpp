@@ -20,9 +20,7 @@ float ScrollGeometry::Ratio() const {
 
 void ScrollGeometry::SetRatioPointer(float* ratio) { m_pZoomRatio = ratio ? ratio : &m_ZoomRatio; }
 
-void ScrollGeometry::ZoomIn() {
-    *m_pZoomRatio = std::min(Ratio() * GetZoomFactor(), kMaxRatio);
-}
+void ScrollGeometry::ZoomIn() { *m_pZoomRatio = std::min(Ratio() * GetZoomFactor(), kMaxRatio); }
 
 void ScrollGeometry::ZoomOut() {
     const float f = GetZoomFactor();
@@ -48,7 +46,8 @@ void ScrollGeometry::LogicalToDevice(LRect& rc) const {
 
 LPoint ScrollGeometry::DeviceToLogical(LPoint p) const {
     const double r = Ratio();
-    return {truncToInt(std::floor(p.x / r + m_ScrollX)), truncToInt(std::floor(p.y / r + m_ScrollY))};
+    return {truncToInt(std::floor(p.x / r + m_ScrollX)),
+            truncToInt(std::floor(p.y / r + m_ScrollY))};
 }
 
 void ScrollGeometry::SetExtent(int x, int y) {
@@ -134,10 +133,9 @@ ScrollResult ScrollGeometry::Scroll(ScrollBarKind bar, ScrollCode code, int thum
     result.moved = code != ScrollCode::Resync && p != pos;
     if (result.moved) pos = p;
     result.position = pos;
-    result.thumb = maximum > minimum
-                       ? barMin + truncToInt(static_cast<double>(pos - minimum) /
-                                             (maximum - minimum) * barRange)
-                       : barMin;
+    result.thumb = maximum > minimum ? barMin + truncToInt(static_cast<double>(pos - minimum) /
+                                                           (maximum - minimum) * barRange)
+                                     : barMin;
     return result;
 }
 
@@ -148,8 +146,10 @@ bool ScrollGeometry::EnsureVisible(const LRect& r) {
     int x = m_ScrollX, y = m_ScrollY;
     if (r.bottom > y + pageH) y = r.bottom - pageH;
     if (r.top < y) y = r.top;
-    if (r.left < x) x = r.left;
-    else if (r.right > x + pageW && r.width() <= pageW) x = r.right - pageW;
+    if (r.left < x)
+        x = r.left;
+    else if (r.right > x + pageW && r.width() <= pageW)
+        x = r.right - pageW;
     SetScrollPosition(x, y);
     return m_ScrollX != oldX || m_ScrollY != oldY;
 }

@@ -28,24 +28,24 @@ struct LPoint {
 };
 
 enum class ScrollCode {
-    LineUp,        // line left / up
-    LineDown,      // line right / down
+    LineUp,    // line left / up
+    LineDown,  // line right / down
     PageUp,
     PageDown,
     ThumbTrack,
-    Top,           // to the start of the range
-    Bottom,        // to the end of the range
-    EndScroll,     // no move
-    Resync = -1    // re-sync the thumb with the position, do not move
+    Top,         // to the start of the range
+    Bottom,      // to the end of the range
+    EndScroll,   // no move
+    Resync = -1  // re-sync the thumb with the position, do not move
 };
 
 enum class ScrollBarKind { Horizontal, Vertical };
 
 // The outcome of one scroll step.
 struct ScrollResult {
-    bool moved = false;   // the position changed; the window needs a repaint
-    int position = 0;     // the new position, logical units
-    int thumb = 0;        // the thumb position on a bar of the given range
+    bool moved = false;  // the position changed; the window needs a repaint
+    int position = 0;    // the new position, logical units
+    int thumb = 0;       // the thumb position on a bar of the given range
 };
 
 class ScrollGeometry {

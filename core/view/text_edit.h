@@ -18,7 +18,8 @@ inline constexpr const char* kMoveModulesGroup = "Move Modules";
 inline constexpr const char* kMoveToItselfText = "Cannot move module to itself";
 inline constexpr const char* kExternalCaption = "External Connections";
 inline constexpr const char* kExternalText =
-    "This input is connected to\na source outside this SuperModule\nand cannot be edited from inside it.";
+    "This input is connected to\na source outside this SuperModule\nand cannot be edited from "
+    "inside it.";
 inline constexpr const char* kUseAddRepeatingText = "Use Add Repeating Field to change this";
 inline constexpr const char* kHelpfulCaption = "Helpful Message";
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/program/field_attributes.h"
 #include "core/nodrel/field_text.h"
+#include "core/prefs/colours.h"
+#include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/prefs/colours.h"
 #include "core/view/module_selection.h"
 
 namespace morvelin {
@@ -105,8 +105,8 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
         for (ModuleField* f : m.fields()) {
             if (!f || !FieldIsDrawn(*f, opt.showOutputs)) continue;
             // A comment shows as it stands in the file: ";" and its text.
-            std::string text = m.IsComment() && !f->m_Entry ? ";" + f->value()
-                                                            : FieldText(*f, kDisplayForm);
+            std::string text =
+                m.IsComment() && !f->m_Entry ? ";" + f->value() : FieldText(*f, kDisplayForm);
             const int w = metrics.TextWidth(text);
             const int h = metrics.TextHeight(text);
             TextItem item;
@@ -248,7 +248,8 @@ HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p) {
         // the field's module.
         std::string path;
         int depth = 0;
-        for (const Module* mm = owner; mm && mm->m_Parent && mm->m_Parent != mm && depth < kMaxPathDepth;
+        for (const Module* mm = owner;
+             mm && mm->m_Parent && mm->m_Parent != mm && depth < kMaxPathDepth;
              mm = mm->m_Parent, ++depth) {
             std::string n = InstanceName(*mm);
             const size_t tilde = n.find('~');
@@ -270,9 +271,12 @@ HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p) {
     }
     if (f) {
         out.status += ":" + FieldAttribute(*f, AttributeCode::NAME);
-        if (f->m_Flags & kFieldExternal) out.status += " (not editable)";
-        else if (!f->source() && !f->value().empty()) out.status += " = " + f->value();
-        else if (f->source()) out.status += " from " + SourceReference(*f, true, false);
+        if (f->m_Flags & kFieldExternal)
+            out.status += " (not editable)";
+        else if (!f->source() && !f->value().empty())
+            out.status += " = " + f->value();
+        else if (f->source())
+            out.status += " from " + SourceReference(*f, true, false);
     }
     return out;
 }

@@ -28,8 +28,8 @@ public:
 };
 
 inline constexpr int kLineNumberMargin = 30;
-inline constexpr int kFieldGap = 10;       // between a name or field and the next field
-inline constexpr int kFieldHitSlack = 8;   // extra room right of a field for hitting
+inline constexpr int kFieldGap = 10;      // between a name or field and the next field
+inline constexpr int kFieldHitSlack = 8;  // extra room right of a field for hitting
 inline constexpr int kInvalidateWidth = 16384;
 
 enum class TextItemKind { LineNumber, Name, Field };
@@ -37,9 +37,9 @@ enum class TextItemKind { LineNumber, Name, Field };
 struct TextItem {
     TextItemKind kind = TextItemKind::Name;
     std::string text;
-    LRect rect;              // the hit rectangle (a field's includes the slack)
-    int x = 0, y = 0;        // where the text starts (top-left)
-    uint32_t colour = 0;     // text colour, 0x00BBGGRR
+    LRect rect;                   // the hit rectangle (a field's includes the slack)
+    int x = 0, y = 0;             // where the text starts (top-left)
+    uint32_t colour = 0;          // text colour, 0x00BBGGRR
     bool greyBackground = false;  // a normally hidden field in a SuperModule window
     LiveRef<Module> module;
     LiveRef<ModuleField> field;
@@ -116,8 +116,8 @@ bool FieldIsDrawn(const ModuleField& field, bool showOutputs);
 
 // The hover texts for a point, from a scratch hit-test without key flags.
 struct HoverTexts {
-    std::string bubble;   // empty: no bubble
-    LPoint anchor;        // logical: centre of the field's width, 20 below it
+    std::string bubble;  // empty: no bubble
+    LPoint anchor;       // logical: centre of the field's width, 20 below it
     std::string status;
 };
 HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p);

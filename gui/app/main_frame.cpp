@@ -21,11 +21,6 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
-#include "gui/app/morvelin_app.h"
-#include "gui/app/child_frame.h"
-#include "gui/app/morvelin_doc.h"
-#include "gui/app/qt_ui.h"
-#include "gui/app/text_frame.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_command_ids.h"
 #include "core/edit/external_control.h"
@@ -33,14 +28,18 @@
 #include "core/program/field_attributes.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "gui/textview/morvelin_view.h"
 #include "core/view/command_ids.h"
+#include "gui/app/child_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/app/text_frame.h"
+#include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
 
 namespace {
 constexpr const char* kModeSection = "Mode";
-
 
 QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name),
@@ -212,7 +211,8 @@ void CMainFrame::createActions() {
 
     // Edit menu.
     a = makeAction(cmd::kEditUndo, tr("&Undo\tCtrl+Z"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    a->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
     a->setStatusTip(tr("Undo the last change"));
     a = makeAction(cmd::kEditCut, tr("Cu&t\tCtrl+X"));
     a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
@@ -244,7 +244,8 @@ void CMainFrame::createActions() {
         ->setStatusTip(tr("Edit the program's title and author"));
     makeAction(editcmd::kRemoveConstants, tr("remove C_CONSTANTs"))
         ->setStatusTip(tr("Write constant values into the inputs they feed"));
-    makeAction(editcmd::kReOrder, tr("re-Order"))->setStatusTip(QString::fromLatin1(kReorderStatusText));
+    makeAction(editcmd::kReOrder, tr("re-Order"))
+        ->setStatusTip(QString::fromLatin1(kReorderStatusText));
     makeAction(editcmd::kAddRemote, tr("Add *remote*"))
         ->setStatusTip(QString::fromLatin1(kAddRemoteStatusText));
 
@@ -266,7 +267,8 @@ void CMainFrame::createActions() {
     // View menu.
     a = makeAction(cmd::kViewAsNodrel, tr("as Nodrel"));
     a->setCheckable(true);
-    makeAction(cmd::kViewAsText, tr("as Text"))->setStatusTip(tr("Edit the program as Nodrel text"));
+    makeAction(cmd::kViewAsText, tr("as Text"))
+        ->setStatusTip(tr("Edit the program as Nodrel text"));
     makeAction(cmd::kUndoTree, tr("Undo Tree"))->setStatusTip(tr("Show the recorded changes"));
     a = makeAction(cmd::kShowLineNumbers, tr("show Line Numbers"));
     a->setCheckable(true);
@@ -322,17 +324,34 @@ void CMainFrame::createMenus() {
     // A program document is active.
     auto add = [this](QMenu* m, std::initializer_list<int> ids) {
         for (int id : ids) {
-            if (id == cmd::kSeparator) m->addSeparator();
-            else m->addAction(Action(id));
+            if (id == cmd::kSeparator)
+                m->addSeparator();
+            else
+                m->addAction(Action(id));
         }
     };
     constexpr int sep = cmd::kSeparator;
     QMenu* edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("EditMenu"));
-    add(edit, {cmd::kEditUndo, sep, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, sep,
-               cmd::kAddModule, cmd::kDeleteModule, editcmd::kAddComment, editcmd::kRemoveComments, sep,
-               cmd::kAddRepeatingField, cmd::kDeleteRepeatingField, sep, cmd::kSelectAll,
-               cmd::kHideField, sep, editcmd::kSetTitleAuthor, editcmd::kRemoveConstants,
+    add(edit, {cmd::kEditUndo,
+               sep,
+               cmd::kEditCut,
+               cmd::kEditCopy,
+               cmd::kEditPaste,
+               sep,
+               cmd::kAddModule,
+               cmd::kDeleteModule,
+               editcmd::kAddComment,
+               editcmd::kRemoveComments,
+               sep,
+               cmd::kAddRepeatingField,
+               cmd::kDeleteRepeatingField,
+               sep,
+               cmd::kSelectAll,
+               cmd::kHideField,
+               sep,
+               editcmd::kSetTitleAuthor,
+               editcmd::kRemoveConstants,
                editcmd::kReOrder});
     QMenu* pview = new QMenu(tr("&View"), this);
     pview->setObjectName(QStringLiteral("ViewMenu"));
@@ -360,7 +379,7 @@ void CMainFrame::createMenus() {
 }
 
 QAction* CMainFrame::AddProgramCommand(const QString& menuTitle, int id, const QString& text,
-                                      const QKeySequence& keys) {
+                                       const QKeySequence& keys) {
     QAction* a = Action(id);
     if (!a) a = makeAction(id, text, keys);
     QMenu* menu = nullptr;
@@ -397,7 +416,11 @@ void CMainFrame::createToolBar() {
     m_ToolBar->addAction(Action(cmd::kAppAbout));
     m_ToolBar->addAction(Action(cmd::kContextHelp));
     for (QAction* a : m_ToolBar->actions())
-        if (!a->isSeparator()) a->setToolTip(a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        if (!a->isSeparator())
+            a->setToolTip(a->text()
+                              .section(QLatin1Char('\t'), 0, 0)
+                              .remove(QLatin1Char('&'))
+                              .remove(QStringLiteral("...")));
 }
 
 void CMainFrame::createStatusBar() {
@@ -531,8 +554,10 @@ QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
 }
 
 void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
-    if (w) m_LastActive = w;
-    else if (m_MdiArea->subWindowList().isEmpty()) m_LastActive = nullptr;
+    if (w)
+        m_LastActive = w;
+    else if (m_MdiArea->subWindowList().isEmpty())
+        m_LastActive = nullptr;
     // A text window edits too: it shows the program set, whose program
     // commands it leaves disabled.
     const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
@@ -638,17 +663,11 @@ bool CMainFrame::OnCommand(int id) {
 
 bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
-    case cmd::kViewToolbar:
-        st.checked = m_ToolBar->isVisibleTo(this);
-        return true;
-    case cmd::kViewStatusBar:
-        st.checked = statusBar()->isVisibleTo(this);
-        return true;
+    case cmd::kViewToolbar: st.checked = m_ToolBar->isVisibleTo(this); return true;
+    case cmd::kViewStatusBar: st.checked = statusBar()->isVisibleTo(this); return true;
     case cmd::kWindowCascade:
     case cmd::kWindowTileHorz:
-    case cmd::kNextPane:
-        st.enabled = !m_MdiArea->subWindowList().isEmpty();
-        return true;
+    case cmd::kNextPane: st.enabled = !m_MdiArea->subWindowList().isEmpty(); return true;
     case cmd::kContextHelp: return true;
     default: return false;
     }

@@ -3,28 +3,28 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QListWidget>
-#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QVBoxLayout>
 
+#include "core/app/database_file.h"
+#include "core/edit/text_writeback.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+#include "core/view/command_ids.h"
+#include "core/view/document_rules.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/child_frame.h"
-#include "core/app/database_file.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
 #include "gui/edit/text_document.h"
-#include "core/edit/text_writeback.h"
-#include "core/program/ndr_file.h"
-#include "core/settings/settings.h"
 #include "gui/textview/morvelin_view.h"
-#include "core/view/command_ids.h"
-#include "core/view/document_rules.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }
 
@@ -286,7 +286,8 @@ void CMorvelinApp::CloseAllDocuments() {
 }
 
 void CMorvelinApp::DocumentClosed(CMorvelinDoc* doc) {
-    std::erase_if(m_Documents, [doc](const std::unique_ptr<CMorvelinDoc>& d) { return d.get() == doc; });
+    std::erase_if(m_Documents,
+                  [doc](const std::unique_ptr<CMorvelinDoc>& d) { return d.get() == doc; });
     if (m_MainFrame) m_MainFrame->UpdateCaption();
 }
 

@@ -32,7 +32,8 @@ struct DocTemplate {
 
 // The template string of program documents.
 inline constexpr const char* kProgramTemplate =
-    "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin Document";
+    "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin "
+    "Document";
 
 class CMorvelinApp : public QObject, public CommandTarget {
     Q_OBJECT

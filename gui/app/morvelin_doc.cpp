@@ -2,17 +2,17 @@
 
 #include <QFileInfo>
 
+#include "core/program/ndr_file.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+#include "core/view/command_ids.h"
+#include "core/view/document_io.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/text_document.h"
-#include "core/program/ndr_file.h"
 #include "gui/textview/morvelin_view.h"
-#include "core/ui/ui.h"
-#include "core/undo/undo.h"
-#include "core/view/command_ids.h"
-#include "core/view/document_io.h"
 
 namespace morvelin {
 
@@ -135,7 +135,8 @@ bool CMorvelinDoc::DoSaveAs() {
         start = pathFromQ(QFileInfo(pathToQ(start)).absoluteFilePath());
     const std::vector<FileFilter> filters = {{"Nodrels (*.ndx,*.ndr)", "*.ndx *.ndr"},
                                              {"All Files (*.*)", "*"}};
-    const std::optional<std::string> chosen = ui().chooseSaveFile("Save As", start, filters, ".ndx");
+    const std::optional<std::string> chosen =
+        ui().chooseSaveFile("Save As", start, filters, ".ndx");
     bool ok = false;
     if (chosen && !chosen->empty()) ok = saveWithPath(*chosen);
     m_State.MarkPath(m_State.IsModified());

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "gui/app/command_target.h"
 #include "core/edit/edit_context.h"
 #include "core/view/document_rules.h"
+#include "gui/app/command_target.h"
 
 namespace morvelin {
 

@@ -148,9 +148,8 @@ QString filterString(const std::vector<FileFilter>& filters) {
 }
 }  // namespace
 
-std::optional<std::string> QtUi::chooseOpenFile(const std::string& title,
-                                                 const std::string& folder,
-                                                 const std::vector<FileFilter>& filters) {
+std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const std::string& folder,
+                                                const std::vector<FileFilter>& filters) {
     QFileDialog dlg(dialogParent(), toQ(title), pathToQ(folder), filterString(filters));
     dlg.setObjectName(QStringLiteral("OpenFileDialog"));
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -160,8 +159,8 @@ std::optional<std::string> QtUi::chooseOpenFile(const std::string& title,
 }
 
 std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const std::string& path,
-                                                 const std::vector<FileFilter>& filters,
-                                                 const std::string& defaultExtension) {
+                                                const std::vector<FileFilter>& filters,
+                                                const std::string& defaultExtension) {
     QFileDialog dlg(dialogParent(), toQ(title), pathToQ(path), filterString(filters));
     dlg.setObjectName(QStringLiteral("SaveFileDialog"));
     dlg.setFileMode(QFileDialog::AnyFile);

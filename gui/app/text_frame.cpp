@@ -3,13 +3,13 @@
 #include <QCloseEvent>
 #include <QTextDocument>
 
+#include "core/edit/text_writeback.h"
+#include "core/ui/ui.h"
+#include "core/view/command_ids.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/text_document.h"
-#include "core/edit/text_writeback.h"
-#include "core/ui/ui.h"
-#include "core/view/command_ids.h"
 
 namespace morvelin {
 
@@ -19,7 +19,8 @@ CTextFrame::CTextFrame(CTextDocument* doc) : m_Doc(doc) {
     doc->setParent(this);
     m_View = new CTextVw(doc);
     setWidget(m_View);
-    connect(doc->TextDocument(), &QTextDocument::modificationChanged, this, &CTextFrame::UpdateTitle);
+    connect(doc->TextDocument(), &QTextDocument::modificationChanged, this,
+            &CTextFrame::UpdateTitle);
     UpdateTitle();
 }
 
@@ -55,7 +56,8 @@ bool CTextFrame::SaveAs() {
     m_Doc->DetachProgram();
     const bool ok = m_Doc->OnSaveDocument(*chosen);
     if (ok)
-        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->AddToRecentFileList(pathToQ(*chosen));
+        if (CMorvelinApp* app = CMorvelinApp::Instance())
+            app->AddToRecentFileList(pathToQ(*chosen));
     UpdateTitle();
     return ok;
 }

@@ -1,33 +1,53 @@
 #include "gui/edit/edit_actions.h"
 
-#include "gui/app/command_target.h"
-#include "gui/app/qt_ui.h"
 #include "core/edit/clipboard.h"
 #include "core/edit/edit_command_ids.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
+#include "core/edit/reorder.h"
+#include "core/program/module.h"
+#include "core/undo/undo.h"
+#include "core/view/command_ids.h"
+#include "core/view/module_selection.h"
+#include "gui/app/command_target.h"
+#include "gui/app/qt_ui.h"
 #include "gui/edit/external_control_dialog.h"
 #include "gui/edit/input_dlg.h"
 #include "gui/edit/module_help_window.h"
 #include "gui/edit/op_dialog.h"
-#include "core/edit/reorder.h"
 #include "gui/edit/small_dialogs.h"
-#include "core/program/module.h"
-#include "core/view/command_ids.h"
-#include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 
 namespace {
 
 const int kEditIds[] = {
-    cmd::kAddModule, cmd::kDeleteModule, cmd::kAddRepeatingField, cmd::kDeleteRepeatingField,
-    cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditUndo, cmd::kUndoTree, cmd::kSelectAll,
-    cmd::kHideField, cmd::kOnModules, editcmd::kDeleteKey, editcmd::kCtrlA, editcmd::kAddComment,
-    editcmd::kRemoveComments, editcmd::kRemoveCommentsToo, editcmd::kFind, editcmd::kFindNext,
-    editcmd::kToggleConnection, editcmd::kSetTitleAuthor, editcmd::kRemoveConstants,
-    editcmd::kReOrder, editcmd::kAddRemote, editcmd::kEditRemote, editcmd::kHighSampleRates,
+    cmd::kAddModule,
+    cmd::kDeleteModule,
+    cmd::kAddRepeatingField,
+    cmd::kDeleteRepeatingField,
+    cmd::kEditCut,
+    cmd::kEditCopy,
+    cmd::kEditPaste,
+    cmd::kEditUndo,
+    cmd::kUndoTree,
+    cmd::kSelectAll,
+    cmd::kHideField,
+    cmd::kOnModules,
+    editcmd::kDeleteKey,
+    editcmd::kCtrlA,
+    editcmd::kAddComment,
+    editcmd::kRemoveComments,
+    editcmd::kRemoveCommentsToo,
+    editcmd::kFind,
+    editcmd::kFindNext,
+    editcmd::kToggleConnection,
+    editcmd::kSetTitleAuthor,
+    editcmd::kRemoveConstants,
+    editcmd::kReOrder,
+    editcmd::kAddRemote,
+    editcmd::kEditRemote,
+    editcmd::kHighSampleRates,
     editcmd::kNormalSampleRates,
 };
 
@@ -46,7 +66,8 @@ bool IsEditCommand(int id) {
 int RunAddModule(EditContext& ctx, QWidget* parent) {
     OpDialog dlg(ctx.db, parent);
     if (dlg.exec() != QDialog::Accepted) return 0;
-    return AddModules(ctx, [&dlg] { return dlg.CreateModule(); }, dlg.Number());
+    return AddModules(
+        ctx, [&dlg] { return dlg.CreateModule(); }, dlg.Number());
 }
 
 bool RunEditInput(NdrFile& program, ModuleField& field, QWidget* parent) {

@@ -17,9 +17,9 @@ struct CommandState;
 
 // What a command needs from the view besides the context.
 struct EditHost {
-    QWidget* parent = nullptr;                 // owner of the dialogs
-    std::function<void(int)> scrollToLine;     // Find: the line to show at the top
-    std::function<void()> repaint;             // after every command that changed something
+    QWidget* parent = nullptr;              // owner of the dialogs
+    std::function<void(int)> scrollToLine;  // Find: the line to show at the top
+    std::function<void()> repaint;          // after every command that changed something
 };
 
 // Whether `id` is one of the editing commands handled here.

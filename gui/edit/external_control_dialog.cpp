@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/qt_ui.h"
 #include "core/ui/ui.h"
+#include "gui/app/qt_ui.h"
 
 namespace morvelin {
 
@@ -64,7 +64,8 @@ ExternalControlDialog::ExternalControlDialog(Module& module, QWidget* parent)
     col->addWidget(buttons);
     resize(440, 380);
 
-    for (int i = 0; i < kRemoteSourceCount; ++i) m_Sources->addItem(QString::fromLatin1(RemoteSourceText(i)));
+    for (int i = 0; i < kRemoteSourceCount; ++i)
+        m_Sources->addItem(QString::fromLatin1(RemoteSourceText(i)));
     for (int i = 0; i < kControllerCount; ++i) m_Controllers->addItem(toQ(ControllerText(i)));
     const RemoteSettings s = ReadRemoteSettings(module);
     m_Scale->setText(toQ(FormatRange(s.scale)));
@@ -76,7 +77,8 @@ ExternalControlDialog::ExternalControlDialog(Module& module, QWidget* parent)
     m_ControllerLabel->hide();
     m_Controllers->hide();
     applyVisibility();
-    connect(m_Sources, &QListWidget::currentRowChanged, this, &ExternalControlDialog::applyVisibility);
+    connect(m_Sources, &QListWidget::currentRowChanged, this,
+            &ExternalControlDialog::applyVisibility);
 }
 
 void ExternalControlDialog::applyVisibility() {

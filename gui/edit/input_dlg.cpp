@@ -5,10 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMoveEvent>
-#include <QResizeEvent>
 #include <QListWidget>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "gui/app/qt_ui.h"
@@ -72,8 +72,9 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
     m_Filling = false;
     refresh();
     connect(m_Sources, &QListWidget::currentRowChanged, this, &InputDlg::sourceChanged);
-    connect(m_Outputs, &QListWidget::currentRowChanged, this,
-            [this](int row) { if (!m_Filling) m_Choice.SelectOutput(row); });
+    connect(m_Outputs, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_Filling) m_Choice.SelectOutput(row);
+    });
     connect(m_Outputs, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Value, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_Choice.SetValueText(fromQ(t));

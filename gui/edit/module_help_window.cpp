@@ -6,9 +6,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "gui/app/qt_ui.h"
 #include "core/program/module.h"
 #include "core/ui/ui.h"
+#include "gui/app/qt_ui.h"
 
 namespace morvelin {
 
@@ -19,9 +19,10 @@ ModuleHelpWindow::ModuleHelpWindow(const ModuleHelp& help, QWidget* parent) : QD
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("helpTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setText(toQ(help.title) + (help.className.empty() ? QString() : QStringLiteral("  (") +
-                                                                               toQ(help.className) +
-                                                                               QStringLiteral(")")));
+    title->setText(toQ(help.title) +
+                   (help.className.empty()
+                        ? QString()
+                        : QStringLiteral("  (") + toQ(help.className) + QStringLiteral(")")));
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
@@ -29,7 +30,8 @@ ModuleHelpWindow::ModuleHelpWindow(const ModuleHelp& help, QWidget* parent) : QD
     desc->setObjectName(QStringLiteral("helpDescription"));
     desc->setTextFormat(Qt::PlainText);
     desc->setWordWrap(true);
-    desc->setText(help.description.empty() ? QStringLiteral("(no description)") : toQ(help.description));
+    desc->setText(help.description.empty() ? QStringLiteral("(no description)")
+                                           : toQ(help.description));
 
     m_Table = new QTableWidget(int(help.fields.size()), 6, this);
     m_Table->setObjectName(QStringLiteral("fieldTable"));
@@ -41,8 +43,8 @@ ModuleHelpWindow::ModuleHelpWindow(const ModuleHelp& help, QWidget* parent) : QD
     m_Table->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < int(help.fields.size()); ++r) {
         const HelpFieldRow& row = help.fields[size_t(r)];
-        const std::string cells[6] = {row.name, row.type, row.limits, row.defaultValue, row.description,
-                                      row.group};
+        const std::string cells[6] = {row.name,         row.type,        row.limits,
+                                      row.defaultValue, row.description, row.group};
         for (int c = 0; c < 6; ++c) m_Table->setItem(r, c, new QTableWidgetItem(toQ(cells[c])));
     }
     m_Table->resizeColumnsToContents();

@@ -6,18 +6,18 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMoveEvent>
-#include <QResizeEvent>
 #include <QListWidget>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "gui/app/qt_ui.h"
 #include "core/dbase/ndr_dbase.h"
-#include "gui/edit/dialog_placement.h"
-#include "gui/edit/module_help_window.h"
 #include "core/program/module.h"
 #include "core/ui/ui.h"
+#include "gui/app/qt_ui.h"
+#include "gui/edit/dialog_placement.h"
+#include "gui/edit/module_help_window.h"
 
 namespace morvelin {
 
@@ -65,8 +65,9 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     m_Filling = false;
     fillOperators();
     connect(m_Groups, &QListWidget::currentRowChanged, this, &OpDialog::groupChanged);
-    connect(m_Operators, &QListWidget::currentRowChanged, this,
-            [this](int row) { if (!m_Filling) m_Choice.SelectOperator(row); });
+    connect(m_Operators, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_Filling) m_Choice.SelectOperator(row);
+    });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     RestorePlacement(this, kPlacementKey);

@@ -14,7 +14,8 @@ inline constexpr int kProgramNameLength = 20;
 class ProgramNameDialog : public QDialog {
     Q_OBJECT
 public:
-    ProgramNameDialog(const std::string& title, const std::string& author, QWidget* parent = nullptr);
+    ProgramNameDialog(const std::string& title, const std::string& author,
+                      QWidget* parent = nullptr);
     std::string Title() const;
     std::string Author() const;
     QLineEdit* TitleEdit() const { return m_Title; }

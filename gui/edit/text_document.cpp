@@ -16,11 +16,10 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-
-#include "gui/app/qt_ui.h"
 #include "core/edit/edit_context.h"
 #include "core/edit/text_writeback.h"
 #include "core/ui/ui.h"
+#include "gui/app/qt_ui.h"
 
 namespace morvelin {
 
@@ -122,8 +121,8 @@ bool CTextDocument::OnSaveDocument(const std::string& path) {
 bool CTextDocument::CanClose() {
     if (!IsModified()) return true;
     if (m_Source) {
-        if (messageBox(kSaveTextQuestion, kEditingAsTextCaption, BoxIcon::Question, BoxButtons::YesNo) !=
-            BoxAnswer::Yes)
+        if (messageBox(kSaveTextQuestion, kEditingAsTextCaption, BoxIcon::Question,
+                       BoxButtons::YesNo) != BoxAnswer::Yes)
             return true;
         // A text that cannot be written back stays open, so the edits are
         // not lost without a word; answering No closes it.
@@ -162,12 +161,14 @@ CTextVw::CTextVw(CTextDocument* doc, QWidget* parent) : QPlainTextEdit(parent), 
 
 bool CTextVw::FindNext(const QString& what, bool matchCase, bool quiet) {
     if (what.isEmpty()) return false;
-    const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively
-                                                     : QTextDocument::FindFlags();
+    const QTextDocument::FindFlags flags =
+        matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
     QTextCursor c = document()->find(what, textCursor(), flags);
     if (c.isNull()) c = document()->find(what, QTextCursor(document()), flags);  // wrap around
     if (c.isNull()) {
-        if (!quiet) messageBox("Cannot find \"" + fromQ(what) + "\"", "", BoxIcon::Information, BoxButtons::Ok);
+        if (!quiet)
+            messageBox("Cannot find \"" + fromQ(what) + "\"", "", BoxIcon::Information,
+                       BoxButtons::Ok);
         return false;
     }
     setTextCursor(c);
@@ -186,8 +187,8 @@ bool CTextVw::ReplaceSelection(const QString& what, const QString& with, bool ma
 
 int CTextVw::ReplaceAll(const QString& what, const QString& with, bool matchCase) {
     if (what.isEmpty()) return 0;
-    const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively
-                                                     : QTextDocument::FindFlags();
+    const QTextDocument::FindFlags flags =
+        matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
     int n = 0;
     QTextCursor edit(document());
     edit.beginEditBlock();  // one Undo takes back every replacement
@@ -198,7 +199,8 @@ int CTextVw::ReplaceAll(const QString& what, const QString& with, bool matchCase
         c = document()->find(what, c, flags);
     }
     edit.endEditBlock();
-    if (!n) messageBox("Cannot find \"" + fromQ(what) + "\"", "", BoxIcon::Information, BoxButtons::Ok);
+    if (!n)
+        messageBox("Cannot find \"" + fromQ(what) + "\"", "", BoxIcon::Information, BoxButtons::Ok);
     return n;
 }
 
@@ -207,7 +209,8 @@ void CTextVw::ShowFindDialog(bool replace) {
     auto* d = new FindReplaceDialog(this, replace);
     d->setAttribute(Qt::WA_DeleteOnClose);
     const QString selected = textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) d->FindEdit()->setText(selected);
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        d->FindEdit()->setText(selected);
     m_Find = d;
     d->show();
 }
@@ -248,25 +251,31 @@ FindReplaceDialog::FindReplaceDialog(CTextVw* view, bool replace) : QDialog(view
     m_Case->setObjectName(QStringLiteral("matchCase"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Find what:"), m_What);
-    if (replace) form->addRow(QStringLiteral("Replace with:"), m_With);
-    else m_With->hide();
+    if (replace)
+        form->addRow(QStringLiteral("Replace with:"), m_With);
+    else
+        m_With->hide();
     form->addRow(QString(), m_Case);
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    QPushButton* next = buttons->addButton(QStringLiteral("Find Next"), QDialogButtonBox::ActionRole);
+    QPushButton* next =
+        buttons->addButton(QStringLiteral("Find Next"), QDialogButtonBox::ActionRole);
     next->setObjectName(QStringLiteral("findNext"));
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this,
             [this] { m_View->FindNext(m_What->text(), m_Case->isChecked()); });
     if (replace) {
-        QPushButton* one = buttons->addButton(QStringLiteral("Replace"), QDialogButtonBox::ActionRole);
+        QPushButton* one =
+            buttons->addButton(QStringLiteral("Replace"), QDialogButtonBox::ActionRole);
         one->setObjectName(QStringLiteral("replace"));
         connect(one, &QPushButton::clicked, this, [this] {
             m_View->ReplaceSelection(m_What->text(), m_With->text(), m_Case->isChecked());
         });
-        QPushButton* all = buttons->addButton(QStringLiteral("Replace All"), QDialogButtonBox::ActionRole);
+        QPushButton* all =
+            buttons->addButton(QStringLiteral("Replace All"), QDialogButtonBox::ActionRole);
         all->setObjectName(QStringLiteral("replaceAll"));
-        connect(all, &QPushButton::clicked, this,
-                [this] { m_View->ReplaceAll(m_What->text(), m_With->text(), m_Case->isChecked()); });
+        connect(all, &QPushButton::clicked, this, [this] {
+            m_View->ReplaceAll(m_What->text(), m_With->text(), m_Case->isChecked());
+        });
     }
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);

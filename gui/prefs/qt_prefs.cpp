@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/app/qt_ui.h"
 #include "core/prefs/colours.h"
+#include "gui/app/qt_ui.h"
 
 namespace morvelin {
 
@@ -30,12 +30,12 @@ bool ChooseFont(FontSetting& setting, QWidget* parent) {
     QFont start = ToQFont(setting);
     start.setPointSizeF(setting.PointSizeTenths() / 10.0);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, start, parent, QString(),
-                                              QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+    const QFont chosen = QFontDialog::getFont(
+        &ok, start, parent, QString(), QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
     if (!ok) return false;
     const double points = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : chosen.pixelSize() * 0.75;
-    setting.ApplyChoice(static_cast<int>(std::lround(points * 10)), chosen.weight(), chosen.italic(),
-                        chosen.underline(), fromQ(chosen.family()));
+    setting.ApplyChoice(static_cast<int>(std::lround(points * 10)), chosen.weight(),
+                        chosen.italic(), chosen.underline(), fromQ(chosen.family()));
     return true;
 }
 

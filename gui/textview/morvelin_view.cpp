@@ -13,26 +13,26 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "gui/app/main_frame.h"
-#include "gui/app/morvelin_app.h"
-#include "gui/app/morvelin_doc.h"
-#include "gui/app/qt_ui.h"
 #include "core/edit/clipboard.h"
-#include "gui/edit/edit_actions.h"
 #include "core/edit/edit_command_ids.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
+#include "core/nodrel/field_text.h"
 #include "core/prefs/colours.h"
-#include "gui/prefs/qt_prefs.h"
 #include "core/program/caption_box.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/nodrel/field_text.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
 #include "core/view/command_ids.h"
 #include "core/view/context_menu.h"
 #include "core/view/text_edit.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/edit/edit_actions.h"
+#include "gui/prefs/qt_prefs.h"
 
 namespace morvelin {
 
@@ -93,8 +93,8 @@ void BubbleWind::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 160));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.setPen(Qt::black);
-    p.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::AlignLeft | Qt::AlignVCenter,
-               m_Text);
+    p.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
+               Qt::AlignLeft | Qt::AlignVCenter, m_Text);
 }
 
 // ------------------------------------------------------------------ view
@@ -105,10 +105,11 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    setWhatsThis(tr("The program as Nodrel text: one line per module with its field values. "
-                    "Click a module name or a field to select it, Shift+click to select a range, "
-                    "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
-                    "to edit it. Drag modules onto another module to move them after it."));
+    setWhatsThis(
+        tr("The program as Nodrel text: one line per module with its field values. "
+           "Click a module name or a field to select it, Shift+click to select a range, "
+           "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
+           "to edit it. Drag modules onto another module to move them after it."));
     m_ShowLineNumbers = ReadIntSetting(kQuentaraSection, "LineNumbers", 0) != 0;
     m_Font.Load(kNodrelFontSection);
     m_Selection.SetProgram(doc->Program());
@@ -448,8 +449,10 @@ void CMorvelinView::moveSelection(int dx, int dy) {
     const TextLayout::Step s = m_Layout.Neighbour(m_Selection, dx, dy);
     if (!s.module) return;
     InvalidateSelection();
-    if (s.field) m_Selection.SelectField(s.field);
-    else m_Selection.SelectModule(s.module, 0);
+    if (s.field)
+        m_Selection.SelectField(s.field);
+    else
+        m_Selection.SelectModule(s.module, 0);
     const TextLine* line = m_Layout.LineOf(m_Selection.First());
     if (line) {
         LRect r = s.field ? m_Layout.FieldRect(s.field) : line->nameRect;
@@ -475,7 +478,8 @@ bool CMorvelinView::event(QEvent* event) {
 }
 
 void CMorvelinView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_H && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+    if (event->key() == Qt::Key_H &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
         if (CMorvelinApp* app = CMorvelinApp::Instance())
             if (CMainFrame* f = app->MainFrame()) {
                 f->RouteCommand(editcmd::kToggleConnection);
@@ -505,8 +509,10 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
         ScrollTo(Geometry().ScrollX(), Geometry().ScrollY());
         return;
     case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier) ScrollTo(0, 0);
-        else ScrollTo(0, Geometry().ScrollY());
+        if (event->modifiers() & Qt::ControlModifier)
+            ScrollTo(0, 0);
+        else
+            ScrollTo(0, Geometry().ScrollY());
         return;
     case Qt::Key_End:
         if (event->modifiers() & Qt::ControlModifier) ScrollTo(0, Geometry().ExtentY());
@@ -559,9 +565,9 @@ QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
-    const auto items = BuildContextMenuItems(
-        kMaskTextView, state, ModuleSpecificText(m_Selection),
-        [frame](int id) { return frame && frame->Action(id) != nullptr; });
+    const auto items =
+        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificText(m_Selection),
+                              [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
         if (item.command == cmd::kSeparator) {
@@ -588,8 +594,10 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint pos = viewport()->mapFrom(this, event->pos());
     if (m_Layout.HitTest(scratch, DeviceToLogical(pos), 0) && m_Selection.Count() <= 1) {
         InvalidateSelection();
-        if (ModuleField* f = scratch.SelectedField()) m_Selection.SelectField(f);
-        else m_Selection.SelectModule(scratch.First(), 0);
+        if (ModuleField* f = scratch.SelectedField())
+            m_Selection.SelectField(f);
+        else
+            m_Selection.SelectModule(scratch.First(), 0);
         viewport()->update();
         selectionTouched();
     }
@@ -612,7 +620,8 @@ void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
 }
 
 EditContext CMorvelinView::editContext() {
-    return EditContext{m_Document->Editing(), m_Selection, m_Document->Program()->database(), &m_Find};
+    return EditContext{m_Document->Editing(), m_Selection, m_Document->Program()->database(),
+                       &m_Find};
 }
 
 bool CMorvelinView::textMode() const {
@@ -626,8 +635,10 @@ void CMorvelinView::scrollToModuleLine(int line) {
     buildLayout();
     NdrFile* p = m_Document->Program();
     Module* m = p && line >= 0 && size_t(line) < p->Count() ? p->At(size_t(line)) : nullptr;
-    if (const TextLine* l = m ? m_Layout.LineOf(m) : nullptr) ScrollTo(Geometry().ScrollX(), l->top);
-    else if (line == 0) ScrollTo(Geometry().ScrollX(), 0);
+    if (const TextLine* l = m ? m_Layout.LineOf(m) : nullptr)
+        ScrollTo(Geometry().ScrollX(), l->top);
+    else if (line == 0)
+        ScrollTo(Geometry().ScrollX(), 0);
 }
 
 bool CMorvelinView::runEditCommand(int id) {
@@ -650,8 +661,8 @@ bool CMorvelinView::runEditCommand(int id) {
         EditHost host;
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
-        const bool undoing = id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() &&
-                             CanUndo();
+        const bool undoing =
+            id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() && CanUndo();
         RunEditCommand(id, ctx, host);
         // An Undo changes the program: it is unmodified only when the
         // history is back where the file was read or saved (after a save
@@ -703,8 +714,10 @@ bool CMorvelinView::OnCommand(int id) {
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     if (id == editcmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();
-        if (id == editcmd::kEditRemote) st.enabled = CanEditRemote(ctx);
-        else UpdateEditCommand(id, ctx, st);
+        if (id == editcmd::kEditRemote)
+            st.enabled = CanEditRemote(ctx);
+        else
+            UpdateEditCommand(id, ctx, st);
         if (id == cmd::kEditUndo && st.text.isEmpty()) st.text = QStringLiteral("&Undo\tCtrl+Z");
         return true;
     }

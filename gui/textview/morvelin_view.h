@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "gui/app/command_target.h"
 #include "core/edit/edit_context.h"
 #include "core/prefs/font_setting.h"
-#include "gui/textview/nscroll_view.h"
 #include "core/view/module_selection.h"
 #include "core/view/text_layout.h"
+#include "gui/app/command_target.h"
+#include "gui/textview/nscroll_view.h"
 
 class QLineEdit;
 class QMenu;

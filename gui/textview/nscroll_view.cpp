@@ -1,8 +1,8 @@
 #include "gui/textview/nscroll_view.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
@@ -130,7 +130,8 @@ void NScrollView::syncBars() {
 }
 
 void NScrollView::onBarAction(ScrollBarKind kind, int action) {
-    QScrollBar* bar = kind == ScrollBarKind::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+    QScrollBar* bar =
+        kind == ScrollBarKind::Horizontal ? horizontalScrollBar() : verticalScrollBar();
     ScrollCode code;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub: code = ScrollCode::LineUp; break;
@@ -151,22 +152,22 @@ void NScrollView::onBarAction(ScrollBarKind kind, int action) {
 void NScrollView::scrollContentsBy(int, int) {
     if (m_Syncing) return;
     // The bars moved by other means (keyboard on the bar, wheel): follow them.
-    const ScrollResult h = m_Geometry.Scroll(ScrollBarKind::Horizontal, ScrollCode::ThumbTrack,
-                                             horizontalScrollBar()->value(),
-                                             horizontalScrollBar()->minimum(),
-                                             horizontalScrollBar()->maximum());
-    const ScrollResult v = m_Geometry.Scroll(ScrollBarKind::Vertical, ScrollCode::ThumbTrack,
-                                             verticalScrollBar()->value(),
-                                             verticalScrollBar()->minimum(),
-                                             verticalScrollBar()->maximum());
+    const ScrollResult h = m_Geometry.Scroll(
+        ScrollBarKind::Horizontal, ScrollCode::ThumbTrack, horizontalScrollBar()->value(),
+        horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
+    const ScrollResult v = m_Geometry.Scroll(
+        ScrollBarKind::Vertical, ScrollCode::ThumbTrack, verticalScrollBar()->value(),
+        verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
     if (h.moved || v.moved) viewport()->update();
 }
 
 void NScrollView::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & Qt::ControlModifier) {
         // Ctrl + wheel zooms, as in other desktop editors.
-        if (event->angleDelta().y() > 0) ZoomIn();
-        else if (event->angleDelta().y() < 0) ZoomOut();
+        if (event->angleDelta().y() > 0)
+            ZoomIn();
+        else if (event->angleDelta().y() < 0)
+            ZoomOut();
         event->accept();
         return;
     }
@@ -176,7 +177,8 @@ void NScrollView::wheelEvent(QWheelEvent* event) {
         ScrollTo(m_Geometry.ScrollX(), y);
     }
     const int hsteps = event->angleDelta().x() / 40;
-    if (hsteps != 0) ScrollTo(m_Geometry.ScrollX() - hsteps * m_Geometry.LineSizeH(), m_Geometry.ScrollY());
+    if (hsteps != 0)
+        ScrollTo(m_Geometry.ScrollX() - hsteps * m_Geometry.LineSizeH(), m_Geometry.ScrollY());
     event->accept();
 }
 

@@ -18,7 +18,8 @@ static int RunFile(const fs::path& p) {
         std::fprintf(stderr, "cannot read %s\n", p.string().c_str());
         return 1;
     }
-    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> data((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     FUZZ_ENTRY(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     return 0;
 }

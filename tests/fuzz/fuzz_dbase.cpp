@@ -1,13 +1,12 @@
 // Fuzz entry for the module database reader: both forms, through the same
 // entry the application uses, then the operations that follow a load.
-#include "tests/fuzz/fuzz_targets.h"
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/ui/scripted_ui.h"
+#include "tests/fuzz/fuzz_targets.h"
 
 int FuzzDbase(const uint8_t* data, size_t size) {
     using namespace morvelin;

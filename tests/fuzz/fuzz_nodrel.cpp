@@ -1,8 +1,6 @@
 // Fuzz entries for the Nodrel readers: the plain text and the extended
 // archive, read into a program against the demo module database, then
 // resolved, written in both forms and read back.
-#include "tests/fuzz/fuzz_targets.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,13 +8,14 @@
 #include <string_view>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/program/module.h"
-#include "core/program/ndr_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/fuzz/fuzz_targets.h"
 
 #ifndef MORVELIN_DEMO_DBASE
 #error "MORVELIN_DEMO_DBASE must name the demo module database"

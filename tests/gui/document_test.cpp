@@ -1,9 +1,8 @@
 // The program document through the real application: saving with the
 // backup, the title and path marks, Save As, the save question on close,
 // reopening, the SuperModule path and a program received as text.
-#include "tests/gui/gui_fixture.h"
 #include "core/view/command_ids.h"
-
+#include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -38,7 +37,8 @@ private slots:
                  QStringLiteral("Morvelin Windows Application - [DEMO.NDR*]"));
         window()->showNormal();
         QApplication::processEvents();
-        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - DEMO.NDR*"));
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - DEMO.NDR*"));
         QCOMPARE(window()->windowTitle(), QStringLiteral("DEMO.NDR*"));
         f.frame()->UpdateCommandStates();
         QVERIFY(f.frame()->Action(cmd::kFileSave)->isEnabled());
@@ -89,7 +89,8 @@ private slots:
         f.frame()->RouteCommand(cmd::kFileSaveAs);
         QCOMPARE(f.doc()->GetTitle(), std::string("SECOND.NDX"));
         QVERIFY(!f.doc()->IsModified());
-        QCOMPARE(f.app->RecentFiles().mid(0, 2), (QStringList{f.qpath("second.ndx"), f.qpath("first.ndx")}));
+        QCOMPARE(f.app->RecentFiles().mid(0, 2),
+                 (QStringList{f.qpath("second.ndx"), f.qpath("first.ndx")}));
     }
 
     void saveQuestionOnClose() {
@@ -166,13 +167,15 @@ private slots:
     void receivedProgramReplacesTheDocument() {
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         f.view()->OnDeviceReply(
-            8, "HEADM adc \"From device\" dev adc-in1 adc-in2 1 adc-nullobj adc-nullobj\r\n"
-               "KNOB k \"K\" 0 1 0.5 0\r\nTAIL tail\r\n");
+            8,
+            "HEADM adc \"From device\" dev adc-in1 adc-in2 1 adc-nullobj adc-nullobj\r\n"
+            "KNOB k \"K\" 0 1 0.5 0\r\nTAIL tail\r\n");
         QCOMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
         QCOMPARE(f.doc()->GetTitle(), std::string("UNTITLED.NDR"));
         QCOMPARE(f.order(), (std::vector<std::string>{"adc", "k", "tail"}));
         QCOMPARE(f.doc()->Program()->Title(), std::string("From device"));
-        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - [UNTITLED.NDR]"));
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - [UNTITLED.NDR]"));
         // Other reply kinds carry no program.
         f.view()->OnDeviceReply(12, "KNOB x");
         QCOMPARE(f.order().size(), size_t(3));

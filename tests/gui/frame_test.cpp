@@ -6,8 +6,8 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "tests/gui/gui_fixture.h"
 #include "core/view/command_ids.h"
+#include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -61,7 +61,8 @@ private slots:
         QVERIFY(f.launch({}));
         QCOMPARE(f.scripted->boxes.size(), size_t(1));
         QCOMPARE(f.scripted->last().caption, std::string("No Module Database Loaded"));
-        QCOMPARE(f.scripted->last().text, std::string("Use MIDI/GETDBASE to download from the Vortan"));
+        QCOMPARE(f.scripted->last().text,
+                 std::string("Use MIDI/GETDBASE to download from the Vortan"));
         QCOMPARE(f.scripted->last().icon, BoxIcon::Warning);
         QVERIFY(f.app->Documents().empty());
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
@@ -204,7 +205,8 @@ private slots:
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(f.qpath("second.ndr"))});
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(f.frame(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -8,22 +8,21 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "gui/app/main_frame.h"
-#include "gui/app/morvelin_app.h"
-#include "gui/app/morvelin_doc.h"
 #include "core/app/program_folder.h"
 #include "core/program/field_attributes.h"
 #include "core/program/ndr_file.h"
-#include "core/undo/undo.h"
 #include "core/settings/settings.h"
-#include "gui/textview/morvelin_view.h"
 #include "core/ui/scripted_ui.h"
+#include "core/undo/undo.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/textview/morvelin_view.h"
 
 namespace morvelin::testing {
 

@@ -2,12 +2,11 @@
 #include <QFontDialog>
 #include <QTimer>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "core/prefs/colours.h"
-#include "gui/prefs/qt_prefs.h"
 #include "core/settings/settings.h"
+#include "gui/prefs/qt_prefs.h"
 
 using namespace morvelin;
 
@@ -21,8 +20,10 @@ class PrefsTest : public QObject {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* dlg = qobject_cast<QFontDialog*>(w); dlg && dlg->isVisible()) {
                     dlg->setCurrentFont(font);
-                    if (accept) dlg->accept();
-                    else dlg->reject();
+                    if (accept)
+                        dlg->accept();
+                    else
+                        dlg->reject();
                 }
         });
     }

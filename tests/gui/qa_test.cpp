@@ -1,7 +1,7 @@
 // Faults found by using the editor: a drop on another module's field, a
 // Ctrl+double-click, a program received into a changed document.
-#include "tests/gui/gui_fixture.h"
 #include "core/view/command_ids.h"
+#include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -40,7 +40,7 @@ private slots:
         send(QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier);
         send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::NoModifier);
         QCOMPARE(f.order(), (std::vector<std::string>{"adc", "", "depth", "lfo1", "", "lp", "cho",
-                                                       "dly", "rate", "mix", "rev", "demo"}));
+                                                      "dly", "rate", "mix", "rev", "demo"}));
         QVERIFY(f.doc()->IsModified());
         QVERIFY(f.scripted->boxes.empty());
     }
@@ -114,8 +114,12 @@ private slots:
         const QRect area = f.frame()->MdiArea()->viewport()->rect();
         QVERIFY2(area.contains(second->geometry()),
                  qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
-                                .arg(second->x()).arg(second->y()).arg(second->width())
-                                .arg(second->height()).arg(area.width()).arg(area.height())));
+                                .arg(second->x())
+                                .arg(second->y())
+                                .arg(second->width())
+                                .arg(second->height())
+                                .arg(area.width())
+                                .arg(area.height())));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.view()));
     }
 };

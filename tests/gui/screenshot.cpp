@@ -8,9 +8,9 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include "core/app/program_folder.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
-#include "core/app/program_folder.h"
 #include "gui/textview/morvelin_view.h"
 
 int main(int argc, char* argv[]) {
@@ -23,19 +23,26 @@ int main(int argc, char* argv[]) {
     bool tile = false;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--select") && i + 1 < args.size()) select = args[++i].toInt();
-        else if (args[i] == QLatin1String("--field") && i + 1 < args.size()) field = args[++i].toInt();
-        else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size()) zoom = args[++i].toInt();
-        else if (args[i] == QLatin1String("--tile")) tile = true;
-        else files << args[i];
+        if (args[i] == QLatin1String("--select") && i + 1 < args.size())
+            select = args[++i].toInt();
+        else if (args[i] == QLatin1String("--field") && i + 1 < args.size())
+            field = args[++i].toInt();
+        else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size())
+            zoom = args[++i].toInt();
+        else if (args[i] == QLatin1String("--tile"))
+            tile = true;
+        else
+            files << args[i];
     }
     morvelin::SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
     morvelin::CMorvelinApp morvelinApp;
     if (!morvelinApp.InitInstance(files)) return 1;
     morvelin::CMainFrame* frame = morvelinApp.MainFrame();
     frame->resize(1200, 760);
-    if (tile) frame->MdiArea()->tileSubWindows();
-    else if (auto* w = frame->MdiArea()->activeSubWindow()) w->showMaximized();
+    if (tile)
+        frame->MdiArea()->tileSubWindows();
+    else if (auto* w = frame->MdiArea()->activeSubWindow())
+        w->showMaximized();
     int rc = 0;
     QTimer::singleShot(300, [&] {
         morvelin::CMorvelinView* view = frame->ActiveView();

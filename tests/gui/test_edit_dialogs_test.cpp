@@ -1,23 +1,23 @@
 // The editing dialogs driven offscreen through their real widgets: Add
 // Operator, Edit Input Connection, *remote* Dialog, Set Program Name,
 // Undo Tree and the module help window.
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QGroupBox>
 
+#include "core/edit/edit_command_ids.h"
+#include "core/edit/op_choice.h"
+#include "core/view/command_ids.h"
+#include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/edit/dialog_placement.h"
 #include "gui/edit/edit_actions.h"
-#include "core/edit/edit_command_ids.h"
-#include "core/view/command_ids.h"
-#include "core/view/module_selection.h"
 #include "gui/edit/external_control_dialog.h"
 #include "gui/edit/input_dlg.h"
 #include "gui/edit/module_help_window.h"
-#include "core/edit/op_choice.h"
 #include "gui/edit/op_dialog.h"
 #include "gui/edit/small_dialogs.h"
 #include "tests/gui/test_edit_fixture.h"
@@ -306,7 +306,8 @@ private slots:
     void helpForACommentLineIsRefused() {
         std::unique_ptr<Module> c = NewModule(";note", nullptr, *f.db);
         QVERIFY(c);
-        QCOMPARE(ModuleHelpWindow::ShowModule(*c, nullptr), static_cast<ModuleHelpWindow*>(nullptr));
+        QCOMPARE(ModuleHelpWindow::ShowModule(*c, nullptr),
+                 static_cast<ModuleHelpWindow*>(nullptr));
         QCOMPARE(f.ui->last().text, std::string("Modules Help"));
         QCOMPARE(f.ui->last().caption, std::string("No help available on this module"));
     }

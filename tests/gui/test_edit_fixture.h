@@ -4,17 +4,16 @@
 #pragma once
 
 #include <QtTest>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/nodrel_reader.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/nodrel/nodrel_reader.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"

@@ -5,9 +5,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "gui/edit/text_document.h"
 #include "core/edit/text_writeback.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "gui/edit/text_document.h"
 #include "tests/gui/test_edit_fixture.h"
 
 using namespace morvelin;

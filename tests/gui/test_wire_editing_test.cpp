@@ -11,10 +11,11 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "gui/app/qt_ui.h"
-#include "gui/app/text_frame.h"
 #include "core/edit/clipboard.h"
 #include "core/edit/edit_command_ids.h"
+#include "core/view/command_ids.h"
+#include "gui/app/qt_ui.h"
+#include "gui/app/text_frame.h"
 #include "gui/edit/external_control_dialog.h"
 #include "gui/edit/input_dlg.h"
 #include "gui/edit/module_help_window.h"
@@ -22,7 +23,6 @@
 #include "gui/edit/small_dialogs.h"
 #include "gui/edit/text_document.h"
 #include "tests/gui/gui_fixture.h"
-#include "core/view/command_ids.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -84,7 +84,8 @@ class WireEditingTest : public QObject {
     // The instance names of the active program, "-" for none.
     QString order() const {
         QStringList out;
-        for (const std::string& n : f.order()) out << (n.empty() ? QStringLiteral("-") : QString::fromStdString(n));
+        for (const std::string& n : f.order())
+            out << (n.empty() ? QStringLiteral("-") : QString::fromStdString(n));
         return out.join(QLatin1Char(' '));
     }
     // A key as the user types it into the active program view: the frame
@@ -132,7 +133,9 @@ private slots:
         // Ctrl+A with a module selected runs Add Module.
         key(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(seen);
-        QCOMPARE(order(), QStringLiteral("adc - rate depth lfo1 - lp delay delay1 delay2 cho dly mix rev demo"));
+        QCOMPARE(
+            order(),
+            QStringLiteral("adc - rate depth lfo1 - lp delay delay1 delay2 cho dly mix rev demo"));
         QCOMPARE(f.view()->Selection().First(), f.module("delay2"));
         QVERIFY(f.doc()->IsModified());
         QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo Add Module\tCtl+Z"));
@@ -271,11 +274,12 @@ private slots:
     }
 
     void reOrderThroughTheMenu() {
-        QVERIFY(launchWith("HEADM adc \"R\" r 2 2 rev-outl rev-outr 1 adc-nullobj adc-nullobj\r\n"
-                           "REVERB rev mix-out mix-out 0.6 0.5 0.3 20 0.25 0.5\r\n"
-                           "MIXER mix 2 lp-out 0.7 adc-in2 0.5\r\n"
-                           "LOWPASS lp adc-in1 2000\r\n"
-                           "TAIL r\r\n"));
+        QVERIFY(
+            launchWith("HEADM adc \"R\" r 2 2 rev-outl rev-outr 1 adc-nullobj adc-nullobj\r\n"
+                       "REVERB rev mix-out mix-out 0.6 0.5 0.3 20 0.25 0.5\r\n"
+                       "MIXER mix 2 lp-out 0.7 adc-in2 0.5\r\n"
+                       "LOWPASS lp adc-in1 2000\r\n"
+                       "TAIL r\r\n"));
         menu(editcmd::kReOrder);
         QCOMPARE(order(), QStringLiteral("adc lp mix rev r"));
         QVERIFY(f.doc()->IsModified());
@@ -285,10 +289,11 @@ private slots:
     }
 
     void remoteDialogRoundTrip() {
-        QVERIFY(launchWith("HEADM adc \"X\" x 2 2 adc-in1 adc-in2 1 adc-nullobj adc-nullobj\r\n"
-                           "KNOB k1 \"K\" 0 1 0.5 0\r\n"
-                           "N_EXTCONTROL nm k1-out 2.5 3845 1792\r\n"
-                           "TAIL x\r\n"));
+        QVERIFY(
+            launchWith("HEADM adc \"X\" x 2 2 adc-in1 adc-in2 1 adc-nullobj adc-nullobj\r\n"
+                       "KNOB k1 \"K\" 0 1 0.5 0\r\n"
+                       "N_EXTCONTROL nm k1-out 2.5 3845 1792\r\n"
+                       "TAIL x\r\n"));
         bool seen;
         QString shownChannel;
         int shownSource = -1;
@@ -311,7 +316,8 @@ private slots:
         QCOMPARE(f.field("nm", "spec1")->value(), std::string("3845"));
         QVERIFY(!f.doc()->IsModified());
         // Unchanged: the same value back.
-        whenModal<ExternalControlDialog>(seen, [](ExternalControlDialog* d) { clickButton(d, "OK"); });
+        whenModal<ExternalControlDialog>(seen,
+                                         [](ExternalControlDialog* d) { clickButton(d, "OK"); });
         click(f.namePos("nm"));
         f.view()->DoubleClickSelection();
         QVERIFY(seen);
@@ -332,7 +338,8 @@ private slots:
         QTextDocument* text = t->Document()->TextDocument();
         QString body = text->toPlainText();
         QVERIFY(body.contains(QStringLiteral("DELAY \"dly\" cho-out 1000 250")));
-        body.replace(QStringLiteral("DELAY \"dly\" cho-out 1000 250"), QStringLiteral("DELAY \"dly\" cho-out 1000 300"));
+        body.replace(QStringLiteral("DELAY \"dly\" cho-out 1000 250"),
+                     QStringLiteral("DELAY \"dly\" cho-out 1000 300"));
         t->View()->selectAll();
         t->View()->insertPlainText(body);
         f.scripted->answer(BoxAnswer::Yes);
@@ -342,7 +349,8 @@ private slots:
         QVERIFY(!f.frame()->ActiveTextFrame());
         Module* dly = doc->Program()->FindModule("dly");
         QVERIFY(dly);
-        QCOMPARE(FindFieldByAttribute("time", AttributeCode::NAME, *dly)->value(), std::string("300"));
+        QCOMPARE(FindFieldByAttribute("time", AttributeCode::NAME, *dly)->value(),
+                 std::string("300"));
         QVERIFY(doc->IsModified());
         f.frame()->MdiArea()->setActiveSubWindow(f.frame()->MdiArea()->subWindowList().front());
         QVERIFY(!enabled(cmd::kEditUndo));

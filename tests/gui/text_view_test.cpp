@@ -3,12 +3,12 @@
 // keyboard and zoom.
 #include <QDialog>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
-#include "tests/gui/gui_fixture.h"
 #include "core/view/command_ids.h"
+#include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -64,7 +64,8 @@ private slots:
         QCOMPARE(QString::fromStdString(lines[0].items[0].text), QStringLiteral("HEADM"));
         QCOMPARE(QString::fromStdString(lines[6].items[0].text), QStringLiteral("LOWPASS"));
         QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR"));
-        QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application - [DEMO.NDR]"));
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - [DEMO.NDR]"));
         QVERIFY(f.scripted->boxes.empty());
         // Connections were resolved: the chorus takes the lowpass output.
         QVERIFY(f.field("cho", "in")->source() != nullptr);
@@ -160,7 +161,7 @@ private slots:
         press(f.namePos("rate"));
         drag(f.namePos("depth"), f.namePos("dly"), Qt::ShiftModifier);
         QCOMPARE(f.order(), (std::vector<std::string>{"adc", "", "lfo1", "", "lp", "cho", "dly",
-                                                       "rate", "depth", "mix", "rev", "demo"}));
+                                                      "rate", "depth", "mix", "rev", "demo"}));
         QVERIFY(f.doc()->IsModified());
         QVERIFY(f.scripted->boxes.empty());
         // Both selected, dropped onto one of them.
@@ -182,8 +183,8 @@ private slots:
         for (QAction* a : menu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         // Paste is left out while the clipboard holds nothing to paste.
-        QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "-",
-                                     "&Add Module\tCtrl+A", "Module Info"}));
+        QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
+                                     "-", "&Add Module\tCtrl+A", "Module Info"}));
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String("Zoom In")) a->trigger();
         QCOMPARE(f.view()->Geometry().Ratio(), 1.5f);

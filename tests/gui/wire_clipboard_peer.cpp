@@ -8,16 +8,16 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/app/program_folder.h"
+#include "core/edit/clipboard.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/view/command_ids.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
-#include "core/app/program_folder.h"
 #include "gui/app/qt_ui.h"
-#include "core/edit/clipboard.h"
-#include "core/program/ndr_file.h"
-#include "core/program/module.h"
 #include "gui/textview/morvelin_view.h"
-#include "core/view/command_ids.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

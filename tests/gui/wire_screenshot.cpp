@@ -2,18 +2,18 @@
 // program window or a dialog (run under Xvfb, where pop-up menus are
 // windows of their own): gui_wire_screenshot OUT.png menu|dialog FILE.
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
+#include "core/app/program_folder.h"
+#include "core/view/command_ids.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
-#include "core/app/program_folder.h"
 #include "gui/textview/morvelin_view.h"
-#include "core/view/command_ids.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -136,10 +136,11 @@ TEST_F(ArchiveTest, TagsClassRecordsAndReferencesAreExact) {
     ASSERT_TRUE(ar.Ok());
     const std::string expected =
         Bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "Node" +  // class 1, root = 2
-        Bytes({0x07, 0x00, 0x02, 0x00}) +                        // value, two children
-        Bytes({0x01, 0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}) +  // child = 3, no children, no link
+        Bytes({0x07, 0x00, 0x02, 0x00}) +                       // value, two children
+        Bytes(
+            {0x01, 0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}) +  // child = 3, no children, no link
         Bytes({0x01, 0x80, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00}) +  // child = 4, link -> 3
-        Bytes({0x00, 0x00});                                     // root's link
+        Bytes({0x00, 0x00});                                       // root's link
     EXPECT_EQ(ar.Data(), expected);
     EXPECT_EQ(ar.NumberOf(&root), 2);
     EXPECT_EQ(ar.NumberOf(root.children[1].get()), 4);
@@ -210,22 +211,26 @@ TEST_F(ArchiveTest, DamagedArchivesFailWithTheirError) {
         std::string data;
         ArchiveError error;
     } cases[] = {
-        {"unknown class", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "Nope", ArchiveError::BadClass},
+        {"unknown class", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "Nope",
+         ArchiveError::BadClass},
         {"class name case differs", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "node",
          ArchiveError::BadClass},
         {"empty class name", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00}), ArchiveError::BadClass},
-        {"class name of 64 characters", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00}) + std::string(64, 'N'),
+        {"class name of 64 characters",
+         Bytes({0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00}) + std::string(64, 'N'),
          ArchiveError::BadClass},
-        {"other schema", Bytes({0xFF, 0xFF, 0x02, 0x00, 0x04, 0x00}) + "Node", ArchiveError::BadSchema},
+        {"other schema", Bytes({0xFF, 0xFF, 0x02, 0x00, 0x04, 0x00}) + "Node",
+         ArchiveError::BadSchema},
         {"reference before any number", Bytes({0x05, 0x00}), ArchiveError::BadIndex},
-        {"reference to a class number",
-         nodeClass + Bytes({0x00, 0x00, 0x01, 0x00, 0x01, 0x00}), ArchiveError::BadIndex},
+        {"reference to a class number", nodeClass + Bytes({0x00, 0x00, 0x01, 0x00, 0x01, 0x00}),
+         ArchiveError::BadIndex},
         {"reference beyond the map", nodeClass + Bytes({0x00, 0x00, 0x00, 0x00, 0x7E, 0x7F}),
          ArchiveError::BadIndex},
         {"reserved tag 0x7FFF", Bytes({0xFF, 0x7F}), ArchiveError::BadIndex},
         {"class tag of class 0", Bytes({0x00, 0x80}), ArchiveError::BadIndex},
         {"class tag naming an object",
-         nodeClass + Bytes({0x00, 0x00, 0x01, 0x00, 0x02, 0x80}) + emptyNode, ArchiveError::BadIndex},
+         nodeClass + Bytes({0x00, 0x00, 0x01, 0x00, 0x02, 0x80}) + emptyNode,
+         ArchiveError::BadIndex},
         {"class tag beyond the map", Bytes({0x05, 0x80}), ArchiveError::BadIndex},
         {"count larger than the data", nodeClass + Bytes({0x00, 0x00, 0x60, 0xEA, 0x01, 0x80}),
          ArchiveError::BadCount},
@@ -312,7 +317,8 @@ TEST_F(ArchiveTest, IndexMapHoldsAtMost0x7FFENumbers) {
 
 TEST_F(ArchiveTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     // Node inside node 20000 deep, each as the only child of the previous.
-    std::string data = Bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "Node" + Bytes({0x00, 0x00, 0x01, 0x00});
+    std::string data =
+        Bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "Node" + Bytes({0x00, 0x00, 0x01, 0x00});
     for (int i = 0; i < 20000; ++i) data += Bytes({0x01, 0x80, 0x00, 0x00, 0x01, 0x00});
     ObjectArchive in(data, &registry);
     EXPECT_FALSE(in.ReadObjectAs<Node>());

@@ -153,7 +153,8 @@ TEST(DbaseLookups, NameIsFreeIgnoresCaseAndTrailingBlanks) {
 TEST(DbaseLookups, FindOperatorFollowsAppendAndReplace) {
     ScriptedUi ui;
     NdrDbase db;
-    ASSERT_TRUE(db.ParseText("{{TYPE:OPERATOR\nOPERATOR_NAME:dup\n}}{{TYPE:OPERATOR\nOPERATOR_NAME:DUP\n}}"));
+    ASSERT_TRUE(db.ParseText(
+        "{{TYPE:OPERATOR\nOPERATOR_NAME:dup\n}}{{TYPE:OPERATOR\nOPERATOR_NAME:DUP\n}}"));
     OperatorDesc* first = db.OperatorAt(0);
     EXPECT_EQ(db.FindOperator("Dup"), first);
 
@@ -179,8 +180,8 @@ TEST(ChannelLimit, LimitsTheCountOfTheFirstSignalBlockOfHeads) {
     EXPECT_EQ(head->EntryAt(2)->FieldText(AttributeCode::MAXIMUM), "16");
 
     db.ApplyChannelLimit(8);
-    EXPECT_EQ(head->EntryAt(2)->FieldText(AttributeCode::MAXIMUM), "8");   // @chans, case ignored
-    EXPECT_EQ(head->EntryAt(3)->FieldText(AttributeCode::MAXIMUM), "4");   // block without a signal
+    EXPECT_EQ(head->EntryAt(2)->FieldText(AttributeCode::MAXIMUM), "8");  // @chans, case ignored
+    EXPECT_EQ(head->EntryAt(3)->FieldText(AttributeCode::MAXIMUM), "4");  // block without a signal
     EXPECT_EQ(head->EntryAt(4)->FindField(AttributeCode::MAXIMUM), nullptr);  // no MAXIMUM to set
     // Not a head operator.
     EXPECT_EQ(db.OperatorAt(1)->EntryAt(1)->FieldText(AttributeCode::MAXIMUM), "16");
@@ -195,11 +196,19 @@ TEST(ChannelLimit, LoadDatabaseAppliesItToTheDemoHeads) {
     ASSERT_TRUE(db.LoadDatabase(DemoPath(), 6)) << db.LastError();
     const OperatorDesc* headm = db.FindOperator("HEADM");
     ASSERT_TRUE(headm);
-    EXPECT_EQ(headm->FindEntryByText("chans", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM), "6");
-    EXPECT_EQ(headm->FindEntryByText("outs", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM), "6");
-    EXPECT_EQ(headm->FindEntryByText("ctls", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM), "8");
+    EXPECT_EQ(
+        headm->FindEntryByText("chans", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM),
+        "6");
+    EXPECT_EQ(
+        headm->FindEntryByText("outs", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM),
+        "6");
+    EXPECT_EQ(
+        headm->FindEntryByText("ctls", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM),
+        "8");
     const OperatorDesc* head = db.FindOperator("HEAD");
-    EXPECT_EQ(head->FindEntryByText("chans", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM), "6");
+    EXPECT_EQ(
+        head->FindEntryByText("chans", AttributeCode::NAME)->FieldText(AttributeCode::MAXIMUM),
+        "6");
 }
 
 TEST(NodeOperators, BuiltAsDescribedAndOnlyWhenMissing) {

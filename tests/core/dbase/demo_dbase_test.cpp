@@ -29,7 +29,8 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
         EXPECT_FALSE(d->OperatorClass().empty());
         EXPECT_EQ(d->EntryAt(1)->Type(), FieldType::ED_STRING);
         EXPECT_EQ(d->EntryAt(1)->Name(), "opstart_name");
-        EXPECT_EQ(d->EntryAt(static_cast<int>(d->EntryCount()) - 1)->Type(), FieldType::OPERATOREND);
+        EXPECT_EQ(d->EntryAt(static_cast<int>(d->EntryCount()) - 1)->Type(),
+                  FieldType::OPERATOREND);
 
         bool open = false;
         std::set<std::string> fieldNames, tags;
@@ -67,7 +68,8 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
                     for (AttributeCode c : {AttributeCode::MINIMUM, AttributeCode::MAXIMUM}) {
                         const std::string limit = e->FieldText(c);
                         if (!limit.empty() && limit[0] == '@') {
-                            EXPECT_TRUE(d->FindEntryByText(limit.substr(1), AttributeCode::NAME)) << limit;
+                            EXPECT_TRUE(d->FindEntryByText(limit.substr(1), AttributeCode::NAME))
+                                << limit;
                         }
                     }
                 }
@@ -76,15 +78,16 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
         EXPECT_FALSE(open) << "group not closed";
     }
     for (const char* required :
-         {"HEADM", "HEAD", "TAIL", "C_CONSTANT", "KNOB", "HFADER", "RFADER", "VFADER", "N_EXTCONTROL",
-          "TEXTBLOCK", "WAVEFORM", "CURVE", "C_CURVE", "M_CURVE", "M_UCURVE", "MULTITAP", "MULTITAP2",
-          "MULTIKNOB"})
+         {"HEADM", "HEAD", "TAIL", "C_CONSTANT", "KNOB", "HFADER", "RFADER", "VFADER",
+          "N_EXTCONTROL", "TEXTBLOCK", "WAVEFORM", "CURVE", "C_CURVE", "M_CURVE", "M_UCURVE",
+          "MULTITAP", "MULTITAP2", "MULTIKNOB"})
         EXPECT_TRUE(names.count(required)) << required;
 
     // The head carries the program's connections by the names the model uses.
     for (const char* head : {"HEADM", "HEAD"}) {
         const OperatorDesc* d = db.FindOperator(head);
-        for (const char* field : {"obj_desription", "obj_tag", "null", "zero", "nullobj", "left", "right"})
+        for (const char* field :
+             {"obj_desription", "obj_tag", "null", "zero", "nullobj", "left", "right"})
             EXPECT_TRUE(d->FindEntryByText(field, AttributeCode::NAME)) << head << " " << field;
     }
     // The module editors: the point field of point 0, the group it repeats
@@ -113,7 +116,8 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
         std::string group;
         const OperatorEntry* point = nullptr;
         for (const auto& e : d->Entries()) {
-            if (e->Type() == FieldType::MULTIPLE) group = e->FieldText(AttributeCode::ACTION_SPECIFIER);
+            if (e->Type() == FieldType::MULTIPLE)
+                group = e->FieldText(AttributeCode::ACTION_SPECIFIER);
             if (e->Type() == FieldType::MULTIPLEEND) group.clear();
             if (EqualsIgnoreCase(e->Name(), t.point)) {
                 point = e.get();
@@ -135,8 +139,9 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
         EXPECT_LE(std::stoi(max), 128);
     }
     // The text block editor removes every line of an emptied text.
-    EXPECT_EQ(db.FindOperator("TEXTBLOCK")->FindEntryByText("lines", AttributeCode::NAME)->FieldText(
-                  AttributeCode::MINIMUM),
+    EXPECT_EQ(db.FindOperator("TEXTBLOCK")
+                  ->FindEntryByText("lines", AttributeCode::NAME)
+                  ->FieldText(AttributeCode::MINIMUM),
               "0");
 
     // External controls: the input wired to the knob, the scale, and the
@@ -160,7 +165,8 @@ TEST(DemoDbase, EveryDescriptionIsWellFormed) {
     }
     // Knobs and faders: a control output whose limits "auto" can read.
     for (const char* knob : {"KNOB", "HFADER", "RFADER", "VFADER"}) {
-        const OperatorEntry* out = db.FindOperator(knob)->FindEntryOfType(FieldType::CONTROL, AttributeCode::NAME);
+        const OperatorEntry* out =
+            db.FindOperator(knob)->FindEntryOfType(FieldType::CONTROL, AttributeCode::NAME);
         ASSERT_TRUE(out) << knob;
         EXPECT_FALSE(out->FieldText(AttributeCode::MINIMUM).empty()) << knob;
         EXPECT_FALSE(out->FieldText(AttributeCode::MAXIMUM).empty()) << knob;

@@ -18,9 +18,11 @@ std::string Entry(std::initializer_list<const char*> lines) {
 }
 
 std::string Description(const char* name, const std::string& more = std::string()) {
-    return "{\n" + Entry({"TYPE:OPERATOR", "NAME:opstart ", (std::string("OPERATOR_NAME:") + name).c_str()}) +
-           Entry({"TYPE:ED_STRING", "NAME:opstart_name"}) + more + Entry({"TYPE:OPERATOREND", "NAME:opend"}) +
-           "}\n";
+    return "{\n" +
+           Entry(
+               {"TYPE:OPERATOR", "NAME:opstart ", (std::string("OPERATOR_NAME:") + name).c_str()}) +
+           Entry({"TYPE:ED_STRING", "NAME:opstart_name"}) + more +
+           Entry({"TYPE:OPERATOREND", "NAME:opend"}) + "}\n";
 }
 
 TEST(DescriptionText, SmallestDescriptionAndCaseBlindLookup) {
@@ -41,8 +43,8 @@ TEST(DescriptionText, EntriesKeepTheirLinesAndTheTypeComesFirst) {
     ScriptedUi ui;
     NdrDbase db;
     const std::string text =
-        Description("amp", Entry({"NAME:gain", "DESCRIPTION:gain of the amp", "TYPE:ED_FLOAT", "DEFAULT:0.5",
-                                  "MAXIMUM:4 "}) +
+        Description("amp", Entry({"NAME:gain", "DESCRIPTION:gain of the amp", "TYPE:ED_FLOAT",
+                                  "DEFAULT:0.5", "MAXIMUM:4 "}) +
                                Entry({"NAME:notype", "DESCRIPTION:x"}));
     ASSERT_TRUE(db.ParseText(text)) << db.LastError();
     const OperatorDesc* d = db.FindOperator("AMP");
@@ -70,14 +72,16 @@ TEST(DescriptionText, BlanksLineEndsAndTrailingText) {
         std::string text;
         std::size_t operators;
     } cases[] = {
-        {"CR LF line ends", "{\r\n   {\r\n   TYPE:OPERATOR\r\n   OPERATOR_NAME:a\r\n   }\r\n}\r\n", 1},
+        {"CR LF line ends", "{\r\n   {\r\n   TYPE:OPERATOR\r\n   OPERATOR_NAME:a\r\n   }\r\n}\r\n",
+         1},
         {"bytes 128-255 and controls are blanks",
          "\x01{\xA0{\x80TYPE:OPERATOR\x0BOPERATOR_NAME:b\xFF}\x90}", 1},
         {"text after the last brace", Description("c") + "garbage without braces {", 1},
         {"no closing brace at all", "only {text", 0},
         {"empty text", "", 0},
         {"two descriptions", Description("d") + "\n\n" + Description("e"), 2},
-        {"a closing brace ends the skip and opens the block", "x}{TYPE:OPERATOR\nOPERATOR_NAME:q\n}}", 1},
+        {"a closing brace ends the skip and opens the block",
+         "x}{TYPE:OPERATOR\nOPERATOR_NAME:q\n}}", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,14 +117,16 @@ TEST(DescriptionText, DamagedBlocksFailAndKeepWhatWasRead) {
     }
     NdrDbase db;
     EXPECT_FALSE(db.ParseText(Description("a") + "{}"));
-    EXPECT_EQ(db.LastError(), "The module database text is damaged: description 2 is not complete.");
+    EXPECT_EQ(db.LastError(),
+              "The module database text is damaged: description 2 is not complete.");
 }
 
 TEST(DescriptionText, LongKeysAndValuesAreCutAt80) {
     ScriptedUi ui;
     const std::string value(85, 'v');
     NdrDbase db;
-    const std::string text = "{{TYPE:OPERATOR\nOPERATOR_NAME:x\nDESCRIPTION:" + value + "\nNAME:n\n}}";
+    const std::string text =
+        "{{TYPE:OPERATOR\nOPERATOR_NAME:x\nDESCRIPTION:" + value + "\nNAME:n\n}}";
     ASSERT_TRUE(db.ParseText(text)) << db.LastError();
     const OperatorEntry* e = db.OperatorAt(0)->EntryAt(0);
     EXPECT_EQ(e->FieldText(AttributeCode::DESCRIPTION), std::string(80, 'v'));
@@ -158,7 +164,8 @@ TEST(DescriptionText, UnknownKeyCancelAbandonsTheRead) {
     ScriptedUi ui;
     ui.answer(BoxAnswer::Cancel);
     NdrDbase db;
-    EXPECT_FALSE(db.ParseText(Description("first") + "{{TYPE:OPERATOR\nBOGUS:1\n}}" + Description("third")));
+    EXPECT_FALSE(
+        db.ParseText(Description("first") + "{{TYPE:OPERATOR\nBOGUS:1\n}}" + Description("third")));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "BOGUS");
     // The description read before stays; nothing after it is read.
@@ -170,8 +177,9 @@ TEST(DescriptionText, UnknownKeyCancelAbandonsTheRead) {
 TEST(DescriptionText, LaterOperatorEntryRenames) {
     ScriptedUi ui;
     NdrDbase db;
-    ASSERT_TRUE(db.ParseText("{{TYPE:OPERATOR\nOPERATOR_NAME:one\n}{TYPE:OPERATOR\nOPERATOR_NAME:Two\n}"
-                             "{TYPE:OPERATOR\nNAME:no operator name\n}}"));
+    ASSERT_TRUE(
+        db.ParseText("{{TYPE:OPERATOR\nOPERATOR_NAME:one\n}{TYPE:OPERATOR\nOPERATOR_NAME:Two\n}"
+                     "{TYPE:OPERATOR\nNAME:no operator name\n}}"));
     EXPECT_EQ(db.OperatorAt(0)->Name(), "TWO");
     EXPECT_EQ(db.FindOperator("one"), nullptr);
 }

@@ -37,16 +37,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TYPE", "ED_FLOAT ", FieldKind::Type, AttributeCode::TYPE, "Bad Type"},
         LineCase{"DESCRIPTION", "in", FieldKind::Text, AttributeCode::DESCRIPTION, "in"},
         LineCase{"MINIMUM", "@lo", FieldKind::Text, AttributeCode::MINIMUM, "@lo"},
-        LineCase{"MAXIMUM", "=40/20/#ifhi", FieldKind::Text, AttributeCode::MAXIMUM, "=40/20/#ifhi"},
+        LineCase{"MAXIMUM", "=40/20/#ifhi", FieldKind::Text, AttributeCode::MAXIMUM,
+                 "=40/20/#ifhi"},
         LineCase{"DEFAULT", "0.5", FieldKind::Text, AttributeCode::DEFAULT, "0.5"},
-        LineCase{"ACTION_SPECIFIER", "@chans", FieldKind::Text, AttributeCode::ACTION_SPECIFIER, "@chans"},
+        LineCase{"ACTION_SPECIFIER", "@chans", FieldKind::Text, AttributeCode::ACTION_SPECIFIER,
+                 "@chans"},
         LineCase{"MULTIPLE_COUNT", "16", FieldKind::Text, AttributeCode::MULTIPLE_COUNT, "16"},
         LineCase{"OPERATOR_NAME", "delay", FieldKind::Text, AttributeCode::OPERATOR_NAME, "delay"},
         LineCase{"OPERATOR_CLASS", "NODE", FieldKind::Class, AttributeCode::OPERATOR_CLASS, "NODE"},
         LineCase{"DISPLAY_SIZE", "12abc", FieldKind::Numeric, AttributeCode::DISPLAY_SIZE, "12"},
         LineCase{"DISPLAY_SIZE", "abc", FieldKind::Numeric, AttributeCode::DISPLAY_SIZE, "0"},
         LineCase{"DISPLAY_SIZE", "  +42", FieldKind::Numeric, AttributeCode::DISPLAY_SIZE, "42"},
-        LineCase{"STORAGE_SIZE", "-70000", FieldKind::Numeric, AttributeCode::STORAGE_SIZE, "-70000"},
+        LineCase{"STORAGE_SIZE", "-70000", FieldKind::Numeric, AttributeCode::STORAGE_SIZE,
+                 "-70000"},
         LineCase{"STORAGE_SIZE", "- 5", FieldKind::Numeric, AttributeCode::STORAGE_SIZE, "0"},
         LineCase{"CONNECT_TAG", "out", FieldKind::Text, AttributeCode::CONNECT_TAG, "out"},
         LineCase{"CONNECT_CLASS", "MONO", FieldKind::Text, AttributeCode::CONNECT_CLASS, "MONO"}));
@@ -61,15 +64,23 @@ TEST(MakeOperatorField, UnknownOrMiswrittenKeysGiveNoRecord) {
 TEST(FieldTypes, FiftyFiveKeywordsInOrder) {
     // Spot checks against the codes the rest of the system relies on.
     const std::pair<FieldType, const char*> known[] = {
-        {FieldType::OPERATOR, "OPERATOR"},       {FieldType::OPERATOREND, "OPERATOREND"},
-        {FieldType::CONTROL, "CONTROL"},         {FieldType::SIGNAL, "SIGNAL"},
-        {FieldType::USEROBJ, "USEROBJ"},         {FieldType::ED_INT, "ED_INT"},
-        {FieldType::ED_FLOAT, "ED_FLOAT"},       {FieldType::ED_STRING, "ED_STRING"},
-        {FieldType::ED_CONTROL, "ED_CONTROL"},   {FieldType::ED_SIGNAL, "ED_SIGNAL"},
-        {FieldType::ED_USEROBJ, "ED_USEROBJ"},   {FieldType::ED_USER_OBJECT_TYPE, "ED_USER_OBJECT_TYPE"},
+        {FieldType::OPERATOR, "OPERATOR"},
+        {FieldType::OPERATOREND, "OPERATOREND"},
+        {FieldType::CONTROL, "CONTROL"},
+        {FieldType::SIGNAL, "SIGNAL"},
+        {FieldType::USEROBJ, "USEROBJ"},
+        {FieldType::ED_INT, "ED_INT"},
+        {FieldType::ED_FLOAT, "ED_FLOAT"},
+        {FieldType::ED_STRING, "ED_STRING"},
+        {FieldType::ED_CONTROL, "ED_CONTROL"},
+        {FieldType::ED_SIGNAL, "ED_SIGNAL"},
+        {FieldType::ED_USEROBJ, "ED_USEROBJ"},
+        {FieldType::ED_USER_OBJECT_TYPE, "ED_USER_OBJECT_TYPE"},
         {FieldType::CONST_USER_OBJECT_TYPE, "CONST_USER_OBJECT_TYPE"},
-        {FieldType::SWITCHEND, "SWITCHEND"},     {FieldType::MULTIPLE, "MULTIPLE"},
-        {FieldType::MULTIPLEEND, "MULTIPLEEND"}, {FieldType::COLLECT, "COLLECT"},
+        {FieldType::SWITCHEND, "SWITCHEND"},
+        {FieldType::MULTIPLE, "MULTIPLE"},
+        {FieldType::MULTIPLEEND, "MULTIPLEEND"},
+        {FieldType::COLLECT, "COLLECT"},
     };
     for (auto [type, keyword] : known) EXPECT_STREQ(FieldTypeKeyword(type), keyword);
     EXPECT_EQ(static_cast<int>(FieldType::MULTIPLE), 47);
@@ -88,9 +99,10 @@ TEST(FieldTypes, FiftyFiveKeywordsInOrder) {
 
 TEST(AttributeCodes, CodesOfTheKeywords) {
     const std::pair<const char*, int> codes[] = {
-        {"NAME", 0},           {"TYPE", 1},           {"DESCRIPTION", 2},    {"MINIMUM", 3},
-        {"MAXIMUM", 4},        {"ACTION_SPECIFIER", 5}, {"MULTIPLE_COUNT", 6}, {"OPERATOR_NAME", 7},
-        {"OPERATOR_CLASS", 8}, {"DISPLAY_SIZE", 9},   {"STORAGE_SIZE", 10},  {"CONNECT_TAG", 11},
+        {"NAME", 0},           {"TYPE", 1},          {"DESCRIPTION", 2},
+        {"MINIMUM", 3},        {"MAXIMUM", 4},       {"ACTION_SPECIFIER", 5},
+        {"MULTIPLE_COUNT", 6}, {"OPERATOR_NAME", 7}, {"OPERATOR_CLASS", 8},
+        {"DISPLAY_SIZE", 9},   {"STORAGE_SIZE", 10}, {"CONNECT_TAG", 11},
         {"CONNECT_CLASS", 12}, {"DEFAULT", 13},
     };
     for (auto [keyword, code] : codes) {
@@ -105,8 +117,8 @@ TEST(AttributeCodes, CodesOfTheKeywords) {
 TEST(SetText, ByKind) {
     // The numeric kind parses in 16-bit arithmetic: the value wraps.
     const std::pair<const char*, int32_t> numbers[] = {
-        {"70000", 4464},     {"40000", -25536}, {"-32768", -32768}, {"32767", 32767},
-        {"65536", 0},        {"-1", -1},        {"12abc", 12},      {"", 0},
+        {"70000", 4464}, {"40000", -25536}, {"-32768", -32768}, {"32767", 32767},
+        {"65536", 0},    {"-1", -1},        {"12abc", 12},      {"", 0},
     };
     for (auto [text, value] : numbers) {
         OperatorNumericField f(AttributeCode::DISPLAY_SIZE, 5);

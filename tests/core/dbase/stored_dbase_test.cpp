@@ -36,7 +36,8 @@ std::string DemoPath() { return std::string(MORVELIN_SOURCE_DIR) + "/data/demo_d
 std::string Texts(int n) {
     std::string text;
     for (int i = 0; i < n; ++i)
-        text += "{{TYPE:OPERATOR\nOPERATOR_NAME:op" + std::to_string(i) + "\n}{TYPE:OPERATOREND\n}}\n";
+        text +=
+            "{{TYPE:OPERATOR\nOPERATOR_NAME:op" + std::to_string(i) + "\n}{TYPE:OPERATOREND\n}}\n";
     return text;
 }
 
@@ -89,7 +90,8 @@ TEST_F(StoredDbaseTest, StartOfAFiveDescriptionFileIsExact) {
     NdrDbase db;
     ASSERT_TRUE(db.ParseText(Texts(5)));
     const std::string s = db.StoredForm();
-    const std::string expected = Bytes({0x05, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x0C, 0x00}) + "OperatorDesc" +
+    const std::string expected = Bytes({0x05, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x0C, 0x00}) +
+                                 "OperatorDesc" +
                                  Bytes({0x02, 0x00}) +  // entries of the first description
                                  Bytes({0xFF, 0xFF, 0x01, 0x00, 0x0D, 0x00}) + "OperatorEntry" +
                                  Bytes({0x02, 0x00}) +  // records of the first entry
@@ -105,11 +107,13 @@ TEST_F(StoredDbaseTest, StartOfAFiveDescriptionFileIsExact) {
 
 TEST_F(StoredDbaseTest, RecordsKeepTheirValues) {
     NdrDbase db;
-    ASSERT_TRUE(db.ParseText("{{TYPE:OPERATOR\nOPERATOR_NAME:odd\nOPERATOR_CLASS:MONO\n}"
-                             "{TYPE:NOSUCHTYPE\nSTORAGE_SIZE:-70000\nDEFAULT:0.5\n}}"));
+    ASSERT_TRUE(
+        db.ParseText("{{TYPE:OPERATOR\nOPERATOR_NAME:odd\nOPERATOR_CLASS:MONO\n}"
+                     "{TYPE:NOSUCHTYPE\nSTORAGE_SIZE:-70000\nDEFAULT:0.5\n}}"));
     auto base = std::make_unique<OperatorEntry>();
     base->AddField(std::make_unique<OperatorField>(AttributeCode::MULTIPLE_COUNT));
-    base->AddField(std::make_unique<OperatorTextField>(AttributeCode::DESCRIPTION, std::string(255, 'd')));
+    base->AddField(
+        std::make_unique<OperatorTextField>(AttributeCode::DESCRIPTION, std::string(255, 'd')));
     std::unique_ptr<OperatorDesc> copy = db.OperatorAt(0)->Clone();
     copy->AddEntry(std::move(base));
     NdrDbase::OperatorList list;
@@ -126,8 +130,9 @@ TEST_F(StoredDbaseTest, RecordsKeepTheirValues) {
     ASSERT_TRUE(n);
     EXPECT_EQ(n->Value(), -70000);
     EXPECT_EQ(back.OperatorAt(0)->OperatorClass(), "MONO");
-    EXPECT_STREQ(back.OperatorAt(0)->EntryAt(0)->FindField(AttributeCode::OPERATOR_CLASS)->ClassName(),
-                 "OperatorClassField");
+    EXPECT_STREQ(
+        back.OperatorAt(0)->EntryAt(0)->FindField(AttributeCode::OPERATOR_CLASS)->ClassName(),
+        "OperatorClassField");
     const OperatorEntry* plain = back.OperatorAt(0)->EntryAt(2);
     EXPECT_EQ(plain->FieldAt(0)->Kind(), FieldKind::Base);
     EXPECT_EQ(plain->FieldText(AttributeCode::DESCRIPTION), std::string(255, 'd'));
@@ -261,7 +266,8 @@ TEST_F(StoredDbaseTest, DamagedStoredFormsFailCleanly) {
         SCOPED_TRACE(c.what);
         NdrDbase back;
         EXPECT_FALSE(back.ReadDatabaseBytes(c.data));
-        EXPECT_EQ(back.LastError(), std::string("The module database file is damaged (") + c.error + ").");
+        EXPECT_EQ(back.LastError(),
+                  std::string("The module database file is damaged (") + c.error + ").");
         EXPECT_EQ(back.OperatorCount(), c.kept);
     }
     // Every cut of the file fails and keeps only complete descriptions.
@@ -276,7 +282,8 @@ TEST_F(StoredDbaseTest, DamagedStoredFormsFailCleanly) {
 TEST_F(StoredDbaseTest, LoadDatabaseRecordsThePathOnlyOnSuccess) {
     NdrDbase db;
     EXPECT_FALSE(db.LoadDatabase((dir / "missing.SBS").string(), 0));
-    EXPECT_EQ(db.LastError(), "Cannot open the module database file \"" + (dir / "missing.SBS").string() + "\".");
+    EXPECT_EQ(db.LastError(),
+              "Cannot open the module database file \"" + (dir / "missing.SBS").string() + "\".");
     EXPECT_FALSE(db.LoadDatabase(dir.string(), 0));  // a folder
     WriteFile(dir / "bad.SBS", "{{TYPE:OPERATOR\nOPERATOR_NAME:h\n}");
     EXPECT_FALSE(db.LoadDatabase((dir / "bad.SBS").string(), 0));

@@ -166,7 +166,8 @@ TEST_F(EditTest, PastingAWholeProgramAsksThenReplacesAndClearsTheHistory) {
     DeleteSelectedModules(x);  // something to undo
     ASSERT_TRUE(CanUndo());
     const std::string before = Text();
-    ui.clipText = "HEADM adc \"Pasted\" t flt-out adc-null\r\nFILT flt adc-left 300 1 x\r\nTAIL tail\r\n";
+    ui.clipText =
+        "HEADM adc \"Pasted\" t flt-out adc-null\r\nFILT flt adc-left 300 1 x\r\nTAIL tail\r\n";
     ui.answer(BoxAnswer::No);
     EXPECT_FALSE(Paste(x));
     EXPECT_EQ(ui.last().text, kPasteProgramQuestion);
@@ -180,7 +181,9 @@ TEST_F(EditTest, PastingAWholeProgramAsksThenReplacesAndClearsTheHistory) {
     EXPECT_EQ(Names(), "adc flt tail");
     EXPECT_EQ(d->program.m_Head->TypeName(), "HEADM");
     EXPECT_EQ(d->program.Title(), "Pasted");
-    EXPECT_EQ(FindFieldByAttribute("out_left", AttributeCode::NAME, *d->program.m_Head)->source()->owner(),
+    EXPECT_EQ(FindFieldByAttribute("out_left", AttributeCode::NAME, *d->program.m_Head)
+                  ->source()
+                  ->owner(),
               M("flt"));
     // No step referring to the destroyed modules can be undone.
     EXPECT_FALSE(CanUndo());

@@ -1,10 +1,9 @@
 // The editing commands: Add Module, Delete, Find, repeated fields, the
 // connection toggle, remove C_CONSTANTs, Undo and every refusal box.
-#include "core/edit/edit_commands.h"
-
 #include <functional>
 
 #include "core/edit/clipboard.h"
+#include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/edit/op_choice.h"
 #include "tests/core/edit/edit_fixture.h"
@@ -46,7 +45,9 @@ TEST_F(EditTest, CtrlAOnAnEmptyProgramAddsAfterTheHead) {
 TEST_F(EditTest, NothingInsertedRecordsNothing) {
     Load(kEditProgram);
     EditContext x = ctx();
-    EXPECT_EQ(AddModules(x, [] { return std::unique_ptr<Module>(); }, 2), 0);
+    EXPECT_EQ(AddModules(
+                  x, [] { return std::unique_ptr<Module>(); }, 2),
+              0);
     EXPECT_FALSE(CanUndo());
     EXPECT_FALSE(d->doc.IsModified());
 }
@@ -68,7 +69,8 @@ TEST_F(EditTest, DeleteModuleFeedingTwoInputsAndUndo) {
     EXPECT_EQ(d->selection.Count(), 0);
     UndoLast(x);
     EXPECT_EQ(Text(), before);
-    EXPECT_EQ(FindFieldByAttribute("in2", AttributeCode::NAME, *M("mix"))->source()->owner(), M("f1"));
+    EXPECT_EQ(FindFieldByAttribute("in2", AttributeCode::NAME, *M("mix"))->source()->owner(),
+              M("f1"));
 }
 
 TEST_F(EditTest, DeleteKeyWithAFieldSelected) {
@@ -134,9 +136,10 @@ TEST_F(EditTest, FindAndFindNext) {
 }
 
 TEST_F(EditTest, FindScrollsFourLinesAboveALaterHit) {
-    Load("HEADM adc t t adc-null adc-null\r\nKNOB k 0.5\r\nFILT a adc-left 440 1 x\r\n"
-         "FILT b adc-left 440 1 x\r\nFILT c adc-left 440 1 x\r\nFILT e adc-left 440 1 x\r\n"
-         "FILT g adc-left k-out 1 x\r\nTAIL tail\r\n");
+    Load(
+        "HEADM adc t t adc-null adc-null\r\nKNOB k 0.5\r\nFILT a adc-left 440 1 x\r\n"
+        "FILT b adc-left 440 1 x\r\nFILT c adc-left 440 1 x\r\nFILT e adc-left 440 1 x\r\n"
+        "FILT g adc-left k-out 1 x\r\nTAIL tail\r\n");
     EditContext x = ctx();
     d->selection.SelectModule(M("k"), 0);
     const std::optional<int> top = Find(x);
@@ -179,8 +182,9 @@ TEST_F(EditTest, ConnectionToggleInAnOrdinaryDocument) {
 }
 
 TEST_F(EditTest, RemoveConstantsFeedingThreeInputs) {
-    Load("HEADM adc t t f-out adc-null\r\nC_CONSTANT c 2.75\r\n"
-         "FILT f adc-left c-out 1 x\r\nMIX m 2 f-out c-out f-out c-out\r\nTAIL tail\r\n");
+    Load(
+        "HEADM adc t t f-out adc-null\r\nC_CONSTANT c 2.75\r\n"
+        "FILT f adc-left c-out 1 x\r\nMIX m 2 f-out c-out f-out c-out\r\nTAIL tail\r\n");
     EditContext x = ctx();
     const std::string before = Text();
     EXPECT_EQ(RemoveConstants(x), 1);
@@ -199,8 +203,9 @@ TEST_F(EditTest, RemoveConstantsFeedingThreeInputs) {
 }
 
 TEST_F(EditTest, RemoveConstantsWithoutAValueGivesTheDefault) {
-    Load("HEADM adc t t f-out adc-null\r\nC_CONSTANT c \"\"\r\n"
-         "FILT f adc-left c-out 1 x\r\nTAIL tail\r\n");
+    Load(
+        "HEADM adc t t f-out adc-null\r\nC_CONSTANT c \"\"\r\n"
+        "FILT f adc-left c-out 1 x\r\nTAIL tail\r\n");
     EditContext x = ctx();
     EXPECT_EQ(RemoveConstants(x), 1);
     EXPECT_EQ(F("f", "freq")->value(), "0");
@@ -324,8 +329,8 @@ TEST_F(EditTest, RefusalBoxes) {
              Paste(x);
          },
          kBadClipboardText, kCannotPasteCaption},
-        {"Paste with an empty clipboard",
-         [](EditTest&, EditContext& x) { Paste(x); }, kUnknownClipFormatText, kCannotPasteCaption},
+        {"Paste with an empty clipboard", [](EditTest&, EditContext& x) { Paste(x); },
+         kUnknownClipFormatText, kCannotPasteCaption},
         {"Paste a whole program into a selection",
          [](EditTest& t, EditContext& x) {
              t.ui.clipText = "HEADM adc t t adc-null adc-null\r\nKNOB kk 1\r\nTAIL tail\r\n";
@@ -411,7 +416,9 @@ TEST_F(EditTest, AnEmptyDatabaseOffersNothingToAdd) {
     Load(kEditProgram);
     EditContext x = ctx();
     const std::string before = Text();
-    EXPECT_EQ(AddModules(x, [&] { return CreateOperatorModule(c.Accept(0), empty); }, 1), 0);
+    EXPECT_EQ(AddModules(
+                  x, [&] { return CreateOperatorModule(c.Accept(0), empty); }, 1),
+              0);
     EXPECT_EQ(Text(), before);
 }
 

@@ -9,8 +9,8 @@
 #include "core/edit/module_help.h"
 #include "core/edit/op_choice.h"
 #include "core/edit/text_writeback.h"
-#include "tests/core/edit/edit_fixture.h"
 #include "core/supermod/smodule.h"
+#include "tests/core/edit/edit_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -18,27 +18,28 @@ namespace {
 // Every entry of both lists, as the dialog shows them.
 TEST(RemoteLists, SourcesAndControllers) {
     const char* const sources[] = {
-        "off",         "high",       "mid",        "low",        "mod1",        "mod2",
-        "mod3",        "mod4",       "pedal",      "tip",        "ring",        "user 1",
-        "user 2",      "mod wheel",  "chan pressure", "pitch wheel", "breath con", "foot con",
-        "portamento",  "volume",     "balance",    "pan",        "expression",  "general 1",
-        "general 2",   "general 3",  "general 4",  "MIDI double", "MIDI single", "note on"};
+        "off",        "high",      "mid",           "low",         "mod1",        "mod2",
+        "mod3",       "mod4",      "pedal",         "tip",         "ring",        "user 1",
+        "user 2",     "mod wheel", "chan pressure", "pitch wheel", "breath con",  "foot con",
+        "portamento", "volume",    "balance",       "pan",         "expression",  "general 1",
+        "general 2",  "general 3", "general 4",     "MIDI double", "MIDI single", "note on"};
     static_assert(std::size(sources) == kRemoteSourceCount);
     for (int i = 0; i < kRemoteSourceCount; ++i) EXPECT_STREQ(RemoteSourceText(i), sources[i]) << i;
     EXPECT_EQ(RemoteSourceText(-1), nullptr);
     EXPECT_EQ(RemoteSourceText(30), nullptr);
 
     std::map<int, std::string> named = {
-        {0, "bank change"}, {1, "mod wheel"}, {2, "breath"}, {4, "foot"}, {5, "port time"},
-        {6, "data entry"}, {7, "volume"}, {8, "balance"}, {10, "pan"}, {11, "expression"},
-        {16, "general 1"}, {17, "general 2"}, {18, "general 3"}, {19, "general 4"},
-        {64, "damper pedal"}, {65, "portamento"}, {66, "sostenuto"}, {67, "soft pedal"},
-        {69, "hold 2"}, {70, "<on/off>"}, {71, "<mix>"}, {72, "<feedback>"}, {73, "<depth>"},
-        {74, "<speed>"}, {75, "<width>"}, {76, "<shift>"}, {77, "<delay>"}, {78, "<eq>"},
-        {79, "<pan>"}, {80, "general 5"}, {81, "general 6"}, {82, "general 7"}, {83, "general 8"},
-        {91, "effects depth"}, {92, "tremolo depth"}, {93, "chorus depth"}, {94, "detune depth"},
-        {95, "phaser depth"}, {96, "data inc"}, {97, "data dec"}, {98, "nonreg # LSB"},
-        {99, "nonreg # MSB"}, {100, "reg # LSB"}, {101, "reg # MSB"}};
+        {0, "bank change"},   {1, "mod wheel"},      {2, "breath"},         {4, "foot"},
+        {5, "port time"},     {6, "data entry"},     {7, "volume"},         {8, "balance"},
+        {10, "pan"},          {11, "expression"},    {16, "general 1"},     {17, "general 2"},
+        {18, "general 3"},    {19, "general 4"},     {64, "damper pedal"},  {65, "portamento"},
+        {66, "sostenuto"},    {67, "soft pedal"},    {69, "hold 2"},        {70, "<on/off>"},
+        {71, "<mix>"},        {72, "<feedback>"},    {73, "<depth>"},       {74, "<speed>"},
+        {75, "<width>"},      {76, "<shift>"},       {77, "<delay>"},       {78, "<eq>"},
+        {79, "<pan>"},        {80, "general 5"},     {81, "general 6"},     {82, "general 7"},
+        {83, "general 8"},    {91, "effects depth"}, {92, "tremolo depth"}, {93, "chorus depth"},
+        {94, "detune depth"}, {95, "phaser depth"},  {96, "data inc"},      {97, "data dec"},
+        {98, "nonreg # LSB"}, {99, "nonreg # MSB"},  {100, "reg # LSB"},    {101, "reg # MSB"}};
     for (int n = 0; n < kControllerCount; ++n) {
         const std::string prefix = std::to_string(n) + (n < 10 ? ":  " : ": ");
         EXPECT_EQ(ControllerText(n), prefix + named[n]) << n;
@@ -80,7 +81,9 @@ TEST(RemoteLists, RangeAndEntryChecks) {
 }
 
 TEST_F(EditTest, RemoteSpec1RoundTrip) {
-    Load("HEADM adc t t adc-null adc-null\r\nKNOB k 0.5\r\nN_EXTCONTROL nm k-out 2.5 3845 1792\r\nTAIL tail\r\n");
+    Load(
+        "HEADM adc t t adc-null adc-null\r\nKNOB k 0.5\r\nN_EXTCONTROL nm k-out 2.5 3845 "
+        "1792\r\nTAIL tail\r\n");
     Module& m = *M("nm");
     RemoteSettings s = ReadRemoteSettings(m);
     EXPECT_EQ(s.source, 15);
@@ -133,7 +136,8 @@ TEST_F(EditTest, OpChoiceGroupsAndRememberedIndexes) {
     {
         OpChoice c(db);
         const std::vector<std::string> groups = c.Groups();
-        EXPECT_EQ(groups, (std::vector<std::string>{"CONTROL", "DELAY", "FILTER", "MIXER", "NODE", "OBJECTS"}));
+        EXPECT_EQ(groups, (std::vector<std::string>{"CONTROL", "DELAY", "FILTER", "MIXER", "NODE",
+                                                    "OBJECTS"}));
         EXPECT_EQ(c.SelectedGroup(), 0);
         EXPECT_EQ(c.OperatorNames(),
                   (std::vector<std::string>{"C_CONSTANT", "KNOB", "N_EXTCONTROL", "SCALE"}));
@@ -172,10 +176,10 @@ TEST_F(EditTest, InputChoiceForAControlInputWithLimits) {
     struct Row {
         const char* text;
         bool ok;
-    } rows[] = {{"11", false}, {"10", true},  {"abc", false}, {"-0.5", false}, {"0", true},
-                {"", false},   {"0x5", false}, {"inf", false}, {"nan", false},  {"1e", false},
-                {"5.", true},  {".5", true},   {"1e1", true},  {"1e2", false},  {" 5 ", true},
-                {"5 5", false}};
+    } rows[] = {{"11", false},  {"10", true},   {"abc", false}, {"-0.5", false},
+                {"0", true},    {"", false},    {"0x5", false}, {"inf", false},
+                {"nan", false}, {"1e", false},  {"5.", true},   {".5", true},
+                {"1e1", true},  {"1e2", false}, {" 5 ", true},  {"5 5", false}};
     for (const Row& r : rows) {
         c.SetValueText(r.text);
         EXPECT_EQ(c.OkEnabled(), r.ok) << r.text;
@@ -220,7 +224,8 @@ TEST_F(EditTest, InputChoiceForASignalInput) {
     // A user-object input in a program that offers no user object but the
     // head's: hidden fields are not offered.
     Load("HEADM adc t t adc-null adc-null\r\nOBJUSE u adc-nullobj\r\nTAIL tail\r\n");
-    FindFieldByAttribute("nullobj", AttributeCode::NAME, *d->program.m_Head)->m_Flags |= kFieldAlwaysHidden;
+    FindFieldByAttribute("nullobj", AttributeCode::NAME, *d->program.m_Head)->m_Flags |=
+        kFieldAlwaysHidden;
     InputChoice u(d->program, *F("u", "objin"));
     EXPECT_EQ(u.Caption(), "Editing User Object input");
     EXPECT_TRUE(u.Sources().empty());
@@ -278,7 +283,6 @@ TEST_F(EditTest, ModuleHelpListsTheFields) {
 
 }  // namespace
 }  // namespace morvelin::testing
-
 
 namespace morvelin::testing {
 namespace {

@@ -1,10 +1,9 @@
 // The extended Nodrel form: round trips, hand-made files of versions 1
 // and 2, refused versions and archives that lie.
-#include "tests/core/nodrel/nodrel_fixture.h"
-
 #include "core/archive/object_archive.h"
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -85,7 +84,8 @@ TEST_F(ExtendedForm, RoundTripKeepsTheWholeDesign) {
         EXPECT_EQ(a[i]->m_Level, b[i]->m_Level);
         EXPECT_EQ(a[i]->m_Flags & ~kViewFlagsNotCopied, b[i]->m_Flags);
         EXPECT_EQ(a[i]->m_FanOut, b[i]->m_FanOut);
-        EXPECT_EQ(a[i]->m_Entry ? a[i]->m_Entry->Name() : "-", b[i]->m_Entry ? b[i]->m_Entry->Name() : "-");
+        EXPECT_EQ(a[i]->m_Entry ? a[i]->m_Entry->Name() : "-",
+                  b[i]->m_Entry ? b[i]->m_Entry->Name() : "-");
         EXPECT_EQ(a[i]->m_RepeatField != nullptr, b[i]->m_RepeatField != nullptr);
         if (a[i]->source()) {
             ASSERT_NE(b[i]->source(), nullptr);
@@ -111,7 +111,8 @@ TEST_F(ExtendedForm, RoundTripKeepsTheWholeDesign) {
     EXPECT_EQ(grp2->m_Subs.keys[1], "^2");
     EXPECT_EQ(grp2->m_Description, "two inside");
     EXPECT_EQ(grp2->FieldAt(0), grp2->NameField());
-    EXPECT_EQ(grp2->FieldCount(), 1 + grp2->InnerAt(0)->FieldCount() + grp2->InnerAt(1)->FieldCount());
+    EXPECT_EQ(grp2->FieldCount(),
+              1 + grp2->InnerAt(0)->FieldCount() + grp2->InnerAt(1)->FieldCount());
     EXPECT_EQ(grp2->InnerAt(0)->m_Parent, grp2);
 
     // Writing what was read gives the same bytes.
@@ -276,8 +277,7 @@ TEST_P(LyingArchive, IsAnArchiveErrorNotACrash) {
     EXPECT_EQ(ui.boxes[0].text, "lie.ndx");
     EXPECT_EQ(ui.boxes[0].caption, "Problem loading file");
     // Whatever was linked is counted exactly, so tearing down is safe.
-    for (const ModuleField* f : AllFields(*program))
-        EXPECT_EQ(f->m_FanOut, f->dependents().size());
+    for (const ModuleField* f : AllFields(*program)) EXPECT_EQ(f->m_FanOut, f->dependents().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lies, LyingArchive,
@@ -339,7 +339,8 @@ TEST_F(ExtendedForm, ARepeatCountThatDisagreesWithItsRepetitionsIsMadeToAgree) {
     F("mix", "n")->SetValue("1");
     NdrFile back(db);
     ASSERT_TRUE(ReadProgramArchive(Archive(*program), "r.ndx", back));
-    EXPECT_EQ(FindFieldByAttribute("n", AttributeCode::NAME, *back.FindModule("mix"))->value(), "2");
+    EXPECT_EQ(FindFieldByAttribute("n", AttributeCode::NAME, *back.FindModule("mix"))->value(),
+              "2");
     F("mix", "n")->SetValue("2");
     EXPECT_EQ(ProgramText(back), Text());
 }
@@ -356,7 +357,8 @@ TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(p), before);
     // No temporary file is left behind.
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.path().extension() != ".ini";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.path().extension() != ".ini";
     EXPECT_EQ(files, 1u);
 }
 

@@ -1,12 +1,10 @@
 // The plain Nodrel form: reading, the failure boxes, and the exact bytes
 // written.
-#include "tests/core/nodrel/nodrel_fixture.h"
-
 #include "core/layout/module_layout.h"
-
 #include "core/nodrel/field_text.h"
 #include "core/nodrel/nodrel_tokenizer.h"
 #include "core/supermod/smodule.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -51,7 +49,8 @@ TEST_F(PlainForm, TokenLayoutDoesNotMatterOnlyTheCount) {
 }
 
 TEST_F(PlainForm, CommentLinesKeepTheirPlace) {
-    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n; a comment, with words\r\nTAIL tail\r\n"), 3);
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n; a comment, with words\r\nTAIL tail\r\n"),
+              3);
     ASSERT_TRUE(M(1)->IsComment());
     ASSERT_EQ(M(1)->FieldCount(), 1u);
     EXPECT_EQ(M(1)->FieldAt(0)->value(), " a comment, with words");
@@ -134,7 +133,8 @@ TEST_F(PlainForm, TextEndingInsideAModuleDropsItAndSucceeds) {
 }
 
 TEST_F(PlainForm, UnknownOperatorStopsWithItsBox) {
-    EXPECT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k 1\r\n  BOGUS b 1 2\r\nTAIL tail\r\n"), 0);
+    EXPECT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k 1\r\n  BOGUS b 1 2\r\nTAIL tail\r\n"),
+              0);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Unknown Operator in line: 3 \"BOGUS\"");
     EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
@@ -176,8 +176,9 @@ TEST_F(PlainForm, GroupTakesCountItemsAndItsLayout) {
     // Connections into and out of the group resolve through its modules.
     EXPECT_EQ(F("f1", "freq")->source(), F("k1", "out"));
     const std::string text = Text();
-    EXPECT_NE(text.find("\r\n;Ss=GROUP 2 MyGroup grp ;=300,40,100,0\r\nKNOB \"k1\" 0.3 ;=0,0,100,0\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\r\n;Ss=GROUP 2 MyGroup grp ;=300,40,100,0\r\nKNOB \"k1\" 0.3 ;=0,0,100,0\r\n"),
+        std::string::npos)
         << text;
     ASSERT_EQ(Read(text), 4);
     EXPECT_EQ(Text(), text);

@@ -1,10 +1,10 @@
-#include "core/nodrel/nodrel_tokenizer.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/nodrel/nodrel_tokenizer.h"
 
 namespace morvelin {
 namespace {
@@ -33,7 +33,9 @@ TEST_P(TokenizerCases, GivesTheTokens) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, TokenizerCases,
     ::testing::Values(
-        TokenCase{"Blanks", "  DELAY  d1\t0.5\r\n\r\nTAIL tail", " ",
+        TokenCase{"Blanks",
+                  "  DELAY  d1\t0.5\r\n\r\nTAIL tail",
+                  " ",
                   {"DELAY", "d1", "0.5", "TAIL", "tail"}},
         TokenCase{"QuotesKeepSpaces", "A \"two words\" b", " ", {"A", "two words", "b"}},
         TokenCase{"EmptyQuotes", "A \"\" b", " ", {"A", "", "b"}},
@@ -42,11 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"CommentToEndOfLine", "X ; a comment\r\nY", " ", {"X", "; a comment", "Y"}},
         TokenCase{"CommentDropsBegunToken", "abc;def ghi\nz", " ", {";def ghi", "z"}},
         TokenCase{"UnclosedQuoteRunsToEnd", "\"abc def", " ", {"abc def"}},
-        TokenCase{"HighBytesAreDelimiters", "a\xA0"
-                                            "b\x01"
-                                            "c",
-                  " ", {"a", "b", "c"}},
-        TokenCase{"CommaDelimiters", "2, SUPER main ;=1,2,3", ", ", {"2", "SUPER", "main", ";=1,2,3"}},
+        TokenCase{"HighBytesAreDelimiters",
+                  "a\xA0"
+                  "b\x01"
+                  "c",
+                  " ",
+                  {"a", "b", "c"}},
+        TokenCase{
+            "CommaDelimiters", "2, SUPER main ;=1,2,3", ", ", {"2", "SUPER", "main", ";=1,2,3"}},
         TokenCase{"ZeroByteEndsText", std::string("a b\0c d", 7), " ", {"a", "b"}},
         TokenCase{"Empty", "", " ", {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,10 +33,9 @@ protected:
 
 TEST_F(PrefsTest, ColourTableDefaultsWhenMissing) {
     useSettings("");
-    const uint32_t expected[kDrawColourCount] = {Rgb(0, 128, 0),   Rgb(0, 0, 255),
-                                                 Rgb(255, 0, 255), Rgb(255, 0, 0),
-                                                 Rgb(255, 0, 255), Rgb(0, 128, 0),
-                                                 Rgb(128, 32, 32)};
+    const uint32_t expected[kDrawColourCount] = {
+        Rgb(0, 128, 0),   Rgb(0, 0, 255), Rgb(255, 0, 255), Rgb(255, 0, 0),
+        Rgb(255, 0, 255), Rgb(0, 128, 0), Rgb(128, 32, 32)};
     for (int i = 0; i < kDrawColourCount; ++i) EXPECT_EQ(DrawColour(i), expected[i]) << i;
     EXPECT_EQ(DrawColour(7), 0u);
     EXPECT_EQ(DrawColour(-1), 0u);
@@ -71,7 +70,8 @@ TEST(FontHeightRule, TenthsOfAPointTimesFiveOverThirtySix) {
         int tenths;
         int height;
     } cases[] = {{100, 13}, {80, 11}, {120, 16}, {115, 15}, {0, 0}, {7, 0}};
-    for (const Case& c : cases) EXPECT_EQ(FontHeightFromPointTenths(c.tenths), c.height) << c.tenths;
+    for (const Case& c : cases)
+        EXPECT_EQ(FontHeightFromPointTenths(c.tenths), c.height) << c.tenths;
 }
 
 TEST_F(PrefsTest, FontLoadUsesDefaultsAndSaveOnlyWhenChanged) {

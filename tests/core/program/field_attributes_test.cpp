@@ -1,12 +1,13 @@
 // Field attributes, expressions, ranges, counts, repeated groups,
 // visibility and unique names.
+#include "core/program/field_attributes.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/core/program/model_fixture.h"
-#include "core/program/field_attributes.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/core/program/model_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -29,9 +30,10 @@ protected:
 
 TEST_F(AttributeTest, RepeatIndexFillsTheLastTilde) {
     NdrDbase d;
-    d.ParseText(Desc("TYPE:OPERATOR;OPERATOR_NAME:A|TYPE:ED_STRING;NAME:opstart_name|"
-                     "TYPE:SIGNAL;NAME:out~1;CONNECT_TAG:a~b~1|TYPE:SIGNAL;NAME:gain;CONNECT_TAG:x~|"
-                     "TYPE:OPERATOREND"));
+    d.ParseText(
+        Desc("TYPE:OPERATOR;OPERATOR_NAME:A|TYPE:ED_STRING;NAME:opstart_name|"
+             "TYPE:SIGNAL;NAME:out~1;CONNECT_TAG:a~b~1|TYPE:SIGNAL;NAME:gain;CONNECT_TAG:x~|"
+             "TYPE:OPERATOREND"));
     Module m;
     ASSERT_EQ(BuildModule(d, nullptr, "A", m), kBuildDone);
     ModuleField& out = *m.FieldAt(1);
@@ -82,7 +84,7 @@ TEST_F(AttributeTest, Expressions) {
         {"1.5e3", 0, "1500"},
         {"123456789012", 0, "1.23456789e+11"},
         {"0/#neg", 0, "0"},
-        {"1/0/#div", 0, "0"},           // not a number: 0
+        {"1/0/#div", 0, "0"},  // not a number: 0
         {"1e300/1e300/#mul/#trunc", 0, "2147483647"},
         // Stack faults give 0 and never touch memory beyond the stack.
         {"#add", 0, "0"},
@@ -98,7 +100,8 @@ TEST_F(AttributeTest, Expressions) {
         SetSampleMode(c.sampleMode);
         EXPECT_EQ(EvaluateExpression(c.expr, &m), c.expect) << c.expr;
     }
-    EXPECT_EQ(EvaluateExpression("#ADD", &m), "0");  // words are case-sensitive: no effect, empty stack
+    EXPECT_EQ(EvaluateExpression("#ADD", &m),
+              "0");  // words are case-sensitive: no effect, empty stack
 }
 
 TEST_F(AttributeTest, SampleModeComesFromTheSettings) {
@@ -129,9 +132,12 @@ TEST_F(AttributeTest, CheckRange) {
         bool ok;
         const char* box;
     } cases[] = {
-        {"1.5", false, "Maximum value is: 1"}, {"-1", false, "Minimum value is: 0"},
-        {"0", true, nullptr},                  {"1", true, nullptr},
-        {"0.5", true, nullptr},                {"abc", true, nullptr},  // reads as 0
+        {"1.5", false, "Maximum value is: 1"},
+        {"-1", false, "Minimum value is: 0"},
+        {"0", true, nullptr},
+        {"1", true, nullptr},
+        {"0.5", true, nullptr},
+        {"abc", true, nullptr},  // reads as 0
     };
     for (const Case& c : cases) {
         ui.clear();
@@ -160,7 +166,7 @@ TEST_F(AttributeTest, AdjustCount) {
     Module m;
     ASSERT_EQ(BuildModule(db, nullptr, "TAPS", m), kBuildDone);
     ModuleField& taps = *m.FieldAt(1);  // MINIMUM 1, MAXIMUM 8
-    ModuleField free;                    // no limits at all
+    ModuleField free;                   // no limits at all
     struct Case {
         ModuleField* field;
         const char* value;
@@ -169,9 +175,12 @@ TEST_F(AttributeTest, AdjustCount) {
         bool ok;
         const char* after;
     } cases[] = {
-        {&taps, "8", +1, false, false, "8"}, {&taps, "7", +1, false, true, "8"},
-        {&taps, "7", +1, true, true, "7"},   {&taps, "1", -1, false, false, "1"},
-        {&free, "32766", +1, false, true, "32767"}, {&free, "32767", +1, false, false, "32767"},
+        {&taps, "8", +1, false, false, "8"},
+        {&taps, "7", +1, false, true, "8"},
+        {&taps, "7", +1, true, true, "7"},
+        {&taps, "1", -1, false, false, "1"},
+        {&free, "32766", +1, false, true, "32767"},
+        {&free, "32767", +1, false, false, "32767"},
         {&free, "-32768", -1, false, false, "-32768"},
     };
     for (const Case& c : cases) {
@@ -223,11 +232,11 @@ TEST_F(AttributeTest, AddAndDeleteRepetition) {
         // (the time field's value is emptied), then the renumbering and
         // the count.
         std::vector<std::string> names;
-        for (size_t i = 0; i < del.group()->StepCount(); ++i) names.push_back(del.group()->StepAt(i)->GetName());
-        const std::vector<std::string> expect = {"DeleteField", "ChangeSource", "DeleteField",
-                                                 "RepeatIndex", "RepeatIndex", "RepeatIndex",
-                                                 "RepeatIndex", "RepeatIndex", "RepeatIndex",
-                                                 "ChangeText"};
+        for (size_t i = 0; i < del.group()->StepCount(); ++i)
+            names.push_back(del.group()->StepAt(i)->GetName());
+        const std::vector<std::string> expect = {
+            "DeleteField", "ChangeSource", "DeleteField", "RepeatIndex", "RepeatIndex",
+            "RepeatIndex", "RepeatIndex",  "RepeatIndex", "RepeatIndex", "ChangeText"};
         EXPECT_EQ(names, expect);
         del.commit();
     }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/layout/module_layout.h"
-#include "tests/core/program/model_fixture.h"
 #include "core/program/field_attributes.h"
+#include "tests/core/program/model_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -108,9 +108,11 @@ inline std::string Snapshot(const NdrFile& p) {
             out << "'" << f->value() << "'";
             if (f->source()) {
                 const Module* o = f->source()->owner();
-                out << "<" << (o ? InstanceName(*o) : "?") << "#" << (o ? o->FieldIndex(f->source()) : -1);
+                out << "<" << (o ? InstanceName(*o) : "?") << "#"
+                    << (o ? o->FieldIndex(f->source()) : -1);
             }
-            out << " f" << f->m_FanOut << " r" << f->m_RepeatIndex << " l" << int(f->m_Level) << ", ";
+            out << " f" << f->m_FanOut << " r" << f->m_RepeatIndex << " l" << int(f->m_Level)
+                << ", ";
         }
         out << "]\n";
     }

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/layout/module_layout.h"
-#include "tests/core/program/model_fixture.h"
 #include "core/program/field_attributes.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/core/program/model_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -114,7 +114,8 @@ TEST_F(ModuleTest, RepeatedGroups) {
     StringTokens three("TAPS t 3 0.1 0.2 0.3 adc-left");
     Module t3;
     ASSERT_EQ(BuildModule(db, &three, "", t3), kBuildDone);
-    EXPECT_EQ(Values(t3), (std::vector<std::string>{"t", "3", "0.1", "", "0.2", "", "0.3", "", "adc-left"}));
+    EXPECT_EQ(Values(t3),
+              (std::vector<std::string>{"t", "3", "0.1", "", "0.2", "", "0.3", "", "adc-left"}));
 
     StringTokens zero("TAPS t 0 adc-left");
     Module t0;
@@ -135,9 +136,10 @@ TEST_F(ModuleTest, RepeatedGroups) {
 TEST_F(ModuleTest, CountBelowOneIsRaisedWithoutTokens) {
     // Default 0 for the count field: raised to one repetition.
     NdrDbase zdb;
-    zdb.ParseText(Desc("TYPE:OPERATOR;OPERATOR_NAME:Z|TYPE:ED_STRING;NAME:opstart_name|"
-                       "TYPE:ED_INT;NAME:n;DEFAULT:0|TYPE:MULTIPLE;ACTION_SPECIFIER:@n|"
-                       "TYPE:ED_INT;NAME:v~1|TYPE:MULTIPLEEND|TYPE:OPERATOREND"));
+    zdb.ParseText(
+        Desc("TYPE:OPERATOR;OPERATOR_NAME:Z|TYPE:ED_STRING;NAME:opstart_name|"
+             "TYPE:ED_INT;NAME:n;DEFAULT:0|TYPE:MULTIPLE;ACTION_SPECIFIER:@n|"
+             "TYPE:ED_INT;NAME:v~1|TYPE:MULTIPLEEND|TYPE:OPERATOREND"));
     Module m;
     ASSERT_EQ(BuildModule(zdb, nullptr, "Z", m), kBuildDone);
     EXPECT_EQ(Values(m), (std::vector<std::string>{"", "1", "0"}));

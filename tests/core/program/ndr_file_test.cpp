@@ -6,13 +6,13 @@
 #include <map>
 
 #include "core/layout/module_layout.h"
-#include "tests/core/program/model_fixture.h"
-#include "core/program/field_attributes.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/field_attributes.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/core/program/model_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -109,7 +109,9 @@ TEST_F(ProgramTest, ResolvesReferences) {
     EXPECT_EQ(ui.boxes[1].text, "Cannot find signal: self-nosuch");
     EXPECT_EQ(p.m_ViewMode, 0);
 
-    auto srcOf = [&](size_t module, size_t field) { return p.At(module)->FieldAt(field)->source(); };
+    auto srcOf = [&](size_t module, size_t field) {
+        return p.At(module)->FieldAt(field)->source();
+    };
     EXPECT_EQ(srcOf(1, 2), FindFieldByAttribute("left", AttributeCode::NAME, *p.m_Head));
     // filt-1-out splits at the last hyphen into filt-1 and out.
     EXPECT_EQ(srcOf(3, 2), p.At(1)->FieldAt(1));
@@ -157,7 +159,8 @@ TEST_F(ProgramTest, DeletingAModuleThatFeedsSeveralInputs) {
         // Each "DeleteModule" stands after the module's own disconnections
         // and before those of the inputs it fed.
         std::vector<std::string> names;
-        for (size_t i = 0; i < cmd.group()->StepCount(); ++i) names.push_back(cmd.group()->StepAt(i)->GetName());
+        for (size_t i = 0; i < cmd.group()->StepCount(); ++i)
+            names.push_back(cmd.group()->StepAt(i)->GetName());
         const std::vector<std::string> expect = {"ChangeSource", "DeleteModule", "ChangeSource",
                                                  "ChangeSource", "ChangeSource", "ChangeSource",
                                                  "DeleteModule", "ChangeSource"};
@@ -324,16 +327,17 @@ TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
 // counts only the uses of the fields it took over.
 TEST_F(ProgramTest, ConvertHeadWhenTheNewHeadLacksANullOutput) {
     NdrDbase d;
-    d.ParseText(Desc("TYPE:OPERATOR;OPERATOR_NAME:HEADM|TYPE:ED_STRING;NAME:opstart_name|"
-                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
-                     "TYPE:SIGNAL;NAME:left;CONNECT_TAG:left|TYPE:ED_SIGNAL;NAME:outl|TYPE:OPERATOREND") +
-                Desc("TYPE:OPERATOR;OPERATOR_NAME:HEAD|TYPE:ED_STRING;NAME:opstart_name|"
-                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
-                     "TYPE:CONTROL;NAME:zero;CONNECT_TAG:zero|TYPE:SIGNAL;NAME:left;CONNECT_TAG:left|"
-                     "TYPE:ED_SIGNAL;NAME:outl|TYPE:OPERATOREND") +
-                Desc("TYPE:OPERATOR;OPERATOR_NAME:TAIL|TYPE:ED_STRING;NAME:opstart_name|TYPE:OPERATOREND") +
-                Desc("TYPE:OPERATOR;OPERATOR_NAME:CTL|TYPE:ED_STRING;NAME:opstart_name|"
-                     "TYPE:CONTROL;NAME:out;CONNECT_TAG:out|TYPE:ED_CONTROL;NAME:in|TYPE:OPERATOREND"));
+    d.ParseText(
+        Desc("TYPE:OPERATOR;OPERATOR_NAME:HEADM|TYPE:ED_STRING;NAME:opstart_name|"
+             "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+             "TYPE:SIGNAL;NAME:left;CONNECT_TAG:left|TYPE:ED_SIGNAL;NAME:outl|TYPE:OPERATOREND") +
+        Desc("TYPE:OPERATOR;OPERATOR_NAME:HEAD|TYPE:ED_STRING;NAME:opstart_name|"
+             "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+             "TYPE:CONTROL;NAME:zero;CONNECT_TAG:zero|TYPE:SIGNAL;NAME:left;CONNECT_TAG:left|"
+             "TYPE:ED_SIGNAL;NAME:outl|TYPE:OPERATOREND") +
+        Desc("TYPE:OPERATOR;OPERATOR_NAME:TAIL|TYPE:ED_STRING;NAME:opstart_name|TYPE:OPERATOREND") +
+        Desc("TYPE:OPERATOR;OPERATOR_NAME:CTL|TYPE:ED_STRING;NAME:opstart_name|"
+             "TYPE:CONTROL;NAME:out;CONNECT_TAG:out|TYPE:ED_CONTROL;NAME:in|TYPE:OPERATOREND"));
     NdrFile p(d);
     {
         auto head = std::make_unique<Module>();
@@ -541,7 +545,7 @@ TEST(ConvertHeadDemo, ConvertedHeadReadsBack) {
     NdrFile p(other);
     ASSERT_GT(ReadProgramText("HEAD l ull t 1 - x\nTAIL t\n", &db, false, p), 0);
     EXPECT_EQ(&p.database(), &db);  // the given database became the program's
-    p.ResolveConnections(false);  // "-" names no output: it stays as text
+    p.ResolveConnections(false);    // "-" names no output: it stays as text
     ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
     EXPECT_EQ(p.Title(), "ull");
     EXPECT_EQ(FieldValueByName(kTagField, AttributeCode::NAME, *p.m_Head), "t");
@@ -551,11 +555,13 @@ TEST(ConvertHeadDemo, ConvertedHeadReadsBack) {
         if (f->m_RepeatField) groups[f->m_RepeatField].push_back(f->m_RepeatIndex);
     ASSERT_FALSE(groups.empty());
     for (const auto& [rf, idx] : groups) {
-        EXPECT_EQ(rf->value(), std::to_string(idx.back())) << FieldAttribute(*rf, AttributeCode::NAME);
+        EXPECT_EQ(rf->value(), std::to_string(idx.back()))
+            << FieldAttribute(*rf, AttributeCode::NAME);
         for (size_t i = 0; i < idx.size(); ++i) EXPECT_EQ(idx[i], int(i) + 1);
     }
     const std::string text = ProgramText(p);
-    EXPECT_NE(text.find("HEADM \"l\" \"ull\" \"t\" 2 2 - l-null 4 \"x\" l-nullobj"), std::string::npos)
+    EXPECT_NE(text.find("HEADM \"l\" \"ull\" \"t\" 2 2 - l-null 4 \"x\" l-nullobj"),
+              std::string::npos)
         << text;
 
     NdrFile back(db);
@@ -584,16 +590,19 @@ TEST(ConvertHeadExtraUserObjects, ConvertedHeadReadsBack) {
         NdrDbase::ResetHeadOperatorChoice();
         ScriptedUi ui;
         NdrDbase d;
-        d.ParseText(Desc(std::string("TYPE:OPERATOR;OPERATOR_NAME:HEADM|TYPE:ED_STRING;NAME:opstart_name|"
-                                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
-                                     "TYPE:USEROBJ;NAME:nullobj;CONNECT_TAG:nullobj|"
-                                     "TYPE:USEROBJ;NAME:o;CONNECT_TAG:o|") +
-                         c.newTail + "|TYPE:OPERATOREND") +
-                    Desc("TYPE:OPERATOR;OPERATOR_NAME:HEAD|TYPE:ED_STRING;NAME:opstart_name|"
-                         "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
-                         "TYPE:USEROBJ;NAME:nullobj;CONNECT_TAG:nullobj|TYPE:USEROBJ;NAME:o;CONNECT_TAG:o|"
-                         "TYPE:ED_USEROBJ;NAME:a|TYPE:ED_USEROBJ;NAME:b|TYPE:OPERATOREND") +
-                    Desc("TYPE:OPERATOR;OPERATOR_NAME:TAIL|TYPE:ED_STRING;NAME:opstart_name|TYPE:OPERATOREND"));
+        d.ParseText(
+            Desc(std::string(
+                     "TYPE:OPERATOR;OPERATOR_NAME:HEADM|TYPE:ED_STRING;NAME:opstart_name|"
+                     "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+                     "TYPE:USEROBJ;NAME:nullobj;CONNECT_TAG:nullobj|"
+                     "TYPE:USEROBJ;NAME:o;CONNECT_TAG:o|") +
+                 c.newTail + "|TYPE:OPERATOREND") +
+            Desc("TYPE:OPERATOR;OPERATOR_NAME:HEAD|TYPE:ED_STRING;NAME:opstart_name|"
+                 "TYPE:ED_STRING;NAME:obj_desription|TYPE:SIGNAL;NAME:null;CONNECT_TAG:null|"
+                 "TYPE:USEROBJ;NAME:nullobj;CONNECT_TAG:nullobj|TYPE:USEROBJ;NAME:o;CONNECT_TAG:o|"
+                 "TYPE:ED_USEROBJ;NAME:a|TYPE:ED_USEROBJ;NAME:b|TYPE:OPERATOREND") +
+            Desc("TYPE:OPERATOR;OPERATOR_NAME:TAIL|TYPE:ED_STRING;NAME:opstart_name|TYPE:"
+                 "OPERATOREND"));
         ASSERT_EQ(d.HeadOperatorName(), "HEADM");
         NdrFile p(d);
         ASSERT_GT(ReadProgramText("HEAD adc t adc-o adc-o\nTAIL tail\n", &d, false, p), 0);

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "tests/core/nodrel/nodrel_fixture.h"
 #include "core/layout/module_layout.h"
 #include "core/nodrel/field_text.h"
+#include "tests/core/nodrel/nodrel_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -60,7 +60,8 @@ TEST_F(SuperModules, CombineMakesBoxesRelativeAndBreakApartRestoresThem) {
     EXPECT_TRUE(InstanceNameField(*s->InnerAt(0))->m_Flags & kFieldAlwaysHidden);
     EXPECT_EQ(QualifiedName(*s->InnerAt(1)), "pair/f2");
     // Connections did not change; the outside use is the head's input.
-    EXPECT_EQ(F("adc", "out_left")->source(), FindFieldByAttribute("out", AttributeCode::NAME, *s->InnerAt(1)));
+    EXPECT_EQ(F("adc", "out_left")->source(),
+              FindFieldByAttribute("out", AttributeCode::NAME, *s->InnerAt(1)));
     EXPECT_EQ(s->UseCount(), 1);
     EXPECT_EQ(program->FindModule("f2"), s->InnerAt(1));
     EXPECT_EQ(program->FindModule("pair"), s);
@@ -151,14 +152,18 @@ TEST_F(SuperModules, RepetitionsAddedInsideKeepTheFieldListsWhole) {
     };
     Module* mix = inner->InnerAt(0);
     UndoGroup history("history");
-    ModuleField* first = AddRepetition(*FindFieldByAttribute("in2", AttributeCode::NAME, *mix), nullptr, *mix);
+    ModuleField* first =
+        AddRepetition(*FindFieldByAttribute("in2", AttributeCode::NAME, *mix), nullptr, *mix);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(std::vector<const ModuleField*>(inner->fields().begin(), inner->fields().end()), listed(*inner));
-    EXPECT_EQ(std::vector<const ModuleField*>(outer->fields().begin(), outer->fields().end()), listed(*outer));
+    EXPECT_EQ(std::vector<const ModuleField*>(inner->fields().begin(), inner->fields().end()),
+              listed(*inner));
+    EXPECT_EQ(std::vector<const ModuleField*>(outer->fields().begin(), outer->fields().end()),
+              listed(*outer));
     EXPECT_GE(outer->FieldIndex(first), 0);
     DeleteRepetition(*first, *mix);
     EXPECT_EQ(outer->FieldIndex(first), -1);
-    EXPECT_EQ(std::vector<const ModuleField*>(outer->fields().begin(), outer->fields().end()), listed(*outer));
+    EXPECT_EQ(std::vector<const ModuleField*>(outer->fields().begin(), outer->fields().end()),
+              listed(*outer));
     // The extended form of the program still reads back.
     std::string bytes, error;
     ASSERT_TRUE(ProgramArchive(*program, bytes, error)) << error;
@@ -259,9 +264,10 @@ TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
     // A top-level module is unchanged.
     EXPECT_EQ(FieldText(*F("k2", "value"), kFileForm), "\"^1\"");
     const std::string text = Text();
-    EXPECT_NE(text.find(";Ss=GROUP 1 OUTER outer ;=0,0,100,0\r\n;Ss=GROUP 1 INNER inner ;=0,0,100,0\r\n"
-                        "KNOB \"k1\" 7 ;=0,0,100,0\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(";Ss=GROUP 1 OUTER outer ;=0,0,100,0\r\n;Ss=GROUP 1 INNER inner ;=0,0,100,0\r\n"
+                  "KNOB \"k1\" 7 ;=0,0,100,0\r\n"),
+        std::string::npos)
         << text;
 }
 
@@ -304,7 +310,8 @@ TEST_F(SuperModules, BuildFromFileOfManyModulesCombinesThem) {
     EXPECT_EQ(built->TypeName(), "T");  // the program's title
     EXPECT_EQ(built->InnerCount(), 3u);
     EXPECT_EQ(built->UseCount(), 0);
-    for (size_t i = 0; i < built->InnerCount(); ++i) EXPECT_EQ(built->InnerAt(i)->m_Parent, built.get());
+    for (size_t i = 0; i < built->InnerCount(); ++i)
+        EXPECT_EQ(built->InnerAt(i)->m_Parent, built.get());
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ using namespace morvelin;
 
 TEST(Ui, AssertionReportNamesConditionLineAndFile) {
     ScriptedUi s;
-    const int line = __LINE__; EXPECT_FALSE(MORVELIN_CHECK(1 + 1 == 3));
+    const int line = __LINE__ + 1;  // the check on the next line
+    EXPECT_FALSE(MORVELIN_CHECK(1 + 1 == 3));
     ASSERT_EQ(s.boxes.size(), 1u);
     EXPECT_EQ(s.boxes[0].text, "1 + 1 == 3");
     EXPECT_EQ(s.boxes[0].caption,

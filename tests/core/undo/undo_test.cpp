@@ -1,7 +1,7 @@
 // Undo groups: recording, the history limit, naming, dumping, closing.
-#include <gtest/gtest.h>
-
 #include "core/undo/undo.h"
+
+#include <gtest/gtest.h>
 
 using namespace morvelin;
 
@@ -9,7 +9,8 @@ namespace {
 
 // A step that counts how often it was undone and when it died.
 struct Probe : UndoStep {
-    Probe(std::string name, std::vector<std::string>* log) : UndoStep(std::move(name)), m_Log(log) {}
+    Probe(std::string name, std::vector<std::string>* log)
+        : UndoStep(std::move(name)), m_Log(log) {}
     ~Probe() override { m_Log->push_back("~" + m_Name); }
     void Undo() override {
         m_Log->push_back("undo " + m_Name);

@@ -1,10 +1,10 @@
-#include "tests/core/view/view_fixture.h"
+#include "core/view/document_rules.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/view/document_io.h"
-#include "core/view/document_rules.h"
+#include "tests/core/view/view_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(ViewTest, RecentFileCleanUpAtStartUp) {
     } cases[] = {
         {"File1", "/x/prog.ndx", "/x/prog.ndx"},
         {"File2", "/x/ SUPERMOD", ""},
-        {"File3", "/x/SUPERMOD.NDX", ""},      // substring match
+        {"File3", "/x/SUPERMOD.NDX", ""},                 // substring match
         {"File4", "/x/supermod.ndx", "/x/supermod.ndx"},  // letter case counts
         {"File5", "/x/UNTITLED.TXT", ""},
         {"File7", "SUPERMOD", ""},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/view/scroll_geometry.h"
+
+#include <gtest/gtest.h>
 
 namespace morvelin {
 namespace {
@@ -52,7 +52,7 @@ TEST(ScrollGeometry, MappingDeviceIsLogicalMinusScrollTimesRatio) {
     g.LogicalToDevice(r);
     EXPECT_EQ(r.left, -15);
     EXPECT_EQ(r.top, -30);
-    EXPECT_EQ(r.right, 16 - 15);   // 16.5 truncated
+    EXPECT_EQ(r.right, 16 - 15);  // 16.5 truncated
     EXPECT_EQ(r.bottom, 16 - 30);
     LPoint l = g.DeviceToLogical(LPoint{30, 30});
     EXPECT_EQ(l.x, 30);
@@ -102,13 +102,20 @@ TEST(ScrollGeometry, ScrollStepsAndLimits) {
         bool moved;
         int position;
     } steps[] = {
-        {ScrollCode::LineUp, 0, false, 0},      {ScrollCode::LineDown, 0, true, 20},
-        {ScrollCode::PageDown, 0, true, 120},   {ScrollCode::PageDown, 0, true, 220},
-        {ScrollCode::PageDown, 0, true, 320},   {ScrollCode::PageDown, 0, true, 401},
-        {ScrollCode::LineDown, 0, false, 401},  {ScrollCode::PageUp, 0, true, 301},
-        {ScrollCode::Top, 0, true, 0},          {ScrollCode::Bottom, 0, true, 401},
-        {ScrollCode::EndScroll, 0, false, 401}, {ScrollCode::ThumbTrack, 50, true, 200},
-        {ScrollCode::ThumbTrack, 100, true, 401}, {ScrollCode::Resync, 0, false, 401},
+        {ScrollCode::LineUp, 0, false, 0},
+        {ScrollCode::LineDown, 0, true, 20},
+        {ScrollCode::PageDown, 0, true, 120},
+        {ScrollCode::PageDown, 0, true, 220},
+        {ScrollCode::PageDown, 0, true, 320},
+        {ScrollCode::PageDown, 0, true, 401},
+        {ScrollCode::LineDown, 0, false, 401},
+        {ScrollCode::PageUp, 0, true, 301},
+        {ScrollCode::Top, 0, true, 0},
+        {ScrollCode::Bottom, 0, true, 401},
+        {ScrollCode::EndScroll, 0, false, 401},
+        {ScrollCode::ThumbTrack, 50, true, 200},
+        {ScrollCode::ThumbTrack, 100, true, 401},
+        {ScrollCode::Resync, 0, false, 401},
     };
     for (const Step& s : steps) {
         const ScrollResult r = g.Scroll(ScrollBarKind::Vertical, s.code, s.thumb, 0, 100);

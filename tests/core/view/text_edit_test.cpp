@@ -1,7 +1,7 @@
-#include "tests/core/view/view_fixture.h"
+#include "core/view/text_edit.h"
 
 #include "core/nodrel/field_text.h"
-#include "core/view/text_edit.h"
+#include "tests/core/view/view_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -59,10 +59,11 @@ TEST_F(ViewTest, NumberTextsForWholeAndDecimalFields) {
         const char* text;
         bool number;
     } cases[] = {
-        {real, "1e3", true},     {real, ".5", true},   {real, "-0.25", true}, {real, "+2", true},
-        {real, "inf", false},    {real, "nan", false}, {real, "1e400", false}, {real, "+-1", false},
-        {real, "1.5.3", false},  {real, "1,5", false}, {whole, "+3", true},   {whole, " -4 ", true},
-        {whole, "3e0", false},   {whole, "++3", false}, {whole, "99999999999999999999", false},
+        {real, "1e3", true},    {real, ".5", true},    {real, "-0.25", true},
+        {real, "+2", true},     {real, "inf", false},  {real, "nan", false},
+        {real, "1e400", false}, {real, "+-1", false},  {real, "1.5.3", false},
+        {real, "1,5", false},   {whole, "+3", true},   {whole, " -4 ", true},
+        {whole, "3e0", false},  {whole, "++3", false}, {whole, "99999999999999999999", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsNumberFor(c.field, c.text), c.number) << c.text;
 }
@@ -86,7 +87,8 @@ TEST_F(ViewTest, CommitFieldEditChecks) {
         {"mix", "n", "3.5", EditResult::Refused, "2", "Bad numeric value", "3.5"},
         {"mix", "n", "9", EditResult::Refused, "2", "Data Entry Error", "Maximum value is: 8"},
         {"mix", "n", "0", EditResult::Refused, "2", "Data Entry Error", "Minimum value is: 1"},
-        {"filt", "opstart_name", "mix", EditResult::Refused, "filt", "This name is already in use", "mix"},
+        {"filt", "opstart_name", "mix", EditResult::Refused, "filt", "This name is already in use",
+         "mix"},
         {"filt", "opstart_name", "lowpass", EditResult::Applied, "lowpass", "", ""},
         {"lowpass", "label", "high pass", EditResult::Applied, "high pass", "", ""},
     };
@@ -95,7 +97,8 @@ TEST_F(ViewTest, CommitFieldEditChecks) {
         ModuleField* f = F(c.module, c.field);
         ASSERT_NE(f, nullptr) << c.module << "." << c.field;
         const std::string shown = f->value();
-        EXPECT_EQ(CommitFieldEdit(*program, *f, shown, c.typed, history.get()), c.result) << c.typed;
+        EXPECT_EQ(CommitFieldEdit(*program, *f, shown, c.typed, history.get()), c.result)
+            << c.typed;
         EXPECT_EQ(f->value(), c.value) << c.typed;
         if (*c.caption) {
             ASSERT_FALSE(ui.boxes.empty()) << c.typed;

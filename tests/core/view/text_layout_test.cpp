@@ -1,9 +1,8 @@
-#include "tests/core/view/view_fixture.h"
-
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
-#include "core/view/context_menu.h"
 #include "core/view/command_ids.h"
+#include "core/view/context_menu.h"
+#include "tests/core/view/view_fixture.h"
 
 namespace morvelin::testing {
 namespace {
@@ -20,8 +19,8 @@ TEST_F(ViewTest, OneLinePerModuleWithFieldSpacing) {
     ASSERT_EQ(layout.Lines().size(), 6u);
     const TextLine& filt = layout.Lines()[2];
     // Outputs are not drawn while the selection's show-outputs flag is off.
-    EXPECT_EQ(Texts(filt), (std::vector<std::string>{"FILT", "\"filt\"", "adc-left", "k1-out", "1.5",
-                                                      "\"low pass\""}));
+    EXPECT_EQ(Texts(filt), (std::vector<std::string>{"FILT", "\"filt\"", "adc-left", "k1-out",
+                                                     "1.5", "\"low pass\""}));
     EXPECT_EQ(filt.top, 20);
     // Name: (0, y, width, y + height); first field 10 right of it; each
     // next one at left + width - 1 + 10; a field's rectangle has 8 units of
@@ -34,8 +33,8 @@ TEST_F(ViewTest, OneLinePerModuleWithFieldSpacing) {
     EXPECT_EQ(filt.items[2].rect.left, 34 + 36 - 1 + 10);
     // The hidden count of TAPS takes no room; MIX's count is drawn.
     EXPECT_EQ(Texts(layout.Lines()[4]), (std::vector<std::string>{"TAPS", "\"del\"", "10", "20"}));
-    EXPECT_EQ(Texts(layout.Lines()[3]),
-              (std::vector<std::string>{"MIX", "\"mix\"", "2", "filt-out", "0.5", "adc-right", "0.7"}));
+    EXPECT_EQ(Texts(layout.Lines()[3]), (std::vector<std::string>{"MIX", "\"mix\"", "2", "filt-out",
+                                                                  "0.5", "adc-right", "0.7"}));
     EXPECT_EQ(layout.ExtentY(), 60);
     // The widest line (the head's) ends with its last text, without slack.
     const TextItem& last = layout.Lines()[0].items.back();
@@ -51,7 +50,8 @@ TEST_F(ViewTest, OutputsShownWithTheFlag) {
     TextLayoutOptions opt;
     opt.showOutputs = true;
     Layout(opt);
-    EXPECT_EQ(Texts(layout.Lines()[1]), (std::vector<std::string>{"KNOB", "\"k1\"", "out", "0.25"}));
+    EXPECT_EQ(Texts(layout.Lines()[1]),
+              (std::vector<std::string>{"KNOB", "\"k1\"", "out", "0.25"}));
     EXPECT_EQ(layout.Lines()[1].items[2].colour, kDimFieldColour);
 }
 
@@ -94,12 +94,13 @@ TEST_F(ViewTest, SuperModuleWindowSkipsHeadAndTailAndGreysHiddenFields) {
     EXPECT_EQ(GlobalVisibilityLevel(), 1);
 
     Read(kViewProgram);
-    F("filt", "gain")->m_Level = 1;  // normally hidden outside
-    F("filt", "label")->m_Level = 2; // hidden even here
+    F("filt", "gain")->m_Level = 1;   // normally hidden outside
+    F("filt", "label")->m_Level = 2;  // hidden even here
     Layout(sm);
     const TextLine* filt = layout.LineOf(M("filt"));
     ASSERT_NE(filt, nullptr);
-    EXPECT_EQ(Texts(*filt), (std::vector<std::string>{"FILT", "\"filt\"", "adc-left", "k1-out", "1.5"}));
+    EXPECT_EQ(Texts(*filt),
+              (std::vector<std::string>{"FILT", "\"filt\"", "adc-left", "k1-out", "1.5"}));
     EXPECT_TRUE(filt->items[4].greyBackground);
     EXPECT_FALSE(filt->items[3].greyBackground);
     // In an ordinary window the level-1 field is hidden.
@@ -113,9 +114,9 @@ TEST_F(ViewTest, ColourRules) {
     M("k1")->m_Marker = 1;
     Layout();
     auto nameColour = [&](const char* m) { return layout.LineOf(M(m))->items[0].colour; };
-    EXPECT_EQ(nameColour("filt"), kDefaultTextColour);       // used by the head and the mixer
+    EXPECT_EQ(nameColour("filt"), kDefaultTextColour);           // used by the head and the mixer
     EXPECT_EQ(nameColour("mix"), DrawColour(kUnconnectColour));  // nothing takes its output
-    EXPECT_EQ(layout.LineOf(M("k1"))->items[0].text, "KNOB*");  // marker word set
+    EXPECT_EQ(layout.LineOf(M("k1"))->items[0].text, "KNOB*");   // marker word set
     EXPECT_EQ(layout.LineOf(M("filt"))->items.back().colour, DrawColour(kBadSignalColour));
     // MIX's count field has dependants: light grey.
     EXPECT_EQ(layout.LineOf(M("mix"))->items[2].colour, kDimFieldColour);
@@ -220,8 +221,9 @@ TEST_F(ViewTest, HoverTextsOfAFieldInsideASuperModule) {
     // A SuperModule g holding the knob kk~2: the bubble names the field by
     // its path inside g (the instance name cut at "~") and passes through
     // g's substitutions; the status line names the top-level module.
-    Read("HEADM adc \"t\" tag adc-null adc-null\r\n;Ss=GROUP 1 G g\r\nKNOB kk~2 0.3\r\n"
-         "TAIL tail\r\n");
+    Read(
+        "HEADM adc \"t\" tag adc-null adc-null\r\n;Ss=GROUP 1 G g\r\nKNOB kk~2 0.3\r\n"
+        "TAIL tail\r\n");
     auto* g = dynamic_cast<SModule*>(M("g"));
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->InnerCount(), 1u);
@@ -290,22 +292,32 @@ TEST_F(ViewTest, ContextMenuFromTheMaskTable) {
         std::vector<int> expected;
     } cases[] = {
         {"nothing", {}, nullptr, {kViewAsGraphic, S, kZoomIn, kZoomOut, kZoomToFit, S, kAddModule}},
-        {"one module", {M("filt")}, nullptr,
+        {"one module",
+         {M("filt")},
+         nullptr,
          {kViewAsGraphic, S, kZoomIn, kZoomOut, kZoomToFit, S, kEditCut, kEditCopy, S, kAddModule,
           kOnModules}},
-        {"two modules", {M("filt"), M("mix")}, nullptr,
+        {"two modules",
+         {M("filt"), M("mix")},
+         nullptr,
          {kViewAsGraphic, S, kZoomIn, kZoomOut, kZoomToFit, S, kEditCut, kEditCopy, S, kAddModule,
           kCombineModules}},
-        {"plain field", {}, F("filt", "gain"),
-         {kViewAsGraphic, S, kHideField, S, kZoomIn, kZoomOut, kZoomToFit, S, kEditCut, kEditCopy, S,
-          kAddModule, kOnModules}},
-        {"repeating field", {}, F("mix", "lev2"),
+        {"plain field",
+         {},
+         F("filt", "gain"),
+         {kViewAsGraphic, S, kHideField, S, kZoomIn, kZoomOut, kZoomToFit, S, kEditCut, kEditCopy,
+          S, kAddModule, kOnModules}},
+        {"repeating field",
+         {},
+         F("mix", "lev2"),
          {kViewAsGraphic, S, kHideField, kAddRepeatingField, kDeleteRepeatingField, S, kZoomIn,
           kZoomOut, kZoomToFit, S, kEditCut, kEditCopy, S, kAddModule, kOnModules}},
         // A group whose count is hidden offers no repeat commands.
-        {"hidden count", {}, F("del", "time2"),
-         {kViewAsGraphic, S, kHideField, S, kZoomIn, kZoomOut, kZoomToFit, S, kEditCut, kEditCopy, S,
-          kAddModule, kOnModules}},
+        {"hidden count",
+         {},
+         F("del", "time2"),
+         {kViewAsGraphic, S, kHideField, S, kZoomIn, kZoomOut, kZoomToFit, S, kEditCut, kEditCopy,
+          S, kAddModule, kOnModules}},
     };
     for (const Case& c : cases) {
         selection.Clear();

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/program/field_attributes.h"
-#include "core/program/module.h"
-#include "core/program/ndr_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/prefs/colours.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
@@ -81,9 +81,7 @@ protected:
         ASSERT_GT(ReadProgramText(text, &db, false, *program), 0);
         program->ResolveConnections(true);
     }
-    void Layout(TextLayoutOptions opt = {}) {
-        layout.Build(*program, &selection, metrics, opt);
-    }
+    void Layout(TextLayoutOptions opt = {}) { layout.Build(*program, &selection, metrics, opt); }
     Module* M(const char* name) const { return program->FindModule(name); }
     ModuleField* F(const char* module, const char* field) const {
         Module* m = program->FindModule(module);
