@@ -75,6 +75,24 @@ bool IsNumberFor(const ModuleField& field, const std::string& text) {
     return ec == std::errc() && ptr == end && std::isfinite(v);
 }
 
+std::string StoredValueProblem(const ModuleField& field) {
+    if (field.Type() == FieldType::ED_CONTROL) {
+        // A control input holds a number of its own only when nothing
+        // feeds it; any other text names a source.
+        if (field.source() || !IsNumberFor(field, field.value())) return std::string();
+    } else if (!IsNumericField(field)) {
+        return std::string();
+    } else if (!IsNumberFor(field, field.value())) {
+        return "not a number";
+    }
+    const double v = ReadReal(trimmed(field.value()));
+    const std::string minText = FieldAttributeValue(field, AttributeCode::MINIMUM);
+    if (!minText.empty() && ReadReal(minText) > v) return "below the minimum " + minText;
+    const std::string maxText = FieldAttributeValue(field, AttributeCode::MAXIMUM);
+    if (!maxText.empty() && v > ReadReal(maxText)) return "above the maximum " + maxText;
+    return std::string();
+}
+
 EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,
                            const std::string& typed, UndoGroup* history) {
     if (typed == shownText) return EditResult::Unchanged;

@@ -29,6 +29,13 @@ inline constexpr const char* kHelpfulCaption = "Helpful Message";
 bool IsNumberFor(const ModuleField& field, const std::string& text);
 bool IsNumericField(const ModuleField& field);
 
+// What is wrong with the value a numeric field holds, checked as a typed
+// value is: "" when nothing, otherwise "not a number", "below the minimum
+// LIMIT" or "above the maximum LIMIT" (the limit as evaluated for the
+// current channel limit and sample-rate mode). A control input that no
+// output feeds is checked against its limits too. Other fields: "".
+std::string StoredValueProblem(const ModuleField& field);
+
 enum class EditResult {
     Unchanged,  // the text equals the value shown when editing began
     Applied,    // the field took the value (step "ChangeText")

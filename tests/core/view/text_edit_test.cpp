@@ -68,6 +68,37 @@ TEST_F(ViewTest, NumberTextsForWholeAndDecimalFields) {
     for (const Case& c : cases) EXPECT_EQ(IsNumberFor(c.field, c.text), c.number) << c.text;
 }
 
+// A value read from a file gets the checks a typed one gets, as a text.
+TEST_F(ViewTest, StoredValueProblems) {
+    Read(kViewProgram);
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* value;
+        const char* problem;
+    } cases[] = {
+        {"mix", "n", "2", ""},
+        {"mix", "n", "9", "above the maximum 8"},
+        {"mix", "n", "0", "below the minimum 1"},
+        {"mix", "n", "3.5", "not a number"},
+        {"filt", "gain", "'x", "not a number"},
+        {"filt", "gain", " 2.25 ", ""},
+        {"filt", "label", "'x", ""},  // a text field holds any text
+    };
+    for (const Case& c : cases) {
+        ModuleField* f = F(c.module, c.field);
+        ASSERT_NE(f, nullptr) << c.module << "." << c.field;
+        f->SetValue(c.value);
+        EXPECT_EQ(StoredValueProblem(*f), c.problem)
+            << c.module << "." << c.field << " " << c.value;
+    }
+    // A control input fed by an output holds no number of its own.
+    ModuleField* freq = F("filt", "freq");
+    ASSERT_NE(freq->source(), nullptr);
+    EXPECT_EQ(StoredValueProblem(*freq), "");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(ViewTest, CommitFieldEditChecks) {
     Read(kViewProgram);
     struct Case {
