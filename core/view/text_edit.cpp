@@ -93,9 +93,26 @@ std::string StoredValueProblem(const ModuleField& field) {
     return std::string();
 }
 
+bool IsCommentText(const ModuleField& field) {
+    const Module* m = field.owner();
+    return !field.m_Entry && m && m->IsComment() && !m->IsSuperModule();
+}
+
+std::string FieldEditText(const ModuleField& field) {
+    return IsCommentText(field) ? ";" + field.value() : field.value();
+}
+
 EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,
                            const std::string& typed, UndoGroup* history) {
     if (typed == shownText) return EditResult::Unchanged;
+    if (IsCommentText(field)) {
+        std::string value = typed;
+        if (!value.empty() && value.front() == ';') value.erase(0, 1);
+        if (value == field.value()) return EditResult::Unchanged;
+        CurrentHistory current(history);
+        ChangeText(field, value);
+        return EditResult::Applied;
+    }
     if (!program.InstanceNameIsFree(field, typed)) {
         messageBox(typed, kNameInUseCaption, BoxIcon::Warning, BoxButtons::Ok);
         return EditResult::Refused;

@@ -99,6 +99,60 @@ TEST_F(ViewTest, StoredValueProblems) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A comment line is edited in place as it stands in the file; its ";" is
+// the line's own, kept by writing whatever is typed.
+TEST_F(ViewTest, CommentsAreEditedInPlace) {
+    std::string text = kViewProgram;
+    text.insert(text.find("KNOB"), "; a note\r\n");
+    Read(text);
+    Module* comment = program->At(1);
+    ASSERT_TRUE(comment && comment->IsComment());
+    ModuleField* f = comment->FieldAt(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(IsCommentText(*f));
+    EXPECT_FALSE(IsCommentText(*F("filt", "label")));
+    const std::string shown = FieldEditText(*f);
+    EXPECT_EQ(shown, ";" + f->value());
+    EXPECT_EQ(FieldEditText(*F("filt", "label")), "low pass");
+    const std::string before = ProgramText(*program);
+    struct Case {
+        const char* typed;
+        EditResult result;
+        const char* value;
+    } cases[] = {
+        {"; a note", EditResult::Unchanged, nullptr},
+        {";changed", EditResult::Applied, "changed"},
+        {"no marker typed", EditResult::Applied, "no marker typed"},
+        {";=1,2,3,4", EditResult::Applied, "=1,2,3,4"},
+        {";;two", EditResult::Applied, ";two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string was = f->value();
+        EXPECT_EQ(CommitFieldEdit(*program, *f, FieldEditText(*f), c.typed, history.get()),
+                  c.result);
+        EXPECT_EQ(f->value(), c.value ? std::string(c.value) : was);
+        // Written back it is still a comment line, and reads back as one.
+        const std::string written = ProgramText(*program);
+        const size_t line = written.find("\r\n") + 2;
+        EXPECT_EQ(written.compare(line, 2, " ;"), 0) << written;
+        NdrFile again(db);
+        {
+            SuppressUndo quiet;
+            ASSERT_GT(ReadProgramText(written, &db, false, again), 0);
+        }
+        ASSERT_EQ(again.Count(), program->Count());
+        EXPECT_TRUE(again.At(1)->IsComment());
+        EXPECT_EQ(again.At(2)->TypeName(), "KNOB");
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    // Each change is one step of the history: undoing them all restores it.
+    EXPECT_EQ(history->StepCount(), 4u);
+    EXPECT_EQ(history->NewestStep()->GetName(), "ChangeText");
+    history->UndoSteps(4);
+    EXPECT_EQ(ProgramText(*program), before);
+}
+
 TEST_F(ViewTest, CommitFieldEditChecks) {
     Read(kViewProgram);
     struct Case {
