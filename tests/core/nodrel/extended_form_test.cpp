@@ -350,11 +350,18 @@ TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
     const std::string p = Path("keep.ndx");
     ASSERT_TRUE(WriteProgramFile(p, *program));
     const std::string before = ReadAll(p);
-    F("mix", "in2")->m_RepeatIndex = 255;
-    EXPECT_FALSE(WriteProgramFile(p, *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].caption, "Cannot save file");
-    EXPECT_EQ(ReadAll(p), before);
+    // Every index whose low byte is 0xFF would read back as the short form.
+    ModuleField* in2 = F("mix", "in2");
+    ASSERT_NE(in2, nullptr);
+    for (int16_t index : {int16_t{255}, int16_t{511}, int16_t{0x7FFF}}) {
+        SCOPED_TRACE(index);
+        ui.boxes.clear();
+        in2->m_RepeatIndex = index;
+        EXPECT_FALSE(WriteProgramFile(p, *program));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Cannot save file");
+        EXPECT_EQ(ReadAll(p), before);
+    }
     // No temporary file is left behind.
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir))
