@@ -15,7 +15,7 @@
 #include "core/edit/text_writeback.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/document_rules.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/child_frame.h"

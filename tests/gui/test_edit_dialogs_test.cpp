@@ -8,9 +8,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/edit/edit_command_ids.h"
 #include "core/edit/op_choice.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/edit/dialog_placement.h"
@@ -291,7 +290,7 @@ private slots:
             d->TitleEdit()->setText(QStringLiteral("Renamed"));
             clickOk(*d);
         });
-        QVERIFY(RunEditCommand(editcmd::kSetTitleAuthor, ctx, EditHost{}));
+        QVERIFY(RunEditCommand(cmd::kSetTitleAuthor, ctx, EditHost{}));
         QCOMPARE(f.program->Title(), std::string("Renamed"));
         QVERIFY(f.doc->IsModified());
         // Menu states follow the selection.

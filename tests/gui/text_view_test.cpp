@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
