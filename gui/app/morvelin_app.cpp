@@ -17,12 +17,12 @@
 #include "core/settings/settings.h"
 #include "core/view/commands.h"
 #include "core/view/document_rules.h"
-#include "gui/app/about_dialog.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/textview/morvelin_view.h"
 

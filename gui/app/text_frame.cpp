@@ -10,6 +10,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/text_document.h"
+#include "gui/edit/text_vw.h"
 
 namespace morvelin {
 

@@ -10,11 +10,12 @@
 #include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/external_control_dialog.h"
-#include "gui/edit/input_dlg.h"
-#include "gui/edit/module_help_window.h"
-#include "gui/edit/op_dialog.h"
-#include "gui/edit/small_dialogs.h"
+#include "gui/dialogs/external_control_dialog.h"
+#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/program_name_dialog.h"
+#include "gui/dialogs/undo_tree_dialog.h"
 
 namespace morvelin {
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/view/commands.h"
+#include "gui/textview/bubble_wind.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
