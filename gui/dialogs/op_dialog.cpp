@@ -1,4 +1,4 @@
-#include "gui/edit/op_dialog.h"
+#include "gui/dialogs/op_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -16,8 +16,8 @@
 #include "core/program/module.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/dialog_placement.h"
-#include "gui/edit/module_help_window.h"
+#include "gui/dialogs/dialog_placement.h"
+#include "gui/dialogs/module_help_window.h"
 
 namespace morvelin {
 

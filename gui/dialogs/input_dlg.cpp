@@ -1,4 +1,4 @@
-#include "gui/edit/input_dlg.h"
+#include "gui/dialogs/input_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "gui/app/qt_ui.h"
-#include "gui/edit/dialog_placement.h"
+#include "gui/dialogs/dialog_placement.h"
 
 namespace morvelin {
 
