@@ -10,6 +10,7 @@
 #include "core/program/model_steps.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 
@@ -59,7 +60,7 @@ std::string FieldAttributeValue(const ModuleField& field, AttributeCode code) {
 
 int SampleMode() {
     if (g_SampleMode) return *g_SampleMode;
-    return ReadIntSetting(kSampleModeSection, kSampleModeKey, 0);
+    return ReadIntSetting(kModeSection, kSampleModeKey, 0);
 }
 void SetSampleMode(int mode) { g_SampleMode = mode; }
 void ClearSampleMode() { g_SampleMode.reset(); }
