@@ -123,12 +123,13 @@ public:
         Module* m = m_Module.get();
         ModuleField* f = m_Field.get();
         if (!m || !f) return;
-        const bool owned = f->owner() == m;
         const int pos = m->FieldIndex(f);
-        if (!m->RemoveField(f)) return;
+        if (pos < 0) return;
+        // The module's own field stays with the step while Redo may put
+        // it back; a field it only listed stays with its owner.
+        m_Owned = m->TakeField(f);
         m_Pos = pos;
         m->m_LayoutDirty = 1;
-        if (owned) m_Owned.reset(f);
     }
     void Redo() override {
         Module* m = m_Module.get();
@@ -175,9 +176,9 @@ public:
     void Redo() override {
         Module* m = m_Module.get();
         ModuleField* f = m_Back.get();
-        if (!m || !f || m_Field || f->owner() != m || !m->RemoveField(f)) return;
-        m_Field.reset(f);
-        m->m_LayoutDirty = 1;
+        if (!m || !f || m_Field || f->owner() != m) return;
+        m_Field = m->TakeField(f);
+        if (m_Field) m->m_LayoutDirty = 1;
     }
 
 private:
