@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -172,7 +173,14 @@ bool CMainFrame::Create() {
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
     qApp->installEventFilter(this);
-    resize(1100, 720);
+    // A comfortable share of the screen, never more than it has.
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = QSize(std::max(std::min(640, avail.width()), avail.width() * 4 / 5),
+                     std::max(std::min(480, avail.height()), avail.height() * 4 / 5));
+    }
+    resize(size);
     UpdateCaption();
 
     // The module database of the run, loaded once without its message:
@@ -393,14 +401,24 @@ CMorvelinDoc* CMainFrame::ActiveDocument() const {
     return v ? v->GetDocument() : nullptr;
 }
 
+QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const {
+    // Three quarters of the area, wider and taller where the program's
+    // lines need it and the area has room.
+    const QSize area = m_MdiArea->viewport()->size();
+    const QSize decoration = child->size() - child->contentsRect().size();
+    const QSize content = view->ContentSizeHint() + decoration;
+    const int w = std::min(std::max(area.width() * 3 / 4, content.width()), area.width());
+    const int h = std::min(std::max(area.height() * 3 / 4, content.height()), area.height());
+    return {std::max(480, w), std::max(320, h)};
+}
+
 QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     connect(child, &QMdiSubWindow::windowStateChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());
-    const QSize area = m_MdiArea->viewport()->size();
-    child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
+    child->resize(programWindowSize(child, view));
     child->show();
     keepInside(child);
     view->setFocus();

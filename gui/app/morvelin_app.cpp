@@ -60,6 +60,11 @@ CMorvelinApp::~CMorvelinApp() {
 
 CMorvelinApp* CMorvelinApp::Instance() { return g_App; }
 
+void CMorvelinApp::SetApplicationNames() {
+    QApplication::setApplicationName(QStringLiteral("Morvelin"));
+    QApplication::setDesktopFileName(QStringLiteral("morvelin"));
+}
+
 bool CMorvelinApp::InitInstance(const QStringList& files) {
     if (m_InstallQtUi) m_Ui = std::make_unique<QtUi>();
 
@@ -92,7 +97,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
         return false;
     }
 
-    // 8. Documents named on the command line, or a new one.
+    // 8. Show the frame (it accepts dropped files) first, so that the
+    //    windows opened next are sized in its area as it really is.
+    m_MainFrame->show();
+
+    // 9. Documents named on the command line, or a new one.
     bool opened = false;
     for (const QString& f : files)
         if (!f.isEmpty()) {
@@ -100,9 +109,8 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
             opened = true;
         }
     if (!opened) newProgramDocument();
-
-    // 9. Show the frame (it accepts dropped files).
-    m_MainFrame->show();
+    // With none open (a file that did not open) the commands say so.
+    m_MainFrame->UpdateCommandStates();
 
     // 10. Clean the stored recent-file list, and the list in memory with
     //     it (it would otherwise write the entries back at exit).
@@ -288,7 +296,11 @@ void CMorvelinApp::CloseAllDocuments() {
 void CMorvelinApp::DocumentClosed(CMorvelinDoc* doc) {
     std::erase_if(m_Documents,
                   [doc](const std::unique_ptr<CMorvelinDoc>& d) { return d.get() == doc; });
-    if (m_MainFrame) m_MainFrame->UpdateCaption();
+    if (m_MainFrame) {
+        m_MainFrame->UpdateCaption();
+        // The last window may be gone: its commands go with it.
+        m_MainFrame->UpdateCommandStates();
+    }
 }
 
 void CMorvelinApp::AddToRecentFileList(const QString& path) {

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace morvelin {
 
@@ -146,12 +147,23 @@ QString filterString(const std::vector<FileFilter>& filters) {
     }
     return parts.join(QStringLiteral(";;"));
 }
+
+// Names that show their patterns already are shown alone: the dialog
+// would otherwise show the patterns a second time after them.
+void showFilterNames(QFileDialog& dlg, const std::vector<FileFilter>& filters) {
+    const bool named =
+        !filters.empty() && std::all_of(filters.begin(), filters.end(), [](const FileFilter& f) {
+            return f.name.find('(') != std::string::npos;
+        });
+    dlg.setOption(QFileDialog::HideNameFilterDetails, named);
+}
 }  // namespace
 
 std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const std::string& folder,
                                                 const std::vector<FileFilter>& filters) {
     QFileDialog dlg(dialogParent(), toQ(title), pathToQ(folder), filterString(filters));
     dlg.setObjectName(QStringLiteral("OpenFileDialog"));
+    showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
@@ -163,6 +175,7 @@ std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const 
                                                 const std::string& defaultExtension) {
     QFileDialog dlg(dialogParent(), toQ(title), pathToQ(path), filterString(filters));
     dlg.setObjectName(QStringLiteral("SaveFileDialog"));
+    showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     QString ext = toQ(defaultExtension);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/edit/clipboard.h"
 #include "core/edit/edit_commands.h"
@@ -134,6 +135,18 @@ void CMorvelinView::buildLayout() {
 void CMorvelinView::RefreshLayout() {
     buildLayout();
     Geometry().SetClientSize(viewport()->width(), viewport()->height());
+}
+
+QSize CMorvelinView::ContentSizeHint() {
+    buildLayout();
+    const float r = Geometry().Ratio();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * frameWidth();
+    // Room for a little margin right and below, and for both scroll bars
+    // (the vertical one shows whenever the lines do not fit).
+    const int w = int(float(Geometry().ExtentX()) * r) + frame + bar + 16;
+    const int h = int(float(Geometry().ExtentY()) * r) + frame + bar + 16;
+    return {w, h};
 }
 
 void CMorvelinView::DrawProgram(QPainter& p) {
@@ -313,7 +326,7 @@ void CMorvelinView::DoubleClickSelection() {
         BeginFieldEdit(f);
         return;
     }
-    if (f->Type() == FieldType::ED_STRING) {
+    if (f->Type() == FieldType::ED_STRING || IsCommentText(*f)) {
         BeginFieldEdit(f);
         return;
     }
@@ -335,7 +348,7 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     const LRect fr = m_Layout.FieldRect(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
-    const std::string value = field->value();
+    const std::string value = FieldEditText(*field);
     const LRect r = FieldEditRect(fr, Geometry(), value.size());
     if (!m_Editor) {
         m_Editor = new QLineEdit(viewport());
@@ -362,15 +375,16 @@ void CMorvelinView::CancelFieldEdit() {
     m_Editor->hide();
 }
 
-void CMorvelinView::CommitFieldEdit() {
-    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
+bool CMorvelinView::CommitFieldEdit() {
+    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return true;
     m_Committing = true;
-    const std::string typed = fromQ(m_Editor->text());
+    const QString typedText = m_Editor->text();
+    const std::string typed = fromQ(typedText);
     if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
     ModuleField* field = m_EditField.get();
-    m_EditField = LiveRef<ModuleField>();
     NdrFile* program = m_Document->Program();
+    bool taken = true;
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
@@ -378,9 +392,19 @@ void CMorvelinView::CommitFieldEdit() {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
+        taken = r != EditResult::Refused;
+    }
+    if (taken) {
+        m_EditField = LiveRef<ModuleField>();
+    } else {
+        // The box has been shown: the typed text waits to be fixed.
+        m_Editor->setText(typedText);
+        m_Editor->show();
+        m_Editor->setFocus();
     }
     m_Committing = false;
     selectionTouched();
+    return taken;
 }
 
 bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
@@ -401,7 +425,9 @@ bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
             auto* fe = static_cast<QFocusEvent*>(event);
             // Leaving the box for another widget commits; a menu or a box
             // shown meanwhile does not.
-            if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+            // Nor does the focus change a commit makes itself.
+            if (!m_Committing && fe->reason() != Qt::PopupFocusReason &&
+                fe->reason() != Qt::ActiveWindowFocusReason)
                 QTimer::singleShot(0, this, [this] { CommitFieldEdit(); });
         }
     }
@@ -626,11 +652,12 @@ bool CMorvelinView::runEditCommand(int id) {
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
         const bool undoing =
-            id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() && CanUndo();
+            CurrentUndoGroup() == m_Document->UndoHistory() &&
+            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo changes the program: it is unmodified only when the
-        // history is back where the file was read or saved (after a save
-        // that followed recorded steps, undoing them makes it differ).
+        // An Undo or Redo changes the program: it is unmodified only when
+        // the history is back where the file was read or saved (after a
+        // save that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
@@ -640,6 +667,9 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // A value typed but not yet confirmed is part of the program before
+    // any command runs; a refused one stops the command.
+    if (!CommitFieldEdit()) return true;
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kZoomIn: ZoomIn(); return true;
