@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "core/app/database_file.h"
 #include "core/edit/text_writeback.h"
@@ -342,7 +344,8 @@ bool CMorvelinApp::OnCommand(int id) {
         if (path.compare(QLatin1String(kSuperModulePath), Qt::CaseInsensitive) != 0 &&
             !QFileInfo::exists(path)) {
             // A file that is gone: said so, and its entry leaves the list.
-            ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+            detailBox(pathFromQ(path), kCannotOpenCaption, std::strerror(ENOENT), BoxIcon::Error,
+                      BoxButtons::Ok);
             RemoveFromRecentFileList(i);
             return true;
         }

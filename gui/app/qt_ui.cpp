@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
@@ -96,9 +97,20 @@ QString captionOf(const std::string& caption) {
 
 BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                            BoxButtons buttons) {
+    return detailBox(text, caption, std::string(), icon, buttons);
+}
+
+BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
+                          const std::string& detail, BoxIcon icon, BoxButtons buttons) {
     QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box.setInformativeText(toQ(detail));
+        // A path or a token from a file is shown as it is, never as markup.
+        if (auto* l = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            l->setTextFormat(Qt::PlainText);
+    }
     // Boxes are reported while a wait cursor may be up: show the arrow.
     if (m_WaitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int r = box.exec();

@@ -156,6 +156,8 @@ private slots:
         QVERIFY(startPlain({f.qpath("missing.ndr")}));
         QCOMPARE(f.scripted->boxes.size(), size_t(1));
         QCOMPARE(f.scripted->last().caption, std::string("Cannot open file"));
+        QCOMPARE(f.scripted->last().text, f.path("missing.ndr"));
+        QCOMPARE(f.scripted->last().detail, std::string("No such file or directory"));
         QVERIFY(f.app->Documents().empty());
         for (int id : ids) QVERIFY2(!enabled(id), qPrintable(QString::number(id)));
         QVERIFY(enabled(cmd::kFileOpen));
