@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,13 +50,16 @@ QIcon themedIcon(const char* name, const char* resource) {
 }
 
 // Toolbar pictures for Cut, Copy and Paste when the desktop theme has
-// none: drawn once, in the palette's text colour.
-QIcon drawnIcon(const char* what) {
+// none: drawn once in the palette's text colour, and once in its colour
+// for disabled text, so that a disabled button looks disabled (the
+// generated grey of black strokes stays black).
+QPixmap drawnPixmap(const char* what, QPalette::ColorGroup group) {
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    const QColor ink = QApplication::palette().color(group, QPalette::WindowText);
+    if (group == QPalette::Disabled) p.setOpacity(0.55);
     p.setPen(QPen(ink, 1.4));
     const QString w = QString::fromLatin1(what);
     if (w == QLatin1String("cut")) {
@@ -76,7 +80,32 @@ QIcon drawnIcon(const char* what) {
         p.setBrush(ink);
         p.drawRect(QRectF(6, 1.5, 6, 3));
     }
-    return QIcon(pm);
+    p.end();
+    return pm;
+}
+// The icon with a disabled picture of its own: faint and grey. Some
+// desktop themes' icons draw the same enabled or not, so a button with
+// nothing to do would look as if it had.
+QIcon withDisabledLook(const QIcon& icon, const QSize& size) {
+    if (icon.isNull()) return icon;
+    QImage img = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QIcon out;
+    out.addPixmap(icon.pixmap(size), QIcon::Normal);
+    out.addPixmap(QPixmap::fromImage(img), QIcon::Disabled);
+    return out;
+}
+
+QIcon drawnIcon(const char* what) {
+    QIcon icon(drawnPixmap(what, QPalette::Active));
+    icon.addPixmap(drawnPixmap(what, QPalette::Disabled), QIcon::Disabled);
+    return icon;
 }
 QIcon themedIcon(const char* name, QIcon fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
@@ -279,11 +308,13 @@ void CMainFrame::createToolBar() {
             m_ToolBar->addAction(Action(id));
     }
     for (QAction* a : m_ToolBar->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
+            a->setIcon(withDisabledLook(a->icon(), m_ToolBar->iconSize()));
             a->setToolTip(a->text()
                               .section(QLatin1Char('\t'), 0, 0)
                               .remove(QLatin1Char('&'))
                               .remove(QStringLiteral("...")));
+        }
 }
 
 void CMainFrame::createStatusBar() {

@@ -355,11 +355,22 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
         m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
         m_Editor->setFrame(true);
         m_Editor->installEventFilter(this);
+        // A typed value is something to save: Save follows the typing.
+        connect(m_Editor, &QLineEdit::textEdited, this, [] {
+            if (CMorvelinApp* app = CMorvelinApp::Instance())
+                if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
+        });
     }
     QFont f = GetFont();
     f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
     m_Editor->setFont(f);
-    m_Editor->setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    // Wide enough for the whole text (a comment line is long), within the
+    // window.
+    const int needed = QFontMetrics(f).horizontalAdvance(toQ(value)) + 16;
+    if (box.width() < needed)
+        box.setWidth(std::min(needed, std::max(box.width(), viewport()->width() - box.left())));
+    m_Editor->setGeometry(box);
     m_EditField = LiveRef<ModuleField>(field);
     m_EditShown = value;
     m_Editor->setText(toQ(value));
@@ -401,6 +412,9 @@ bool CMorvelinView::CommitFieldEdit() {
         m_Editor->setText(typedText);
         m_Editor->show();
         m_Editor->setFocus();
+        // The close or command that asked is over by then: the commands
+        // show the typed text as something to save.
+        QTimer::singleShot(0, this, [this] { selectionTouched(); });
     }
     m_Committing = false;
     selectionTouched();
@@ -717,8 +731,10 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     }
     switch (id) {
     case cmd::kFileSave:
-        // In a program view Save is offered while there is something to save.
-        st.enabled = m_Document->IsModified();
+        // In a program view Save is offered while there is something to
+        // save, a value typed and not yet confirmed included.
+        st.enabled = m_Document->IsModified() ||
+                     (m_Editor && m_Editor->isVisible() && fromQ(m_Editor->text()) != m_EditShown);
         return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:

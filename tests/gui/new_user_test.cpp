@@ -79,8 +79,12 @@ private slots:
     void typedValueCountsWhenClosing() {
         QFETCH(ClosePath, path);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!enabled(cmd::kFileSave));
         typeInto("dly", "maxtime", QStringLiteral("1234"));
         QVERIFY(!f.doc()->IsModified());
+        // Something to save already, before Enter.
+        QVERIFY(enabled(cmd::kFileSave));
         // The save question comes: the typed value changed the program.
         f.scripted->answer(BoxAnswer::Cancel);
         close(path);
@@ -161,6 +165,12 @@ private slots:
         QVERIFY(f.app->Documents().empty());
         for (int id : ids) QVERIFY2(!enabled(id), qPrintable(QString::number(id)));
         QVERIFY(enabled(cmd::kFileOpen));
+        // And look it: a disabled picture of their own, whatever the theme.
+        for (int id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste}) {
+            const QIcon icon = f.frame()->Action(id)->icon();
+            QVERIFY(icon.pixmap(20, QIcon::Disabled).toImage() !=
+                    icon.pixmap(20, QIcon::Normal).toImage());
+        }
         // The last window closed.
         QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
         QApplication::processEvents();
@@ -267,6 +277,8 @@ private slots:
         QLineEdit* ed = f.view()->FieldEditor();
         QVERIFY(ed && ed->isVisible());
         QCOMPARE(ed->text(), QStringLiteral(";Modulation"));
+        // Wide enough for the whole line.
+        QVERIFY(ed->width() > ed->fontMetrics().horizontalAdvance(ed->text()));
         ed->setText(QStringLiteral(";Slow modulation"));
         QTest::keyClick(ed, Qt::Key_Return);
         const std::string text = ProgramText(*f.doc()->Program());
