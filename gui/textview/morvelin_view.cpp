@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "core/edit/clipboard.h"
+#include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -115,11 +116,8 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    // Mode 0 is text. The graphic view is not part of this build, so a
-    // program stored in graphic mode (2) is shown as text too; its stored
-    // mode is kept.
     const NdrFile* p = m_Document->Program();
-    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    o.textMode = p && p->ShownAsText();
     return o;
 }
 
@@ -188,9 +186,9 @@ void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalTe
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
     InvalidateSelection();
     m_Selection.SetProgram(m_Document->Program());
-    m_Selection.m_ChangeCount = 0;
+    // Hit-testing starts the change count afresh: still 0, nothing was hit.
     m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
-    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    if (m_Selection.ChangeCount() == 0) m_Selection.Clear();
     CommitFieldEdit();
     if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
         showExternalBox();
@@ -220,7 +218,7 @@ void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
     const NdrFile* p = m_Document->Program();
-    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    const bool textMode = p && p->ShownAsText();
     if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
@@ -295,31 +293,15 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CMorvelinView::DoubleClickSelection() {
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
-        EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(cmd::kEditRemote);
+    switch (DecideDoubleClick(editContext())) {
+    case DoubleClickAction::kNothing: return;
+    case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kExternalBox: showExternalBox(); return;
+    case DoubleClickAction::kUseAddRepeating:
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
         return;
-    }
-    if (f->m_Flags & kFieldExternal) {
-        showExternalBox();
-        return;
-    }
-    if (IsNumericField(*f)) {
-        if (f->m_Users != 0) {
-            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
-            return;
-        }
-        BeginFieldEdit(f);
-        return;
-    }
-    if (f->Type() == FieldType::ED_STRING) {
-        BeginFieldEdit(f);
-        return;
-    }
-    if (f->IsInput()) {
-        // Input connections: the Edit Input Connection dialog.
+    case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
+    case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
         SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
@@ -327,6 +309,8 @@ void CMorvelinView::DoubleClickSelection() {
             repaintDocument();
         }
         selectionTouched();
+        return;
+    }
     }
 }
 
@@ -591,7 +575,7 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const {
     const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::scrollToModuleLine(int line) {
@@ -646,12 +630,9 @@ bool CMorvelinView::OnCommand(int id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        NdrFile* p = m_Document->Program();
-        WriteIntSetting("Views", "mode", 0);
-        if (p && p->m_ViewMode != 0) {
-            p->m_ViewMode = 0;
+        if (SwitchToNodrelMode(m_Document->Program())) {
             ScrollTo(0, 0);
-            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            Geometry().ResetRatio();
             repaintDocument();
         }
         return true;
@@ -699,7 +680,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;
-        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        st.checked =
+            m_Document->Program() && m_Document->Program()->GetViewMode() == ViewMode::kNodrel;
         return true;
     case cmd::kShowLineNumbers:
         st.enabled = textMode();
