@@ -292,6 +292,7 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMorvelinView::DoubleClickSelection() {
+    HistoryScope history(m_Document->UndoHistory());
     ModuleField* f = m_Selection.SelectedField();
     switch (DecideDoubleClick(editContext())) {
     case DoubleClickAction::kNothing: return;
@@ -303,7 +304,6 @@ void CMorvelinView::DoubleClickSelection() {
     case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
     case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
@@ -472,7 +472,6 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
@@ -561,6 +560,7 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     if (kind != 8 && kind != 10) return;
+    HistoryScope history(m_Document->UndoHistory());
     InvalidateSelection();
     m_Selection.Clear();
     m_Document->LoadReceivedText(data);
@@ -592,9 +592,6 @@ void CMorvelinView::scrollToModuleLine(int line) {
 
 bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
-    // The command records into this document's history, whichever view
-    // had the focus last.
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
     if (id == cmd::kEditRemote) {
@@ -618,13 +615,15 @@ bool CMorvelinView::runEditCommand(int id) {
         // that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();
     selectionTouched();
     return true;
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // The command records into this document's history, whichever
+    // document is in front.
+    HistoryScope history(m_Document->UndoHistory());
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kZoomIn: ZoomIn(); return true;
