@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <optional>
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/field_attributes.h"
@@ -417,9 +418,9 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // commands it leaves disabled.
     const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
     if (program != m_ProgramMenuShown) showMenuSet(program);
-    // Commands record into the history of the document shown in front,
-    // as when one of its views gets the focus.
-    if (CMorvelinDoc* d = ActiveDocument()) SetCurrentUndoGroup(d->UndoHistory());
+    // Between commands the history of the document shown in front is
+    // current (each command makes its own document's history current).
+    if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
@@ -472,6 +473,9 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    // Undo's text and state are those of the active document's history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -494,6 +498,9 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
+    // A command of the active document records into its history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;

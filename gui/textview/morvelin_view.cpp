@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "core/edit/clipboard.h"
+#include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -114,11 +115,8 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    // Mode 0 is text. The graphic view is not part of this build, so a
-    // program stored in graphic mode (2) is shown as text too; its stored
-    // mode is kept.
     const NdrFile* p = m_Document->Program();
-    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    o.textMode = p && p->ShownAsText();
     return o;
 }
 
@@ -187,9 +185,9 @@ void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalTe
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
     InvalidateSelection();
     m_Selection.SetProgram(m_Document->Program());
-    m_Selection.m_ChangeCount = 0;
+    // Hit-testing starts the change count afresh: still 0, nothing was hit.
     m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
-    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    if (m_Selection.ChangeCount() == 0) m_Selection.Clear();
     CommitFieldEdit();
     if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
         showExternalBox();
@@ -219,7 +217,7 @@ void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
     const NdrFile* p = m_Document->Program();
-    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    const bool textMode = p && p->ShownAsText();
     if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
@@ -293,39 +291,25 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMorvelinView::DoubleClickSelection() {
+    HistoryScope history(m_Document->UndoHistory());
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
-        EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(cmd::kEditRemote);
+    switch (DecideDoubleClick(editContext())) {
+    case DoubleClickAction::kNothing: return;
+    case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kExternalBox: showExternalBox(); return;
+    case DoubleClickAction::kUseAddRepeating:
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
         return;
-    }
-    if (f->m_Flags & kFieldExternal) {
-        showExternalBox();
-        return;
-    }
-    if (IsNumericField(*f)) {
-        if (f->m_Users != 0) {
-            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
-            return;
-        }
-        BeginFieldEdit(f);
-        return;
-    }
-    if (f->Type() == FieldType::ED_STRING) {
-        BeginFieldEdit(f);
-        return;
-    }
-    if (f->IsInput()) {
-        // Input connections: the Edit Input Connection dialog.
+    case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
+    case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
         selectionTouched();
+        return;
+    }
     }
 }
 
@@ -487,7 +471,6 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
@@ -576,6 +559,7 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     if (kind != 8 && kind != 10) return;
+    HistoryScope history(m_Document->UndoHistory());
     InvalidateSelection();
     m_Selection.Clear();
     m_Document->LoadReceivedText(data);
@@ -590,7 +574,7 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const {
     const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::scrollToModuleLine(int line) {
@@ -607,9 +591,6 @@ void CMorvelinView::scrollToModuleLine(int line) {
 
 bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
-    // The command records into this document's history, whichever view
-    // had the focus last.
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
     if (id == cmd::kEditRemote) {
@@ -633,24 +614,23 @@ bool CMorvelinView::runEditCommand(int id) {
         // that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();
     selectionTouched();
     return true;
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // The command records into this document's history, whichever
+    // document is in front.
+    HistoryScope history(m_Document->UndoHistory());
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        NdrFile* p = m_Document->Program();
-        WriteIntSetting(kViewsSection, kViewModeKey, 0);
-        if (p && p->m_ViewMode != 0) {
-            p->m_ViewMode = 0;
+        if (SwitchToNodrelMode(m_Document->Program())) {
             ScrollTo(0, 0);
-            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            Geometry().ResetRatio();
             repaintDocument();
         }
         return true;
@@ -698,7 +678,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;
-        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        st.checked =
+            m_Document->Program() && m_Document->Program()->GetViewMode() == ViewMode::kNodrel;
         return true;
     case cmd::kShowLineNumbers:
         st.enabled = textMode();
