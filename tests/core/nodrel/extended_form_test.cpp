@@ -4,6 +4,8 @@
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
 
 namespace morvelin::testing {
 namespace {
@@ -132,7 +134,7 @@ TEST_F(ExtendedForm, FileRoundTripAndFormDetection) {
     ASSERT_EQ(Read(kSmallProgram), 6);
     const std::string p = Path("prog.ndx");
     ASSERT_TRUE(WriteProgramFile(p, *program));
-    const std::string bytes = ReadAll(p);
+    const std::string bytes = ReadFile(p);
     bool zero = false;
     for (size_t i = 0; i < 10; ++i) zero |= bytes[i] == 0;
     EXPECT_TRUE(zero);
@@ -141,7 +143,7 @@ TEST_F(ExtendedForm, FileRoundTripAndFormDetection) {
     EXPECT_EQ(back.m_Path, ToUpperAscii(p));
     EXPECT_EQ(ProgramText(back), Text());
     ASSERT_TRUE(WriteProgramFile(p, back));
-    EXPECT_EQ(ReadAll(p), bytes);
+    EXPECT_EQ(ReadFile(p), bytes);
 }
 
 // ---- hand-made files ----
@@ -251,10 +253,8 @@ INSTANTIATE_TEST_SUITE_P(V, HandMadeVersions, ::testing::Values(1, 2, 3));
 
 TEST_F(ExtendedForm, VersionAboveThreeIsRefused) {
     EXPECT_FALSE(ReadProgramArchive(HandMade(db, 3, Lie::Version4), "v4.ndx", *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "File Version # (4) is too high");
-    EXPECT_EQ(ui.boxes[0].caption, "Cannot load file");
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    ASSERT_TRUE(
+        ExpectOneBox(ui, "File Version # (4) is too high", "Cannot load file", BoxIcon::Error));
     // The modules read stay, without references.
     ASSERT_EQ(program->Count(), 3u);
     EXPECT_EQ(program->At(1)->FieldAt(2)->source(), nullptr);
@@ -262,9 +262,7 @@ TEST_F(ExtendedForm, VersionAboveThreeIsRefused) {
 
 TEST_F(ExtendedForm, UnknownOperatorNameIsReportedAndReadingGoesOn) {
     ASSERT_TRUE(ReadProgramArchive(HandMade(db, 2, Lie::UnknownOperator), "u.ndx", *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "NOPE");
-    EXPECT_EQ(ui.boxes[0].caption, "Cannot find module in dbase");
+    ASSERT_TRUE(ExpectOneBox(ui, "NOPE", "Cannot find module in dbase"));
     EXPECT_EQ(M(1)->m_Operator, nullptr);
     EXPECT_EQ(F("adc", "out_right")->source(), F("adc", "null"));
 }
@@ -273,9 +271,7 @@ class LyingArchive : public NodrelTest, public ::testing::WithParamInterface<Lie
 
 TEST_P(LyingArchive, IsAnArchiveErrorNotACrash) {
     EXPECT_FALSE(ReadProgramArchive(HandMade(db, 3, GetParam()), "lie.ndx", *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "lie.ndx");
-    EXPECT_EQ(ui.boxes[0].caption, "Problem loading file");
+    ASSERT_TRUE(ExpectOneBox(ui, "lie.ndx", "Problem loading file"));
     // Whatever was linked is counted exactly, so tearing down is safe.
     for (const ModuleField* f : AllFields(*program)) EXPECT_EQ(f->m_FanOut, f->dependents().size());
 }
@@ -349,12 +345,12 @@ TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
     ASSERT_EQ(Read(kSmallProgram), 6);
     const std::string p = Path("keep.ndx");
     ASSERT_TRUE(WriteProgramFile(p, *program));
-    const std::string before = ReadAll(p);
+    const std::string before = ReadFile(p);
     F("mix", "in2")->m_RepeatIndex = 255;
     EXPECT_FALSE(WriteProgramFile(p, *program));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].caption, "Cannot save file");
-    EXPECT_EQ(ReadAll(p), before);
+    EXPECT_EQ(ReadFile(p), before);
     // No temporary file is left behind.
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir))

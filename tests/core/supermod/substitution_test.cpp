@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/scripted_ui.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin {
+using namespace morvelin::testing;
 namespace {
 
 Substitutions Pair(int i, const std::string& key, const std::string& repl, bool on = true) {
@@ -77,9 +79,7 @@ TEST(Substitution, EmptyKeyIsRefusedWithItsBox) {
     EXPECT_TRUE(CheckSubstitutionKeys(s.keys));
     s.keys[2].clear();
     EXPECT_FALSE(CheckSubstitutionKeys(s.keys));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Key string has zero length");
-    EXPECT_EQ(ui.boxes[0].caption, "Bad substitution string");
+    ASSERT_TRUE(ExpectOneBox(ui, "Key string has zero length", "Bad substitution string"));
 }
 
 }  // namespace
