@@ -6,6 +6,7 @@
 #include "tests/core/nodrel/nodrel_fixture.h"
 #include "tests/support/box_checks.h"
 #include "tests/support/files.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin::testing {
 namespace {
@@ -267,6 +268,20 @@ TEST_F(ExtendedForm, UnknownOperatorNameIsReportedAndReadingGoesOn) {
     EXPECT_EQ(F("adc", "out_right")->source(), F("adc", "null"));
 }
 
+const char* LieName(Lie lie) {
+    switch (lie) {
+    case Lie::None: return "None";
+    case Lie::SourceModule: return "SourceModule";
+    case Lie::SourceField: return "SourceField";
+    case Lie::Entry: return "Entry";
+    case Lie::RepeatField: return "RepeatField";
+    case Lie::Version4: return "Version4";
+    case Lie::UnknownOperator: return "UnknownOperator";
+    }
+    return "Unknown";
+}
+void PrintTo(Lie lie, std::ostream* os) { *os << LieName(lie); }
+
 class LyingArchive : public NodrelTest, public ::testing::WithParamInterface<Lie> {};
 
 TEST_P(LyingArchive, IsAnArchiveErrorNotACrash) {
@@ -278,7 +293,10 @@ TEST_P(LyingArchive, IsAnArchiveErrorNotACrash) {
 
 INSTANTIATE_TEST_SUITE_P(Lies, LyingArchive,
                          ::testing::Values(Lie::SourceModule, Lie::SourceField, Lie::Entry,
-                                           Lie::RepeatField));
+                                           Lie::RepeatField),
+                         [](const ::testing::TestParamInfo<Lie>& info) {
+                             return std::string(LieName(info.param));
+                         });
 
 TEST_F(ExtendedForm, EveryTruncationFailsCleanly) {
     ASSERT_EQ(Read(std::string(kSmallProgram) + ";Ss=GROUP 1 G g\r\nKNOB kk 1\r\n"), 7);

@@ -7,6 +7,7 @@
 #include "tests/core/nodrel/nodrel_fixture.h"
 #include "tests/support/box_checks.h"
 #include "tests/support/files.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin::testing {
 namespace {
@@ -230,6 +231,7 @@ TEST_F(PlainForm, UnresolvedReferencesAreReportedAndKept) {
 struct QuoteCase {
     std::string in, out;
 };
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << "[" << c.in << "]"; }
 class Quoting : public ::testing::TestWithParam<QuoteCase> {};
 TEST_P(Quoting, FileForm) { EXPECT_EQ(QuoteFieldText(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Table, Quoting,
@@ -238,7 +240,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Quoting,
                                            QuoteCase{"\"q\"", "\"q\""}, QuoteCase{"x", "\"x\""},
                                            QuoteCase{"\"open", "\"open\""},
                                            QuoteCase{"say \"hi\" now", "\"say 'hi' now\""},
-                                           QuoteCase{"\"", "\"'\""}));
+                                           QuoteCase{"\"", "\"'\""}),
+                         [](const ::testing::TestParamInfo<QuoteCase>& info) {
+                             return std::to_string(info.index) + "_" + NamePart(info.param.in);
+                         });
 
 TEST_F(PlainForm, ValuesThatWouldBreakTheLineAreMadeSafe) {
     ASSERT_EQ(Read(kSmallProgram), 6);

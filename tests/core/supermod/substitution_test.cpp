@@ -4,6 +4,7 @@
 
 #include "core/ui/scripted_ui.h"
 #include "tests/support/box_checks.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin {
 using namespace morvelin::testing;
@@ -23,6 +24,8 @@ struct SubCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const SubCase& c, std::ostream* os) { *os << c.name; }
 
 class SubstitutionCases : public ::testing::TestWithParam<SubCase> {};
 
@@ -49,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{"KeyAtEndPartial", Pair(0, "^12", "Q"), "a^1", "a^1"},
                       SubCase{"LaterPairSeesEarlierResult", Chained(), "^1", "7"},
                       SubCase{"EmptyKeyIgnored", Pair(0, "", "Q"), "abc", "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST(Substitution, DefaultKeysAreCaretDigits) {
     Substitutions s;
