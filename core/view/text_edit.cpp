@@ -97,7 +97,7 @@ EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::stri
         std::string value = typed;
         if (!value.empty() && value.front() == ';') value.erase(0, 1);
         if (value == field.value()) return EditResult::Unchanged;
-        CurrentHistory current(history);
+        HistoryScope current(history ? history : CurrentUndoGroup());
         ChangeText(field, value);
         return EditResult::Applied;
     }
