@@ -8,6 +8,7 @@
 #include "core/comms/sysex_codec.h"
 #include "core/comms/sysex_link.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/caption_box.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
@@ -18,6 +19,11 @@ namespace morvelin {
 std::string TooLongText(std::size_t size, std::size_t limit) {
     return "The text is " + std::to_string(size) + " bytes long; the Vortan takes at most " +
            std::to_string(limit) + ". Nothing was sent.";
+}
+
+bool ConfirmGet(bool documentModified) {
+    if (!documentModified) return true;
+    return CaptionBox(kLoadingFromMidiCaption, kChangesLostText, true) == BoxAnswer::Yes;
 }
 
 int GetProgram(SysexLink& link, ReplyTarget* target) {

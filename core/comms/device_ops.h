@@ -21,6 +21,9 @@ inline constexpr std::size_t kMaxSendText = 63999;
 // The text of the box that refuses a program or text beyond the buffer.
 std::string TooLongText(std::size_t size, std::size_t limit);
 
+// Before Get: on a modified document the question "Loading file from
+// MIDI" (it can be switched off); false when the user answered No.
+bool ConfirmGet(bool documentModified);
 // Get: code 11, reply expected, the reply to `target`.
 int GetProgram(SysexLink& link, ReplyTarget* target);
 // Send: the program as plain Nodrel text with code 8 ([Quentara]
