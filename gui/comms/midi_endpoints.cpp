@@ -2,6 +2,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -20,6 +21,10 @@ const char* const kClientName = "Morvelin";
 RtMidi::Api ChosenApi() {
     static RtMidi::Api api = [] {
         for (RtMidi::Api a : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+            // Without the sequencer device ALSA cannot open; trying only
+            // fills the terminal with its complaints.
+            if (a == RtMidi::LINUX_ALSA && !QFileInfo::exists(QStringLiteral("/dev/snd/seq")))
+                continue;
             try {
                 RtMidiOut probe(a, kClientName);
                 if (probe.getCurrentApi() == a) return a;
