@@ -52,7 +52,11 @@ public:
         dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        WriteFile(path("MORVELIN.INI"), settings);
+        // The device link writes to a file unless a test chooses another
+        // transport, so no test meets the first start's Comms Type dialog.
+        const bool hasTransport = settings.find("CommName") != std::string::npos;
+        WriteFile(path("MORVELIN.INI"),
+                  hasTransport ? settings : "[Drivers]\nCommName=2\n" + settings);
         SetSettingsPath(path("MORVELIN.INI"));
         SetProgramFolder(MORVELIN_BINARY_DIR);
         WriteFile(path("demo.ndr"), kDemoProgram);
