@@ -19,6 +19,7 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
@@ -97,7 +98,8 @@ bool ParseOptions(const std::vector<std::string>& args, bool allowChannels, Opti
 // [Mode] maxChannels (unless given), then the pass-through operators.
 bool LoadDatabase(NdrDbase& db, const Options& o) {
     const std::string path = o.database.empty() ? DatabaseFileName().path : o.database;
-    const int channels = o.channels >= 0 ? o.channels : ReadIntSetting("Mode", "maxChannels", 0);
+    const int channels =
+        o.channels >= 0 ? o.channels : ReadIntSetting(kModeSection, kMaxChannelsKey, 0);
     if (!db.LoadDatabase(path, channels) || db.OperatorCount() == 0) {
         PrintError(path + ": " +
                    (db.LastError().empty() ? "cannot read the module database" : db.LastError()));

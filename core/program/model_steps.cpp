@@ -82,10 +82,11 @@ public:
         Module* m = m_Module.get();
         ModuleField* f = m_Field.get();
         if (!m || !f) return;
-        const bool owned = f->owner() == m;
-        if (!m->RemoveField(f)) return;
+        if (m->FieldIndex(f) < 0) return;
+        // The added field ends with the step's undoing when the module
+        // owned it.
+        std::unique_ptr<ModuleField> added = m->TakeField(f);
         m->m_LayoutDirty = 1;
-        if (owned) delete f;
     }
     void ForgetObject(const void* object) override {
         if (m_Field.refersTo(object)) m_Field.reset();

@@ -184,7 +184,10 @@ ModuleField* SModule::NameField() const {
 void SModule::DropNameField() {
     if (ModuleField* f = NameField()) {
         m_Fields.erase(m_Fields.begin());
-        delete f;
+        // Ends here; the enclosing lists are not rebuilt, as the
+        // destructor calls this while the enclosing SuperModule may be
+        // going too.
+        std::unique_ptr<ModuleField> dropped = Disown(f);
     }
     m_NameEntry.reset();
 }
@@ -265,28 +268,29 @@ void SModule::TransformText(std::string& text) const {
         ApplySubstitutions(text, m_Subs);
 }
 
-bool SModule::InsertFieldAfter(ModuleField* existing, ModuleField* added) {
+bool SModule::InsertFieldAfter(ModuleField* existing, std::unique_ptr<ModuleField>& added) {
     if (!existing || !added) return false;
     auto it = std::find(m_Fields.begin(), m_Fields.end(), existing);
     if (it == m_Fields.end()) return false;
     if (existing->owner() == this) return Module::InsertFieldAfter(existing, added);
     Module* child = ChildHolding(existing->owner());
     if (!child) return false;
-    m_Fields.insert(it + 1, added);
+    ModuleField* raw = added.get();
+    m_Fields.insert(it + 1, raw);
     if (!child->InsertFieldAfter(existing, added)) {
-        m_Fields.erase(std::find(m_Fields.begin(), m_Fields.end(), added));
+        m_Fields.erase(std::find(m_Fields.begin(), m_Fields.end(), raw));
         return false;
     }
     return true;
 }
 
-bool SModule::RemoveField(ModuleField* field) {
+std::unique_ptr<ModuleField> SModule::TakeField(ModuleField* field) {
     auto it = std::find(m_Fields.begin(), m_Fields.end(), field);
-    if (it == m_Fields.end()) return false;
-    if (field->owner() == this) return Module::RemoveField(field);
+    if (it == m_Fields.end()) return nullptr;
+    if (Owns(field)) return Module::TakeField(field);
     m_Fields.erase(it);
-    if (Module* child = ChildHolding(field->owner())) child->RemoveField(field);
-    return true;
+    if (Module* child = ChildHolding(field->owner())) return child->TakeField(field);
+    return nullptr;
 }
 
 void SModule::CollectModules(std::vector<Module*>& out) {
