@@ -120,6 +120,8 @@ public:
     void Create(GridSurface* surface, const std::string& name);
     // Writes the column widths when there are any (the grid's destruction).
     void Destroy();
+    // The window is going: nothing is painted any more.
+    void Detach() { m_Surface = nullptr; }
     void SetClientSize(int width, int height);
     const std::string& Name() const { return m_Name; }
 

@@ -10,7 +10,7 @@
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 
 namespace morvelin {

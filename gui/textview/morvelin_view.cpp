@@ -32,6 +32,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
 
@@ -87,12 +88,17 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setAutoFillBackground(true);
 
     m_Bubble = new BubbleWind(viewport());
+    m_Spec = new SpecDialog(this, this);
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
 }
 
 CMorvelinView::~CMorvelinView() {
     m_BubbleTimer.stop();
+    // The display commits an open edit into this view's program: it goes
+    // while the view still stands.
+    delete m_Spec;
+    m_Spec = nullptr;
     if (m_Editor) m_Editor->removeEventFilter(this);
     m_Font.Save();
     if (m_Document) m_Document->RemoveView(this);
@@ -171,7 +177,36 @@ void CMorvelinView::InvalidateSelection(bool) {
     for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
 }
 
+void CMorvelinView::RefreshSpecifierDisplay() {
+    if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
+}
+
+void CMorvelinView::SpecValueChanged(bool modified) {
+    InvalidateSelection();
+    if (Module* first = m_Selection.First()) {
+        if (m_Selection.Count() != 1 || m_Selection.SelectedField())
+            m_Selection.SelectModule(first, 0);
+    }
+    if (modified) m_Document->SetModifiedFlag(true);
+    repaintDocument();
+    selectionTouched();
+}
+
+void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
+    if (!field) return;
+    InvalidateSelection();
+    m_Selection.SetProgram(m_Document->Program());
+    m_Selection.SelectField(field);
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+    if (action == 3) DoubleClickSelection();
+}
+
+void CMorvelinView::SpecActivated() { SetCurrentUndoGroup(m_Document->UndoHistory()); }
+
 void CMorvelinView::selectionTouched() {
+    RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
@@ -295,10 +330,16 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CMorvelinView::DoubleClickSelection() {
     ModuleField* f = m_Selection.SelectedField();
     if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
+        // A module alone: an external control opens its *remote* dialog,
+        // any other module the specifier display.
         EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(cmd::kEditRemote);
+        if (CanEditRemote(ctx)) {
+            OnCommand(cmd::kEditRemote);
+        } else if (m_Selection.First() && m_Spec) {
+            RefreshSpecifierDisplay();
+            if (!m_Spec->isVisible()) m_Spec->show();
+            m_Spec->raise();
+        }
         return;
     }
     if (f->m_Flags & kFieldExternal) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/supermod/smodule.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "editors_fixture.h"
 
 namespace morvelin::testing {
