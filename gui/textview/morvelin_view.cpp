@@ -32,6 +32,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/editors/module_specific.h"
 #include "gui/editors/spec_dialog.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
@@ -571,7 +572,7 @@ QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificText(m_Selection),
+        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
@@ -683,6 +684,18 @@ bool CMorvelinView::runEditCommand(int id) {
 bool CMorvelinView::OnCommand(int id) {
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
+    case cmd::kModuleSpecific: {
+        CommitFieldEdit();
+        Module* m = m_Selection.First();
+        if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
+        SetCurrentUndoGroup(m_Document->UndoHistory());
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+        selectionTouched();
+        return true;
+    }
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
@@ -727,6 +740,12 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     switch (id) {
+    case cmd::kModuleSpecific: {
+        const std::string text = ModuleSpecificMenuText(m_Selection);
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Module Specific..") : toQ(text);
+        return true;
+    }
     case cmd::kFileSave:
         // In a program view Save is offered while there is something to save.
         st.enabled = m_Document->IsModified();
