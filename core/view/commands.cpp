@@ -43,6 +43,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kDeleteRepeatingField, "Delete Repeating Field\tDel", "Remove the selected field's repeat", nullptr, nullptr, 0, kMenuEdit},
         {kSelectAll, "Select All", "Select every module", nullptr, nullptr, sep, kMenuEdit},
         {kHideField, "Hide Field\tAlt+H", "Hide or show the selected connection", nullptr, nullptr, 0, kMenuEdit},
+        {kModuleSpecific, "Module Specific..", "Open the editor of the selected module's table or text", nullptr, nullptr, sep, kMenuEdit},
         {kSetTitleAuthor, "Set title,author", "Edit the program's title and author", nullptr, nullptr, sep, kMenuEdit},
         {kRemoveConstants, "remove C_CONSTANTs", "Write constant values into the inputs they feed", nullptr, nullptr, 0, kMenuEdit},
         {kReOrder, "re-Order", "Change module ordering for best signal flow", nullptr, nullptr, 0, kMenuEdit},

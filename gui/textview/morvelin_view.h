@@ -14,6 +14,7 @@
 #include "core/view/module_selection.h"
 #include "core/view/text_layout.h"
 #include "gui/app/command_target.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/textview/nscroll_view.h"
 
 class QLineEdit;
@@ -25,7 +26,7 @@ class CMorvelinDoc;
 class BubbleWind;
 class ModuleField;
 
-class CMorvelinView : public NScrollView, public CommandTarget {
+class CMorvelinView : public NScrollView, public CommandTarget, public SpecViewHost {
     Q_OBJECT
 public:
     explicit CMorvelinView(CMorvelinDoc* doc, QWidget* parent = nullptr);
@@ -63,6 +64,16 @@ public:
     // The pop-up menu for the current selection (built from the mask table;
     // commands this build does not have are left out).
     QMenu* BuildContextMenu(QWidget* parent);
+
+    // The view's specifier display (created hidden with the view).
+    SpecDialog* SpecifierDisplay() const { return m_Spec; }
+    // Hands the selection and the program to the specifier display.
+    void RefreshSpecifierDisplay();
+
+    // SpecViewHost
+    void SpecValueChanged(bool modified) override;
+    void SpecPointAt(int action, ModuleField* field) override;
+    void SpecActivated() override;
 
     // CommandTarget
     bool OnCommand(int id) override;
@@ -129,6 +140,8 @@ private:
     QPoint m_PrevMouse;
     std::string m_LastStatus;
     bool m_FirstUpdate = true;
+
+    SpecDialog* m_Spec = nullptr;
 
     // In-place editor.
     QLineEdit* m_Editor = nullptr;

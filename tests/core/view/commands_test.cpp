@@ -70,6 +70,8 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           kSelectAll,
           kHideField,
           S,
+          kModuleSpecific,
+          S,
           kSetTitleAuthor,
           kRemoveConstants,
           kReOrder}},
