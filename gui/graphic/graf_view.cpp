@@ -10,7 +10,6 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 
-#include "core/edit/edit_command_ids.h"
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
 #include "core/program/caption_box.h"
@@ -19,11 +18,12 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/context_menu.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/prefs/qt_prefs.h"
+#include "gui/textview/bubble_wind.h"
 
 namespace morvelin {
 
@@ -607,7 +607,7 @@ bool GrafView::OnCommand(int id) {
         CMorvelinView::OnCommand(id);
         GetDocument()->UpdateAllViews(this);
         return true;
-    case editcmd::kDeleteKey:
+    case cmd::kDeleteKey:
         if (Selection().SelectedField()) return deleteAtConnector();
         CMorvelinView::OnCommand(id);
         RecomputeLayout();
