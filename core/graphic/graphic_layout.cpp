@@ -20,6 +20,9 @@ std::string FieldName(const ModuleField& f) {
     return f.m_Entry ? f.m_Entry->FieldText(AttributeCode::NAME) : std::string();
 }
 
+// The name as the user reads it: a repeated field's index filled in.
+std::string ShownName(const ModuleField& f) { return FieldAttribute(f, AttributeCode::NAME); }
+
 bool NamedIgnoringCase(const ModuleField& f, const char* name) {
     return FoldCase(FieldName(f)) == name;
 }
@@ -71,7 +74,7 @@ std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& saved,
             } else {
                 save(idx, r.top);
             }
-            boxes.push_back(IoBox{f, r, FieldName(*f) + " >", ConnKind::Signal});
+            boxes.push_back(IoBox{f, r, ShownName(*f) + " >", ConnKind::Signal});
             ++iSrc;
             srcBottom = std::max(srcBottom, int(r.bottom));
             rightEdge = std::max(rightEdge, int(r.right));
@@ -88,7 +91,7 @@ std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& saved,
                     r.bottom = int16_t(top + kIoBoxHeight);
                 }
             }
-            boxes.push_back(IoBox{f, r, SinkLabel(FieldName(*f)), ConnKind::Signal});
+            boxes.push_back(IoBox{f, r, SinkLabel(ShownName(*f)), ConnKind::Signal});
             ++iSnk;
             snkBottom = std::max(snkBottom, int(r.bottom));
             rightEdge = std::max(rightEdge, int(r.right));
@@ -358,7 +361,8 @@ Rect16 ModulesBounds(const std::vector<Module*>& modules, uint16_t showFlags, co
     bool any = false;
     for (Module* m : modules) {
         if (m != head) {
-            if (LayoutModule(showFlags, *m) == 0) continue;
+            // An unplaced module has no box yet (the paint places it).
+            if (m->m_Box.width() != kS || LayoutModule(showFlags, *m) == 0) continue;
             PlaceConnectors(*m);
             Unite(r, any, m->m_Box);
         }

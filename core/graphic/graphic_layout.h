@@ -118,7 +118,8 @@ std::vector<Module*> ModulesInside(const GraphicLayout& layout, const LRect& are
 
 // The bounding rectangle of the modules (laid out with the show flags)
 // with the rectangles of the fields each owns directly; for the head
-// module only its fields. Empty (all 0) when none has rows.
+// module only its fields. Unplaced modules are left out. Empty (all 0)
+// when none has rows.
 Rect16 ModulesBounds(const std::vector<Module*>& modules, uint16_t showFlags, const Module* head);
 
 }  // namespace morvelin

@@ -114,7 +114,11 @@ void GrafView::RecomputeLayout() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
     SetGlobalVisibilityLevel(uint8_t(GetDocument()->NestingLevel()));
-    for (Module* m : p->modules()) LayoutModule(p->m_ShowFlags, *m);
+    // Unplaced modules are laid out by the next paint, which also places
+    // them; laying them out here would pile them up where their empty box
+    // stands.
+    for (Module* m : p->modules())
+        if (m->m_Box.width() == kS) LayoutModule(p->m_ShowFlags, *m);
     m_RedoLayout = true;
     dropLayout();
     viewport()->update();
