@@ -75,7 +75,11 @@ inline constexpr int kCtrlA                = 32794;  // Ctrl+A (accelerator)
 inline constexpr int kViewAsNodrel    = 32785;
 inline constexpr int kViewAsText      = 32786;
 inline constexpr int kViewAsGraphic   = 32787;
+inline constexpr int kShowAudio       = 32788;
+inline constexpr int kShowControl     = 32789;
+inline constexpr int kShowMisc        = 32790;
 inline constexpr int kReposition      = 32791;
+inline constexpr int kShowUnconnects  = 32797;
 inline constexpr int kZoomIn          = 32792;
 inline constexpr int kZoomOut         = 32793;
 inline constexpr int kFont            = 32796;
@@ -88,6 +92,8 @@ inline constexpr int kShowLineNumbers = 32851;
 // menus; these are ours.
 inline constexpr int kAlignTop        = 32870;
 inline constexpr int kAlignLeft       = 32871;
+// File ▸ Export Picture... (ours).
+inline constexpr int kExportPicture   = 32872;
 
 // Midi and Preferences.
 inline constexpr int kMidiSend         = 32771;
@@ -132,6 +138,7 @@ enum MenuId : unsigned {
     kMenuHelp = 1u << 10,
     kMenuFrameMidi = 1u << 11,
     kMenuFramePrefs = 1u << 12,
+    kMenuAlign = 1u << 13,  // a submenu of kMenuView
 };
 
 enum CommandFlag : unsigned {

@@ -204,6 +204,8 @@ void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
 
 void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
 
+void CMorvelinView::ModelChanged() { viewport()->update(); }
+
 void CMorvelinView::selectionTouched() {
     RefreshSpecifierDisplay();
     emit selectionChanged();
@@ -212,7 +214,7 @@ void CMorvelinView::selectionTouched() {
 }
 
 void CMorvelinView::repaintDocument() {
-    viewport()->update();
+    ModelChanged();
     m_Document->UpdateAllViews(this);
 }
 
@@ -235,18 +237,22 @@ void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
 void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
-        m_ButtonDown = true;
-        m_PressPos = event->position().toPoint();
-        m_ModulesBeforePress.clear();
-        for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
-        m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
-        m_PressTime = event->timestamp();
-        m_HavePressTime = true;
+        rememberPress(event);
         leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
         event->accept();
         return;
     }
     NScrollView::mousePressEvent(event);
+}
+
+void CMorvelinView::rememberPress(QMouseEvent* event) {
+    m_ButtonDown = true;
+    m_PressPos = event->position().toPoint();
+    m_ModulesBeforePress.clear();
+    for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
+    m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
+    m_PressTime = event->timestamp();
+    m_HavePressTime = true;
 }
 
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
@@ -356,10 +362,14 @@ void CMorvelinView::DoubleClickSelection() {
     }
 }
 
+LRect CMorvelinView::FieldEditArea(ModuleField* field) {
+    buildLayout();
+    return m_Layout.FieldRect(field);
+}
+
 void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     if (!field) return;
-    buildLayout();
-    const LRect fr = m_Layout.FieldRect(field);
+    const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
     const std::string value = field->value();
@@ -549,14 +559,14 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
+QMenu* CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificMenuText(m_Selection),
+        BuildContextMenuItems(viewMask, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
