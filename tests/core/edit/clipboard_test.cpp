@@ -195,6 +195,45 @@ TEST_F(EditTest, PastingAWholeProgramAsksThenReplacesAndClearsTheHistory) {
     EXPECT_TRUE(d->doc.IsModified());
 }
 
+TEST_F(EditTest, AWholeProgramPastedOverOneModuleAsksButOverHeadAndTailDoesNot) {
+    const std::string pasted =
+        "HEADM adc \"Pasted\" t flt-out adc-null\r\nFILT flt adc-left 300 1 x\r\nTAIL tail\r\n";
+    // Head, one module, tail: the one module would be lost, so it asks.
+    Load("HEADM adc t t k-out adc-null\r\nKNOB k 1\r\nTAIL tail\r\n");
+    EditContext x = ctx();
+    ui.clipText = pasted;
+    ui.answer(BoxAnswer::No);
+    EXPECT_FALSE(Paste(x));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().text, kPasteProgramQuestion);
+    EXPECT_EQ(Names(), "adc k tail");
+    // Only head and tail: nothing is lost, nothing is asked.
+    ui.boxes.clear();
+    d = std::make_unique<EditDoc>(db);
+    Load("HEADM adc t t adc-null adc-null\r\nTAIL tail\r\n");
+    EditContext y = ctx();
+    ASSERT_TRUE(Paste(y));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Names(), "adc flt tail");
+}
+
+TEST_F(EditTest, CopyingOnlyTheHeadAndTheTailPutsTextButNoBlock) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectModule(d->program.m_Head, 0);
+    d->selection.SelectModule(d->program.m_Tail, kKeyControl);
+    ASSERT_TRUE(Copy(x));
+    EXPECT_TRUE(ui.boxes.empty());
+    std::string lines;
+    d->program.m_Head->WriteText(lines);
+    lines += "\r\n";
+    d->program.m_Tail->WriteText(lines);
+    lines += "\r\n";
+    EXPECT_EQ(ui.clipText, lines);
+    EXPECT_EQ(ui.clipFormat, "");
+    EXPECT_EQ(ui.clipData, "");
+}
+
 TEST_F(EditTest, CutDeletesWhatItCopied) {
     Load(kEditProgram);
     EditContext x = ctx();

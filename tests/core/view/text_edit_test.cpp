@@ -42,6 +42,18 @@ TEST_F(ViewTest, MoveOntoItselfAndOntoTheTail) {
     selection.SelectModule(M("del"), kKeyControl);
     EXPECT_EQ(MoveModulesOnto(*program, selection, M("tail"), history.get()), MoveResult::Moved);
     EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "filt", "mix", "k1", "del", "tail"}));
+    // Every module but the head and the tail, in selection order: nothing
+    // is left between them to anchor on but the head.
+    selection.SelectModule(M("mix"), 0);
+    selection.SelectModule(M("k1"), kKeyControl);
+    selection.SelectModule(M("del"), kKeyControl);
+    selection.SelectModule(M("filt"), kKeyControl);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("tail"), history.get()), MoveResult::Moved);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "mix", "k1", "del", "filt", "tail"}));
+    EXPECT_EQ(program->m_Head, M("adc"));
+    EXPECT_EQ(program->m_Tail, M("tail"));
+    history->UndoSteps(1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "filt", "mix", "k1", "del", "tail"}));
     // The head and the tail themselves never move.
     selection.SelectModule(M("adc"), 0);
     selection.SelectModule(M("tail"), kKeyControl);
