@@ -28,6 +28,30 @@ void RememberedFolder::Chosen(const std::string& path) {
     if (!folder.empty()) m_Value = folder;
 }
 
+std::optional<std::string> ChooseRememberedOpenFile(const std::string& key,
+                                                    const std::string& title,
+                                                    const std::vector<FileFilter>& filters) {
+    RememberedFolder folder(key);
+    std::optional<std::string> path = ui().chooseOpenFile(title, folder.Folder(), filters);
+    if (path) folder.Chosen(*path);
+    return path;
+}
+
+std::optional<std::string> ChooseRememberedSaveFile(const std::string& key,
+                                                    const std::string& title,
+                                                    const std::string& fileName,
+                                                    const std::vector<FileFilter>& filters,
+                                                    const std::string& defaultExtension) {
+    RememberedFolder folder(key);
+    std::string offered = fileName;
+    if (!folder.Folder().empty() && std::filesystem::path(fileName).parent_path().empty())
+        offered = (std::filesystem::path(folder.Folder()) / fileName).string();
+    std::optional<std::string> path =
+        ui().chooseSaveFile(title, offered, filters, defaultExtension);
+    if (path) folder.Chosen(*path);
+    return path;
+}
+
 namespace {
 
 // One number of the stored form: blanks, an optional sign and the leading

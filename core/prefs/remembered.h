@@ -7,10 +7,12 @@
 // a rectangle as "left,top,right,bottom" in screen coordinates.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/program/rect16.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 
@@ -52,6 +54,19 @@ private:
     std::string m_Key;
     std::string m_Value;
 };
+
+// The remembering file dialogs: every file dialog with a [Pallisk] key
+// goes through these. The open chooser starts in the remembered folder;
+// the save chooser is offered `fileName` in that folder (a `fileName`
+// with a folder of its own keeps it). A confirmed choice is remembered.
+std::optional<std::string> ChooseRememberedOpenFile(const std::string& key,
+                                                    const std::string& title,
+                                                    const std::vector<FileFilter>& filters);
+std::optional<std::string> ChooseRememberedSaveFile(const std::string& key,
+                                                    const std::string& title,
+                                                    const std::string& fileName,
+                                                    const std::vector<FileFilter>& filters,
+                                                    const std::string& defaultExtension);
 
 // The stored form of a rectangle: four decimal numbers separated by ",".
 // Missing or non-numeric numbers count as 0; each is cut to 16 bits.
@@ -113,6 +128,9 @@ public:
 
     // Writes the rectangle to [Pallisk] key now (also done on destruction).
     void Store() const;
+    // Forgets the key: nothing more is written (a window that was never
+    // shown has no rectangle of its own to keep).
+    void Detach() { m_Key.clear(); }
 
 private:
     std::string m_Key;

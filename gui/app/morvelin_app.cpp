@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "core/app/database_file.h"
+#include "core/app/recovery_store.h"
 #include "core/edit/text_writeback.h"
+#include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/view/command_ids.h"
@@ -213,16 +215,7 @@ void CMorvelinApp::OnFileOpen() {
     for (const DocTemplate& t : m_Templates)
         filters.push_back({fromQ(t.filterName()), "*" + fromQ(t.filterExtension())});
     filters.push_back({"All Files (*.*)", "*"});
-    // Start in the folder of the program opened last.
-    std::string folder;
-    for (const QString& f : m_RecentFiles) {
-        const QFileInfo info(f);
-        if (info.isAbsolute() && info.dir().exists()) {
-            folder = pathFromQ(info.absolutePath());
-            break;
-        }
-    }
-    const std::optional<std::string> path = ui().chooseOpenFile("Open", folder, filters);
+    const std::optional<std::string> path = ChooseRememberedOpenFile(kOpenFileKey, "Open", filters);
     if (path) OpenDocumentFile(pathToQ(*path));
 }
 

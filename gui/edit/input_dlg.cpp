@@ -6,19 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMoveEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "gui/app/qt_ui.h"
-#include "gui/edit/dialog_placement.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
-
-namespace {
-constexpr const char* kPlacementKey = "InputDlg";
-}
 
 InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
     : QDialog(parent), m_Choice(program, field) {
@@ -80,7 +74,7 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
         m_Choice.SetValueText(fromQ(t));
         m_Ok->setEnabled(m_Choice.OkEnabled());
     });
-    RestorePlacement(this, kPlacementKey);
+    new WindowPlacement(this, kInputDlgKey);
 }
 
 void InputDlg::sourceChanged(int row) {
@@ -112,21 +106,6 @@ void InputDlg::accept() {
     if (m_Choice.ShowValue()) m_Choice.SetValueText(fromQ(m_Value->text()));
     if (!m_Choice.Accept()) return;
     QDialog::accept();
-}
-
-void InputDlg::done(int result) {
-    StorePlacement(this, kPlacementKey);
-    QDialog::done(result);
-}
-
-void InputDlg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
-}
-
-void InputDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
 }
 
 }  // namespace morvelin

@@ -7,23 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMoveEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/module.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/dialog_placement.h"
 #include "gui/edit/module_help_window.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
-
-namespace {
-constexpr const char* kPlacementKey = "OpDialog";
-}
 
 OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
     setObjectName(QStringLiteral("OpDialog"));
@@ -70,7 +64,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    RestorePlacement(this, kPlacementKey);
+    new WindowPlacement(this, kOpDialogKey);
 }
 
 OpDialog::~OpDialog() = default;
@@ -101,21 +95,6 @@ void OpDialog::accept() {
     m_Number = n;
     m_Chosen = m_Choice.Accept(m_Operators->currentRow());
     QDialog::accept();
-}
-
-void OpDialog::done(int result) {
-    StorePlacement(this, kPlacementKey);
-    QDialog::done(result);
-}
-
-void OpDialog::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
-}
-
-void OpDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {

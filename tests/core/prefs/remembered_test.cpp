@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
 
 namespace morvelin {
 namespace {
@@ -77,6 +78,26 @@ TEST_F(RememberedTest, FolderOfPathKeepsTheRoot) {
     f.Chosen("/x/y.ndx");
     f.Chosen("y.ndx");
     EXPECT_EQ(f.Folder(), "/x");
+}
+
+TEST_F(RememberedTest, RememberingChoosersStartWhereTheLastChoiceWas) {
+    ScriptedUi ui;
+    ui.openAnswers = {std::string("/progs/live/LIVE.NDX"), std::nullopt};
+    ui.saveAnswers = {std::string("/lib/parts/chorus.ndx"), std::nullopt};
+    EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileKey, "Open", {}), "/progs/live/LIVE.NDX");
+    EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileKey, "Open", {}), std::nullopt);  // cancelled
+    ASSERT_EQ(ui.openFolders.size(), 2u);
+    EXPECT_EQ(ui.openFolders[0], "");
+    EXPECT_EQ(ui.openFolders[1], "/progs/live");
+    EXPECT_EQ(stored(kOpenFileKey), "/progs/live");
+
+    EXPECT_TRUE(ChooseRememberedSaveFile(kSmodSaveKey, "Save", "chorus.ndx", {}, "ndx"));
+    EXPECT_FALSE(ChooseRememberedSaveFile(kSmodSaveKey, "Save", "flanger.ndx", {}, "ndx"));
+    ASSERT_EQ(ui.savePaths.size(), 2u);
+    EXPECT_EQ(ui.savePaths[0], "chorus.ndx");
+    EXPECT_EQ(ui.savePaths[1], "/lib/parts/flanger.ndx");
+    EXPECT_EQ(stored(kSmodSaveKey), "/lib/parts");
+    EXPECT_EQ(stored(kOpenFileKey), "/progs/live");
 }
 
 TEST_F(RememberedTest, StoredRectangleForms) {
