@@ -56,6 +56,8 @@ CMorvelinApp::~CMorvelinApp() {
     }
     m_Documents.clear();
     m_MainFrame.reset();
+    // A clean end: this run's copies and its session go.
+    m_Recovery.reset();
     m_Ui.reset();
     if (g_App == this) g_App = nullptr;
 }
@@ -106,6 +108,19 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     // 9. Show the frame (it accepts dropped files).
     m_MainFrame->show();
 
+    // Unsaved work of an earlier run that ended abnormally, then the
+    // autosave of this run's modified documents.
+    m_Recovery = std::make_unique<RecoveryStore>();
+    if (!m_Recovery->Begin()) m_Recovery.reset();
+    OfferRecovery();
+    const int seconds = ReadIntSetting(kAutosaveSection, kAutosaveKey, kDefaultAutosaveSeconds);
+    if (m_Recovery && seconds > 0) {
+        m_AutosaveTimer.setInterval(seconds * 1000);
+        connect(&m_AutosaveTimer, &QTimer::timeout, this, &CMorvelinApp::AutosaveNow,
+                Qt::UniqueConnection);
+        m_AutosaveTimer.start();
+    }
+
     // 10. Clean the stored recent-file list, and the list in memory with
     //     it (it would otherwise write the entries back at exit).
     CleanRecentFileSettings();
@@ -116,6 +131,43 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 }
 
 void CMorvelinApp::ExitInstance() { SaveRecentFileList(); }
+
+void CMorvelinApp::AutosaveNow() {
+    if (!m_Recovery) return;
+    for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
+}
+
+void CMorvelinApp::OfferRecovery() {
+    if (!m_Recovery) return;
+    const std::vector<RecoveryEntry> found = m_Recovery->ClaimOrphans();
+    if (found.empty()) {
+        m_Recovery->ReleaseClaimed();
+        return;
+    }
+    const BoxAnswer a = ui().messageBox(RecoveryQuestion(found), kRecoverCaption, BoxIcon::Question,
+                                        BoxButtons::YesNo);
+    for (const RecoveryEntry& e : found) {
+        if (a != BoxAnswer::Yes) {
+            m_Recovery->Discard(e);
+            continue;
+        }
+        CMorvelinDoc* doc = newDocumentObject();
+        if (!doc->OnOpenDocument(e.copyPath)) {
+            // The reader said why; the copy is kept aside for the user.
+            DocumentClosed(doc);
+            m_Recovery->SetAside(e);
+            continue;
+        }
+        // Titled like the original and changed, so Save writes the
+        // original file; its copy now belongs to this run.
+        doc->SetPathName(e.originalPath, false);
+        doc->SetModifiedFlag(true);
+        CreateView(doc);
+        doc->UpdateRecoveryCopy(*m_Recovery);
+        if (doc->HasRecoveryCopy()) m_Recovery->Discard(e);
+    }
+    m_Recovery->ReleaseClaimed();
+}
 
 bool CMorvelinApp::EnsureDatabase(bool showMessage) {
     if (!m_MainFrame) return false;
