@@ -30,8 +30,6 @@
 namespace morvelin {
 
 inline constexpr const char* kRecoverCaption = "Recover unsaved work";
-inline constexpr const char* kAutosaveSection = "Mode";
-inline constexpr const char* kAutosaveKey = "AutosaveSeconds";
 inline constexpr int kDefaultAutosaveSeconds = 60;
 
 // $XDG_STATE_HOME/morvelin/recovery or ~/.local/state/morvelin/recovery.

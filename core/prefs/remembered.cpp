@@ -19,9 +19,9 @@ std::string FolderOfPath(const std::string& path) {
 }
 
 RememberedFolder::RememberedFolder(std::string key)
-    : m_Key(std::move(key)), m_Value(ReadTextSetting(kRememberSection, m_Key, "")) {}
+    : m_Key(std::move(key)), m_Value(ReadTextSetting(kPlacementSection, m_Key, "")) {}
 
-RememberedFolder::~RememberedFolder() { WriteTextSetting(kRememberSection, m_Key, m_Value); }
+RememberedFolder::~RememberedFolder() { WriteTextSetting(kPlacementSection, m_Key, m_Value); }
 
 void RememberedFolder::Chosen(const std::string& path) {
     const std::string folder = FolderOfPath(path);
@@ -144,7 +144,7 @@ RememberedPlacement::~RememberedPlacement() {
 bool RememberedPlacement::Attach(const std::string& key, const Rect16& windowRect,
                                  const std::vector<Rect16>& screens) {
     m_Key = key;
-    m_Rect = ParsePlacement(ReadTextSetting(kRememberSection, key, ""));
+    m_Rect = ParsePlacement(ReadTextSetting(kPlacementSection, key, ""));
     if (m_Rect.isEmpty()) {
         m_Rect = windowRect;
         return false;
@@ -174,7 +174,7 @@ Rect16 RememberedPlacement::AnchoredRect(const Anchored& a, const Rect16& contro
 }
 
 void RememberedPlacement::Store() const {
-    if (Attached()) WriteTextSetting(kRememberSection, m_Key, FormatPlacement(m_Rect));
+    if (Attached()) WriteTextSetting(kPlacementSection, m_Key, FormatPlacement(m_Rect));
 }
 
 }  // namespace morvelin

@@ -12,22 +12,10 @@
 #include <vector>
 
 #include "core/program/rect16.h"
+#include "core/settings/setting_names.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
-
-inline constexpr const char* kRememberSection = "Pallisk";
-
-// Folder keys.
-inline constexpr const char* kOpenFileKey = "OpenFile";
-inline constexpr const char* kBinaryOpenKey = "BinaryOpen";
-inline constexpr const char* kSmodCreateKey = "Smodcreate";
-inline constexpr const char* kSmodSaveKey = "Smodsave";
-// Placement keys.
-inline constexpr const char* kInputDlgKey = "InputDlg";
-inline constexpr const char* kOpDialogKey = "OpDialog";
-inline constexpr const char* kTextDialogKey = "TextDialog";
-inline constexpr const char* kSpecDialogKey = "SpecDialog";
 
 // The folder part of a chosen path, without a trailing separator; the
 // root folder stays "/" (removing its separator would forget it).

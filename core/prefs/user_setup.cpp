@@ -5,6 +5,7 @@
 
 #include "core/app/database_file.h"
 #include "core/program/caption_box.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 
 namespace morvelin {
@@ -13,10 +14,10 @@ namespace {
 
 // clang-format off
 constexpr std::array<UserOptionDef, kUserOptionCount> kOptions = {{
-    {"3D Dialogs",              1117, "Mode",     "Use3D",          true},
-    {"local Vortan error msgs", 1119, "Quentara", "ErrorsOnScreen", false},
-    {"2 channel only",          1131, "Quentara", "OldHead",        true},
-    {"System Window Colour",    1132, "Display",  "SysBackColour",  true},
+    {"3D Dialogs",              1117, kModeSection,     kUse3DKey,          true},
+    {"local Vortan error msgs", 1119, kQuentaraSection, kErrorsOnScreenKey, false},
+    {"2 channel only",          1131, kQuentaraSection, kOldHeadKey,        true},
+    {"System Window Colour",    1132, kDisplaySection,  kSysBackColourKey,  true},
 }};
 // clang-format on
 

@@ -16,15 +16,16 @@
 #include "core/edit/text_writeback.h"
 #include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/document_rules.h"
-#include "gui/app/about_dialog.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -33,7 +34,6 @@ static void initResources() { Q_INIT_RESOURCE(morvelin); }
 namespace morvelin {
 
 namespace {
-constexpr const char* kModeSection = "Mode";
 CMorvelinApp* g_App = nullptr;
 }  // namespace
 
@@ -69,9 +69,9 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 
     // 1. The 3-D look is a setting of its own: kept and passed on, but the
     //    platform style draws the dialogs either way.
-    m_Use3D = ReadIntSetting(kModeSection, "Use3D", 0);
-    m_TextOnly = ReadIntSetting(kModeSection, "TextOnly", 0);
-    m_ViewText = ReadIntSetting(kModeSection, "ViewText", 0);
+    m_Use3D = ReadIntSetting(kModeSection, kUse3DKey, 0);
+    m_TextOnly = ReadIntSetting(kModeSection, kTextOnlyKey, 0);
+    m_ViewText = ReadIntSetting(kModeSection, kViewTextKey, 0);
 
     // 2. Dialog colours: a light grey background with black text.
     QPalette pal = QApplication::palette();
@@ -113,7 +113,7 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     m_Recovery = std::make_unique<RecoveryStore>();
     if (!m_Recovery->Begin()) m_Recovery.reset();
     OfferRecovery();
-    const int seconds = ReadIntSetting(kAutosaveSection, kAutosaveKey, kDefaultAutosaveSeconds);
+    const int seconds = ReadIntSetting(kModeSection, kAutosaveSecondsKey, kDefaultAutosaveSeconds);
     if (m_Recovery && seconds > 0) {
         m_AutosaveTimer.setInterval(seconds * 1000);
         connect(&m_AutosaveTimer, &QTimer::timeout, this, &CMorvelinApp::AutosaveNow,
@@ -267,7 +267,8 @@ void CMorvelinApp::OnFileOpen() {
     for (const DocTemplate& t : m_Templates)
         filters.push_back({fromQ(t.filterName()), "*" + fromQ(t.filterExtension())});
     filters.push_back({"All Files (*.*)", "*"});
-    const std::optional<std::string> path = ChooseRememberedOpenFile(kOpenFileKey, "Open", filters);
+    const std::optional<std::string> path =
+        ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", filters);
     if (path) OpenDocumentFile(pathToQ(*path));
 }
 
@@ -351,7 +352,8 @@ void CMorvelinApp::RemoveFromRecentFileList(int index) {
 void CMorvelinApp::LoadRecentFileList() {
     m_RecentFiles.clear();
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        const std::string f = ReadTextSetting(kRecentFileSection, "File" + std::to_string(i), "");
+        const std::string f =
+            ReadTextSetting(kRecentFileSection, kRecentFileKeyPrefix + std::to_string(i), "");
         if (!f.empty()) m_RecentFiles << pathToQ(f);
     }
 }
@@ -359,7 +361,7 @@ void CMorvelinApp::LoadRecentFileList() {
 void CMorvelinApp::SaveRecentFileList() const {
     for (int i = 0; i < kRecentFileCount; ++i) {
         const QString f = i < m_RecentFiles.size() ? m_RecentFiles[i] : QString();
-        const std::string key = "File" + std::to_string(i + 1);
+        const std::string key = kRecentFileKeyPrefix + std::to_string(i + 1);
         // An empty list leaves no keys behind that it did not have.
         if (f.isEmpty() && ReadTextSetting(kRecentFileSection, key, "").empty()) continue;
         WriteTextSetting(kRecentFileSection, key, pathFromQ(f));

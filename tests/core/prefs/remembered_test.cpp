@@ -30,38 +30,38 @@ protected:
         fs::remove(m_Path);
     }
     static std::string stored(const char* key) {
-        return ReadTextSetting(kRememberSection, key, "<none>");
+        return ReadTextSetting(kPlacementSection, key, "<none>");
     }
     std::string m_Path;
 };
 
 TEST_F(RememberedTest, FolderOfAChosenFileIsRememberedAcrossDialogs) {
     {
-        RememberedFolder f(kOpenFileKey);
+        RememberedFolder f(kOpenFileFolderKey);
         EXPECT_EQ(f.Folder(), "");
         f.Chosen("/home/me/progs/LIVE.NDX");
         EXPECT_EQ(f.Folder(), "/home/me/progs");
     }
-    EXPECT_EQ(stored(kOpenFileKey), "/home/me/progs");
+    EXPECT_EQ(stored(kOpenFileFolderKey), "/home/me/progs");
     // The next dialog (and the next run, which reads the same file) starts
     // there; another key keeps its own folder.
-    RememberedFolder again(kOpenFileKey);
+    RememberedFolder again(kOpenFileFolderKey);
     EXPECT_EQ(again.Folder(), "/home/me/progs");
-    RememberedFolder other(kSmodSaveKey);
+    RememberedFolder other(kSmodSaveFolderKey);
     EXPECT_EQ(other.Folder(), "");
 }
 
 TEST_F(RememberedTest, CancelWritesTheUnchangedFolderAndAGoneFolderIsHandedOn) {
-    WriteTextSetting(kRememberSection, kBinaryOpenKey, "/no/such/drive/dumps");
+    WriteTextSetting(kPlacementSection, kBinaryOpenFolderKey, "/no/such/drive/dumps");
     {
-        RememberedFolder f(kBinaryOpenKey);
+        RememberedFolder f(kBinaryOpenFolderKey);
         EXPECT_EQ(f.Folder(), "/no/such/drive/dumps");
     }
-    EXPECT_EQ(stored(kBinaryOpenKey), "/no/such/drive/dumps");
+    EXPECT_EQ(stored(kBinaryOpenFolderKey), "/no/such/drive/dumps");
     {
-        RememberedFolder f(kSmodCreateKey);  // nothing remembered, cancelled
+        RememberedFolder f(kSmodCreateFolderKey);  // nothing remembered, cancelled
     }
-    EXPECT_EQ(stored(kSmodCreateKey), "");
+    EXPECT_EQ(stored(kSmodCreateFolderKey), "");
 }
 
 TEST_F(RememberedTest, FolderOfPathKeepsTheRoot) {
@@ -74,7 +74,7 @@ TEST_F(RememberedTest, FolderOfPathKeepsTheRoot) {
     };
     for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
     // A choice without a folder leaves the remembered one.
-    RememberedFolder f(kOpenFileKey);
+    RememberedFolder f(kOpenFileFolderKey);
     f.Chosen("/x/y.ndx");
     f.Chosen("y.ndx");
     EXPECT_EQ(f.Folder(), "/x");
@@ -84,20 +84,20 @@ TEST_F(RememberedTest, RememberingChoosersStartWhereTheLastChoiceWas) {
     ScriptedUi ui;
     ui.openAnswers = {std::string("/progs/live/LIVE.NDX"), std::nullopt};
     ui.saveAnswers = {std::string("/lib/parts/chorus.ndx"), std::nullopt};
-    EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileKey, "Open", {}), "/progs/live/LIVE.NDX");
-    EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileKey, "Open", {}), std::nullopt);  // cancelled
+    EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", {}), "/progs/live/LIVE.NDX");
+    EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", {}), std::nullopt);  // cancelled
     ASSERT_EQ(ui.openFolders.size(), 2u);
     EXPECT_EQ(ui.openFolders[0], "");
     EXPECT_EQ(ui.openFolders[1], "/progs/live");
-    EXPECT_EQ(stored(kOpenFileKey), "/progs/live");
+    EXPECT_EQ(stored(kOpenFileFolderKey), "/progs/live");
 
-    EXPECT_TRUE(ChooseRememberedSaveFile(kSmodSaveKey, "Save", "chorus.ndx", {}, "ndx"));
-    EXPECT_FALSE(ChooseRememberedSaveFile(kSmodSaveKey, "Save", "flanger.ndx", {}, "ndx"));
+    EXPECT_TRUE(ChooseRememberedSaveFile(kSmodSaveFolderKey, "Save", "chorus.ndx", {}, "ndx"));
+    EXPECT_FALSE(ChooseRememberedSaveFile(kSmodSaveFolderKey, "Save", "flanger.ndx", {}, "ndx"));
     ASSERT_EQ(ui.savePaths.size(), 2u);
     EXPECT_EQ(ui.savePaths[0], "chorus.ndx");
     EXPECT_EQ(ui.savePaths[1], "/lib/parts/flanger.ndx");
-    EXPECT_EQ(stored(kSmodSaveKey), "/lib/parts");
-    EXPECT_EQ(stored(kOpenFileKey), "/progs/live");
+    EXPECT_EQ(stored(kSmodSaveFolderKey), "/lib/parts");
+    EXPECT_EQ(stored(kOpenFileFolderKey), "/progs/live");
 }
 
 TEST_F(RememberedTest, StoredRectangleForms) {
@@ -124,32 +124,32 @@ TEST_F(RememberedTest, StoredRectangleForms) {
 TEST_F(RememberedTest, EmptyRectangleTakesTheWindowsAndIsStoredOnClose) {
     for (const char* storedText : {"", "0,0,0,0", "100,100,100,300", "50,50,40,90"}) {
         SCOPED_TRACE(storedText);
-        WriteTextSetting(kRememberSection, kOpDialogKey, storedText);
+        WriteTextSetting(kPlacementSection, kOpDialogPlacementKey, storedText);
         {
             RememberedPlacement p;
-            EXPECT_FALSE(p.Attach(kOpDialogKey, {30, 40, 330, 240}));
+            EXPECT_FALSE(p.Attach(kOpDialogPlacementKey, {30, 40, 330, 240}));
             EXPECT_EQ(p.Rectangle(), (Rect16{30, 40, 330, 240}));
         }
-        EXPECT_EQ(stored(kOpDialogKey), "30,40,330,240");
+        EXPECT_EQ(stored(kOpDialogPlacementKey), "30,40,330,240");
     }
 }
 
 TEST_F(RememberedTest, RememberedRectangleIsAppliedAndFollowsTheWindow) {
-    WriteTextSetting(kRememberSection, kInputDlgKey, "200,150,600,450");
+    WriteTextSetting(kPlacementSection, kInputDlgPlacementKey, "200,150,600,450");
     {
         RememberedPlacement p;
-        EXPECT_TRUE(p.Attach(kInputDlgKey, {0, 0, 100, 100}, {{0, 0, 1600, 1000}}));
+        EXPECT_TRUE(p.Attach(kInputDlgPlacementKey, {0, 0, 100, 100}, {{0, 0, 1600, 1000}}));
         EXPECT_EQ(p.Rectangle(), (Rect16{200, 150, 600, 450}));
         p.WindowChanged({210, 160, 700, 560});
     }
-    EXPECT_EQ(stored(kInputDlgKey), "210,160,700,560");
+    EXPECT_EQ(stored(kInputDlgPlacementKey), "210,160,700,560");
     // Not attached: nothing follows and nothing is written.
     {
         RememberedPlacement p;
         p.WindowChanged({1, 1, 5, 5});
         EXPECT_FALSE(p.Attached());
     }
-    EXPECT_EQ(stored(kTextDialogKey), "<none>");
+    EXPECT_EQ(stored(kTextDialogPlacementKey), "<none>");
 }
 
 TEST_F(RememberedTest, OffScreenRectangleMovesOntoTheNearestScreen) {
@@ -187,9 +187,9 @@ TEST_F(RememberedTest, OffScreenRectangleMovesOntoTheNearestScreen) {
     for (const auto& c : cases) EXPECT_EQ(PlaceOnScreens(c.rect, c.screens), c.expected) << c.name;
 
     // Attach moves a stored rectangle from a monitor that is gone.
-    WriteTextSetting(kRememberSection, kSpecDialogKey, "3000,200,3400,500");
+    WriteTextSetting(kPlacementSection, kSpecDialogPlacementKey, "3000,200,3400,500");
     RememberedPlacement p;
-    EXPECT_TRUE(p.Attach(kSpecDialogKey, {}, {{0, 0, 1600, 1000}}));
+    EXPECT_TRUE(p.Attach(kSpecDialogPlacementKey, {}, {{0, 0, 1600, 1000}}));
     EXPECT_EQ(p.Rectangle(), (Rect16{1200, 200, 1600, 500}));
 }
 

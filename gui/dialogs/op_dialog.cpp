@@ -1,4 +1,4 @@
-#include "gui/edit/op_dialog.h"
+#include "gui/dialogs/op_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,9 +12,10 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/module.h"
+#include "core/settings/setting_names.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/module_help_window.h"
+#include "gui/dialogs/module_help_window.h"
 #include "gui/prefs/window_placement.h"
 
 namespace morvelin {
@@ -64,7 +65,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    new WindowPlacement(this, kOpDialogKey);
+    new WindowPlacement(this, kOpDialogPlacementKey);
 }
 
 OpDialog::~OpDialog() = default;

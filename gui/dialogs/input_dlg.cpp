@@ -1,4 +1,4 @@
-#include "gui/edit/input_dlg.h"
+#include "gui/dialogs/input_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/settings/setting_names.h"
 #include "gui/app/qt_ui.h"
 #include "gui/prefs/window_placement.h"
 
@@ -74,7 +75,7 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
         m_Choice.SetValueText(fromQ(t));
         m_Ok->setEnabled(m_Choice.OkEnabled());
     });
-    new WindowPlacement(this, kInputDlgKey);
+    new WindowPlacement(this, kInputDlgPlacementKey);
 }
 
 void InputDlg::sourceChanged(int row) {
