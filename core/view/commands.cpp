@@ -72,6 +72,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kAddRemote, "Add *remote*", "Add an external control to a knob or fader", nullptr, nullptr, 0, kMenuMidi},
 
         // Preferences.
+        {kUserConfig, "User Config", "Set the options and the drawing colours", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
         {kHighSampleRates, "High Samp Rates", "Allow sample rates above 50 kHz", nullptr, nullptr, check, kMenuPrefs},
         {kNormalSampleRates, "Normal Samp Rates", "Sample rates up to 50 kHz", nullptr, nullptr, check, kMenuPrefs},
 
@@ -102,6 +103,7 @@ const std::vector<MenuInfo>& MenuTable() {
         {kMenuFrameFile, "&File",        nullptr,            kMenuNone},
         {kMenuFrameView, "&View",        nullptr,            kMenuNone},
         {kMenuFrameHelp, "&Help",        nullptr,            kMenuNone},
+        {kMenuFramePrefs, "&Preferences", nullptr,           kMenuNone},
         {kMenuFile,      "&File",        nullptr,            kMenuNone},
         {kMenuEdit,      "&Edit",        "EditMenu",         kMenuNone},
         {kMenuView,      "&View",        "ViewMenu",         kMenuNone},
@@ -122,7 +124,8 @@ const MenuInfo* FindMenuInfo(MenuId id) {
 }
 
 const std::vector<MenuId>& FrameMenuBar() {
-    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameHelp};
+    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFramePrefs,
+                                            kMenuFrameHelp};
     return bar;
 }
 

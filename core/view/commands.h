@@ -93,6 +93,7 @@ inline constexpr int kAlignLeft       = 32871;
 inline constexpr int kSequenceEnable   = 32811;
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
+inline constexpr int kUserConfig       = 32840;
 inline constexpr int kHighSampleRates  = 32853;
 inline constexpr int kNormalSampleRates = 32854;
 // clang-format on
@@ -120,6 +121,7 @@ enum MenuId : unsigned {
     kMenuPrefs = 1u << 8,
     kMenuWindow = 1u << 9,
     kMenuHelp = 1u << 10,
+    kMenuFramePrefs = 1u << 11,
 };
 
 enum CommandFlag : unsigned {

@@ -27,6 +27,7 @@
 #include "gui/app/text_frame.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
+#include "gui/prefs/user_setup_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }
@@ -389,6 +390,11 @@ bool CMorvelinApp::OnCommand(int id) {
     case cmd::kAppExit:
         if (m_MainFrame) m_MainFrame->close();
         return true;
+    case cmd::kUserConfig: {
+        UserSetupDialog dlg(m_MainFrame.get());
+        dlg.exec();
+        return true;
+    }
     case cmd::kAppAbout: {
         AboutDialog dlg(m_MainFrame.get());
         dlg.exec();
@@ -403,6 +409,7 @@ bool CMorvelinApp::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileNew:
     case cmd::kFileOpen:
     case cmd::kAppExit:
+    case cmd::kUserConfig:
     case cmd::kAppAbout: st.enabled = true; return true;
     default: return false;
     }

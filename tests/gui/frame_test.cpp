@@ -87,7 +87,7 @@ private slots:
         f.frame()->RouteCommand(cmd::kFileClose);
         QApplication::processEvents();
         QVERIFY(f.app->Documents().empty());
-        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Help"}));
+        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Preferences", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("FILE")),
                  (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));

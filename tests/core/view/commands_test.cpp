@@ -79,6 +79,8 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
          {kViewAsNodrel, kViewAsText, kUndoTree, S, kShowLineNumbers, kFont, zoom, kRedraw, S,
           kViewToolbar, kViewStatusBar}},
         {kMenuZoom, {kZoomIn, kZoomOut}},
+        {kMenuFramePrefs, {kUserConfig}},
+        {kMenuPrefs, {kUserConfig, kHighSampleRates, kNormalSampleRates}},
         {kMenuWindow, {kWindowNew, kWindowCascade, kWindowTileHorz, kNextPane}},
         {kMenuFrameHelp, {kContextHelp, S, kAppAbout}},
         {kMenuHelp, {kOnModules, kContextHelp, S, kAppAbout}},
