@@ -80,6 +80,9 @@ const std::vector<CommandInfo>& CommandTable() {
         {kViewToolbar, "&Toolbar", nullptr, nullptr, nullptr, check | sep, kBothView},
         {kViewStatusBar, "&Status Bar", nullptr, nullptr, nullptr, check, kBothView},
 
+        // Preferences ▸ User Config stands first in both Preferences menus.
+        {kUserConfig, "User Config", "Set the options and the drawing colours", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
+
         // Midi. Config stands in the frame's Midi menu and the program's
         // Preferences menu; its text becomes the transport's ("MIDI config").
         {kMidiConfig, "Config", "Set up the transport to the Vortan", nullptr, nullptr, 0, kMenuFrameMidi | kMenuPrefs},

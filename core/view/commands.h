@@ -109,6 +109,7 @@ inline constexpr int kSendUserFiles    = 32846;
 inline constexpr int kSendSetup        = 32847;
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
+inline constexpr int kUserConfig       = 32840;
 inline constexpr int kHighSampleRates  = 32853;
 inline constexpr int kNormalSampleRates = 32854;
 // clang-format on

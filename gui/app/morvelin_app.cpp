@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "core/app/database_file.h"
+#include "core/app/recovery_store.h"
 #include "core/edit/text_writeback.h"
+#include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
@@ -26,6 +28,7 @@
 #include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/graphic/graf_view.h"
+#include "gui/prefs/user_setup_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }
@@ -55,6 +58,8 @@ CMorvelinApp::~CMorvelinApp() {
     }
     m_Documents.clear();
     m_MainFrame.reset();
+    // A clean end: this run's copies and its session go.
+    m_Recovery.reset();
     m_Ui.reset();
     if (g_App == this) g_App = nullptr;
 }
@@ -105,6 +110,19 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     // 9. Show the frame (it accepts dropped files).
     m_MainFrame->show();
 
+    // Unsaved work of an earlier run that ended abnormally, then the
+    // autosave of this run's modified documents.
+    m_Recovery = std::make_unique<RecoveryStore>();
+    if (!m_Recovery->Begin()) m_Recovery.reset();
+    OfferRecovery();
+    const int seconds = ReadIntSetting(kModeSection, kAutosaveSecondsKey, kDefaultAutosaveSeconds);
+    if (m_Recovery && seconds > 0) {
+        m_AutosaveTimer.setInterval(seconds * 1000);
+        connect(&m_AutosaveTimer, &QTimer::timeout, this, &CMorvelinApp::AutosaveNow,
+                Qt::UniqueConnection);
+        m_AutosaveTimer.start();
+    }
+
     // 10. Clean the stored recent-file list, and the list in memory with
     //     it (it would otherwise write the entries back at exit).
     CleanRecentFileSettings();
@@ -115,6 +133,43 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 }
 
 void CMorvelinApp::ExitInstance() { SaveRecentFileList(); }
+
+void CMorvelinApp::AutosaveNow() {
+    if (!m_Recovery) return;
+    for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
+}
+
+void CMorvelinApp::OfferRecovery() {
+    if (!m_Recovery) return;
+    const std::vector<RecoveryEntry> found = m_Recovery->ClaimOrphans();
+    if (found.empty()) {
+        m_Recovery->ReleaseClaimed();
+        return;
+    }
+    const BoxAnswer a = ui().messageBox(RecoveryQuestion(found), kRecoverCaption, BoxIcon::Question,
+                                        BoxButtons::YesNo);
+    for (const RecoveryEntry& e : found) {
+        if (a != BoxAnswer::Yes) {
+            m_Recovery->Discard(e);
+            continue;
+        }
+        CMorvelinDoc* doc = newDocumentObject();
+        if (!doc->OnOpenDocument(e.copyPath)) {
+            // The reader said why; the copy is kept aside for the user.
+            DocumentClosed(doc);
+            m_Recovery->SetAside(e);
+            continue;
+        }
+        // Titled like the original and changed, so Save writes the
+        // original file; its copy now belongs to this run.
+        doc->SetPathName(e.originalPath, false);
+        doc->SetModifiedFlag(true);
+        CreateView(doc);
+        doc->UpdateRecoveryCopy(*m_Recovery);
+        if (doc->HasRecoveryCopy()) m_Recovery->Discard(e);
+    }
+    m_Recovery->ReleaseClaimed();
+}
 
 bool CMorvelinApp::EnsureDatabase(bool showMessage) {
     if (!m_MainFrame) return false;
@@ -214,16 +269,8 @@ void CMorvelinApp::OnFileOpen() {
     for (const DocTemplate& t : m_Templates)
         filters.push_back({fromQ(t.filterName()), "*" + fromQ(t.filterExtension())});
     filters.push_back({"All Files (*.*)", "*"});
-    // Start in the folder of the program opened last.
-    std::string folder;
-    for (const QString& f : m_RecentFiles) {
-        const QFileInfo info(f);
-        if (info.isAbsolute() && info.dir().exists()) {
-            folder = pathFromQ(info.absolutePath());
-            break;
-        }
-    }
-    const std::optional<std::string> path = ui().chooseOpenFile("Open", folder, filters);
+    const std::optional<std::string> path =
+        ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", filters);
     if (path) OpenDocumentFile(pathToQ(*path));
 }
 
@@ -346,6 +393,11 @@ bool CMorvelinApp::OnCommand(int id) {
     case cmd::kAppExit:
         if (m_MainFrame) m_MainFrame->close();
         return true;
+    case cmd::kUserConfig: {
+        UserSetupDialog dlg(m_MainFrame.get());
+        dlg.exec();
+        return true;
+    }
     case cmd::kAppAbout: {
         AboutDialog dlg(m_MainFrame.get());
         dlg.exec();
@@ -360,6 +412,7 @@ bool CMorvelinApp::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileNew:
     case cmd::kFileOpen:
     case cmd::kAppExit:
+    case cmd::kUserConfig:
     case cmd::kAppAbout: st.enabled = true; return true;
     default: return false;
     }

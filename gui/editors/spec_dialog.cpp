@@ -6,10 +6,11 @@
 #include <QVBoxLayout>
 
 #include "core/program/module.h"
+#include "core/settings/setting_names.h"
 #include "core/view/module_selection.h"
-#include "gui/dialogs/dialog_placement.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/editors/grid_wind.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
 
@@ -61,11 +62,10 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     // Seven columns of the default width fit at first; the user's own
     // placement wins.
     resize(7 * 100 / 2 + 160, 220);
-    RestorePlacement(this, kSpecDialogName);
+    new WindowPlacement(this, kSpecDialogPlacementKey);
 }
 
 SpecDialog::~SpecDialog() {
-    if (isVisible()) StorePlacement(this, kSpecDialogName);
     // The window goes before its model, committing an open edit while the
     // view still stands.
     delete m_Grid;
@@ -75,11 +75,6 @@ SpecDialog::~SpecDialog() {
 void SpecDialog::Refresh(const ModuleSelection& selection, NdrFile* program) {
     if (m_InRequest) return;
     m_Model->Refresh(selection, program);
-}
-
-void SpecDialog::hideEvent(QHideEvent* event) {
-    StorePlacement(this, kSpecDialogName);
-    QDialog::hideEvent(event);
 }
 
 bool SpecDialog::event(QEvent* event) {
