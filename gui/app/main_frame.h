@@ -55,6 +55,9 @@ public:
     CTextFrame* ActiveTextFrame() const;
     // Shows a general text window and makes it active.
     QMdiSubWindow* AddTextWindow(CTextFrame* child);
+    // Destroys every child window (and so the views that refer to
+    // documents) without asking; documents go after their windows.
+    void DestroyChildWindows();
 
     // Adds a command to a menu of the program-document set (the menu is
     // made, before the Window menu, when that set has none of this title),

@@ -62,7 +62,7 @@ public:
 
     // The pop-up menu for the current selection (built from the mask table;
     // commands this build does not have are left out).
-    QMenu* BuildContextMenu(QWidget* parent);
+    std::unique_ptr<QMenu> BuildContextMenu(QWidget* parent);
 
     // CommandTarget
     bool OnCommand(int id) override;
