@@ -24,6 +24,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/field_attributes.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
 #include "core/view/commands.h"
@@ -37,7 +38,6 @@
 namespace morvelin {
 
 namespace {
-constexpr const char* kModeSection = "Mode";
 
 QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name),
@@ -344,9 +344,9 @@ void CMainFrame::PruneProgramMenu() {
         const char* menu;
         int id;
         const char* key;
-    } rules[] = {{"view", cmd::kViewAsText, "ViewText"},
-                 {"view", cmd::kUndoTree, "ShowUndoTree"},
-                 {"midi", cmd::kSequenceEnable, "SequenceEnable"}};
+    } rules[] = {{"view", cmd::kViewAsText, kViewTextKey},
+                 {"view", cmd::kUndoTree, kShowUndoTreeKey},
+                 {"midi", cmd::kSequenceEnable, kSequenceEnableKey}};
     for (const Rule& r : rules) {
         if (ReadIntSetting(kModeSection, r.key, 0) != 0) continue;
         for (QMenu* m : m_ProgramMenus) {

@@ -14,6 +14,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/module.h"
+#include "core/settings/setting_names.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
 #include "gui/dialogs/dialog_placement.h"
@@ -21,9 +22,7 @@
 
 namespace morvelin {
 
-namespace {
-constexpr const char* kPlacementKey = "OpDialog";
-}
+namespace {}
 
 OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
     setObjectName(QStringLiteral("OpDialog"));
@@ -70,7 +69,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    RestorePlacement(this, kPlacementKey);
+    RestorePlacement(this, kOpDialogPlacementKey);
 }
 
 OpDialog::~OpDialog() = default;
@@ -104,18 +103,18 @@ void OpDialog::accept() {
 }
 
 void OpDialog::done(int result) {
-    StorePlacement(this, kPlacementKey);
+    StorePlacement(this, kOpDialogPlacementKey);
     QDialog::done(result);
 }
 
 void OpDialog::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
+    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
 }
 
 void OpDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
+    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {

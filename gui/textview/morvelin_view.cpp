@@ -22,6 +22,7 @@
 #include "core/program/caption_box.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
 #include "core/view/commands.h"
@@ -38,8 +39,6 @@
 namespace morvelin {
 
 namespace {
-
-constexpr const char* kQuentaraSection = "Quentara";
 
 QColor toQColor(uint32_t c) { return ToQColor(c); }
 
@@ -76,7 +75,7 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
            "Click a module name or a field to select it, Shift+click to select a range, "
            "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
            "to edit it. Drag modules onto another module to move them after it."));
-    m_ShowLineNumbers = ReadIntSetting(kQuentaraSection, "LineNumbers", 0) != 0;
+    m_ShowLineNumbers = ReadIntSetting(kQuentaraSection, kLineNumbersKey, 0) != 0;
     m_Font.Load(kNodrelFontSection);
     m_Selection.SetProgram(doc->Program());
     doc->AddView(this);
@@ -104,7 +103,7 @@ QFont CMorvelinView::GetFont() const { return ToQFont(m_Font); }
 
 QColor CMorvelinView::GetBackgroundColour() const {
     if (!g_BackColourRead) {
-        g_SysBackColour = ReadIntSetting("Display", "SysBackColour", 0) != 0;
+        g_SysBackColour = ReadIntSetting(kDisplaySection, kSysBackColourKey, 0) != 0;
         g_BackColourRead = true;
     }
     return g_SysBackColour ? palette().color(QPalette::Base) : QColor(Qt::white);
@@ -162,7 +161,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
     }
     if (m_FirstUpdate) {
         m_FirstUpdate = false;
-        if (ReadIntSetting(kQuentaraSection, "bubble", 500) != 0) m_BubbleTimer.start();
+        if (ReadIntSetting(kQuentaraSection, kBubbleKey, 500) != 0) m_BubbleTimer.start();
     }
 }
 
@@ -641,7 +640,7 @@ bool CMorvelinView::OnCommand(int id) {
         return true;
     case cmd::kShowLineNumbers:
         m_ShowLineNumbers = !m_ShowLineNumbers;
-        WriteIntSetting(kQuentaraSection, "LineNumbers", m_ShowLineNumbers ? 1 : 0);
+        WriteIntSetting(kQuentaraSection, kLineNumbersKey, m_ShowLineNumbers ? 1 : 0);
         viewport()->update();
         return true;
     case cmd::kFont:
