@@ -11,9 +11,11 @@ namespace morvelin {
 DoubleClickAction DecideDoubleClick(const EditContext& ctx) {
     const ModuleField* f = ctx.selection.SelectedField();
     if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
-        return CanEditRemote(ctx) ? DoubleClickAction::kEditRemote : DoubleClickAction::kNothing;
+        // A module alone: an external control opens its *remote* dialog,
+        // any other module the specifier display.
+        if (CanEditRemote(ctx)) return DoubleClickAction::kEditRemote;
+        return ctx.selection.First() ? DoubleClickAction::kShowSpecifier
+                                     : DoubleClickAction::kNothing;
     }
     if (f->m_Flags & kFieldExternal) return DoubleClickAction::kExternalBox;
     if (IsNumericField(*f))

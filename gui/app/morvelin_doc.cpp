@@ -177,7 +177,7 @@ void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
 
 void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
     for (CMorvelinView* v : m_Views)
-        if (v != sender) v->viewport()->update();
+        if (v != sender) v->ModelChanged();
 }
 
 bool CMorvelinDoc::OnCommand(int id) {

@@ -33,6 +33,8 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/editors/module_specific.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
 
@@ -88,12 +90,17 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setAutoFillBackground(true);
 
     m_Bubble = new BubbleWind(viewport());
+    m_Spec = new SpecDialog(this, this);
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
 }
 
 CMorvelinView::~CMorvelinView() {
     m_BubbleTimer.stop();
+    // The display commits an open edit into this view's program: it goes
+    // while the view still stands.
+    delete m_Spec;
+    m_Spec = nullptr;
     if (m_Editor) m_Editor->removeEventFilter(this);
     m_Font.Save();
     if (m_Document) m_Document->RemoveView(this);
@@ -169,14 +176,45 @@ void CMorvelinView::InvalidateSelection(bool) {
     for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
 }
 
+void CMorvelinView::RefreshSpecifierDisplay() {
+    if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
+}
+
+void CMorvelinView::SpecValueChanged(bool modified) {
+    InvalidateSelection();
+    if (Module* first = m_Selection.First()) {
+        if (m_Selection.Count() != 1 || m_Selection.SelectedField())
+            m_Selection.SelectModule(first, 0);
+    }
+    if (modified) m_Document->SetModifiedFlag(true);
+    repaintDocument();
+    selectionTouched();
+}
+
+void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
+    if (!field) return;
+    InvalidateSelection();
+    m_Selection.SetProgram(m_Document->Program());
+    m_Selection.SelectField(field);
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+    if (action == 3) DoubleClickSelection();
+}
+
+void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
+
+void CMorvelinView::ModelChanged() { viewport()->update(); }
+
 void CMorvelinView::selectionTouched() {
+    RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
 }
 
 void CMorvelinView::repaintDocument() {
-    viewport()->update();
+    ModelChanged();
     m_Document->UpdateAllViews(this);
 }
 
@@ -199,18 +237,22 @@ void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
 void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
-        m_ButtonDown = true;
-        m_PressPos = event->position().toPoint();
-        m_ModulesBeforePress.clear();
-        for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
-        m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
-        m_PressTime = event->timestamp();
-        m_HavePressTime = true;
+        rememberPress(event);
         leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
         event->accept();
         return;
     }
     NScrollView::mousePressEvent(event);
+}
+
+void CMorvelinView::rememberPress(QMouseEvent* event) {
+    m_ButtonDown = true;
+    m_PressPos = event->position().toPoint();
+    m_ModulesBeforePress.clear();
+    for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
+    m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
+    m_PressTime = event->timestamp();
+    m_HavePressTime = true;
 }
 
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
@@ -296,6 +338,13 @@ void CMorvelinView::DoubleClickSelection() {
     switch (DecideDoubleClick(editContext())) {
     case DoubleClickAction::kNothing: return;
     case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kShowSpecifier:
+        if (m_Spec) {
+            RefreshSpecifierDisplay();
+            if (!m_Spec->isVisible()) m_Spec->show();
+            m_Spec->raise();
+        }
+        return;
     case DoubleClickAction::kExternalBox: showExternalBox(); return;
     case DoubleClickAction::kUseAddRepeating:
         messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
@@ -313,10 +362,14 @@ void CMorvelinView::DoubleClickSelection() {
     }
 }
 
+LRect CMorvelinView::FieldEditArea(ModuleField* field) {
+    buildLayout();
+    return m_Layout.FieldRect(field);
+}
+
 void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     if (!field) return;
-    buildLayout();
-    const LRect fr = m_Layout.FieldRect(field);
+    const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
     const std::string value = field->value();
@@ -506,14 +559,14 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent) {
+std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificText(m_Selection),
+        BuildContextMenuItems(viewMask, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
@@ -624,6 +677,17 @@ bool CMorvelinView::OnCommand(int id) {
     HistoryScope history(m_Document->UndoHistory());
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
+    case cmd::kModuleSpecific: {
+        CommitFieldEdit();
+        Module* m = m_Selection.First();
+        if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+        selectionTouched();
+        return true;
+    }
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
@@ -665,6 +729,12 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     switch (id) {
+    case cmd::kModuleSpecific: {
+        const std::string text = ModuleSpecificMenuText(m_Selection);
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Module Specific..") : toQ(text);
+        return true;
+    }
     case cmd::kFileSave:
         // In a program view Save is offered while there is something to save.
         st.enabled = m_Document->IsModified();

@@ -143,7 +143,7 @@ private slots:
         // One Undo takes all three out and the document is as it was read.
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.doc()->Program()->Count(), size_t(12));
-        QVERIFY(!f.module("delay"));
+        QVERIFY(!f.maybeModule("delay"));
         QVERIFY(!f.doc()->IsModified());
         QVERIFY(!enabled(cmd::kEditUndo));
     }
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(mixOut && f.field("rev", "inl")->source() == mixOut);
         click(f.namePos("mix"));
         key(Qt::Key_Delete);
-        QVERIFY(!f.module("mix"));
+        QVERIFY(!f.maybeModule("mix"));
         // Both reverb inputs went back to the silent source.
         QCOMPARE(f.field("rev", "inl")->source(), f.field("adc", "null"));
         QCOMPARE(f.field("rev", "inr")->source(), f.field("adc", "null"));

@@ -26,8 +26,9 @@ TEST_F(EditTest, DoubleClickOpensTheEditorOfWhatIsSelected) {
         A expected;
     } cases[] = {
         {"nm", nullptr, false, A::kEditRemote},
-        {"f1", nullptr, false, A::kNothing},
-        {"k1", nullptr, false, A::kNothing},
+        // Any other module alone: the specifier display.
+        {"f1", nullptr, false, A::kShowSpecifier},
+        {"k1", nullptr, false, A::kShowSpecifier},
         {"f1", "gain", false, A::kEditValue},
         {"f1", "label", false, A::kEditValue},
         {"f1", "opstart_name", false, A::kEditValue},

@@ -13,6 +13,7 @@
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
 #include "tests/core/program/model_fixture.h"
+#include "tests/support/box_checks.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -99,9 +100,7 @@ TEST_F(ProgramTest, NewProgramWithoutAHeadOperator) {
     NdrDbase empty;
     NdrFile p(empty);
     EXPECT_FALSE(p.LoadNew("Empty"));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "NdrFile::LoadNew");
-    EXPECT_EQ(ui.boxes[0].caption, "Out of Memory");
+    ASSERT_TRUE(ExpectOneBox(ui, "NdrFile::LoadNew", "Out of Memory"));
     EXPECT_EQ(p.Count(), 0u);
 }
 
