@@ -155,9 +155,14 @@ CMainFrame::~CMainFrame() {
     morvelin::ClearSampleMode();
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
-    if (m_MdiArea) {
-        for (QMdiSubWindow* w : m_MdiArea->subWindowList()) delete w;
-    }
+    DestroyChildWindows();
+}
+
+void CMainFrame::DestroyChildWindows() {
+    if (!m_MdiArea) return;
+    // The area owns its windows; they are destroyed now, without their
+    // close question.
+    qDeleteAll(m_MdiArea->subWindowList());
 }
 
 bool CMainFrame::Create() {

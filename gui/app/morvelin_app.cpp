@@ -53,9 +53,7 @@ CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
 
 CMorvelinApp::~CMorvelinApp() {
     // Windows go before the documents they show.
-    if (m_MainFrame) {
-        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList()) delete w;
-    }
+    if (m_MainFrame) m_MainFrame->DestroyChildWindows();
     m_Documents.clear();
     m_MainFrame.reset();
     // A clean end: this run's copies and its session go.
@@ -209,39 +207,34 @@ int CMorvelinApp::ChooseDocumentKind() {
 }
 
 CTextFrame* CMorvelinApp::NewTextDocument() {
-    auto* doc = new CTextDocument;
-    auto* frame = new CTextFrame(doc);
+    auto* frame = new CTextFrame(std::make_unique<CTextDocument>());
     m_MainFrame->AddTextWindow(frame);
     return frame;
 }
 
 CTextFrame* CMorvelinApp::OpenTextFile(const QString& path) {
-    auto* doc = new CTextDocument;
+    auto doc = std::make_unique<CTextDocument>();
     if (!doc->OnOpenDocument(pathFromQ(path))) {
-        delete doc;
         ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
         return nullptr;
     }
     AddToRecentFileList(path);
-    auto* frame = new CTextFrame(doc);
+    auto* frame = new CTextFrame(std::move(doc));
     m_MainFrame->AddTextWindow(frame);
     return frame;
 }
 
 CTextFrame* CMorvelinApp::OpenProgramAsText(CMorvelinDoc* source) {
     if (!source || !source->Program()) return nullptr;
-    auto* doc = new CTextDocument;
-    if (!doc->OpenFromProgram(source->Editing(), source->Program()->database())) {
-        delete doc;
-        return nullptr;
-    }
-    source->AttachTextDocument(doc);
-    QObject::connect(doc, &CTextDocument::programWrittenBack, source,
+    auto doc = std::make_unique<CTextDocument>();
+    if (!doc->OpenFromProgram(source->Editing(), source->Program()->database())) return nullptr;
+    source->AttachTextDocument(doc.get());
+    QObject::connect(doc.get(), &CTextDocument::programWrittenBack, source,
                      [source] { source->UpdateAllViews(nullptr); });
     // The name of a text made from a program never stays in the list.
     m_RecentFiles.removeIf(
         [](const QString& f) { return f.contains(QLatin1String(kProgramTextSaveName)); });
-    auto* frame = new CTextFrame(doc);
+    auto* frame = new CTextFrame(std::move(doc));
     m_MainFrame->AddTextWindow(frame);
     return frame;
 }
@@ -330,8 +323,7 @@ bool CMorvelinApp::SaveAllModified() {
 }
 
 void CMorvelinApp::CloseAllDocuments() {
-    if (m_MainFrame)
-        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList()) delete w;
+    if (m_MainFrame) m_MainFrame->DestroyChildWindows();
     m_Documents.clear();
 }
 

@@ -369,7 +369,7 @@ void GrafView::mouseReleaseEvent(QMouseEvent* event) {
     ModuleField* field = Selection().SelectedField();
     if (field) {
         if (ModuleField* target = m_Target.get()) {
-            SetCurrentUndoGroup(GetDocument()->UndoHistory());
+            HistoryScope history(GetDocument()->UndoHistory());
             ScopedUndoGroup group(kConnectGroup);
             if ((event->modifiers() & Qt::ControlModifier) && target->m_RepeatField) {
                 target = AddRepetitionForDrop(*target, *p);
@@ -477,13 +477,12 @@ void GrafView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this, kMaskGraphicView);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this, kMaskGraphicView);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 // --------------------------------------------------------------- commands
@@ -533,7 +532,7 @@ void GrafView::RepositionCommand() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
     if (CaptionBox(kRepositionCaption, kRepositionText, true) != BoxAnswer::Yes) return;
-    SetCurrentUndoGroup(GetDocument()->UndoHistory());
+    HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group("");
     Reposition(*p);
     GetDocument()->SetModifiedFlag(true);
@@ -562,7 +561,7 @@ bool GrafView::deleteAtConnector() {
     NdrFile* p = GetDocument()->Program();
     ModuleField* f = Selection().SelectedField();
     if (!p || !f) return false;
-    SetCurrentUndoGroup(GetDocument()->UndoHistory());
+    HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group(kDisconnectGroup);
     if (DeleteConnections(*f, *p)) {
         GetDocument()->SetModifiedFlag(true);
@@ -584,7 +583,7 @@ bool GrafView::OnCommand(int id) {
         return true;
     }
     if (id == cmd::kZoomToFit || id == cmd::kZoomSelected) {
-        SetCurrentUndoGroup(GetDocument()->UndoHistory());
+        HistoryScope history(GetDocument()->UndoHistory());
         ZoomToFit(id == cmd::kZoomSelected);
         return true;
     }

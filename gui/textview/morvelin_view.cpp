@@ -559,10 +559,10 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-QMenu* CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
+std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    auto* menu = new QMenu(parent);
+    auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
@@ -601,13 +601,12 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {

@@ -66,7 +66,7 @@ public:
 
     // The pop-up menu for the current selection (built from the mask table;
     // commands this build does not have are left out).
-    QMenu* BuildContextMenu(QWidget* parent, unsigned viewMask = 0x1);
+    std::unique_ptr<QMenu> BuildContextMenu(QWidget* parent, unsigned viewMask = 0x1);
 
     // The view's specifier display (created hidden with the view).
     SpecDialog* SpecifierDisplay() const { return m_Spec; }
