@@ -98,6 +98,13 @@ bool HasBox(const ScriptedUi& ui, const std::string& caption, const std::string&
 
 }  // namespace
 
+// The exchanges over the pseudo-terminal are paced like a slow line; on a
+// busy machine (parallel tests, CI) they take longer than the five seconds
+// QTRY waits by default.
+constexpr int kExchangeTimeoutMs = 30000;
+#define DEVICE_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kExchangeTimeoutMs)
+#define DEVICE_TRY_COMPARE(a, b) QTRY_COMPARE_WITH_TIMEOUT(a, b, kExchangeTimeoutMs)
+
 class DeviceTest : public QObject {
     Q_OBJECT
     GuiFixture f;
@@ -127,10 +134,10 @@ private slots:
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         const std::string sent = ProgramText(*f.doc()->Program());
         f.frame()->RouteCommand(cmd::kMidiSend);
-        QTRY_COMPARE(vortan->sim.ProgramText(), sent);
+        DEVICE_TRY_COMPARE(vortan->sim.ProgramText(), sent);
         // The device's code 0 answer ends the exchange.
-        QTRY_VERIFY(!f.scripted->statusTexts.empty() &&
-                    f.scripted->statusTexts.back() == "End of message");
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "End of message");
         QVERIFY(f.frame()->Action(cmd::kDisconnect));
         f.frame()->UpdateCommandStates();
         QVERIFY(f.frame()->Action(cmd::kDisconnect)->isEnabled());
@@ -141,7 +148,7 @@ private slots:
         f.frame()->RouteCommand(cmd::kMidiGet);
         QVERIFY(
             HasBox(*f.scripted, "Loading file from MIDI", "All changes will be lost. Continue ?"));
-        QTRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
+        DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
         QCOMPARE(ProgramText(*f.doc()->Program()), sent);
         QVERIFY(!f.doc()->IsModified());
         for (const ShownBox& b : f.scripted->boxes)
@@ -157,28 +164,28 @@ private slots:
         startSerial("dumps", vortan->path);
         QVERIFY(f.launch({}));
         f.frame()->RouteCommand(cmd::kGetDbase);
-        QTRY_VERIFY(HasBox(*f.scripted, "Upload Complete", "OK"));
+        DEVICE_TRY_VERIFY(HasBox(*f.scripted, "Upload Complete", "OK"));
         QCOMPARE(f.frame()->Database().OperatorCount(), vortan->sim.Database().OperatorCount());
 
         WriteFile(f.path("in.bim"), std::string("files \x80\xF7", 8));
         f.scripted->openAnswers.push_back(f.path("in.bim"));
         f.frame()->RouteCommand(cmd::kSendUserFiles);
-        QTRY_COMPARE(vortan->sim.UserFiles(), std::string("files \x80\xF7", 8));
+        DEVICE_TRY_COMPARE(vortan->sim.UserFiles(), std::string("files \x80\xF7", 8));
 
         f.scripted->saveAnswers.push_back(f.path("files.bin"));
         f.frame()->RouteCommand(cmd::kGetUserFiles);
-        QTRY_COMPARE(ReadAll(f.path("files.bin")),
-                     BuildMessage(1, kCodeUserFiles, GuardedBlock(vortan->sim.UserFiles())));
+        DEVICE_TRY_COMPARE(ReadAll(f.path("files.bin")),
+                           BuildMessage(1, kCodeUserFiles, GuardedBlock(vortan->sim.UserFiles())));
         QCOMPARE(f.scripted->offeredPaths.back(), std::string("files.bin"));
 
         vortan->sim.SetSetup("the setup");
         f.scripted->saveAnswers.push_back(f.path("nvram.bin"));
         f.frame()->RouteCommand(cmd::kGetSetup);
-        QTRY_VERIFY(!ReadAll(f.path("nvram.bin")).empty());
+        DEVICE_TRY_VERIFY(!ReadAll(f.path("nvram.bin")).empty());
         vortan->sim.SetSetup("");
         f.scripted->openAnswers.push_back(f.path("nvram.bin"));
         f.frame()->RouteCommand(cmd::kSendSetup);
-        QTRY_COMPARE(vortan->sim.Setup(), std::string("the setup"));
+        DEVICE_TRY_COMPARE(vortan->sim.Setup(), std::string("the setup"));
     }
 
     void textsAndUserObjectsFromTheDevice() {
@@ -188,14 +195,14 @@ private slots:
         // The line is opened by the first message; Get User Files opens it.
         f.scripted->saveAnswers.push_back(std::nullopt);
         f.frame()->RouteCommand(cmd::kGetUserFiles);
-        QTRY_VERIFY(!link().Busy() && !f.scripted->offeredPaths.empty());
+        DEVICE_TRY_VERIFY(!link().Busy() && !f.scripted->offeredPaths.empty());
         vortan->sim.SendText(kCodeText34, "Hello from the Vortan");
         TextDialog* w = nullptr;
-        QTRY_VERIFY((w = [] {
-                        for (QWidget* t : QApplication::topLevelWidgets())
-                            if (auto* d = qobject_cast<TextDialog*>(t)) return d;
-                        return static_cast<TextDialog*>(nullptr);
-                    }()) != nullptr);
+        DEVICE_TRY_VERIFY((w = [] {
+                              for (QWidget* t : QApplication::topLevelWidgets())
+                                  if (auto* d = qobject_cast<TextDialog*>(t)) return d;
+                              return static_cast<TextDialog*>(nullptr);
+                          }()) != nullptr);
         QCOMPARE(w->windowTitle(), QStringLiteral("MIDI Data"));
         QCOMPARE(w->Edit()->toPlainText(), QStringLiteral("Hello from the Vortan"));
         QVERIFY(w->SaveAs(f.qpath("data.txt")));
@@ -215,7 +222,7 @@ private slots:
         f.frame()->RouteCommand(cmd::kSequenceEnable);
         QVERIFY(uo->isVisible());
         vortan->sim.SendUserObject(r);
-        QTRY_COMPARE(uo->Field(5)->text(), QStringLiteral("1.5"));
+        DEVICE_TRY_COMPARE(uo->Field(5)->text(), QStringLiteral("1.5"));
         QCOMPARE(uo->Field(0)->text(), QStringLiteral("2"));
         f.frame()->RouteCommand(cmd::kSequenceEnable);
         QVERIFY(!uo->isVisible());
