@@ -30,7 +30,7 @@ BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& cap
 
 std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string& folder,
                                                       const std::vector<FileFilter>&) {
-    openFolders.push_back(folder);
+    offeredPaths.push_back(folder);
     if (openAnswers.empty()) return std::nullopt;
     auto a = openAnswers.front();
     openAnswers.pop_front();
@@ -40,7 +40,7 @@ std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const 
 std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string& path,
                                                       const std::vector<FileFilter>&,
                                                       const std::string&) {
-    savePaths.push_back(path);
+    offeredPaths.push_back(path);
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();

@@ -27,6 +27,7 @@
 #include "gui/app/text_frame.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
+#include "gui/graphic/graf_view.h"
 #include "gui/prefs/user_setup_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -309,7 +310,9 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
 }
 
 CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
-    auto* view = new CMorvelinView(doc);
+    // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise the
+    // graphic view shows them (as text while their view mode is 0).
+    CMorvelinView* view = TextOnly() ? new CMorvelinView(doc) : new GrafView(doc);
     m_MainFrame->AddChildWindow(view);
     for (CMorvelinView* v : doc->Views())
         if (auto* child = qobject_cast<CChildFrame*>(v->parentWidget())) child->UpdateTitle();

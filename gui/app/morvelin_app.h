@@ -58,8 +58,8 @@ public:
     CMainFrame* MainFrame() const { return m_MainFrame.get(); }
     const std::vector<DocTemplate>& Templates() const { return m_Templates; }
     bool Use3D() const { return m_Use3D != 0; }
-    // [Mode] TextOnly as read at start-up. The graphic view is not part of
-    // this build, so program documents open in the text view either way.
+    // [Mode] TextOnly as read at start-up: program documents open in the
+    // Nodrel text view instead of the graphic view.
     bool TextOnly() const { return m_TextOnly != 0; }
 
     // EnsureDatabase on the frame's database.

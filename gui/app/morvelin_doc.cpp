@@ -19,11 +19,7 @@
 namespace morvelin {
 
 CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
-    // The history root has no parent: it is made while no group is current.
-    UndoGroup* previous = CurrentUndoGroup();
-    SetCurrentUndoGroup(nullptr);
-    m_Undo = std::make_unique<UndoGroup>(std::string(), false);
-    SetCurrentUndoGroup(previous);
+    m_Undo = NewHistoryRoot();
     makeProgram();
 }
 
@@ -34,7 +30,8 @@ CMorvelinDoc::~CMorvelinDoc() {
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
         if (t) t->DetachProgram();
-    if (CurrentUndoGroup() == m_Undo.get()) SetCurrentUndoGroup(nullptr);
+    // Nothing records into the history that goes with the program.
+    HistoryScope closing(CurrentUndoGroup() == m_Undo.get() ? nullptr : CurrentUndoGroup());
     m_Program.reset();
     m_Undo.reset();
 }
@@ -213,7 +210,7 @@ void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
 
 void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
     for (CMorvelinView* v : m_Views)
-        if (v != sender) v->viewport()->update();
+        if (v != sender) v->ModelChanged();
 }
 
 bool CMorvelinDoc::OnCommand(int id) {

@@ -112,9 +112,9 @@ private slots:
         f.scripted->openAnswers = {f.path("demo.ndr"), std::nullopt};
         f.frame()->RouteCommand(cmd::kFileOpen);
         f.frame()->RouteCommand(cmd::kFileOpen);
-        QCOMPARE(f.scripted->openFolders.size(), size_t(2));
-        QCOMPARE(f.scripted->openFolders[0], std::string());
-        QCOMPARE(f.scripted->openFolders[1], f.dir.string());
+        QCOMPARE(f.scripted->offeredPaths.size(), size_t(2));
+        QCOMPARE(f.scripted->offeredPaths[0], std::string());
+        QCOMPARE(f.scripted->offeredPaths[1], f.dir.string());
         QCOMPARE(stored(kOpenFileFolderKey), f.dir.string());
         QCOMPARE(f.doc()->GetPathName(), f.path("demo.ndr"));
     }
