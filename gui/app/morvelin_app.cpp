@@ -134,6 +134,9 @@ void CMorvelinApp::ExitInstance() { SaveRecentFileList(); }
 
 void CMorvelinApp::AutosaveNow() {
     if (!m_Recovery) return;
+    // A modal dialog or box may stand in the middle of a command, with the
+    // program between two of its steps: the next tick takes the copy.
+    if (QApplication::activeModalWidget()) return;
     for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
 }
 

@@ -101,6 +101,8 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           kViewStatusBar}},
         {kMenuZoom, {kZoomIn, kZoomOut, kZoomToFit, kZoomSelected}},
         {kMenuAlign, {kAlignLeft, kAlignTop}},
+        {kMenuFramePrefs, {kUserConfig, kCommsType}},
+        {kMenuPrefs, {kUserConfig, kMidiConfig, kCommsType, kHighSampleRates, kNormalSampleRates}},
         {kMenuWindow, {kWindowNew, kWindowCascade, kWindowTileHorz, kNextPane}},
         {kMenuFrameHelp, {kContextHelp, S, kAppAbout}},
         {kMenuHelp, {kOnModules, kContextHelp, S, kAppAbout}},
