@@ -60,7 +60,7 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
 
     // Seven columns of the default width fit at first; the user's own
     // placement wins.
-    resize(7 * 100 / 2 + 160, 220);
+    resize(7 * 100 + 80, 240);
     RestorePlacement(this, kSpecDialogName);
 }
 
