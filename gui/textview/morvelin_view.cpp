@@ -530,6 +530,8 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
     SetCurrentUndoGroup(m_Document->UndoHistory());
+    // Each view has its own display: the one of the view in use comes up.
+    if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
