@@ -6,6 +6,7 @@ namespace {
 constexpr unsigned kBothFile = kMenuFrameFile | kMenuFile;
 constexpr unsigned kBothView = kMenuFrameView | kMenuView;
 constexpr unsigned kBothHelp = kMenuFrameHelp | kMenuHelp;
+constexpr unsigned kBothMidi = kMenuFrameMidi | kMenuMidi;
 }  // namespace
 
 const std::vector<CommandInfo>& CommandTable() {
@@ -69,10 +70,23 @@ const std::vector<CommandInfo>& CommandTable() {
         {kViewToolbar, "&Toolbar", nullptr, nullptr, nullptr, check | sep, kBothView},
         {kViewStatusBar, "&Status Bar", nullptr, nullptr, nullptr, check, kBothView},
 
-        // Midi.
+        // Midi. Config stands in the frame's Midi menu and the program's
+        // Preferences menu; its text becomes the transport's ("MIDI config").
+        {kMidiConfig, "Config", "Set up the transport to the Vortan", nullptr, nullptr, 0, kMenuFrameMidi | kMenuPrefs},
+        {kMidiGet, "&Get\tCtrl+G", "Fetch the program from the Vortan", "Ctrl+G", nullptr, 0, kMenuMidi},
+        {kMidiSend, "&Send\tCtrl+S", "Send the program to the Vortan", "Ctrl+S", nullptr, 0, kMenuMidi},
+        {kGetDbase, "Get Dbase", "Fetch the module database from the Vortan", nullptr, nullptr, 0, kMenuFrameMidi},
+        {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kMenuMidi},
+        {kSequenceEnable, "Sequence enable", "Show the user-object changes the Vortan sends", nullptr, nullptr, check, kMenuMidi},
         {kAddRemote, "Add *remote*", "Add an external control to a knob or fader", nullptr, nullptr, 0, kMenuMidi},
 
+        {kGetUserFiles, "Get User Files", "Fetch the user files of the Vortan into a file", nullptr, nullptr, sep, kBothMidi},
+        {kGetSetup, "Get Setup", "Fetch the setup of the Vortan into a file", nullptr, nullptr, 0, kBothMidi},
+        {kSendUserFiles, "Send User Files", "Send user files from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+        {kSendSetup, "Send Setup", "Send a setup from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+
         // Preferences.
+        {kCommsType, "Comms Type", "Choose MIDI, a serial line or a file for the Vortan", nullptr, nullptr, 0, kMenuFramePrefs | kMenuPrefs},
         {kHighSampleRates, "High Samp Rates", "Allow sample rates above 50 kHz", nullptr, nullptr, check, kMenuPrefs},
         {kNormalSampleRates, "Normal Samp Rates", "Sample rates up to 50 kHz", nullptr, nullptr, check, kMenuPrefs},
 
@@ -103,6 +117,8 @@ const std::vector<MenuInfo>& MenuTable() {
         {kMenuFrameFile, "&File",        nullptr,            kMenuNone},
         {kMenuFrameView, "&View",        nullptr,            kMenuNone},
         {kMenuFrameHelp, "&Help",        nullptr,            kMenuNone},
+        {kMenuFrameMidi, "&Midi",        "FrameMidiMenu",    kMenuNone},
+        {kMenuFramePrefs, "&Preferences", "FramePreferencesMenu", kMenuNone},
         {kMenuFile,      "&File",        nullptr,            kMenuNone},
         {kMenuEdit,      "&Edit",        "EditMenu",         kMenuNone},
         {kMenuView,      "&View",        "ViewMenu",         kMenuNone},
@@ -123,7 +139,8 @@ const MenuInfo* FindMenuInfo(MenuId id) {
 }
 
 const std::vector<MenuId>& FrameMenuBar() {
-    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameHelp};
+    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameMidi,
+                                            kMenuFramePrefs, kMenuFrameHelp};
     return bar;
 }
 

@@ -90,7 +90,17 @@ inline constexpr int kAlignTop        = 32870;
 inline constexpr int kAlignLeft       = 32871;
 
 // Midi and Preferences.
+inline constexpr int kMidiSend         = 32771;
+inline constexpr int kMidiGet          = 32772;
+inline constexpr int kMidiConfig       = 32784;
+inline constexpr int kGetDbase         = 32799;
 inline constexpr int kSequenceEnable   = 32811;
+inline constexpr int kCommsType        = 32841;
+inline constexpr int kDisconnect       = 32842;
+inline constexpr int kGetUserFiles     = 32844;
+inline constexpr int kGetSetup         = 32845;
+inline constexpr int kSendUserFiles    = 32846;
+inline constexpr int kSendSetup        = 32847;
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
 inline constexpr int kHighSampleRates  = 32853;
@@ -120,6 +130,8 @@ enum MenuId : unsigned {
     kMenuPrefs = 1u << 8,
     kMenuWindow = 1u << 9,
     kMenuHelp = 1u << 10,
+    kMenuFrameMidi = 1u << 11,
+    kMenuFramePrefs = 1u << 12,
 };
 
 enum CommandFlag : unsigned {

@@ -24,6 +24,7 @@ class CMorvelinApp;
 class CMorvelinDoc;
 class CMorvelinView;
 class CTextFrame;
+class DeviceController;
 class NdrDbase;
 
 inline constexpr const char* kFrameTitle = "Morvelin Windows Application";
@@ -40,6 +41,8 @@ public:
     bool Create();
 
     NdrDbase& Database() { return *m_Database; }
+    // The device link with its transport and the device commands.
+    DeviceController* Device() const { return m_Device.get(); }
     QMdiArea* MdiArea() const { return m_MdiArea; }
     // [Mode] SampleMode: read when the frame is made, written back when it
     // goes; in between the process-wide mode of the attribute expressions.
@@ -115,9 +118,12 @@ private:
     void updateWindowMenu();
     void onSubWindowActivated(QMdiSubWindow* w);
     void updateLockPanes(QKeyEvent* e);
+    bool onDeviceCommand(int id);
+    bool onUpdateDeviceCommand(int id, CommandState& state);
 
     CMorvelinApp* m_App;
     std::unique_ptr<NdrDbase> m_Database;
+    std::unique_ptr<DeviceController> m_Device;  // refers to the database: goes first
     QMdiArea* m_MdiArea = nullptr;
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;

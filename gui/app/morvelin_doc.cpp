@@ -17,11 +17,7 @@
 namespace morvelin {
 
 CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
-    // The history root has no parent: it is made while no group is current.
-    UndoGroup* previous = CurrentUndoGroup();
-    SetCurrentUndoGroup(nullptr);
-    m_Undo = std::make_unique<UndoGroup>(std::string(), false);
-    SetCurrentUndoGroup(previous);
+    m_Undo = NewHistoryRoot();
     makeProgram();
 }
 
@@ -30,7 +26,8 @@ CMorvelinDoc::~CMorvelinDoc() {
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
         if (t) t->DetachProgram();
-    if (CurrentUndoGroup() == m_Undo.get()) SetCurrentUndoGroup(nullptr);
+    // Nothing records into the history that goes with the program.
+    HistoryScope closing(CurrentUndoGroup() == m_Undo.get() ? nullptr : CurrentUndoGroup());
     m_Program.reset();
     m_Undo.reset();
 }

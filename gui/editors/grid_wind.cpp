@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "gui/app/qt_ui.h"
 
@@ -195,7 +196,16 @@ void GridWind::resizeEvent(QResizeEvent* event) {
     m_Model->SetClientSize(viewport()->width(), viewport()->height());
 }
 
+UndoGroup* GridWind::history() const { return m_History ? m_History() : CurrentUndoGroup(); }
+
+bool GridWind::event(QEvent* event) {
+    // Keys and focus changes may commit an edit.
+    HistoryScope scope(history());
+    return QAbstractScrollArea::event(event);
+}
+
 bool GridWind::viewportEvent(QEvent* event) {
+    HistoryScope scope(history());
     if (event->type() == QEvent::Resize)
         m_Model->SetClientSize(viewport()->width(), viewport()->height());
     return QAbstractScrollArea::viewportEvent(event);
@@ -234,6 +244,7 @@ void GridWind::keyPressEvent(QKeyEvent* event) {
 
 bool GridWind::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_Editor) return QAbstractScrollArea::eventFilter(watched, event);
+    HistoryScope scope(history());
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);

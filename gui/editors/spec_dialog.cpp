@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/program/module.h"
+#include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "gui/dialogs/dialog_placement.h"
 #include "gui/dialogs/module_help_window.h"
@@ -51,6 +52,7 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
     m_Grid = new GridWind(m_Model.get(), kSpecDialogName, this);
+    m_Grid->SetHistory([this] { return m_View ? m_View->SpecHistory() : nullptr; });
     layout->addWidget(m_Grid, 1);
     m_Plus->hide();
     m_Minus->hide();
@@ -66,6 +68,7 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
 
 SpecDialog::~SpecDialog() {
     if (isVisible()) StorePlacement(this, kSpecDialogName);
+    HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
     // The window goes before its model, committing an open edit while the
     // view still stands.
     delete m_Grid;
@@ -74,6 +77,8 @@ SpecDialog::~SpecDialog() {
 
 void SpecDialog::Refresh(const ModuleSelection& selection, NdrFile* program) {
     if (m_InRequest) return;
+    // A refresh commits an open edit into the view's document.
+    HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
     m_Model->Refresh(selection, program);
 }
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "core/edit/clipboard.h"
+#include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -121,11 +122,8 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    // Mode 0 is text. The graphic view is not part of this build, so a
-    // program stored in graphic mode (2) is shown as text too; its stored
-    // mode is kept.
     const NdrFile* p = m_Document->Program();
-    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    o.textMode = p && p->ShownAsText();
     return o;
 }
 
@@ -204,7 +202,9 @@ void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
     if (action == 3) DoubleClickSelection();
 }
 
-void CMorvelinView::SpecActivated() { SetCurrentUndoGroup(m_Document->UndoHistory()); }
+UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
+
+void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
 
 void CMorvelinView::selectionTouched() {
     RefreshSpecifierDisplay();
@@ -223,9 +223,9 @@ void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalTe
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
     InvalidateSelection();
     m_Selection.SetProgram(m_Document->Program());
-    m_Selection.m_ChangeCount = 0;
+    // Hit-testing starts the change count afresh: still 0, nothing was hit.
     m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
-    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    if (m_Selection.ChangeCount() == 0) m_Selection.Clear();
     CommitFieldEdit();
     if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
         showExternalBox();
@@ -255,7 +255,7 @@ void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
     const NdrFile* p = m_Document->Program();
-    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    const bool textMode = p && p->ShownAsText();
     if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
@@ -329,45 +329,32 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMorvelinView::DoubleClickSelection() {
+    HistoryScope history(m_Document->UndoHistory());
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) {
-        // A module alone: an external control opens its *remote* dialog,
-        // any other module the specifier display.
-        EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) {
-            OnCommand(cmd::kEditRemote);
-        } else if (m_Selection.First() && m_Spec) {
+    switch (DecideDoubleClick(editContext())) {
+    case DoubleClickAction::kNothing: return;
+    case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kShowSpecifier:
+        if (m_Spec) {
             RefreshSpecifierDisplay();
             if (!m_Spec->isVisible()) m_Spec->show();
             m_Spec->raise();
         }
         return;
-    }
-    if (f->m_Flags & kFieldExternal) {
-        showExternalBox();
+    case DoubleClickAction::kExternalBox: showExternalBox(); return;
+    case DoubleClickAction::kUseAddRepeating:
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
         return;
-    }
-    if (IsNumericField(*f)) {
-        if (f->m_Users != 0) {
-            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
-            return;
-        }
-        BeginFieldEdit(f);
-        return;
-    }
-    if (f->Type() == FieldType::ED_STRING) {
-        BeginFieldEdit(f);
-        return;
-    }
-    if (f->IsInput()) {
-        // Input connections: the Edit Input Connection dialog.
+    case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
+    case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
         selectionTouched();
+        return;
+    }
     }
 }
 
@@ -529,7 +516,6 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     // Each view has its own display: the one of the view in use comes up.
     if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
@@ -620,6 +606,7 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     if (kind != 8 && kind != 10) return;
+    HistoryScope history(m_Document->UndoHistory());
     InvalidateSelection();
     m_Selection.Clear();
     m_Document->LoadReceivedText(data);
@@ -634,7 +621,7 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const {
     const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::scrollToModuleLine(int line) {
@@ -651,9 +638,6 @@ void CMorvelinView::scrollToModuleLine(int line) {
 
 bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
-    // The command records into this document's history, whichever view
-    // had the focus last.
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
     if (id == cmd::kEditRemote) {
@@ -677,20 +661,21 @@ bool CMorvelinView::runEditCommand(int id) {
         // that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();
     selectionTouched();
     return true;
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // The command records into this document's history, whichever
+    // document is in front.
+    HistoryScope history(m_Document->UndoHistory());
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kModuleSpecific: {
         CommitFieldEdit();
         Module* m = m_Selection.First();
         if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
@@ -701,12 +686,9 @@ bool CMorvelinView::OnCommand(int id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        NdrFile* p = m_Document->Program();
-        WriteIntSetting(kViewsSection, kViewModeKey, 0);
-        if (p && p->m_ViewMode != 0) {
-            p->m_ViewMode = 0;
+        if (SwitchToNodrelMode(m_Document->Program())) {
             ScrollTo(0, 0);
-            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            Geometry().ResetRatio();
             repaintDocument();
         }
         return true;
@@ -760,7 +742,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;
-        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        st.checked =
+            m_Document->Program() && m_Document->Program()->GetViewMode() == ViewMode::kNodrel;
         return true;
     case cmd::kShowLineNumbers:
         st.enabled = textMode();

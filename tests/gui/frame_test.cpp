@@ -87,7 +87,8 @@ private slots:
         f.frame()->RouteCommand(cmd::kFileClose);
         QApplication::processEvents();
         QVERIFY(f.app->Documents().empty());
-        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Help"}));
+        QCOMPARE(menuTitles(bar),
+                 (QStringList{"&File", "&View", "&Midi", "&Preferences", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("FILE")),
                  (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
@@ -147,8 +148,9 @@ private slots:
     void recentFileCleanUpAtStartUp() {
         f.start("recent");
         const std::string keep = f.path("demo.ndr");
-        WriteFile(f.path("MORVELIN.INI"), "[Recent File List]\nFile1=/x/ SUPERMOD\nFile2=" + keep +
-                                              "\nFile3=/x/SUPERMOD.NDX\nFile4=/x/supermod.ndx\n");
+        WriteFile(f.path("MORVELIN.INI"),
+                  "[Drivers]\nCommName=2\n[Recent File List]\nFile1=/x/ SUPERMOD\nFile2=" + keep +
+                      "\nFile3=/x/SUPERMOD.NDX\nFile4=/x/supermod.ndx\n");
         QVERIFY(f.launch({}));
         QCOMPARE(ReadTextSetting("Recent File List", "File1", "?"), std::string());
         QCOMPARE(ReadTextSetting("Recent File List", "File2", "?"), keep);

@@ -109,8 +109,13 @@ class ModuleEditorsTest : public QObject {
     void select(const char* module) {
         QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.namePos(module));
     }
+    // The field, or none (without failing the test).
+    ModuleField* find(const char* module, const char* field) {
+        Module* m = f.doc()->Program()->FindModule(module);
+        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+    }
     std::string value(const char* module, const char* field) {
-        ModuleField* fl = f.field(module, field);
+        ModuleField* fl = find(module, field);
         return fl ? fl->value() : std::string("<none>");
     }
 
@@ -336,7 +341,7 @@ private slots:
         QVERIFY(lineText("tb").find("the device's width") != std::string::npos);
         f.frame()->RouteCommand(cmd::kEditUndo);
         QCOMPARE(value("tb", "lines"), std::string("2"));
-        QCOMPARE(f.field("tb", "line3"), static_cast<ModuleField*>(nullptr));
+        QCOMPARE(find("tb", "line3"), static_cast<ModuleField*>(nullptr));
     }
 };
 

@@ -4,7 +4,9 @@
 #include "core/edit/clipboard.h"
 
 #include "core/edit/edit_commands.h"
+#include "core/view/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -80,25 +82,57 @@ TEST_F(EditTest, CopyOfAnEmptyFieldLeavesTheClipboardAlone) {
     EXPECT_TRUE(ui.clipData.empty());
 }
 
-TEST_F(EditTest, FieldPasteTakesTheFirstLineWithoutANumberCheck) {
+TEST_F(EditTest, FieldPasteTakesTheFirstLineWithTheTypedChecks) {
     Load(kEditProgram);
     EditContext x = ctx();
     ModuleField* gain = F("f1", "gain");
     d->selection.SelectField(gain);
-    ui.clipText = "abc";
-    ASSERT_TRUE(CanPaste(x));
-    ASSERT_TRUE(Paste(x));
-    EXPECT_EQ(gain->value(), "abc");
+    const std::string before = Text();
+    // A pasted value gets the number and range checks a typed one gets,
+    // with the same boxes; a refused paste changes nothing.
+    struct Refusal {
+        const char* clip;
+        const char* caption;
+        const char* text;
+    } refusals[] = {
+        {"abc", "Bad numeric value", "abc"},
+        {"\"'x", "Bad numeric value", "\"'x"},
+        {"11", "Data Entry Error", "Maximum value is: 10"},
+        {"-1", "Data Entry Error", "Minimum value is: 0"},
+    };
+    for (const Refusal& r : refusals) {
+        ui.clear();
+        ui.clipText = r.clip;
+        ASSERT_TRUE(CanPaste(x));
+        EXPECT_FALSE(Paste(x)) << r.clip;
+        ASSERT_EQ(ui.boxes.size(), 1u) << r.clip;
+        EXPECT_EQ(ui.last().caption, r.caption) << r.clip;
+        EXPECT_EQ(ui.last().text, r.text) << r.clip;
+        EXPECT_EQ(Text(), before) << r.clip;
+    }
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(d->doc.IsModified());
     // A line break would split the module's line in the file.
+    ui.clear();
     ui.clipText = "2.5\r\nKNOB k 1\r\n";
     ASSERT_TRUE(Paste(x));
     EXPECT_EQ(gain->value(), "2.5");
+    EXPECT_TRUE(d->doc.IsModified());
+    EXPECT_EQ(UndoMenuText(), "Undo ChangeText\tCtl+Z");
     // A quoted text (as Copy gives it) loses its quotes.
     d->selection.SelectField(F("f1", "label"));
     ui.clipText = "\"low pass\"";
     ASSERT_TRUE(Paste(x));
     EXPECT_EQ(F("f1", "label")->value(), "low pass");
     EXPECT_EQ(ProgramText(d->program).find("2.5\r\nKNOB"), std::string::npos);
+    // A count of repeated fields changes only through Add Repeating Field.
+    ui.clear();
+    d->selection.SelectField(F("mix", "n"));
+    ui.clipText = "3";
+    EXPECT_FALSE(Paste(x));
+    EXPECT_EQ(ui.last().text, kUseAddRepeatingText);
+    EXPECT_EQ(FieldValueByName("n", AttributeCode::NAME, *M("mix")), "2");
+    EXPECT_TRUE(ui.boxes.size() == 1u);
 }
 
 TEST_F(EditTest, BlocksThatLieAreRefused) {
@@ -130,8 +164,7 @@ TEST_F(EditTest, BlocksThatLieAreRefused) {
         ui.clipFormat = kClipFormat;
         d->selection.SelectModule(M("k1"), 0);
         EXPECT_FALSE(Paste(x));
-        EXPECT_EQ(ui.last().text, kBadClipboardDataText);
-        EXPECT_EQ(ui.last().caption, kCannotPasteCaption);
+        ExpectLastBox(ui, kBadClipboardDataText, kCannotPasteCaption);
         EXPECT_EQ(Text(), before);
     }
 }
@@ -152,8 +185,7 @@ TEST_F(EditTest, AProgramTooLargeForTheBlockIsNotCopied) {
     const std::string before = Text();
     ui.clipText = "kept";
     EXPECT_FALSE(Copy(x));
-    EXPECT_EQ(ui.last().text, kCopyTooLargeText);
-    EXPECT_EQ(ui.last().caption, kCannotCopyCaption);
+    ExpectLastBox(ui, kCopyTooLargeText, kCannotCopyCaption);
     EXPECT_EQ(ui.clipText, "kept");
     EXPECT_TRUE(ui.clipData.empty());
     EXPECT_EQ(Text(), before);  // every module lent for storing is back in place
@@ -170,8 +202,7 @@ TEST_F(EditTest, PastingAWholeProgramAsksThenReplacesAndClearsTheHistory) {
         "HEADM adc \"Pasted\" t flt-out adc-null\r\nFILT flt adc-left 300 1 x\r\nTAIL tail\r\n";
     ui.answer(BoxAnswer::No);
     EXPECT_FALSE(Paste(x));
-    EXPECT_EQ(ui.last().text, kPasteProgramQuestion);
-    EXPECT_EQ(ui.last().caption, kPasteProgramCaption);
+    ExpectLastBox(ui, kPasteProgramQuestion, kPasteProgramCaption);
     EXPECT_EQ(ui.last().buttons, BoxButtons::YesNo);
     EXPECT_EQ(Text(), before);
     EXPECT_TRUE(CanUndo());
@@ -240,7 +271,7 @@ TEST_F(EditTest, CutDeletesWhatItCopied) {
     d->selection.SelectModule(M("k1"), 0);
     ASSERT_TRUE(CanCut(x));
     ASSERT_TRUE(Cut(x));
-    EXPECT_EQ(M("k1"), nullptr);
+    EXPECT_EQ(MaybeM("k1"), nullptr);
     EXPECT_EQ(ui.clipText, "KNOB \"k1\" 0.25\r\n\r\n");
     // Paste with nothing selected: after the last module before the tail.
     ASSERT_TRUE(Paste(x));
@@ -255,7 +286,7 @@ TEST_F(EditTest, PlainTextPasteConnectsToThisProgram) {
     EXPECT_EQ(F("nf", "in")->source(), F("f2", "out"));
     EXPECT_EQ(F("nf", "freq")->source(), F("k1", "out"));
     UndoLast(x);
-    EXPECT_EQ(M("nf"), nullptr);
+    EXPECT_EQ(MaybeM("nf"), nullptr);
     EXPECT_TRUE(F("k1", "out")->dependents().size() == 1);
 }
 
