@@ -31,6 +31,11 @@ std::string EditorsProgram() {
            "CURVE crv adc-left 1 0.5\r\n"
            "TEXTBLOCK tb 2 \"line one\" \"line two\"\r\n"
            "MULTITAP mt adc-left 2 2000 100 0.5 200 0.5\r\n"
+           "MULTIKNOB mk 0 2 0.25 0.75\r\n"
+           "C_CURVE cc 0 2 0 1\r\n"
+           "M_CURVE mc 2 -1 1\r\n"
+           "M_UCURVE mu 3 0 0.5 1\r\n"
+           "MULTITAP2 mt2 adc-left adc-right 1 100 0.5 0 0\r\n"
            "TAIL tail\r\n";
 }
 
@@ -223,6 +228,69 @@ private slots:
             QCOMPARE(st.text, QString::fromLatin1(c.text));
             QCOMPARE(st.enabled, std::string(c.module) != "amp");
         }
+    }
+
+    void everyPointTypeOpensItsEditorAndOkStores_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("WAVEFORM") << "wave"
+                                  << "Editing WAVEFORM"
+                                  << "point1"
+                                  << "1.000";
+        QTest::newRow("CURVE") << "crv"
+                               << "Editing CURVE"
+                               << "point1"
+                               << "1.000";
+        QTest::newRow("C_CURVE") << "cc"
+                                 << "Editing C_CURVE"
+                                 << "point1"
+                                 << "1.000";
+        QTest::newRow("M_CURVE") << "mc"
+                                 << "Editing M_CURVE"
+                                 << "point1"
+                                 << "1.000";
+        QTest::newRow("M_UCURVE") << "mu"
+                                  << "Editing M_UCURVE"
+                                  << "point1"
+                                  << "1.000";
+        QTest::newRow("MULTITAP") << "mt"
+                                  << "Editing MULTITAP delay"
+                                  << "obj1_delay"
+                                  << "2000.000";
+        QTest::newRow("MULTIKNOB") << "mk"
+                                   << "Editing MULTIKNOB"
+                                   << "val1"
+                                   << "1.000";
+        QTest::newRow("MULTITAP2") << "mt2"
+                                   << "Editing MULTITAP2 delay"
+                                   << "obj1_delay"
+                                   << "5000.000";
+    }
+    // Point 1 pulled to the top of the graph is the range's maximum.
+    void everyPointTypeOpensItsEditorAndOkStores() {
+        QFETCH(QString, module);
+        QFETCH(QString, title);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        const std::string name = module.toStdString();
+        select(name.c_str());
+        bool ran = false;
+        WhenModal([&](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            QCOMPARE(ed->windowTitle(), title);
+            WaveformGraph* g = ed->Graph();
+            const GraphGeometry geo = g->Geometry();
+            SendMouse(g, QEvent::MouseButtonPress, QPoint(geo.X(0), geo.m - 20), Qt::LeftButton);
+            SendMouse(g, QEvent::MouseButtonRelease, QPoint(geo.X(0), geo.m - 20), Qt::NoButton);
+            QTest::mouseClick(ed->OkButton(), Qt::LeftButton);
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(QString::fromStdString(value(name.c_str(), field.toLatin1().constData())), stored);
     }
 
     void drawAWaveformPointPressOkThenUndo() {
