@@ -78,6 +78,8 @@ GridWind::GridWind(GridModel* model, const std::string& name, QWidget* parent)
             [this](int action) { scrollAction(true, action); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { scrollAction(false, action); });
+    // Rows keep their 20 pixels unless the font needs more.
+    m_Model->m_RowHeight = std::max(m_Model->m_RowHeight, fontMetrics().height() + 4);
     m_Model->Create(this, name);
     m_Model->SetClientSize(viewport()->width(), viewport()->height());
 }
