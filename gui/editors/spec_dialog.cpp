@@ -68,9 +68,12 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
 
 SpecDialog::~SpecDialog() {
     if (isVisible()) StorePlacement(this, kSpecDialogName);
-    HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
-    // The window goes before its model, committing an open edit while the
-    // view still stands.
+    // The view commits a typed value whenever its document is saved or its
+    // window closed (CommitEdit). What is still open now goes with the
+    // window: applying it would change a program whose windows are being
+    // taken down.
+    m_View = nullptr;
+    m_Model->EndEdit(false);
     delete m_Grid;
     m_Grid = nullptr;
 }
@@ -80,6 +83,12 @@ void SpecDialog::Refresh(const ModuleSelection& selection, NdrFile* program) {
     // A refresh commits an open edit into the view's document.
     HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
     m_Model->Refresh(selection, program);
+}
+
+void SpecDialog::CommitEdit() {
+    if (m_InRequest) return;
+    HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
+    m_Model->EndEdit(true);
 }
 
 void SpecDialog::hideEvent(QHideEvent* event) {

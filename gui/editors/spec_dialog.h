@@ -46,6 +46,9 @@ public:
     ~SpecDialog() override;
 
     void Refresh(const ModuleSelection& selection, NdrFile* program);
+    // Applies a value typed into the table and not yet entered (before the
+    // document is saved or closed).
+    void CommitEdit();
     SpecGrid& Grid() { return *m_Model; }
     GridWind* GridWindow() const { return m_Grid; }
     QPushButton* PlusButton() const { return m_Plus; }

@@ -392,6 +392,8 @@ void CMorvelinView::CancelFieldEdit() {
 }
 
 void CMorvelinView::CommitFieldEdit() {
+    // A value typed into the specifier display counts as well.
+    if (m_Spec && !m_Committing) m_Spec->CommitEdit();
     if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
     m_Committing = true;
     const std::string typed = fromQ(m_Editor->text());

@@ -180,6 +180,19 @@ private slots:
         QCOMPARE(value("amp2", "gain"), std::string("1"));
     }
 
+    void aValueTypedButNotEnteredIsSaved() {
+        openDisplay("amp2");
+        GridWind* g = spec()->GridWindow();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(rowOf("gain"), 1));
+        QLineEdit* ed = g->CellEditor();
+        QVERIFY(ed && ed->isVisible());
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("3.5"));
+        QVERIFY(f.frame()->RouteCommand(cmd::kFileSave));
+        QCOMPARE(value("amp2", "gain"), std::string("3.5"));
+        QVERIFY(ReadFile(f.path("editors.ndr")).find("\"amp2\" amp-out 3.5") != std::string::npos);
+    }
+
     void theVisibleColumnTogglesAField() {
         openDisplay("amp2");
         const int row = rowOf("gain");
