@@ -202,6 +202,8 @@ void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
     if (action == 3) DoubleClickSelection();
 }
 
+UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
+
 void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
 
 void CMorvelinView::ModelChanged() { viewport()->update(); }
@@ -400,6 +402,8 @@ void CMorvelinView::CancelFieldEdit() {
 }
 
 void CMorvelinView::CommitFieldEdit() {
+    // A value typed into the specifier display counts as well.
+    if (m_Spec && !m_Committing) m_Spec->CommitEdit();
     if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
     m_Committing = true;
     const std::string typed = fromQ(m_Editor->text());
@@ -524,6 +528,8 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
+    // Each view has its own display: the one of the view in use comes up.
+    if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);

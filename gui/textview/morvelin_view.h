@@ -77,6 +77,7 @@ public:
     void SpecValueChanged(bool modified) override;
     void SpecPointAt(int action, ModuleField* field) override;
     void SpecActivated() override;
+    UndoGroup* SpecHistory() override;
 
     // CommandTarget
     bool OnCommand(int id) override;
