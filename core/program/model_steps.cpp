@@ -125,8 +125,8 @@ public:
         if (!m || !f) return;
         const int pos = m->FieldIndex(f);
         if (pos < 0) return;
-        // The module's own field stays with the step while Redo may put
-        // it back; a field it only listed stays with its owner.
+        // Held by the step while undone when the module owned it; a field
+        // owned elsewhere is only listed again by Redo.
         m_Owned = m->TakeField(f);
         m_Pos = pos;
         m->m_LayoutDirty = 1;
@@ -178,7 +178,8 @@ public:
         ModuleField* f = m_Back.get();
         if (!m || !f || m_Field || f->owner() != m) return;
         m_Field = m->TakeField(f);
-        if (m_Field) m->m_LayoutDirty = 1;
+        if (!m_Field) return;
+        m->m_LayoutDirty = 1;
     }
 
 private:
