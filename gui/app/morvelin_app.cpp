@@ -228,7 +228,8 @@ CTextFrame* CMorvelinApp::NewTextDocument() {
 CTextFrame* CMorvelinApp::OpenTextFile(const QString& path) {
     auto doc = std::make_unique<CTextDocument>();
     if (!doc->OnOpenDocument(pathFromQ(path))) {
-        ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+        detailBox(pathFromQ(path), kCannotOpenCaption, doc->OpenError(), BoxIcon::Error,
+                  BoxButtons::Ok);
         return nullptr;
     }
     AddToRecentFileList(path);

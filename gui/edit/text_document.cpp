@@ -64,9 +64,15 @@ bool CTextDocument::OnOpenDocument(const std::string& path) {
         return true;
     }
     QFile f(pathToQ(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_Error = fromQ(f.errorString());
+        return false;
+    }
     const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
+    if (f.error() != QFileDevice::NoError) {
+        m_Error = fromQ(f.errorString());
+        return false;
+    }
     m_Utf8 = HasNonAscii(bytes) && IsValidUtf8(bytes);
     // Saving writes the lines back with the ends they came with.
     m_CrLf = bytes.contains("\r\n");

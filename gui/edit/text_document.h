@@ -32,8 +32,9 @@ public:
     bool HasProgram() const { return m_Source != nullptr; }
 
     // " UNTITLED.TXT" loads nothing; any other name loads the file. False
-    // when the file cannot be read.
+    // when the file cannot be read; OpenError then says why.
     bool OnOpenDocument(const std::string& path);
+    const std::string& OpenError() const { return m_Error; }
     // With a program attached and the name "UNTITLED.TXT": the write-back;
     // otherwise the text is written to the file (replaced only when
     // complete). False when nothing was saved.
@@ -56,6 +57,7 @@ signals:
 private:
     QTextDocument* m_Text;
     std::string m_Path;
+    std::string m_Error;  // why the last open failed
     EditDocument* m_Source = nullptr;
     const NdrDbase* m_Db = nullptr;
     bool m_Utf8 = false;  // the file was UTF-8 text
