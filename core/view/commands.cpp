@@ -32,6 +32,7 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // Edit.
         {kEditUndo, "&Undo\tCtrl+Z", "Undo the last change", "Ctrl+Z|Alt+Backspace", nullptr, 0, kMenuEdit},
+        {kEditRedo, "&Redo\tCtrl+Y", "Do the last undone change again", "Ctrl+Y|Ctrl+Shift+Z", nullptr, 0, kMenuEdit},
         {kEditCut, "Cu&t\tCtrl+X", "Cut the selected modules to the clipboard", "Ctrl+X|Shift+Del", "edit-cut", sep, kMenuEdit},
         {kEditCopy, "&Copy\tCtrl+C", "Copy the selected modules or value to the clipboard", "Ctrl+C|Ctrl+Ins", "edit-copy", 0, kMenuEdit},
         {kEditPaste, "&Paste\tCtrl+V", "Insert the clipboard's modules or value", "Ctrl+V|Shift+Ins", "edit-paste", 0, kMenuEdit},

@@ -49,6 +49,7 @@ inline constexpr int kEditCut              = 57635;
 inline constexpr int kEditCopy             = 57634;
 inline constexpr int kEditPaste            = 57637;
 inline constexpr int kEditUndo             = 57643;
+inline constexpr int kEditRedo             = 57644;
 inline constexpr int kAddModule            = 32773;
 inline constexpr int kDeleteModule         = 32774;
 inline constexpr int kAddComment           = 32775;

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -53,13 +55,16 @@ QIcon themedIcon(const char* name, const char* resource) {
 }
 
 // Toolbar pictures for Cut, Copy and Paste when the desktop theme has
-// none: drawn once, in the palette's text colour.
-QIcon drawnIcon(const char* what) {
+// none: drawn once in the palette's text colour, and once in its colour
+// for disabled text, so that a disabled button looks disabled (the
+// generated grey of black strokes stays black).
+QPixmap drawnPixmap(const char* what, QPalette::ColorGroup group) {
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    const QColor ink = QApplication::palette().color(group, QPalette::WindowText);
+    if (group == QPalette::Disabled) p.setOpacity(0.55);
     p.setPen(QPen(ink, 1.4));
     const QString w = QString::fromLatin1(what);
     if (w == QLatin1String("cut")) {
@@ -80,7 +85,32 @@ QIcon drawnIcon(const char* what) {
         p.setBrush(ink);
         p.drawRect(QRectF(6, 1.5, 6, 3));
     }
-    return QIcon(pm);
+    p.end();
+    return pm;
+}
+// The icon with a disabled picture of its own: faint and grey. Some
+// desktop themes' icons draw the same enabled or not, so a button with
+// nothing to do would look as if it had.
+QIcon withDisabledLook(const QIcon& icon, const QSize& size) {
+    if (icon.isNull()) return icon;
+    QImage img = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QIcon out;
+    out.addPixmap(icon.pixmap(size), QIcon::Normal);
+    out.addPixmap(QPixmap::fromImage(img), QIcon::Disabled);
+    return out;
+}
+
+QIcon drawnIcon(const char* what) {
+    QIcon icon(drawnPixmap(what, QPalette::Active));
+    icon.addPixmap(drawnPixmap(what, QPalette::Disabled), QIcon::Disabled);
+    return icon;
 }
 QIcon themedIcon(const char* name, QIcon fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
@@ -187,7 +217,14 @@ bool CMainFrame::Create() {
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
     qApp->installEventFilter(this);
-    resize(1100, 720);
+    // A comfortable share of the screen, never more than it has.
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = QSize(std::max(std::min(640, avail.width()), avail.width() * 4 / 5),
+                     std::max(std::min(480, avail.height()), avail.height() * 4 / 5));
+    }
+    resize(size);
     UpdateCaption();
 
     // The module database of the run, loaded once without its message:
@@ -286,11 +323,13 @@ void CMainFrame::createToolBar() {
             m_ToolBar->addAction(Action(id));
     }
     for (QAction* a : m_ToolBar->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
+            a->setIcon(withDisabledLook(a->icon(), m_ToolBar->iconSize()));
             a->setToolTip(a->text()
                               .section(QLatin1Char('\t'), 0, 0)
                               .remove(QLatin1Char('&'))
                               .remove(QStringLiteral("...")));
+        }
 }
 
 void CMainFrame::createStatusBar() {
@@ -426,14 +465,24 @@ CMorvelinDoc* CMainFrame::ActiveDocument() const {
     return v ? v->GetDocument() : nullptr;
 }
 
+QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const {
+    // Three quarters of the area, wider and taller where the program's
+    // lines need it and the area has room.
+    const QSize area = m_MdiArea->viewport()->size();
+    const QSize decoration = child->size() - child->contentsRect().size();
+    const QSize content = view->ContentSizeHint() + decoration;
+    const int w = std::min(std::max(area.width() * 3 / 4, content.width()), area.width());
+    const int h = std::min(std::max(area.height() * 3 / 4, content.height()), area.height());
+    return {std::max(480, w), std::max(320, h)};
+}
+
 QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     connect(child, &QMdiSubWindow::windowStateChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());
-    const QSize area = m_MdiArea->viewport()->size();
-    child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
+    child->resize(programWindowSize(child, view));
     child->show();
     keepInside(child);
     view->setFocus();

@@ -55,6 +55,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           kFileMru1 + 2, kFileMru1 + 3, S, kAppExit}},
         {kMenuEdit,
          {kEditUndo,
+          kEditRedo,
           S,
           kEditCut,
           kEditCopy,
