@@ -130,7 +130,7 @@ private slots:
         QTRY_COMPARE(vortan->sim.ProgramText(), sent);
         // The device's code 0 answer ends the exchange.
         QTRY_VERIFY(!f.scripted->statusTexts.empty() &&
-                    f.scripted->statusTexts.back() == "End of message");
+                    f.scripted->statusTexts.back() == "Accepted by the Vortan");
         QVERIFY(f.frame()->Action(cmd::kDisconnect));
         f.frame()->UpdateCommandStates();
         QVERIFY(f.frame()->Action(cmd::kDisconnect)->isEnabled());

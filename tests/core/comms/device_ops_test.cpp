@@ -54,6 +54,7 @@ TEST_P(DeviceOpsTest, SendTheDemoProgramAndGetItBack) {
     bench.Deliver();
     ASSERT_EQ(target.replies.size(), 1u);
     EXPECT_EQ(target.replies[0].code, kCodeAccepted);
+    EXPECT_EQ(bench.ui.statusTexts.back(), "Accepted by the Vortan");
     EXPECT_EQ(bench.sim.ProgramText(), ProgramText(program));
     EXPECT_TRUE(std::filesystem::exists(bench.folder / "vortan" / kSimProgramFile));
 
