@@ -94,6 +94,7 @@ inline constexpr int kMidiSend         = 32771;
 inline constexpr int kMidiGet          = 32772;
 inline constexpr int kMidiConfig       = 32784;
 inline constexpr int kGetDbase         = 32799;
+inline constexpr int kUpdateParams     = 32810;
 inline constexpr int kSequenceEnable   = 32811;
 inline constexpr int kCommsType        = 32841;
 inline constexpr int kDisconnect       = 32842;

@@ -559,6 +559,7 @@ bool CMainFrame::onDeviceCommand(int id) {
         else
             m_Device->Send(ActiveDocument());
         return true;
+    case cmd::kUpdateParams: m_Device->UpdateParams(ActiveDocument()); return true;
     case cmd::kMidiConfig: m_Device->Config(); return true;
     case cmd::kGetDbase: m_Device->GetDbase(); return true;
     case cmd::kCommsType: m_Device->ChooseTransport(); return true;
@@ -579,7 +580,8 @@ bool CMainFrame::onDeviceCommand(int id) {
 bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
     if (!m_Device) return false;
     switch (id) {
-    case cmd::kMidiGet: st.enabled = ActiveDocument() != nullptr; return true;
+    case cmd::kMidiGet:
+    case cmd::kUpdateParams: st.enabled = ActiveDocument() != nullptr; return true;
     case cmd::kMidiSend:
         st.enabled = ActiveTextFrame() != nullptr || ActiveDocument() != nullptr;
         return true;

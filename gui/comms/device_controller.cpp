@@ -25,8 +25,16 @@ public:
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
         if (!m_Doc || !receiver) return;
         if (code != kCodeProgram && code != kCodeProgramErrorsOnScreen) return;
+        if (update) {
+            update = false;
+            if (UpdateParameters(m_Doc->Editing(), receiver->Text()) > 0)
+                m_Doc->UpdateAllViews(nullptr);
+            return;
+        }
         m_Doc->LoadReceivedText(receiver->Text());
     }
+    // The next program received is merged, not loaded.
+    bool update = false;
 
 private:
     QPointer<CMorvelinDoc> m_Doc;
@@ -91,11 +99,11 @@ void DeviceController::CreateEndpoints() {
     }
 }
 
-ReplyTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
+DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
     auto it = m_Targets.find(doc);
     if (it != m_Targets.end()) return it->second.get();
     auto target = std::make_unique<DocumentTarget>(doc);
-    ReplyTarget* raw = target.get();
+    DocumentTarget* raw = target.get();
     m_Targets.emplace(doc, std::move(target));
     connect(doc, &QObject::destroyed, this, [this, doc] { m_Targets.erase(doc); });
     return raw;
@@ -104,7 +112,16 @@ ReplyTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
 void DeviceController::Get(CMorvelinDoc* doc) {
     if (!doc) return;
     if (!ConfirmGet(doc->IsModified())) return;
-    if (GetProgram(m_Link, TargetFor(doc)) == 0) doc->SetModifiedFlag(false);
+    DocumentTarget* target = TargetFor(doc);
+    target->update = false;
+    if (GetProgram(m_Link, target) == 0) doc->SetModifiedFlag(false);
+}
+
+void DeviceController::UpdateParams(CMorvelinDoc* doc) {
+    if (!doc) return;
+    DocumentTarget* target = TargetFor(doc);
+    target->update = true;
+    if (GetProgram(m_Link, target) != 0) target->update = false;
 }
 
 void DeviceController::Send(CMorvelinDoc* doc) {

@@ -43,6 +43,9 @@ public:
     // The device commands.
     void Get(CMorvelinDoc* doc);
     void Send(CMorvelinDoc* doc);
+    // Get, and the values of the program received go into the document's
+    // modules (when the programs match).
+    void UpdateParams(CMorvelinDoc* doc);
     void SendText(const std::string& text);
     void GetDbase();
     void GetUserFiles();
@@ -73,7 +76,7 @@ signals:
 
 private:
     class DocumentTarget;
-    ReplyTarget* TargetFor(CMorvelinDoc* doc);
+    DocumentTarget* TargetFor(CMorvelinDoc* doc);
 
     QPointer<QWidget> m_FrameWindow;
     NdrDbase& m_Database;

@@ -152,6 +152,22 @@ private slots:
         QVERIFY(!f.frame()->Action(cmd::kDisconnect)->isEnabled());
     }
 
+    void updateParamsTakesTheDevicesValues() {
+        QVERIFY(vortan->ok());
+        startSerial("device-update", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        std::string text = ProgramText(*f.doc()->Program());
+        const std::size_t at = text.find("0.1 5 0.8");
+        QVERIFY(at != std::string::npos);  // the rate knob's value
+        text.replace(at + 6, 3, "1.6");
+        vortan->sim.SetProgramText(text);
+        f.frame()->RouteCommand(cmd::kUpdateParams);
+        QTRY_COMPARE(ProgramText(*f.doc()->Program()), text);
+        QVERIFY(f.doc()->IsModified());
+        // Merged, not loaded: the document keeps its file.
+        QVERIFY(f.doc()->GetPathName().find("untitled") == std::string::npos);
+    }
+
     void getDbaseUserFilesAndSetup() {
         QVERIFY(vortan->ok());
         startSerial("dumps", vortan->path);
