@@ -92,6 +92,7 @@ inline constexpr int kAlignLeft       = 32871;
 // Midi and Preferences.
 inline constexpr int kMidiSend         = 32771;
 inline constexpr int kMidiGet          = 32772;
+inline constexpr int kAddController   = 32783;
 inline constexpr int kMidiConfig       = 32784;
 inline constexpr int kGetDbase         = 32799;
 inline constexpr int kUpdateParams     = 32810;

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSocketNotifier>
+#include <QSpinBox>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -21,6 +24,7 @@
 #include "core/view/commands.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
+#include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "tests/gui/gui_fixture.h"
@@ -60,7 +64,10 @@ public:
         QObject::connect(m_Read.get(), &QSocketNotifier::activated, [this] {
             char buf[4096];
             ssize_t n;
-            while ((n = ::read(m_Master, buf, sizeof buf)) > 0) sim.Feed(std::string_view(buf, n));
+            while ((n = ::read(m_Master, buf, sizeof buf)) > 0) {
+                raw.append(buf, std::size_t(n));
+                sim.Feed(std::string_view(buf, n));
+            }
         });
         m_Write = std::make_unique<QSocketNotifier>(m_Master, QSocketNotifier::Write);
         m_Write->setEnabled(false);
@@ -74,6 +81,7 @@ public:
     }
     bool ok() const { return !path.empty(); }
     std::string path;
+    std::string raw;  // every byte the editor wrote
     SimulatedVortan sim;
 
 private:
@@ -235,6 +243,44 @@ private slots:
         QCOMPARE(uo->Field(0)->text(), QStringLiteral("2"));
         f.frame()->RouteCommand(cmd::kSequenceEnable);
         QVERIFY(!uo->isVisible());
+    }
+
+    void controllerWindows() {
+        QVERIFY(vortan->ok());
+        startSerial("device-controllers", vortan->path);
+        QVERIFY(f.launch({}));
+        auto windows = [&] { return f.frame()->findChildren<MidiControllerDialog*>(); };
+        f.frame()->RouteCommand(cmd::kAddController);
+        f.frame()->RouteCommand(cmd::kAddController);
+        QCOMPARE(windows().size(), qsizetype(2));
+        MidiControllerDialog* first = windows()[0];
+        MidiControllerDialog* second = windows()[1];
+        QCOMPARE(first->windowTitle(), QStringLiteral("Midi Controller"));
+        QCOMPARE(first->Channels()->item(0)->text(), QStringLiteral(" 1 pitch"));
+        // Reset, then Send of value B: B0 00 7F on channel 1 (and the
+        // serial line's fourth byte).
+        first->Reset();
+        QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("1033")), Qt::LeftButton);
+        QTRY_VERIFY(vortan->raw.find(std::string("\xB0\x00\x7F\x00", 4)) != std::string::npos);
+        // Stepping value A sends it.
+        first->ValueA()->stepUp();
+        QTRY_VERIFY(vortan->raw.find(std::string("\xB0\x00\x01\x00", 4)) != std::string::npos);
+
+        second->Controllers()->setCurrentRow(10);
+        second->Channels()->setCurrentRow(2);
+        first->close();  // closed by the user: not brought back
+        QTRY_COMPARE(windows().size(), qsizetype(1));
+        f.frame()->close();
+        f.app.reset();
+        const std::string stored = ReadTextSetting("Midi", "Controllers", "");
+        QCOMPARE(stored.substr(0, 5), std::string("10,2,"));
+        QCOMPARE(std::count(stored.begin(), stored.end(), '.'), 1);
+
+        QVERIFY(f.launch({}));
+        QCOMPARE(windows().size(), qsizetype(1));
+        QCOMPARE(windows()[0]->Controllers()->currentRow(), 10);
+        QCOMPARE(windows()[0]->Channels()->currentRow(), 2);
+        QCOMPARE(ReadTextSetting("Midi", "Controllers", "?"), std::string());
     }
 
     void anUnpluggedPortIsReported() {
