@@ -86,6 +86,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kSendUserFiles, "Send User Files", "Send user files from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
         {kSendSetup, "Send Setup", "Send a setup from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
 
+        {kMidiMonitor, "MIDI Monitor", "List the messages sent to and received from the Vortan", nullptr, nullptr, sep, kBothMidi},
+
         // Preferences.
         {kCommsType, "Comms Type", "Choose MIDI, a serial line or a file for the Vortan", nullptr, nullptr, 0, kMenuFramePrefs | kMenuPrefs},
         {kHighSampleRates, "High Samp Rates", "Allow sample rates above 50 kHz", nullptr, nullptr, check, kMenuPrefs},

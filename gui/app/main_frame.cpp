@@ -569,6 +569,7 @@ bool CMainFrame::onDeviceCommand(int id) {
         return true;
     case cmd::kMidiConfig: m_Device->Config(); return true;
     case cmd::kGetDbase: m_Device->GetDbase(); return true;
+    case cmd::kMidiMonitor: m_Device->ShowMonitor(); return true;
     case cmd::kCommsType: m_Device->ChooseTransport(); return true;
     case cmd::kDisconnect: m_Device->Disconnect(); return true;
     case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
@@ -604,6 +605,7 @@ bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
         st.checked = m_Device->UserObjects()->isVisible();
         return true;
     case cmd::kGetDbase:
+    case cmd::kMidiMonitor:
     case cmd::kAddController:
     case cmd::kCommsType:
     case cmd::kGetUserFiles:

@@ -6,12 +6,14 @@
 #include "core/comms/device_ops.h"
 #include "core/comms/file_output.h"
 #include "core/comms/message_receiver.h"
+#include "core/comms/monitor_log.h"
 #include "core/comms/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/midi_endpoints.h"
+#include "gui/comms/midi_monitor.h"
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
@@ -41,8 +43,16 @@ private:
 };
 
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
-    : m_FrameWindow(frame), m_Database(database), m_UserObjects(new UserObjectWindow) {
+    : m_FrameWindow(frame),
+      m_Database(database),
+      m_UserObjects(new UserObjectWindow),
+      m_Log(new MonitorLog) {
     m_Link.SetReceiverFrame(&m_Frame);
+    m_Started.start();
+    m_Link.SetMonitor([this](bool outgoing, std::string_view bytes) {
+        m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes);
+        if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
+    });
     m_ReplyTimer.setInterval(1000);
     connect(&m_ReplyTimer, &QTimer::timeout, this, [this] { m_Link.CheckReplyTimeout(); });
     m_ReplyTimer.start();
@@ -138,6 +148,13 @@ void DeviceController::GetUserFiles() { morvelin::GetUserFiles(m_Link); }
 void DeviceController::GetSetup() { morvelin::GetSetup(m_Link); }
 void DeviceController::SendUserFiles() { ChooseAndSendDump(m_Link, kCodeUserFiles); }
 void DeviceController::SendSetup() { ChooseAndSendDump(m_Link, kCodeSetup); }
+void DeviceController::ShowMonitor() {
+    if (!m_Monitor) m_Monitor = new MidiMonitor(m_FrameWindow, *m_Log);
+    m_Monitor->Refresh();
+    m_Monitor->show();
+    m_Monitor->raise();
+}
+
 void DeviceController::Disconnect() { m_Link.Disconnect(); }
 
 void DeviceController::Config() {

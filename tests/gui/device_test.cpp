@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
 #include <fstream>
 #include <iterator>
 
@@ -25,6 +26,7 @@
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
+#include "gui/comms/midi_monitor.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "tests/gui/gui_fixture.h"
@@ -154,6 +156,23 @@ private slots:
         QVERIFY(!f.doc()->IsModified());
         for (const ShownBox& b : f.scripted->boxes)
             QVERIFY2(b.caption == "Loading file from MIDI", b.text.c_str());
+
+        // The monitor lists the four messages with their codes.
+        f.frame()->RouteCommand(cmd::kMidiMonitor);
+        MidiMonitor* monitor = f.frame()->Device()->Monitor();
+        QVERIFY(monitor && monitor->isVisible());
+        QTreeWidget* list = monitor->List();
+        QCOMPARE(list->topLevelItemCount(), 4);
+        const char* rows[][2] = {{"Out", "10"}, {"In", "0"}, {"Out", "11"}, {"In", "10"}};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(list->topLevelItem(i)->text(1), QString::fromLatin1(rows[i][0]));
+            QCOMPARE(list->topLevelItem(i)->text(2), QString::fromLatin1(rows[i][1]));
+        }
+        QCOMPARE(list->topLevelItem(2)->text(3), QStringLiteral("7"));
+        list->setCurrentItem(list->topLevelItem(2));
+        QCOMPARE(monitor->Bytes()->toPlainText(), QStringLiteral("F0 7D 70 01 0B 00 F7"));
+        QVERIFY(monitor->SaveAs(f.qpath("monitor.txt"), true));
+        QVERIFY(ReadAll(f.path("monitor.txt")).find("F0 7D 70 01 0B 00 F7") != std::string::npos);
 
         f.frame()->RouteCommand(cmd::kDisconnect);
         f.frame()->UpdateCommandStates();
