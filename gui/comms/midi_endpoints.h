@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,6 @@
 
 class RtMidiIn;
 class RtMidiOut;
-class QWidget;
 
 namespace morvelin {
 
