@@ -21,7 +21,7 @@ DoubleClickAction DecideDoubleClick(const EditContext& ctx) {
     if (IsNumericField(*f))
         return f->m_Users != 0 ? DoubleClickAction::kUseAddRepeating
                                : DoubleClickAction::kEditValue;
-    // A comment line's text is edited in place as a value is.
+    // Strings and comment lines are edited in place as text.
     if (f->Type() == FieldType::ED_STRING || IsCommentText(*f))
         return DoubleClickAction::kEditValue;
     if (f->IsInput()) return DoubleClickAction::kEditInput;

@@ -37,6 +37,7 @@
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
 #include "gui/comms/device_controller.h"
+#include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/edit/text_vw.h"
 #include "gui/textview/morvelin_view.h"
@@ -180,6 +181,8 @@ int CMainFrame::SampleMode() const { return morvelin::SampleMode(); }
 void CMainFrame::SetSampleMode(int mode) { morvelin::SetSampleMode(mode); }
 
 CMainFrame::~CMainFrame() {
+    // Controller windows still open record themselves, then the link goes.
+    for (auto* w : findChildren<MidiControllerDialog*>()) delete w;
     m_Device.reset();
     WriteIntSetting(kModeSection, kSampleModeKey, morvelin::SampleMode());
     morvelin::ClearSampleMode();
@@ -213,6 +216,7 @@ bool CMainFrame::Create() {
     // the first start) and the configuration notice.
     m_Device = std::make_unique<DeviceController>(this, *m_Database);
     m_Device->ConfigureLink();
+    RestoreControllerWindows(this, m_Device->Link());
     showMenuSet(false);
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
@@ -620,8 +624,13 @@ bool CMainFrame::onDeviceCommand(int id) {
         else
             m_Device->Send(ActiveDocument());
         return true;
+    case cmd::kUpdateParams: m_Device->UpdateParams(ActiveDocument()); return true;
+    case cmd::kAddController:
+        (new MidiControllerDialog(this, m_Device->Link(), ControllerRecord{}))->show();
+        return true;
     case cmd::kMidiConfig: m_Device->Config(); return true;
     case cmd::kGetDbase: m_Device->GetDbase(); return true;
+    case cmd::kMidiMonitor: m_Device->ShowMonitor(); return true;
     case cmd::kCommsType: m_Device->ChooseTransport(); return true;
     case cmd::kDisconnect: m_Device->Disconnect(); return true;
     case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
@@ -640,7 +649,8 @@ bool CMainFrame::onDeviceCommand(int id) {
 bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
     if (!m_Device) return false;
     switch (id) {
-    case cmd::kMidiGet: st.enabled = ActiveDocument() != nullptr; return true;
+    case cmd::kMidiGet:
+    case cmd::kUpdateParams: st.enabled = ActiveDocument() != nullptr; return true;
     case cmd::kMidiSend:
         st.enabled = ActiveTextFrame() != nullptr || ActiveDocument() != nullptr;
         return true;
@@ -656,6 +666,8 @@ bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
         st.checked = m_Device->UserObjects()->isVisible();
         return true;
     case cmd::kGetDbase:
+    case cmd::kMidiMonitor:
+    case cmd::kAddController:
     case cmd::kCommsType:
     case cmd::kGetUserFiles:
     case cmd::kGetSetup:

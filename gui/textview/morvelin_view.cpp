@@ -719,12 +719,12 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
-    // A value typed but not yet confirmed is part of the program before
-    // any command runs; a refused one stops the command.
-    if (!CommitFieldEdit()) return true;
     // The command records into this document's history, whichever
     // document is in front.
     HistoryScope history(m_Document->UndoHistory());
+    // A value typed but not yet confirmed is part of the program before
+    // any command runs; a refused one stops the command.
+    if (!CommitFieldEdit()) return true;
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kModuleSpecific: {
