@@ -215,8 +215,8 @@ void PointEditor::addPoint() {
 }
 
 void PointEditor::accept() {
+    // The caller stores the points once it knows the module is still there.
     m_Panel->hide();
-    m_Table.Store();
     QDialog::accept();
 }
 

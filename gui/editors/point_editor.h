@@ -63,6 +63,7 @@ public:
     void PointsChanged(bool enableOk);
 
 public slots:
+    // Closes with OK; RunModuleSpecific then stores the table.
     void accept() override;
 
 private:

@@ -393,6 +393,48 @@ private slots:
         QCOMPARE(value("wave", "point17"), std::string("-1.000"));
     }
 
+    void tooManyLinesKeepTheEditorOpen() {
+        select("tb");
+        bool ran = false;
+        WhenModal([&](QWidget* w) {
+            auto* ed = qobject_cast<TextBlockEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            QString many;
+            for (int i = 0; i < 130; ++i) many += QStringLiteral("line\n");
+            ed->Box()->setPlainText(many);
+            ed->accept();
+            QVERIFY(ed->isVisible());
+            QCOMPARE(f.scripted->last().text, std::string(kTooManyLinesText));
+            ed->reject();
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(value("tb", "lines"), std::string("2"));
+        QVERIFY(!f.doc()->IsModified());
+    }
+
+    void aProgramReceivedWhileTheEditorIsOpenIsLeftAlone() {
+        select("wave");
+        bool ran = false;
+        WhenModal([&](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            // The device's program replaces the one being edited.
+            f.view()->OnDeviceReply(8, EditorsProgram());
+            ed->Table().m_WaveData[0] = 0.75;
+            ed->accept();
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(value("wave", "point1"), std::string("0"));
+        // Nothing was recorded for the module that is gone.
+        const UndoGroup* history = f.doc()->UndoHistory();
+        QVERIFY(!history->HasSteps() ||
+                history->NewestStep()->GetName() != std::string("Edit WAVEFORM"));
+    }
+
     void editATextBlockAndFindTheNewRepeats() {
         select("tb");
         bool ran = false;
