@@ -357,13 +357,21 @@ private slots:
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
+            // A square wave: showing its harmonics changes none of it.
+            for (int j = 0; j < 32; ++j) ed->Table().m_WaveData[size_t(j)] = j < 16 ? 0.5 : -0.5;
             QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("Harmonics")),
                               Qt::LeftButton);
             HarmonicsPanel* panel = ed->Panel();
+            QCOMPARE(ed->Table().m_WaveData[0], 0.5);
+            QCOMPARE(ed->Table().m_WaveData[16], -0.5);
+            QVERIFY(!ed->OkButton()->isEnabled());
+            ed->Zero();
             QVERIFY(panel->isVisible());
             auto* dcBox = panel->findChild<QLineEdit*>(QStringLiteral("1099"));
             QVERIFY(dcBox);
             QCOMPARE(dcBox->text(), QStringLiteral("0.000"));
+            QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("1083"))->text(),
+                     QStringLiteral("0.000"));  // no 2nd harmonic in a zero table
             auto* first = panel->findChild<QScrollBar*>(QStringLiteral("1064"));
             QVERIFY(first && first->isEnabled());
             first->triggerAction(QAbstractSlider::SliderPageStepAdd);  // a quarter of the range
