@@ -374,7 +374,10 @@ private slots:
                      QStringLiteral("0.000"));  // no 2nd harmonic in a zero table
             auto* first = panel->findChild<QScrollBar*>(QStringLiteral("1064"));
             QVERIFY(first && first->isEnabled());
-            first->triggerAction(QAbstractSlider::SliderPageStepAdd);  // a quarter of the range
+            // A click in the bar's groove right of the thumb: a page, a
+            // quarter of the range.
+            QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(first->width() * 3 / 4, first->height() / 2));
             QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("1082"))->text(),
                      QStringLiteral("0.250"));
             QVERIFY(std::abs(ed->Table().m_WaveData[0] - 0.25) < 1e-9);
