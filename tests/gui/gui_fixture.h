@@ -49,7 +49,11 @@ public:
     // A fresh scratch folder and settings file; `settings` is written to it.
     void start(const char* testName, const std::string& settings = std::string()) {
         WatchModalWindows();
-        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
+        // One folder per process: the same suite may run in several
+        // checkouts on one machine at once.
+        dir = std::filesystem::temp_directory_path() /
+              ("morvelin-gui-tests-" + std::to_string(QCoreApplication::applicationPid())) /
+              testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         // The device link writes to a file unless a test chooses another
@@ -70,6 +74,8 @@ public:
         }
         scripted.reset();
         std::filesystem::remove_all(dir);
+        std::error_code ignored;
+        std::filesystem::remove(dir.parent_path(), ignored);  // only when empty
     }
     // Starts the application with the files; a ScriptedUi answers and
     // keeps every box in place of the Qt message boxes.

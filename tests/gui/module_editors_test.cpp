@@ -39,8 +39,16 @@ std::string EditorsProgram() {
            "TAIL tail\r\n";
 }
 
-// Runs `drive` on the modal dialog that the next step opens.
-void WhenModal(std::function<void(QWidget*)> drive) {
+// Stops a WhenModal that found no dialog, so its function never runs
+// after the test that set it up.
+struct ModalDriver {
+    QPointer<QTimer> timer;
+    ~ModalDriver() { delete timer.data(); }
+};
+
+// Runs `drive` on the modal dialog that the next step opens, while the
+// returned driver lives.
+[[nodiscard]] ModalDriver WhenModal(std::function<void(QWidget*)> drive) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, drive] {
@@ -51,6 +59,7 @@ void WhenModal(std::function<void(QWidget*)> drive) {
         }
     });
     timer->start();
+    return ModalDriver{timer};
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {
@@ -193,6 +202,30 @@ private slots:
         QVERIFY(ReadFile(f.path("editors.ndr")).find("\"amp2\" amp-out 3.5") != std::string::npos);
     }
 
+    void holdingAnArrowInTheCellEditorMovesOneRow() {
+        openDisplay("amp2");
+        GridWind* g = spec()->GridWindow();
+        const int row = rowOf("in");
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(rowOf("gain"), 1));
+        QLineEdit* ed = g->CellEditor();
+        QVERIFY(ed && ed->isVisible());
+        const int start = spec()->Grid().SelFirstRow();
+        QVERIFY(start > row);
+        // The desktop's key repeat: presses with releases marked as repeats.
+        for (int i = 0; i < 4; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), i > 0);
+            QApplication::sendEvent(g->CellEditor(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(g->CellEditor(), &release);
+        }
+        QCOMPARE(spec()->Grid().SelFirstRow(), start - 1);
+        // Let go, and the next press moves again.
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(g->CellEditor(), &up);
+        QTest::keyClick(g->CellEditor(), Qt::Key_Up);
+        QCOMPARE(spec()->Grid().SelFirstRow(), start - 2);
+    }
+
     void theVisibleColumnTogglesAField() {
         openDisplay("amp2");
         const int row = rowOf("gain");
@@ -290,7 +323,7 @@ private slots:
         const std::string name = module.toStdString();
         select(name.c_str());
         bool ran = false;
-        WhenModal([&](QWidget* w) {
+        const ModalDriver driver1 = WhenModal([&](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -309,7 +342,7 @@ private slots:
     void drawAWaveformPointPressOkThenUndo() {
         select("wave");
         bool ran = false;
-        WhenModal([&ran](QWidget* w) {
+        const ModalDriver driver2 = WhenModal([&ran](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -338,7 +371,7 @@ private slots:
         // Cancel stores nothing.
         select("wave");
         bool cancelled = false;
-        WhenModal([&cancelled](QWidget* w) {
+        const ModalDriver driver3 = WhenModal([&cancelled](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             cancelled = true;
@@ -353,7 +386,7 @@ private slots:
     void harmonicsPanelBarRebuildsTheTable() {
         select("wave");
         bool ran = false;
-        WhenModal([&ran](QWidget* w) {
+        const ModalDriver driver4 = WhenModal([&ran](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -407,7 +440,7 @@ private slots:
     void tooManyLinesKeepTheEditorOpen() {
         select("tb");
         bool ran = false;
-        WhenModal([&](QWidget* w) {
+        const ModalDriver driver5 = WhenModal([&](QWidget* w) {
             auto* ed = qobject_cast<TextBlockEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -428,7 +461,7 @@ private slots:
     void aProgramReceivedWhileTheEditorIsOpenIsLeftAlone() {
         select("wave");
         bool ran = false;
-        WhenModal([&](QWidget* w) {
+        const ModalDriver driver6 = WhenModal([&](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -449,7 +482,7 @@ private slots:
     void editATextBlockAndFindTheNewRepeats() {
         select("tb");
         bool ran = false;
-        WhenModal([&ran](QWidget* w) {
+        const ModalDriver driver7 = WhenModal([&ran](QWidget* w) {
             auto* ed = qobject_cast<TextBlockEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -473,6 +506,7 @@ private slots:
         QCOMPARE(value("tb", "line3"), std::string("line three is long enough to wrap at"));
         QCOMPARE(value("tb", "line4"), std::string("the device's width"));
         QVERIFY(lineText("tb").find("the device's width") != std::string::npos);
+        QCOMPARE(f.doc()->UndoHistory()->NewestStep()->GetName(), std::string("change Textblock"));
         f.frame()->RouteCommand(cmd::kEditUndo);
         QCOMPARE(value("tb", "lines"), std::string("2"));
         QCOMPARE(find("tb", "line3"), static_cast<ModuleField*>(nullptr));
