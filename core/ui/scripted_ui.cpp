@@ -15,6 +15,13 @@ BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& cap
     return a;
 }
 
+BoxAnswer ScriptedUi::detailBox(const std::string& text, const std::string& caption,
+                                const std::string& detail, BoxIcon icon, BoxButtons buttons) {
+    const BoxAnswer a = messageBox(text, caption, icon, buttons);
+    boxes.back().detail = detail;
+    return a;
+}
+
 BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                                  bool& dontShowAgain) {
     dontShowAgain = false;

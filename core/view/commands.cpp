@@ -32,6 +32,7 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // Edit.
         {kEditUndo, "&Undo\tCtrl+Z", "Undo the last change", "Ctrl+Z|Alt+Backspace", nullptr, 0, kMenuEdit},
+        {kEditRedo, "&Redo\tCtrl+Y", "Do the last undone change again", "Ctrl+Y|Ctrl+Shift+Z", nullptr, 0, kMenuEdit},
         {kEditCut, "Cu&t\tCtrl+X", "Cut the selected modules to the clipboard", "Ctrl+X|Shift+Del", "edit-cut", sep, kMenuEdit},
         {kEditCopy, "&Copy\tCtrl+C", "Copy the selected modules or value to the clipboard", "Ctrl+C|Ctrl+Ins", "edit-copy", 0, kMenuEdit},
         {kEditPaste, "&Paste\tCtrl+V", "Insert the clipboard's modules or value", "Ctrl+V|Shift+Ins", "edit-paste", 0, kMenuEdit},
@@ -60,21 +61,36 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // View.
         {kViewAsNodrel, "as Nodrel", nullptr, nullptr, nullptr, check, kMenuView},
+        {kViewAsGraphic, "as Graphic", "Show the program as boxes joined by wires", nullptr, nullptr, check, kMenuView},
         {kViewAsText, "as Text", "Edit the program as Nodrel text", nullptr, nullptr, 0, kMenuView},
         {kUndoTree, "Undo Tree", "Show the recorded changes", nullptr, nullptr, 0, kMenuView},
+        {kShowAudio, "show Audio", "Show the audio connections", nullptr, nullptr, check | sep, kMenuView},
+        {kShowControl, "show Control", "Show the control connections", nullptr, nullptr, check, kMenuView},
+        {kShowMisc, "show Misc", "Show the user-object connections", nullptr, nullptr, check, kMenuView},
+        {kShowUnconnects, "show unconnects", "Show connectors that are not connected", nullptr, nullptr, check, kMenuView},
         {kShowLineNumbers, "show Line Numbers", nullptr, nullptr, nullptr, check | sep, kMenuView},
+        {kReposition, "re-Position", "Lay the program out again from its connections", nullptr, nullptr, sep, kMenuView},
         {kFont, "Font", "Choose the font of the text view", nullptr, nullptr, 0, kMenuView},
         {kZoomIn, "In\tAlt+", "Enlarge the view", "Alt++|Alt+=|<ZoomIn>", "zoom-in", 0, kMenuZoom},
         {kZoomOut, "Out\tAlt-", "Reduce the view", "Alt+-|<ZoomOut>", "zoom-out", 0, kMenuZoom},
+        {kZoomToFit, "to Fit", "Move the program to the margins and fit it in the window", nullptr, "zoom-fit-best", 0, kMenuZoom},
+        {kZoomSelected, "Selected", "Fit the selected modules in the window", nullptr, nullptr, 0, kMenuZoom},
+        {kAlignLeft, "Left", "Line the selected modules up on the first one's left edge", nullptr, nullptr, 0, kMenuAlign},
+        {kAlignTop, "Top", "Line the selected modules up on the first one's top edge", nullptr, nullptr, 0, kMenuAlign},
         {kRedraw, "Redraw", "Paint the view again", nullptr, nullptr, 0, kMenuView},
         {kViewToolbar, "&Toolbar", nullptr, nullptr, nullptr, check | sep, kBothView},
         {kViewStatusBar, "&Status Bar", nullptr, nullptr, nullptr, check, kBothView},
+
+        // Preferences ▸ User Config stands first in both Preferences menus.
+        {kUserConfig, "User Config", "Set the options and the drawing colours", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
 
         // Midi. Config stands in the frame's Midi menu and the program's
         // Preferences menu; its text becomes the transport's ("MIDI config").
         {kMidiConfig, "Config", "Set up the transport to the Vortan", nullptr, nullptr, 0, kMenuFrameMidi | kMenuPrefs},
         {kMidiGet, "&Get\tCtrl+G", "Fetch the program from the Vortan", "Ctrl+G", nullptr, 0, kMenuMidi},
         {kMidiSend, "&Send\tCtrl+S", "Send the program to the Vortan", "Ctrl+S", nullptr, 0, kMenuMidi},
+        {kAddController, "Add Controller", "Open a window that sends MIDI controller values", nullptr, nullptr, 0, kMenuMidi},
+        {kUpdateParams, "Update params", "Take the parameter values of the Vortan's program", nullptr, nullptr, 0, kMenuMidi},
         {kGetDbase, "Get Dbase", "Fetch the module database from the Vortan", nullptr, nullptr, 0, kMenuFrameMidi},
         {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kMenuMidi},
         {kSequenceEnable, "Sequence enable", "Show the user-object changes the Vortan sends", nullptr, nullptr, check, kMenuMidi},
@@ -84,6 +100,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kGetSetup, "Get Setup", "Fetch the setup of the Vortan into a file", nullptr, nullptr, 0, kBothMidi},
         {kSendUserFiles, "Send User Files", "Send user files from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
         {kSendSetup, "Send Setup", "Send a setup from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+
+        {kMidiMonitor, "MIDI Monitor", "List the messages sent to and received from the Vortan", nullptr, nullptr, sep, kBothMidi},
 
         // Preferences.
         {kCommsType, "Comms Type", "Choose MIDI, a serial line or a file for the Vortan", nullptr, nullptr, 0, kMenuFramePrefs | kMenuPrefs},
@@ -123,6 +141,7 @@ const std::vector<MenuInfo>& MenuTable() {
         {kMenuEdit,      "&Edit",        "EditMenu",         kMenuNone},
         {kMenuView,      "&View",        "ViewMenu",         kMenuNone},
         {kMenuZoom,      "&Zoom",        "ZoomMenu",         kMenuView},
+        {kMenuAlign,     "&Align",       "AlignMenu",        kMenuView},
         {kMenuMidi,      "&Midi",        "MidiMenu",         kMenuNone},
         {kMenuPrefs,     "&Preferences", "PreferencesMenu",  kMenuNone},
         {kMenuWindow,    "&Window",      nullptr,            kMenuNone},

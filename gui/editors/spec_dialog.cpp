@@ -6,11 +6,12 @@
 #include <QVBoxLayout>
 
 #include "core/program/module.h"
+#include "core/settings/setting_names.h"
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
-#include "gui/dialogs/dialog_placement.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/editors/grid_wind.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
 
@@ -63,11 +64,10 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     // Seven columns of the default width fit at first; the user's own
     // placement wins.
     resize(7 * 100 + 80, 240);
-    RestorePlacement(this, kSpecDialogName);
+    new WindowPlacement(this, kSpecDialogPlacementKey);
 }
 
 SpecDialog::~SpecDialog() {
-    if (isVisible()) StorePlacement(this, kSpecDialogName);
     // The view commits a typed value whenever its document is saved or its
     // window closed (CommitEdit). What is still open now goes with the
     // window: applying it would change a program whose windows are being
@@ -89,11 +89,6 @@ void SpecDialog::CommitEdit() {
     if (m_InRequest) return;
     HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
     m_Model->EndEdit(true);
-}
-
-void SpecDialog::hideEvent(QHideEvent* event) {
-    StorePlacement(this, kSpecDialogName);
-    QDialog::hideEvent(event);
 }
 
 bool SpecDialog::event(QEvent* event) {

@@ -55,7 +55,6 @@ public:
     QPushButton* MinusButton() const { return m_Minus; }
 
 protected:
-    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

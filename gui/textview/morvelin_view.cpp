@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/edit/clipboard.h"
 #include "core/edit/double_click.h"
@@ -141,6 +142,18 @@ void CMorvelinView::RefreshLayout() {
     Geometry().SetClientSize(viewport()->width(), viewport()->height());
 }
 
+QSize CMorvelinView::ContentSizeHint() {
+    buildLayout();
+    const float r = Geometry().Ratio();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * frameWidth();
+    // Room for a little margin right and below, and for both scroll bars
+    // (the vertical one shows whenever the lines do not fit).
+    const int w = int(float(Geometry().ExtentX()) * r) + frame + bar + 16;
+    const int h = int(float(Geometry().ExtentY()) * r) + frame + bar + 16;
+    return {w, h};
+}
+
 void CMorvelinView::DrawProgram(QPainter& p) {
     buildLayout();
     const QFontMetrics fm(PaintFont());
@@ -206,6 +219,8 @@ UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
 
 void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
 
+void CMorvelinView::ModelChanged() { viewport()->update(); }
+
 void CMorvelinView::selectionTouched() {
     RefreshSpecifierDisplay();
     emit selectionChanged();
@@ -214,7 +229,7 @@ void CMorvelinView::selectionTouched() {
 }
 
 void CMorvelinView::repaintDocument() {
-    viewport()->update();
+    ModelChanged();
     m_Document->UpdateAllViews(this);
 }
 
@@ -237,18 +252,22 @@ void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
 void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
-        m_ButtonDown = true;
-        m_PressPos = event->position().toPoint();
-        m_ModulesBeforePress.clear();
-        for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
-        m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
-        m_PressTime = event->timestamp();
-        m_HavePressTime = true;
+        rememberPress(event);
         leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
         event->accept();
         return;
     }
     NScrollView::mousePressEvent(event);
+}
+
+void CMorvelinView::rememberPress(QMouseEvent* event) {
+    m_ButtonDown = true;
+    m_PressPos = event->position().toPoint();
+    m_ModulesBeforePress.clear();
+    for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
+    m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
+    m_PressTime = event->timestamp();
+    m_HavePressTime = true;
 }
 
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
@@ -358,24 +377,39 @@ void CMorvelinView::DoubleClickSelection() {
     }
 }
 
+LRect CMorvelinView::FieldEditArea(ModuleField* field) {
+    buildLayout();
+    return m_Layout.FieldRect(field);
+}
+
 void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     if (!field) return;
-    buildLayout();
-    const LRect fr = m_Layout.FieldRect(field);
+    const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
-    const std::string value = field->value();
+    const std::string value = FieldEditText(*field);
     const LRect r = FieldEditRect(fr, Geometry(), value.size());
     if (!m_Editor) {
         m_Editor = new QLineEdit(viewport());
         m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
         m_Editor->setFrame(true);
         m_Editor->installEventFilter(this);
+        // A typed value is something to save: Save follows the typing.
+        connect(m_Editor, &QLineEdit::textEdited, this, [] {
+            if (CMorvelinApp* app = CMorvelinApp::Instance())
+                if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
+        });
     }
     QFont f = GetFont();
     f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
     m_Editor->setFont(f);
-    m_Editor->setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    // Wide enough for the whole text (a comment line is long), within the
+    // window.
+    const int needed = QFontMetrics(f).horizontalAdvance(toQ(value)) + 16;
+    if (box.width() < needed)
+        box.setWidth(std::min(needed, std::max(box.width(), viewport()->width() - box.left())));
+    m_Editor->setGeometry(box);
     m_EditField = LiveRef<ModuleField>(field);
     m_EditShown = value;
     m_Editor->setText(toQ(value));
@@ -391,17 +425,18 @@ void CMorvelinView::CancelFieldEdit() {
     m_Editor->hide();
 }
 
-void CMorvelinView::CommitFieldEdit() {
+bool CMorvelinView::CommitFieldEdit() {
     // A value typed into the specifier display counts as well.
     if (m_Spec && !m_Committing) m_Spec->CommitEdit();
-    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
+    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return true;
     m_Committing = true;
-    const std::string typed = fromQ(m_Editor->text());
+    const QString typedText = m_Editor->text();
+    const std::string typed = fromQ(typedText);
     if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
     ModuleField* field = m_EditField.get();
-    m_EditField = LiveRef<ModuleField>();
     NdrFile* program = m_Document->Program();
+    bool taken = true;
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
@@ -409,9 +444,22 @@ void CMorvelinView::CommitFieldEdit() {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
+        taken = r != EditResult::Refused;
+    }
+    if (taken) {
+        m_EditField = LiveRef<ModuleField>();
+    } else {
+        // The box has been shown: the typed text waits to be fixed.
+        m_Editor->setText(typedText);
+        m_Editor->show();
+        m_Editor->setFocus();
+        // The close or command that asked is over by then: the commands
+        // show the typed text as something to save.
+        QTimer::singleShot(0, this, [this] { selectionTouched(); });
     }
     m_Committing = false;
     selectionTouched();
+    return taken;
 }
 
 bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
@@ -432,7 +480,9 @@ bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
             auto* fe = static_cast<QFocusEvent*>(event);
             // Leaving the box for another widget commits; a menu or a box
             // shown meanwhile does not.
-            if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+            // Nor does the focus change a commit makes itself.
+            if (!m_Committing && fe->reason() != Qt::PopupFocusReason &&
+                fe->reason() != Qt::ActiveWindowFocusReason)
                 QTimer::singleShot(0, this, [this] { CommitFieldEdit(); });
         }
     }
@@ -555,14 +605,14 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
+std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    auto* menu = new QMenu(parent);
+    auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificMenuText(m_Selection),
+        BuildContextMenuItems(viewMask, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
@@ -597,13 +647,12 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
@@ -656,11 +705,12 @@ bool CMorvelinView::runEditCommand(int id) {
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
         const bool undoing =
-            id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() && CanUndo();
+            CurrentUndoGroup() == m_Document->UndoHistory() &&
+            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo changes the program: it is unmodified only when the
-        // history is back where the file was read or saved (after a save
-        // that followed recorded steps, undoing them makes it differ).
+        // An Undo or Redo changes the program: it is unmodified only when
+        // the history is back where the file was read or saved (after a
+        // save that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     repaintDocument();
@@ -672,6 +722,9 @@ bool CMorvelinView::OnCommand(int id) {
     // The command records into this document's history, whichever
     // document is in front.
     HistoryScope history(m_Document->UndoHistory());
+    // A value typed but not yet confirmed is part of the program before
+    // any command runs; a refused one stops the command.
+    if (!CommitFieldEdit()) return true;
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
     case cmd::kModuleSpecific: {
@@ -733,8 +786,10 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     case cmd::kFileSave:
-        // In a program view Save is offered while there is something to save.
-        st.enabled = m_Document->IsModified();
+        // In a program view Save is offered while there is something to
+        // save, a value typed and not yet confirmed included.
+        st.enabled = m_Document->IsModified() ||
+                     (m_Editor && m_Editor->isVisible() && fromQ(m_Editor->text()) != m_EditShown);
         return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:

@@ -135,6 +135,8 @@ private slots:
         view->addAction(QStringLiteral("Undo Tree"))->setData(cmd::kUndoTree);
         QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
         f.view()->setFocus();
+        // The focus arrives through the event loop, later on a busy machine.
+        QTRY_VERIFY(f.view()->hasFocus());
         QApplication::processEvents();
         QCOMPARE(ids(view).contains(cmd::kViewAsText), asText);
         QCOMPARE(ids(view).contains(cmd::kUndoTree), undoTree);

@@ -42,6 +42,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
     using namespace cmd;
     const int S = kSeparator;
     const int zoom = -100 - static_cast<int>(kMenuZoom);
+    const int align = -100 - static_cast<int>(kMenuAlign);
     const struct {
         MenuId menu;
         std::vector<int> rows;
@@ -54,6 +55,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           kFileMru1 + 2, kFileMru1 + 3, S, kAppExit}},
         {kMenuEdit,
          {kEditUndo,
+          kEditRedo,
           S,
           kEditCut,
           kEditCopy,
@@ -78,9 +80,30 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
         // A separator that would stand first is left out.
         {kMenuFrameView, {kViewToolbar, kViewStatusBar}},
         {kMenuView,
-         {kViewAsNodrel, kViewAsText, kUndoTree, S, kShowLineNumbers, kFont, zoom, kRedraw, S,
-          kViewToolbar, kViewStatusBar}},
-        {kMenuZoom, {kZoomIn, kZoomOut}},
+         {kViewAsNodrel,
+          kViewAsGraphic,
+          kViewAsText,
+          kUndoTree,
+          S,
+          kShowAudio,
+          kShowControl,
+          kShowMisc,
+          kShowUnconnects,
+          S,
+          kShowLineNumbers,
+          S,
+          kReposition,
+          kFont,
+          zoom,
+          align,
+          kRedraw,
+          S,
+          kViewToolbar,
+          kViewStatusBar}},
+        {kMenuZoom, {kZoomIn, kZoomOut, kZoomToFit, kZoomSelected}},
+        {kMenuAlign, {kAlignLeft, kAlignTop}},
+        {kMenuFramePrefs, {kUserConfig, kCommsType}},
+        {kMenuPrefs, {kUserConfig, kMidiConfig, kCommsType, kHighSampleRates, kNormalSampleRates}},
         {kMenuWindow, {kWindowNew, kWindowCascade, kWindowTileHorz, kNextPane}},
         {kMenuFrameHelp, {kContextHelp, S, kAppAbout}},
         {kMenuHelp, {kOnModules, kContextHelp, S, kAppAbout}},
@@ -95,10 +118,9 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
 // The context menu takes its commands from the same ids; those of its
 // rows that have an action here name a command of the table.
 TEST(CommandTable, ContextMenuRowsWithActionsAreInTheTable) {
-    const std::set<int> notBuilt = {
-        cmd::kViewAsGraphic,  cmd::kZoomToFit,       cmd::kZoomSelected, cmd::kCombineModules,
-        cmd::kModuleSpecific, cmd::kEditSuperModule, cmd::kRename,       cmd::kBreakApart,
-        cmd::kHideInternals,  cmd::kAlignTop,        cmd::kAlignLeft,    cmd::kReposition};
+    const std::set<int> notBuilt = {cmd::kCombineModules,  cmd::kModuleSpecific,
+                                    cmd::kEditSuperModule, cmd::kRename,
+                                    cmd::kBreakApart,      cmd::kHideInternals};
     for (const ContextMenuEntry& e : ContextMenuTable()) {
         if (e.command == cmd::kSeparator || notBuilt.count(e.command)) continue;
         EXPECT_NE(FindCommand(e.command), nullptr) << e.command;
