@@ -13,6 +13,7 @@
 #include "gui/editors/point_editor.h"
 #include "gui/editors/spec_dialog.h"
 #include "gui/editors/text_block_editor.h"
+#include "gui/graphic/graf_view.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -477,6 +478,41 @@ private slots:
         const UndoGroup* history = f.doc()->UndoHistory();
         QVERIFY(!history->HasSteps() ||
                 history->NewestStep()->GetName() != std::string("Edit WAVEFORM"));
+    }
+
+    void theGraphicViewHasTheDisplayAndTheEditors() {
+        f.frame()->RouteCommand(cmd::kViewAsGraphic);
+        auto* graf = qobject_cast<GrafView*>(f.view());
+        QVERIFY(graf && graf->GraphicMode());
+        // The program was read without positions: place every box.
+        f.frame()->RouteCommand(cmd::kReposition);
+        f.frame()->RouteCommand(cmd::kZoomToFit);
+        QApplication::processEvents();
+        graf->Graphic();
+        // A double click inside the box, above its title.
+        const Rect16& b = f.module("wave")->m_Box;
+        const QPoint at = graf->LogicalToDevice(LRect{b.left, b.top, b.right, b.top + 20}).center();
+        QWidget* port = graf->viewport();
+        SendMouse(port, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCOMPARE(graf->Selection().First(), f.module("wave"));
+        SendMouse(port, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QVERIFY(graf->SpecifierDisplay()->isVisible());
+        QCOMPARE(cell(0, 1), std::string("WAVEFORM"));
+        bool ran = false;
+        const ModalDriver driver = WhenModal([&ran](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            ed->Zero();
+            QTest::mouseClick(ed->OkButton(), Qt::LeftButton);
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(value("wave", "point1"), std::string("0.000"));
+        // The display shows the stored value.
+        QCOMPARE(cell(rowOf("point1"), 1), std::string("0.000"));
     }
 
     void editATextBlockAndFindTheNewRepeats() {
