@@ -8,6 +8,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/layout/module_layout.h"
+#include "core/library/library.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -555,9 +556,7 @@ bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* 
         if (m == smod) continue;
         if (EqualsIgnoreCase(m->TypeName(), cut)) return false;
     }
-    // The SuperModule library is not part of this build: no component
-    // names to compare with yet.
-    return true;
+    return LibraryIndex::Global().FindComponent(cut) == nullptr;
 }
 
 }  // namespace morvelin
