@@ -20,5 +20,8 @@ inline constexpr int kAddRemote = 32831;
 inline constexpr int kEditRemote = 32832;  // no menu item
 inline constexpr int kHighSampleRates = 32853;
 inline constexpr int kNormalSampleRates = 32854;
+inline constexpr int kCreateFromFile = 32802;
+inline constexpr int kSaveToFile = 32803;
+inline constexpr int kAddToLibrary = 32804;
 
 }  // namespace morvelin::editcmd

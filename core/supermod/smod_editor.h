@@ -16,7 +16,6 @@ class NdrFile;
 class SModule;
 
 inline constexpr const char* kEditingSuperModuleTitle = "Editing SuperModule ";
-inline constexpr const char* kSuperModulePath = " SUPERMOD";
 inline constexpr const char* kSuperModuleEditorCaption = "SuperModule Editor";
 inline constexpr const char* kGraphicEditingCaption = "Graphically editing a SuperModule";
 inline constexpr const char* kGraphicEditingText =

@@ -31,6 +31,9 @@ void CChildFrame::UpdateTitle() {
 void CChildFrame::closeEvent(QCloseEvent* event) {
     CMorvelinDoc* doc = m_View->GetDocument();
     const bool last = doc->Views().size() <= 1;
+    // The SuperModule windows opened from this document close first.
+    if (last)
+        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->CloseSuperModuleEditors(doc);
     if (last && !doc->SaveModified()) {
         event->ignore();
         return;

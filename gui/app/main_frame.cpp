@@ -249,6 +249,23 @@ void CMainFrame::createActions() {
     makeAction(editcmd::kAddRemote, tr("Add *remote*"))
         ->setStatusTip(QString::fromLatin1(kAddRemoteStatusText));
 
+    // SuperModule menu.
+    makeAction(cmd::kCombineModules, tr("Combine Modules"))
+        ->setStatusTip(tr("Make one SuperModule of the selected modules"));
+    makeAction(cmd::kBreakApart, tr("Break Apart"))
+        ->setStatusTip(tr("Dissolve the selected SuperModule into its modules"));
+    makeAction(editcmd::kCreateFromFile, tr("Create from File"))
+        ->setStatusTip(tr("Insert a Nodrel file as one SuperModule"));
+    makeAction(editcmd::kSaveToFile, tr("Save to File"))
+        ->setStatusTip(tr("Write the selected SuperModule as a Nodrel file"));
+    makeAction(editcmd::kAddToLibrary, tr("Add to Library"))
+        ->setStatusTip(tr("Keep the selected SuperModule in the library"));
+    makeAction(cmd::kRename, tr("Rename"))->setStatusTip(tr("Rename the selected SuperModule"));
+    makeAction(cmd::kEditSuperModule, tr("Edit"))
+        ->setStatusTip(tr("Edit the selected SuperModule in a window of its own"));
+    makeAction(cmd::kHideInternals, tr("Hide Internals"))
+        ->setStatusTip(tr("Hide every connection inside the selected SuperModule"));
+
     // Accelerators without a menu item: they act on the active view.
     a = makeAction(editcmd::kCtrlA, QStringLiteral("Ctrl+A"), QKeySequence(Qt::CTRL | Qt::Key_A));
     addAction(a);
@@ -353,6 +370,11 @@ void CMainFrame::createMenus() {
                editcmd::kSetTitleAuthor,
                editcmd::kRemoveConstants,
                editcmd::kReOrder});
+    QMenu* smod = new QMenu(tr("&SuperModule"), this);
+    smod->setObjectName(QStringLiteral("SuperModuleMenu"));
+    add(smod, {cmd::kCombineModules, cmd::kBreakApart, sep, editcmd::kCreateFromFile,
+               editcmd::kSaveToFile, editcmd::kAddToLibrary, sep, cmd::kRename,
+               cmd::kEditSuperModule, cmd::kHideInternals});
     QMenu* pview = new QMenu(tr("&View"), this);
     pview->setObjectName(QStringLiteral("ViewMenu"));
     add(pview, {cmd::kViewAsNodrel, cmd::kViewAsText, cmd::kUndoTree, sep, cmd::kShowLineNumbers,
@@ -371,7 +393,7 @@ void CMainFrame::createMenus() {
     m_WindowMenu = new QMenu(tr("&Window"), this);
     connect(m_WindowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
     updateWindowMenu();
-    m_ProgramMenus = {fileMenu(true), edit, pview, midi, prefs, m_WindowMenu, helpMenu(true)};
+    m_ProgramMenus = {fileMenu(true), edit, smod, pview, midi, prefs, m_WindowMenu, helpMenu(true)};
 
     for (QMenu* m : m_FrameMenus + m_ProgramMenus)
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/program/ndr_file.h"
+#include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "core/view/command_ids.h"
@@ -161,6 +162,18 @@ bool CMorvelinDoc::DoFileSave() {
 
 bool CMorvelinDoc::SaveModified() {
     if (!IsModified()) return true;
+    if (IsSuperModuleEditor()) {
+        for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+        SModule* s = EditedSuperModule();
+        const std::string question =
+            s ? SaveSuperModuleQuestion(*s) : std::string("Save changes to \"\" ?");
+        if (ui().messageBox(question, kSuperModuleEditorCaption, BoxIcon::Question,
+                            BoxButtons::YesNo) == BoxAnswer::Yes)
+            CommitToParent();
+        // Either way the window closes without asking again.
+        SetModifiedFlag(false);
+        return true;
+    }
     for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
     m_State.MarkPath(false);
     const std::string shown = m_State.PathName().empty() ? "Untitled" : m_State.PathName();
@@ -170,6 +183,46 @@ bool CMorvelinDoc::SaveModified() {
     if (a == BoxAnswer::Cancel) return false;
     if (a == BoxAnswer::No) return true;
     return DoFileSave();
+}
+
+bool CMorvelinDoc::FillSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
+    if (!parent || !parent->GetDocument()) return false;
+    CMorvelinDoc* pdoc = parent->GetDocument();
+    makeProgram();
+    if (!morvelin::FillSuperModuleEditor(smod, *pdoc->Program(), *m_Program, m_Links)) return false;
+    m_ParentView = parent;
+    m_ParentDoc = pdoc;
+    m_EditedSModule = LiveRef<Module>(&smod);
+    m_NestingLevel = pdoc->NestingLevel() + 1;
+    SetPathName(kSuperModulePath, false);
+    SetTitle(kEditingSuperModuleTitle + smod.TypeName());
+    return true;
+}
+
+SModule* CMorvelinDoc::EditedSuperModule() const {
+    Module* m = m_EditedSModule.get();
+    return m && m->IsSuperModule() ? static_cast<SModule*>(m) : nullptr;
+}
+
+bool CMorvelinDoc::CommitToParent() {
+    CMorvelinDoc* pdoc = m_ParentDoc;
+    SModule* s = EditedSuperModule();
+    if (!pdoc || !s) return false;
+    // The commit is one entry in the parent's history.
+    UndoGroup* previous = CurrentUndoGroup();
+    SetCurrentUndoGroup(pdoc->UndoHistory());
+    SModule* n = CommitSuperModuleEditor(*pdoc->Program(), s, *m_Program, m_Links);
+    SetCurrentUndoGroup(previous == m_Undo.get() ? pdoc->UndoHistory() : previous);
+    if (!n) return false;
+    m_EditedSModule = LiveRef<Module>(n);
+    pdoc->SetModifiedFlag(true);
+    for (CMorvelinView* v : pdoc->Views()) {
+        v->Selection().Clear();
+        if (v == m_ParentView) v->Selection().SelectModule(n, 0);
+        v->RefreshLayout();
+        v->viewport()->update();
+    }
+    return true;
 }
 
 void CMorvelinDoc::AddView(CMorvelinView* view) {

@@ -13,7 +13,10 @@
 #include <QVBoxLayout>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/edit/module_help.h"
+#include "core/library/library.h"
 #include "core/program/module.h"
+#include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/dialog_placement.h"
@@ -60,6 +63,12 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     resize(420, 320);
 
     for (const std::string& g : m_Choice.Groups()) m_Groups->addItem(toQ(g));
+    m_ClassCount = m_Groups->count();
+    // The library's groups follow the operator classes, marked as such.
+    for (const std::string& g : LibraryIndex::Global().Groups()) {
+        auto* item = new QListWidgetItem(toQ(g), m_Groups);
+        item->setData(Qt::UserRole, 1);
+    }
     m_Filling = true;
     m_Groups->setCurrentRow(m_Choice.SelectedGroup());
     m_Filling = false;
@@ -75,10 +84,29 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
 
 OpDialog::~OpDialog() = default;
 
+bool OpDialog::libraryGroup() const { return m_Groups->currentRow() >= m_ClassCount; }
+
 void OpDialog::groupChanged(int row) {
     if (m_Filling) return;
+    if (row >= m_ClassCount) {
+        fillComponents();
+        return;
+    }
     m_Choice.SelectGroup(row);
     fillOperators();
+}
+
+void OpDialog::fillComponents() {
+    m_Filling = true;
+    m_Operators->clear();
+    const LibraryIndex& lib = LibraryIndex::Global();
+    const std::string group = fromQ(m_Groups->currentItem()->text());
+    for (size_t i : lib.ComponentsOf(group)) {
+        auto* item = new QListWidgetItem(toQ(lib.Records()[i]->name), m_Operators);
+        item->setData(Qt::UserRole, int(i));
+    }
+    m_Operators->setCurrentRow(m_Operators->count() ? 0 : -1);
+    m_Filling = false;
 }
 
 void OpDialog::fillOperators() {
@@ -99,6 +127,13 @@ void OpDialog::accept() {
         return;
     }
     m_Number = n;
+    if (libraryGroup()) {
+        QListWidgetItem* item = m_Operators->currentItem();
+        m_Component = item ? item->data(Qt::UserRole).toInt() : -1;
+        m_Chosen = nullptr;
+        QDialog::accept();
+        return;
+    }
     m_Chosen = m_Choice.Accept(m_Operators->currentRow());
     QDialog::accept();
 }
@@ -119,10 +154,26 @@ void OpDialog::resizeEvent(QResizeEvent* event) {
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {
+    if (m_Component >= 0) {
+        std::unique_ptr<SModule> s =
+            LibraryIndex::Global().LoadComponent(size_t(m_Component), m_Choice.database());
+        if (!s) return nullptr;
+        // Its instance name is its type name in lower case; inserting it
+        // makes that unique.
+        std::string name = s->TypeName();
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (ModuleField* f = s->NameField()) f->SetValue(name);
+        return s;
+    }
     return CreateOperatorModule(m_Chosen, m_Choice.database());
 }
 
 void OpDialog::showInfo() {
+    if (libraryGroup()) {
+        messageBox(kNoLibraryHelpText, "", BoxIcon::Information, BoxButtons::Ok);
+        return;
+    }
     const int row = m_Operators->currentRow();
     const auto& ops = m_Choice.Operators();
     if (row < 0 || size_t(row) >= ops.size()) return;

@@ -33,6 +33,7 @@
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
 #include "gui/prefs/qt_prefs.h"
+#include "gui/supermod/supermod_actions.h"
 
 namespace morvelin {
 
@@ -648,7 +649,9 @@ bool CMorvelinView::runEditCommand(int id) {
     SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
-    if (id == editcmd::kEditRemote) {
+    if (IsSuperModCommand(id)) {
+        RunSuperModCommand(id, ctx, this);
+    } else if (id == editcmd::kEditRemote) {
         // The dialog's changes are one entry in the history.
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
@@ -676,7 +679,8 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
-    if (IsEditCommand(id) || id == editcmd::kEditRemote) return runEditCommand(id);
+    if (IsEditCommand(id) || id == editcmd::kEditRemote || IsSuperModCommand(id))
+        return runEditCommand(id);
     switch (id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
@@ -712,6 +716,7 @@ bool CMorvelinView::OnCommand(int id) {
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    if (IsSuperModCommand(id)) return UpdateSuperModCommand(id, editContext(), st);
     if (id == editcmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();
         if (id == editcmd::kEditRemote)
