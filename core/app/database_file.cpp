@@ -4,19 +4,20 @@
 
 #include "core/app/program_folder.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
 
 DatabaseFile DatabaseFileName(int oldHead) {
-    if (oldHead == -1) oldHead = ReadIntSetting("Quentara", "OldHead", 0);
+    if (oldHead == -1) oldHead = ReadIntSetting(kQuentaraSection, kOldHeadKey, 0);
     const std::string fileName =
         std::string(oldHead != 0 ? kOldHeadDatabaseBaseName : kDatabaseBaseName) +
         kDatabaseExtension;
     const std::string defaultPath = JoinPath(ProgramFolder(), fileName);
     DatabaseFile file;
-    file.path = ReadTextSetting("Filenames", "Module Dbase", defaultPath);
+    file.path = ReadTextSetting(kFilenamesSection, kModuleDbaseKey, defaultPath);
     if (file.path.empty()) file.path = defaultPath;
     file.isDefault = EqualsIgnoreCase(file.path, defaultPath);
     return file;
@@ -29,7 +30,7 @@ bool EnsureDatabase(NdrDbase& db, bool showMessage) {
         WaitCursor wait;
         // A negative channel count in the settings means nothing sensible:
         // it is taken as 0, "leave the database as it is".
-        const int channels = std::max<int>(0, ReadIntSetting("Mode", "maxChannels", 0));
+        const int channels = std::max<int>(0, ReadIntSetting(kModeSection, kMaxChannelsKey, 0));
         loaded = db.LoadDatabase(DatabaseFileName(-1).path, channels) && db.OperatorCount() > 0;
         if (loaded) {
             db.AddNodeOperators();

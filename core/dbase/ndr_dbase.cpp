@@ -10,6 +10,7 @@
 #include <new>
 #include <system_error>
 
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 
@@ -46,8 +47,6 @@ constexpr const char* kTooLarge = "The module database file is too large.";
 // anything beyond this is not a module database (or an endless device).
 constexpr std::size_t kMaxDatabaseBytes = 64u * 1024u * 1024u;
 constexpr const char* kNoMemory = "There is not enough memory to read the module database.";
-constexpr const char* kSection = "Quentara";
-constexpr const char* kOldHeadKey = "OldHead";
 
 std::string Format(const char* pattern, int n) {
     char buf[160];
@@ -567,7 +566,7 @@ std::string NdrDbase::HeadOperatorName() const {
     if (!g_OldHeadChosen) {
         if (!FindOperator(kNewHeadOperator))
             g_OldHeadChosen = true;
-        else if (ReadIntSetting(kSection, kOldHeadKey, 0) != 0)
+        else if (ReadIntSetting(kQuentaraSection, kOldHeadKey, 0) != 0)
             g_OldHeadChosen = true;
     }
     return g_OldHeadChosen ? kHeadOperator : kNewHeadOperator;

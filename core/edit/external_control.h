@@ -24,7 +24,6 @@ inline constexpr const char* kSpec2Field = "spec2";
 inline constexpr const char* kAddRemoteGroup = "Add remote";
 inline constexpr const char* kAddRemoteCaption = "Adding *remote*";
 inline constexpr const char* kNotAKnobText = "Must select the output of some kind of knob";
-inline constexpr const char* kAddRemoteStatusText = "Add an external control to a knob or fader";
 
 inline constexpr int kRemoteSourceCount = 30;
 inline constexpr int kControllerCount = 121;

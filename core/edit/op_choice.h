@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/setting_names.h"
+
 namespace morvelin {
 
 class Module;
@@ -15,11 +17,6 @@ class NdrDbase;
 class NdrFile;
 class OperatorDesc;
 
-inline constexpr const char* kOpDialogSection = "OpDialog";
-inline constexpr const char* kLastGroupKey = "lastGroup";
-inline constexpr const char* kLastOpKey = "lastOp";
-inline constexpr const char* kQuentaraSection = "Quentara";
-inline constexpr const char* kEmodeKey = "emode";
 inline constexpr const char* kSystemGroup = "SYSTEM";
 inline constexpr const char* kNewInstanceName = "instname";
 

@@ -21,9 +21,6 @@ inline constexpr const char* kLoadSuperModGroup = "loadSuperMod";
 inline constexpr const char* kHideAllFieldsGroup = "Hide All Fields";
 // Box texts.
 inline constexpr const char* kCannotLoadNodrelText = "Cannot load nodrel";
-// Remembered folders of the file dialogs.
-inline constexpr const char* kSmodCreateKey = "Smodcreate";
-inline constexpr const char* kSmodSaveKey = "Smodsave";
 inline constexpr const char* kSmodFileFilter =
     "Morvelins |*.ndx | Nodrels |*.ndr | All Files |*.* ||";
 

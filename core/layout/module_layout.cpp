@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dbase/operator_field.h"
+#include "core/program/clamp16.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 
@@ -35,8 +36,6 @@ uint16_t ShowBitOf(int kind) {
 bool Connected(const ModuleField& f) {
     return IsOutputType(f.Type()) ? f.m_FanOut != 0 : f.source() != nullptr;
 }
-
-int16_t Clamp16(long v) { return int16_t(std::clamp<long>(v, -32768, 32767)); }
 
 }  // namespace
 

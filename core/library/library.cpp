@@ -18,6 +18,7 @@
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"

@@ -21,8 +21,6 @@ class Module;
 class NdrDbase;
 class SModule;
 
-inline constexpr const char* kLibrarySection = "Library";
-inline constexpr const char* kLibraryKey = "Library";
 inline constexpr const char* kLibraryFileName = "LIBRARY.NDX";
 inline constexpr const char* kLibraryIndexName = "library.arc";
 // The group of components directly in the library folder.

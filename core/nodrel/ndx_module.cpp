@@ -174,7 +174,6 @@ void Module::ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDb
         const uint8_t entry = ar.ReadByte();
         const int16_t repeat = ar.ReadShort();
         if (!ar.Ok()) return;
-        if (f->owner() != this) f->SetOwner(this);
         if (m_Operator && entry != kNoEntry) {
             const OperatorEntry* e = m_Operator->EntryAt(entry);
             if (!e) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/settings/setting_names.h"
+
 namespace morvelin {
 
 constexpr uint32_t Rgb(unsigned r, unsigned g, unsigned b) {
@@ -35,8 +37,6 @@ struct DrawColourDef {
     const char* label;  // label in the User Setup dialog
     int swatchId;       // the dialog's swatch placeholder
 };
-
-inline constexpr const char* kColoursSection = "Colours";
 
 // The description of entry `index` (0..6); entry 0 for an index outside.
 const DrawColourDef& DrawColourDefinition(int index);

@@ -10,12 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings/setting_names.h"
+
 namespace morvelin {
 
-inline constexpr const char* kNodrelFontSection = "NodrelFont";
-inline constexpr const char* kGraphicsFontSection = "GraphicsFont";
-inline constexpr const char* kFaceNameKey = "FaceName";
-inline constexpr const char* kDefaultHeightKey = "DefaultHeight";
 inline constexpr const char* kDefaultFaceName = "Arial";
 inline constexpr int16_t kDefaultFontHeight = 16;
 inline constexpr size_t kMaxFaceNameLength = 31;

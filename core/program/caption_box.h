@@ -8,11 +8,10 @@
 
 #include <string>
 
+#include "core/settings/setting_names.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
-
-inline constexpr const char* kHelpDialogsSection = "Help Dialogs";
 
 // Shows an information box (yesNo false) or a Yes/No question.
 BoxAnswer CaptionBox(const std::string& caption, const std::string& text, bool yesNo = false);

@@ -10,6 +10,7 @@
 #include "core/program/model_steps.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 
@@ -59,7 +60,7 @@ std::string FieldAttributeValue(const ModuleField& field, AttributeCode code) {
 
 int SampleMode() {
     if (g_SampleMode) return *g_SampleMode;
-    return ReadIntSetting(kSampleModeSection, kSampleModeKey, 0);
+    return ReadIntSetting(kModeSection, kSampleModeKey, 0);
 }
 void SetSampleMode(int mode) { g_SampleMode = mode; }
 void ClearSampleMode() { g_SampleMode.reset(); }
@@ -299,19 +300,15 @@ void DeleteRepetition(ModuleField& field, Module& module) {
         if (f->m_RepeatIndex == k) {
             const int pos = module.FieldIndex(f);
             if (pos < 0) continue;
-            if (f->owner() != &module) {
-                // Listed here but owned elsewhere: only disconnected and
-                // taken out of this list.
-                ChangeSource(*f, nullptr, nullptr);
-                module.RemoveField(f);
-                continue;
-            }
             // "DeleteField" comes before the disconnection, so undoing
-            // puts the field back before its connection returns.
-            const StepClaim claim = ClaimDeleteField(module, pos);
+            // puts the field back before its connection returns. A field
+            // listed here but owned by an inner module goes back into that
+            // module's list (the SuperModule lists it again from there).
+            Module* owner = f->owner() ? f->owner() : &module;
+            const int ownPos = owner == &module ? pos : owner->FieldIndex(f);
+            const StepClaim claim = ClaimDeleteField(*owner, ownPos);
             ChangeSource(*f, nullptr, nullptr);
-            module.RemoveField(f);
-            HandOver(claim, std::unique_ptr<ModuleField>(f));
+            HandOver(claim, module.TakeField(f));
         } else if (f->m_RepeatIndex > k) {
             RecordRepeatIndex(*f, f->m_RepeatIndex);
             --f->m_RepeatIndex;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dbase/operator_field.h"
+#include "core/settings/setting_names.h"
 
 namespace morvelin {
 
@@ -42,8 +43,6 @@ std::string FormatNumber(double value);
 int SampleMode();
 void SetSampleMode(int mode);
 void ClearSampleMode();  // back to reading the settings
-inline constexpr const char* kSampleModeSection = "Mode";
-inline constexpr const char* kSampleModeKey = "SampleMode";
 
 // Tests the text against MINIMUM and MAXIMUM; a failed limit shows the box
 // "Minimum value is: <limit>" or "Maximum value is: <limit>".

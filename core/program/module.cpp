@@ -21,10 +21,10 @@ Module::Module() { RecordModuleCreation(*this); }
 
 Module::~Module() {
     ForgetIdentity();
-    std::vector<ModuleField*> fields;
-    fields.swap(m_Fields);
-    for (ModuleField* f : fields)
-        if (f->m_Owner == this) delete f;
+    m_Fields.clear();
+    std::vector<std::unique_ptr<ModuleField>> owned;
+    owned.swap(m_Owned);
+    owned.clear();
     // Fields taken out of the list live on in their undo steps; they no
     // longer have an owner.
     for (ModuleField* f : m_Detached) f->m_Owner = nullptr;
@@ -92,26 +92,26 @@ Module* Module::FindByName(const std::string& name) { return MatchName(name); }
 
 void Module::TransformText(std::string&) const {}
 
-bool Module::InsertFieldAfter(ModuleField* existing, ModuleField* added) {
+bool Module::InsertFieldAfter(ModuleField* existing, std::unique_ptr<ModuleField>& added) {
     if (!added) return false;
     const int pos = FieldIndex(existing);
     if (pos < 0) return false;
-    m_Fields.insert(m_Fields.begin() + pos + 1, added);
-    Attach(added);
+    ModuleField* f = Adopt(std::move(added));
+    m_Fields.insert(m_Fields.begin() + pos + 1, f);
     TouchModel();
     TouchInputs();
     RefreshEnclosingFieldLists(*this);
     return true;
 }
 
-bool Module::RemoveField(ModuleField* field) {
+std::unique_ptr<ModuleField> Module::TakeField(ModuleField* field) {
     const int pos = FieldIndex(field);
-    if (pos < 0) return false;
+    if (pos < 0) return nullptr;
     m_Fields.erase(m_Fields.begin() + pos);
-    if (field->m_Owner == this) Detach(field);
+    std::unique_ptr<ModuleField> taken = Disown(field);
     TouchModel();
     RefreshEnclosingFieldLists(*this);
-    return true;
+    return taken;
 }
 
 void Module::CollectModules(std::vector<Module*>& out) { out.push_back(this); }
@@ -125,9 +125,7 @@ int Module::FieldIndex(const ModuleField* field) const {
 
 void Module::AppendField(std::unique_ptr<ModuleField> field) {
     if (!field) return;
-    ModuleField* f = field.release();
-    m_Fields.push_back(f);
-    Attach(f);
+    m_Fields.push_back(Adopt(std::move(field)));
     TouchModel();
     TouchInputs();
     RefreshEnclosingFieldLists(*this);
@@ -136,9 +134,8 @@ void Module::AppendField(std::unique_ptr<ModuleField> field) {
 void Module::InsertFieldAt(size_t pos, std::unique_ptr<ModuleField> field) {
     if (!field) return;
     if (pos > m_Fields.size()) pos = m_Fields.size();
-    ModuleField* f = field.release();
+    ModuleField* f = Adopt(std::move(field));
     m_Fields.insert(m_Fields.begin() + long(pos), f);
-    Attach(f);
     TouchModel();
     TouchInputs();
     RefreshEnclosingFieldLists(*this);
@@ -152,16 +149,57 @@ void Module::ListField(ModuleField* field, size_t pos) {
     TouchInputs();
 }
 
-void Module::Attach(ModuleField* field) {
-    for (size_t i = 0; i < m_Detached.size(); ++i)
-        if (m_Detached[i] == field) {
-            m_Detached.erase(m_Detached.begin() + long(i));
-            break;
-        }
-    field->SetOwner(this);
+std::vector<std::unique_ptr<ModuleField>> Module::ReleaseFields() {
+    std::vector<std::unique_ptr<ModuleField>> released;
+    released.swap(m_Owned);
+    m_Fields.clear();
+    // Remembered as detached: should this module die first, they lose
+    // their owner instead of pointing at it.
+    for (const auto& f : released) m_Detached.push_back(f.get());
+    TouchModel();
+    return released;
 }
 
-void Module::Detach(ModuleField* field) { m_Detached.push_back(field); }
+std::unique_ptr<ModuleField> Module::ReplaceFieldAt(size_t i, std::unique_ptr<ModuleField> field) {
+    if (i >= m_Fields.size() || !field) return nullptr;
+    ModuleField* old = m_Fields[i];
+    m_Fields[i] = Adopt(std::move(field));
+    std::unique_ptr<ModuleField> replaced = Disown(old);
+    TouchModel();
+    return replaced;
+}
+
+bool Module::Owns(const ModuleField* field) const {
+    for (const auto& f : m_Owned)
+        if (f.get() == field) return true;
+    return false;
+}
+
+ModuleField* Module::Adopt(std::unique_ptr<ModuleField> field) {
+    ModuleField* f = field.get();
+    if (Module* previous = f->m_Owner; previous && previous != this) {
+        auto& det = previous->m_Detached;
+        auto it = std::find(det.begin(), det.end(), f);
+        if (it != det.end()) det.erase(it);
+    }
+    auto it = std::find(m_Detached.begin(), m_Detached.end(), f);
+    if (it != m_Detached.end()) m_Detached.erase(it);
+    f->m_Owner = this;
+    m_Owned.push_back(std::move(field));
+    return f;
+}
+
+std::unique_ptr<ModuleField> Module::Disown(ModuleField* field) {
+    for (size_t i = 0; i < m_Owned.size(); ++i)
+        if (m_Owned[i].get() == field) {
+            std::unique_ptr<ModuleField> taken = std::move(m_Owned[i]);
+            m_Owned[i] = std::move(m_Owned.back());
+            m_Owned.pop_back();
+            m_Detached.push_back(field);
+            return taken;
+        }
+    return nullptr;
+}
 
 // ---------------------------------------------------------------- building
 

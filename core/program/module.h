@@ -42,9 +42,9 @@ class Module : public Persistent, public Trackable {
 public:
     // An empty module (no operator, no fields); records "ModuleCreation".
     Module();
-    // Deletes the fields it owns (those whose owner it is). Fields of
-    // other modules listed here (a SuperModule lists its inner modules'
-    // fields) are left to their owners.
+    // Deletes the fields it owns (m_Owned). Fields of other modules listed
+    // here (a SuperModule lists its inner modules' fields) are left to
+    // their owners.
     ~Module() override;
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -82,12 +82,17 @@ public:
     virtual Module* FindByName(const std::string& name);
     // 11. Hook applied to every field text written or shown.
     virtual void TransformText(std::string& text) const;
-    // 12. Inserts `added` after `existing` (nothing when `existing` is not
-    //     listed) and becomes its owner. True when inserted.
-    virtual bool InsertFieldAfter(ModuleField* existing, ModuleField* added);
-    // 13. Takes the field out of the list without deleting it; whether it
-    //     was listed. The caller owns a removed field.
-    virtual bool RemoveField(ModuleField* field);
+    // 12. Inserts `added` after `existing` and becomes its owner (a
+    //     SuperModule: the inner module listing `existing` does). True when
+    //     inserted; `added` is left with the caller when `existing` is not
+    //     listed.
+    virtual bool InsertFieldAfter(ModuleField* existing, std::unique_ptr<ModuleField>& added);
+    // 13. Takes the field out of the list. Returns it when this module (a
+    //     SuperModule: the inner module holding it) owned it, and the
+    //     caller holds it from then on (an undo step, or it dies with the
+    //     pointer); nullptr when it was owned elsewhere or not listed. The
+    //     field keeps its owner, so an undo step can put it back.
+    virtual std::unique_ptr<ModuleField> TakeField(ModuleField* field);
     // 14.
     virtual bool IsComment() const { return m_Operator == nullptr; }
     // 15. Archive references: written with the extended Nodrel form.
@@ -97,6 +102,8 @@ public:
     virtual void CollectModules(std::vector<Module*>& out);
 
     // ---- fields ----
+    // The field list in order: the fields this module owns and, for a
+    // SuperModule, the inner modules' fields it only refers to.
     const std::vector<ModuleField*>& fields() const { return m_Fields; }
     size_t FieldCount() const { return m_Fields.size(); }
     ModuleField* FieldAt(size_t i) const { return i < m_Fields.size() ? m_Fields[i] : nullptr; }
@@ -108,13 +115,15 @@ public:
     // Lists a field without owning it (a SuperModule's view of its inner
     // modules' fields).
     void ListField(ModuleField* field, size_t pos = SIZE_MAX);
-    // Empties the list without deleting anything (the fields have moved).
-    void ReleaseFields() { m_Fields.clear(); }
-    // Puts `field` at position i in place of the field there, changing no
-    // owner (list surgery for ConvertHead and SuperModules).
-    void SetFieldAt(size_t i, ModuleField* field) {
-        if (i < m_Fields.size() && field) m_Fields[i] = field;
-    }
+    // Empties the list and hands over the fields this module owned; they
+    // still name it as their owner (their uses are counted here) until
+    // they die or another module adopts them.
+    [[nodiscard]] std::vector<std::unique_ptr<ModuleField>> ReleaseFields();
+    // Puts `field` at position i in place of the field there and becomes
+    // its owner; returns the field it replaced when it owned that one.
+    std::unique_ptr<ModuleField> ReplaceFieldAt(size_t i, std::unique_ptr<ModuleField> field);
+    // Whether this module holds the field's memory.
+    bool Owns(const ModuleField* field) const;
 
     // ---- members ----
     const OperatorDesc* m_Operator = nullptr;  // none: comment line
@@ -140,8 +149,8 @@ public:
         if (m_StepRefs) --m_StepRefs;
     }
     int StepRefs() const { return m_StepRefs; }
-    // Fields this module owns that are not in its list (taken out by
-    // RemoveField and held by an undo step).
+    // Fields that name this module as owner but are not in its list
+    // (taken out by TakeField and held by an undo step); not owned here.
     const std::vector<ModuleField*>& detachedFields() const { return m_Detached; }
 
 protected:
@@ -149,13 +158,21 @@ protected:
     // word, box, text rectangle, rows and hidden count.
     void CopyStateTo(Module& copy) const;
 
+    // The ordered list; never owns (see m_Owned).
     std::vector<ModuleField*> m_Fields;
+
+    // Takes the field into m_Owned (owner := this) and returns it.
+    ModuleField* Adopt(std::unique_ptr<ModuleField> field);
+    // Moves the field out of m_Owned (nullptr when not owned here); it is
+    // remembered in m_Detached while it names this module as owner.
+    std::unique_ptr<ModuleField> Disown(ModuleField* field);
 
 private:
     friend class ModuleField;
     friend class ModuleList;
-    void Attach(ModuleField* field);  // owner := this, leaves m_Detached
-    void Detach(ModuleField* field);  // an owned field left the list
+
+    // Every field this module owns, in no particular order.
+    std::vector<std::unique_ptr<ModuleField>> m_Owned;
 
     std::vector<ModuleField*> m_Detached;
     ModuleList* m_Container = nullptr;

@@ -116,19 +116,6 @@ void ModuleField::Link(ModuleField* source) {
     TouchModel();
 }
 
-void ModuleField::SetOwner(Module* owner) {
-    if (owner == m_Owner) return;
-    if (m_Owner) {
-        auto& det = m_Owner->m_Detached;
-        for (size_t i = 0; i < det.size(); ++i)
-            if (det[i] == this) {
-                det.erase(det.begin() + long(i));
-                break;
-            }
-    }
-    m_Owner = owner;
-}
-
 bool IsNumericLooking(const std::string& text) {
     for (char c : text)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;

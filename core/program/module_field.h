@@ -79,10 +79,10 @@ public:
     const std::vector<ModuleField*>& dependents() const { return m_Dependents; }
 
     // ---- owner ----
-    Module* owner() const { return m_Owner; }
-    // Sets the owner; use counts are not moved (the caller moves them, as
+    // The module that owns the field (it is set when a module adopts it;
+    // use counts are not moved with it, the caller moves them, as
     // ConvertHead does).
-    void SetOwner(Module* owner);
+    Module* owner() const { return m_Owner; }
 
     // The serial counter: starts at 0, one more for every field created.
     static uint32_t NextSerial();

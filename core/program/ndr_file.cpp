@@ -8,6 +8,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/layout/module_layout.h"
+#include "core/program/clamp16.h"
 #include "core/program/field_attributes.h"
 #include "core/program/model_steps.h"
 #include "core/settings/settings.h"
@@ -305,8 +306,8 @@ bool NdrFile::AddModule(std::unique_ptr<Module>& module, Module* after, bool pla
             if (f->Type() == FieldType::SIGNAL && f->m_ConnRect.width() > 0) {
                 ref = f->m_ConnRect;
                 const int w = ref.width();
-                ref.left = int16_t(ref.left + w);
-                ref.right = int16_t(ref.right + w);
+                ref.left = Clamp16(long(ref.left) + w);
+                ref.right = Clamp16(long(ref.right) + w);
                 break;
             }
     }
@@ -484,7 +485,8 @@ void NdrFile::ConvertHead() {
     if (EqualsIgnoreCase(H->TypeName(), kHeadOperator)) {
         ModuleField* left = FindFieldByAttribute("left", AttributeCode::NAME, *H);
         ModuleField* right = FindFieldByAttribute("right", AttributeCode::NAME, *H);
-        if (left && right && H->RemoveField(right)) H->InsertFieldAfter(left, right);
+        if (left && right)
+            if (std::unique_ptr<ModuleField> r = H->TakeField(right)) H->InsertFieldAfter(left, r);
     }
 
     // The first entry of each of N's repeated groups: each repetition
@@ -504,19 +506,21 @@ void NdrFile::ConvertHead() {
         int found = -1;
         for (size_t k = 0; k < N->FieldCount(); ++k) {
             const ModuleField* o = N->FieldAt(k);
-            if (o->owner() == N && o->Type() == t &&
+            if (!moved.count(o) && o->Type() == t &&
                 IsNullName(FieldAttribute(*o, AttributeCode::NAME)) == pNull) {
                 found = int(k);
                 break;
             }
         }
         if (found >= 0) {
-            ModuleField* o = N->FieldAt(size_t(found));
-            N->SetFieldAt(size_t(found), p);
+            const ModuleField* o = N->FieldAt(size_t(found));
             p->m_Entry = o->m_Entry;
             p->m_RepeatField = o->m_RepeatField;
             p->m_RepeatIndex = o->m_RepeatIndex;
-            delete o;
+            // p moves from H into o's place; o ends here.
+            std::unique_ptr<ModuleField> replaced =
+                N->ReplaceFieldAt(size_t(found), H->TakeField(p));
+            replaced.reset();
             moved.insert(p);
             if (ModuleField* rf = p->m_RepeatField) {
                 if (rf != lastRF) {
@@ -539,7 +543,7 @@ void NdrFile::ConvertHead() {
             if (last->m_RepeatField == lastRF && first != firstEntry.end() &&
                 first->second == last->m_Entry && last->Type() == t) {
                 p->m_Entry = last->m_Entry;
-                N->ListField(p);
+                N->AppendField(H->TakeField(p));
                 moved.insert(p);
                 p->m_RepeatField = lastRF;
                 ++lastRF->m_Users;
@@ -569,7 +573,6 @@ void NdrFile::ConvertHead() {
             if (rf->value() != std::to_string(g.second)) rf->ChangeText(std::to_string(g.second));
     }
 
-    for (ModuleField* f : N->fields()) f->SetOwner(N);
     const std::string title = Title();
     ModuleField* oldTag = FindFieldByAttribute(kTagField, AttributeCode::NAME, *H);
     const std::string tag = oldTag ? oldTag->value() : std::string();
@@ -581,19 +584,17 @@ void NdrFile::ConvertHead() {
     // The tag is the program's too; it is not among the moved fields.
     if (oldTag) SetFieldByName(kTagField, tag, AttributeCode::NAME, *N);
 
-    // The fields left behind in H: its list is emptied, the inputs they
-    // feed are disconnected, then they die with H.
-    std::vector<ModuleField*> leftBehind;
-    for (ModuleField* f : H->fields())
-        if (!moved.count(f) && f->owner() == H) leftBehind.push_back(f);
-    H->ReleaseFields();
+    // The fields left behind in H (the moved ones have left its list):
+    // its list is emptied, the inputs they feed are disconnected, then
+    // they die.
+    std::vector<std::unique_ptr<ModuleField>> leftBehind = H->ReleaseFields();
     DisconnectFrom(H, false);
     // An input fed by a null output that found no place in N is not
     // disconnected above; it loses that source when the field dies here,
     // before H's uses are counted on N (they are then the uses of the
     // moved fields only), and is completed like any empty input.
-    for (ModuleField* f : leftBehind) delete f;
-    N->m_UseCount = uint16_t(N->m_UseCount + H->m_UseCount);
+    leftBehind.clear();
+    N->m_UseCount = SaturatingAdd16(N->m_UseCount, H->m_UseCount);
     old.reset();
     DisconnectFrom(nullptr, false);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/program/module_list.h"
+#include "core/settings/setting_names.h"
 
 namespace morvelin {
 
@@ -23,8 +24,6 @@ inline constexpr const char* kNullObjectField = "nullobj";
 inline constexpr const char* kCannotFindSignalText = "Cannot find signal: ";
 inline constexpr const char* kLoadingNodrelCaption = "Loading Nodrel";
 inline constexpr const char* kOutOfMemoryCaption = "Out of Memory";
-inline constexpr const char* kViewsSection = "Views";
-inline constexpr const char* kViewModeKey = "mode";
 inline constexpr int kIoPositionCount = 64;
 
 // A module whose type name begins with "HEAD" (case ignored).

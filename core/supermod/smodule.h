@@ -64,8 +64,8 @@ public:
     // The string substitutions; replacements pass through the enclosing
     // SuperModule's substitutions.
     void TransformText(std::string& text) const override;
-    bool InsertFieldAfter(ModuleField* existing, ModuleField* added) override;
-    bool RemoveField(ModuleField* field) override;
+    bool InsertFieldAfter(ModuleField* existing, std::unique_ptr<ModuleField>& added) override;
+    std::unique_ptr<ModuleField> TakeField(ModuleField* field) override;
     bool IsComment() const override { return false; }
     void ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
                             int fileVersion) override;

@@ -14,6 +14,10 @@
 // recording (SuppressUndo). Steps refer to model objects through LiveRef,
 // so undoing a step whose objects were destroyed does nothing.
 //
+// Undoing a step of a history keeps it for Redo: every step knows how to
+// make its change again (Redo), and a history holds the steps undone last
+// until a new step is recorded, which clears them.
+//
 // Recording never fails loudly: a step that cannot be made is simply not
 // recorded, and recording with no current group does nothing.
 #pragma once
@@ -40,6 +44,8 @@ public:
 
     // Reverses the change.
     virtual void Undo() {}
+    // Makes the change again after Undo, as it was made the first time.
+    virtual void Redo() {}
     virtual std::string GetName() const { return m_Name; }
     // Appends `depth` full stops, the name (or "" when empty) and CR LF.
     virtual void Dump(std::string& out, int depth) const;
@@ -62,6 +68,8 @@ public:
 
     // Undoes its steps newest first (at most 999).
     void Undo() override;
+    // Does them again, oldest first.
+    void Redo() override;
     // Its own name; when that is empty and it holds steps, the name of its
     // newest step.
     std::string GetName() const override;
@@ -79,12 +87,16 @@ public:
         return m_ParentIsSelf ? const_cast<UndoGroup*>(this) : m_Parent.get();
     }
 
-    // Applies the history limit, appends the step, counts it. Null does
-    // nothing.
+    // Applies the history limit, appends the step, counts it and forgets
+    // what could have been redone. Null does nothing.
     void Record(std::unique_ptr<UndoStep> step);
-    // Undoes the newest step n times while there are steps. The changes
-    // made while undoing are recorded nowhere.
+    // Undoes the newest step n times while there are steps; each undone
+    // step is kept for RedoSteps. The changes made while undoing are
+    // recorded nowhere.
     void UndoSteps(int n);
+    // Does the step undone last again, n times while there are such steps,
+    // and counts each as recorded again.
+    void RedoSteps(int n);
 
     int16_t RecordedCount() const { return m_RecordedCount; }
     // A discarding group keeps nothing recorded into it (SuppressUndo).
@@ -96,13 +108,24 @@ public:
         return i < m_Steps.size() ? m_Steps[i].get() : nullptr;
     }
     const UndoStep* NewestStep() const { return m_Steps.empty() ? nullptr : m_Steps.back().get(); }
+    bool HasRedo() const { return !m_Redo.empty(); }
+    size_t RedoCount() const { return m_Redo.size(); }
+    // The name of the step RedoSteps would do next ("" when none).
+    std::string RedoName() const {
+        return m_Redo.empty() ? std::string() : m_Redo.back()->GetName();
+    }
+    // Destroys the steps kept for Redo, the one undone first last.
+    void ClearRedo();
 
     // The menu text of the Undo item: "Undo " followed by GetName and the
     // accelerator text "\tCtl+Z".
     std::string MenuText() const;
+    // The menu text of the Redo item: "Redo " followed by RedoName.
+    std::string RedoMenuText() const;
 
 private:
     std::deque<std::unique_ptr<UndoStep>> m_Steps;  // oldest first
+    std::deque<std::unique_ptr<UndoStep>> m_Redo;   // undone last at the back
     LiveRef<UndoGroup> m_Parent;
     bool m_HasParent = false;
     bool m_ParentIsSelf = false;
@@ -128,6 +151,8 @@ inline bool UndoRecording() {
 }
 // Undoes n steps of `group` (nothing when null).
 void UndoSteps(int n, UndoGroup* group);
+// Redoes n steps of `group` (nothing when null).
+void RedoSteps(int n, UndoGroup* group);
 // Passes the object to every step of the current group and of the groups
 // above it, so that none acts on it after it is gone.
 void ForgetObject(const void* object);

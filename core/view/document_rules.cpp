@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -119,7 +120,7 @@ void AddToRecentFiles(std::vector<std::string>& list, const std::string& path) {
 void CleanRecentFileSettings() {
     for (const char* search : {"SUPERMOD", "UNTITLED.TXT"}) {
         for (int i = 1; i <= 7; ++i) {
-            const std::string key = "File" + std::to_string(i);
+            const std::string key = kRecentFileKeyPrefix + std::to_string(i);
             const std::string value = ReadTextSetting(kRecentFileSection, key, "");
             if (value.find(search) != std::string::npos)
                 WriteTextSetting(kRecentFileSection, key, "");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/setting_names.h"
+
 namespace morvelin {
 
 // Path names of documents that have no file of their own.
@@ -16,7 +18,6 @@ inline constexpr const char* kNewProgramTitle = "Empty";
 
 inline constexpr const char* kCannotOpenCaption = "Cannot open file";
 inline constexpr const char* kCannotWriteCaption = "Cannot write to file";
-inline constexpr const char* kRecentFileSection = "Recent File List";
 
 // The upper-cased file part of a path (the text after the last
 // separator).

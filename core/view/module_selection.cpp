@@ -4,12 +4,13 @@
 
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 
 namespace morvelin {
 
 ModuleSelection::ModuleSelection() {
-    m_ShowOutputs = (ReadIntSetting(kViewsSection, "outs", 0) & 1) != 0;
+    m_ShowOutputs = (ReadIntSetting(kViewsSection, kShowOutputsKey, 0) & 1) != 0;
 }
 
 void ModuleSelection::changed() {

@@ -75,9 +75,44 @@ bool IsNumberFor(const ModuleField& field, const std::string& text) {
     return ec == std::errc() && ptr == end && std::isfinite(v);
 }
 
+std::string StoredValueProblem(const ModuleField& field) {
+    if (field.Type() == FieldType::ED_CONTROL) {
+        // A control input holds a number of its own only when nothing
+        // feeds it; any other text names a source.
+        if (field.source() || !IsNumberFor(field, field.value())) return std::string();
+    } else if (!IsNumericField(field)) {
+        return std::string();
+    } else if (!IsNumberFor(field, field.value())) {
+        return "not a number";
+    }
+    const double v = ReadReal(trimmed(field.value()));
+    const std::string minText = FieldAttributeValue(field, AttributeCode::MINIMUM);
+    if (!minText.empty() && ReadReal(minText) > v) return "below the minimum " + minText;
+    const std::string maxText = FieldAttributeValue(field, AttributeCode::MAXIMUM);
+    if (!maxText.empty() && v > ReadReal(maxText)) return "above the maximum " + maxText;
+    return std::string();
+}
+
+bool IsCommentText(const ModuleField& field) {
+    const Module* m = field.owner();
+    return !field.m_Entry && m && m->IsComment() && !m->IsSuperModule();
+}
+
+std::string FieldEditText(const ModuleField& field) {
+    return IsCommentText(field) ? ";" + field.value() : field.value();
+}
+
 EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,
                            const std::string& typed, UndoGroup* history) {
     if (typed == shownText) return EditResult::Unchanged;
+    if (IsCommentText(field)) {
+        std::string value = typed;
+        if (!value.empty() && value.front() == ';') value.erase(0, 1);
+        if (value == field.value()) return EditResult::Unchanged;
+        CurrentHistory current(history);
+        ChangeText(field, value);
+        return EditResult::Applied;
+    }
     if (!program.InstanceNameIsFree(field, typed)) {
         messageBox(typed, kNameInUseCaption, BoxIcon::Warning, BoxButtons::Ok);
         return EditResult::Refused;

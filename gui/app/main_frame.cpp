@@ -22,13 +22,11 @@
 #include <QWhatsThis>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/edit/edit_command_ids.h"
-#include "core/edit/external_control.h"
-#include "core/edit/reorder.h"
 #include "core/program/field_attributes.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
@@ -39,7 +37,6 @@
 namespace morvelin {
 
 namespace {
-constexpr const char* kModeSection = "Mode";
 
 QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name),
@@ -82,6 +79,53 @@ QIcon drawnIcon(const char* what) {
 }
 QIcon themedIcon(const char* name, QIcon fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
+}
+
+// The keys of a command row: key names joined by '|', "<Name>" for the
+// desktop's own keys of a standard action.
+QList<QKeySequence> keySequences(const char* keys) {
+    static const QHash<QString, QKeySequence::StandardKey> standard = {
+        {QStringLiteral("<New>"), QKeySequence::New},
+        {QStringLiteral("<Open>"), QKeySequence::Open},
+        {QStringLiteral("<Close>"), QKeySequence::Close},
+        {QStringLiteral("<SaveAs>"), QKeySequence::SaveAs},
+        {QStringLiteral("<Quit>"), QKeySequence::Quit},
+        {QStringLiteral("<ZoomIn>"), QKeySequence::ZoomIn},
+        {QStringLiteral("<ZoomOut>"), QKeySequence::ZoomOut},
+        {QStringLiteral("<NextChild>"), QKeySequence::NextChild},
+    };
+    const QStringList names = QString::fromLatin1(keys).split(QLatin1Char('|'));
+    // A standard action alone takes all of the desktop's keys for it; in a
+    // list, its first.
+    if (names.size() == 1)
+        if (auto it = standard.find(names.front()); it != standard.end())
+            return QKeySequence::keyBindings(*it);
+    QList<QKeySequence> out;
+    for (const QString& k : names) {
+        if (auto it = standard.find(k); it != standard.end())
+            out << QKeySequence(*it);
+        else
+            out << QKeySequence::fromString(k, QKeySequence::PortableText);
+    }
+    return out;
+}
+
+// A command's icon: the desktop theme's, else one of the style's, of our
+// resources or drawn.
+QIcon commandIcon(const char* name) {
+    const QString n = QString::fromLatin1(name);
+    if (n == QLatin1String("document-new")) return themedIcon(name, QStyle::SP_FileIcon);
+    if (n == QLatin1String("document-open")) return themedIcon(name, QStyle::SP_DialogOpenButton);
+    if (n == QLatin1String("document-save")) return themedIcon(name, QStyle::SP_DialogSaveButton);
+    if (n == QLatin1String("zoom-in")) return themedIcon(name, ":/morvelin/zoom-in.png");
+    if (n == QLatin1String("zoom-out")) return themedIcon(name, ":/morvelin/zoom-out.png");
+    if (n == QLatin1String("help-about")) return themedIcon(name, QStyle::SP_MessageBoxInformation);
+    if (n == QLatin1String("help-contextual"))
+        return themedIcon(name, QStyle::SP_TitleBarContextHelpButton);
+    if (n == QLatin1String("edit-cut")) return themedIcon(name, drawnIcon("cut"));
+    if (n == QLatin1String("edit-copy")) return themedIcon(name, drawnIcon("copy"));
+    if (n == QLatin1String("edit-paste")) return themedIcon(name, drawnIcon("paste"));
+    return QIcon::fromTheme(n);
 }
 
 QString stripAmpersand(QString t) {
@@ -151,253 +195,49 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
 }
 
 void CMainFrame::createActions() {
-    QAction* a = makeAction(cmd::kFileNew, tr("&New\tCtrl+N"));
-    a->setShortcuts(QKeySequence::New);
-    a->setIcon(themedIcon("document-new", QStyle::SP_FileIcon));
-    a->setStatusTip(tr("Create a new program"));
-    a = makeAction(cmd::kFileOpen, tr("&Open...\tCtrl+O"));
-    a->setShortcuts(QKeySequence::Open);
-    a->setIcon(themedIcon("document-open", QStyle::SP_DialogOpenButton));
-    a->setStatusTip(tr("Open an existing program"));
-    a = makeAction(cmd::kFileClose, tr("&Close"));
-    a->setShortcuts(QKeySequence::Close);
-    a->setStatusTip(tr("Close the active program"));
-    a = makeAction(cmd::kFileSave, tr("&Save"));
-    a->setIcon(themedIcon("document-save", QStyle::SP_DialogSaveButton));
-    a->setStatusTip(tr("Save the active program"));
-    a = makeAction(cmd::kFileSaveAs, tr("Save &As..."));
-    a->setShortcuts(QKeySequence::SaveAs);
-    a->setStatusTip(tr("Save the active program under a new name"));
-    for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i) {
-        a = makeAction(cmd::kFileMru1 + i, QString());
-        a->setVisible(false);
+    for (const CommandInfo& c : CommandTable()) {
+        QAction* a = makeAction(c.id, tr(c.text));
+        if (c.keys) a->setShortcuts(keySequences(c.keys));
+        if (c.icon) a->setIcon(commandIcon(c.icon));
+        if (c.statusTip) a->setStatusTip(tr(c.statusTip));
+        if (c.flags & kCmdCheckable) a->setCheckable(true);
+        if (c.flags & kCmdHidden) a->setVisible(false);
+        if (c.flags & kCmdQuitRole) a->setMenuRole(QAction::QuitRole);
+        if (c.flags & kCmdAboutRole) a->setMenuRole(QAction::AboutRole);
+        if (c.flags & kCmdFrameKey) addAction(a);
     }
-    a = makeAction(cmd::kAppExit, tr("E&xit"));
-    a->setShortcuts(QKeySequence::Quit);
-    a->setMenuRole(QAction::QuitRole);
-    a->setStatusTip(tr("Quit the application; asks to save programs"));
+}
 
-    a = makeAction(cmd::kViewToolbar, tr("&Toolbar"));
-    a->setCheckable(true);
-    a = makeAction(cmd::kViewStatusBar, tr("&Status Bar"));
-    a->setCheckable(true);
-    a = makeAction(cmd::kZoomIn, tr("In\tAlt+"));
-    a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Equal),
-                     QKeySequence(QKeySequence::ZoomIn)});
-    a->setIcon(themedIcon("zoom-in", ":/morvelin/zoom-in.png"));
-    a->setStatusTip(tr("Enlarge the view"));
-    a = makeAction(cmd::kZoomOut, tr("Out\tAlt-"));
-    a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)});
-    a->setIcon(themedIcon("zoom-out", ":/morvelin/zoom-out.png"));
-    a->setStatusTip(tr("Reduce the view"));
+QMenu* CMainFrame::buildMenu(MenuId id) {
+    const MenuInfo* info = FindMenuInfo(id);
+    auto* m = new QMenu(tr(info->title), this);
+    if (info->objectName) m->setObjectName(QString::fromLatin1(info->objectName));
+    if (id == kMenuFrameFile || id == kMenuFile)
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
+    if (id == kMenuWindow) {
+        m_WindowMenu = m;
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
+    }
+    fillMenu(m, id);
+    connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    return m;
+}
 
-    a = makeAction(cmd::kWindowNew, tr("&New Window"));
-    a->setStatusTip(tr("Open another window for the active program"));
-    a = makeAction(cmd::kWindowCascade, tr("&Cascade"));
-    a = makeAction(cmd::kWindowTileHorz, tr("&Tile"));
-    a = makeAction(cmd::kNextPane, tr("Ne&xt Window"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(QKeySequence::NextChild)});
-    a = makeAction(cmd::kAppAbout, tr("&About Morvelin..."));
-    a->setIcon(themedIcon("help-about", QStyle::SP_MessageBoxInformation));
-    a->setMenuRole(QAction::AboutRole);
-    a->setStatusTip(tr("Show the program's version"));
-    a = makeAction(cmd::kContextHelp, tr("What's &This?"));
-    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    a->setIcon(themedIcon("help-contextual", QStyle::SP_TitleBarContextHelpButton));
-    a->setStatusTip(tr("Click on a part of the window to learn about it"));
-
-    // Save's keys: Ctrl+S sends the program to the device in program
-    // views, so Save keeps the menu without an accelerator of its own.
-
-    // Edit menu.
-    a = makeAction(cmd::kEditUndo, tr("&Undo\tCtrl+Z"));
-    a->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    a->setStatusTip(tr("Undo the last change"));
-    a = makeAction(cmd::kEditCut, tr("Cu&t\tCtrl+X"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    a->setIcon(themedIcon("edit-cut", drawnIcon("cut")));
-    a->setStatusTip(tr("Cut the selected modules to the clipboard"));
-    a = makeAction(cmd::kEditCopy, tr("&Copy\tCtrl+C"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    a->setIcon(themedIcon("edit-copy", drawnIcon("copy")));
-    a->setStatusTip(tr("Copy the selected modules or value to the clipboard"));
-    a = makeAction(cmd::kEditPaste, tr("&Paste\tCtrl+V"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    a->setIcon(themedIcon("edit-paste", drawnIcon("paste")));
-    a->setStatusTip(tr("Insert the clipboard's modules or value"));
-    a = makeAction(cmd::kAddModule, tr("&Add Module\tCtrl+A"));
-    a->setStatusTip(tr("Add modules after the selection"));
-    a = makeAction(cmd::kDeleteModule, tr("&Delete Module\tDel"));
-    a->setStatusTip(tr("Delete the selected modules"));
-    makeAction(editcmd::kAddComment, tr("Add comment"))->setStatusTip(tr("Insert a comment line"));
-    makeAction(editcmd::kRemoveComments, tr("Remove all comments"))
-        ->setStatusTip(tr("Delete every comment line"));
-    makeAction(cmd::kAddRepeatingField, tr("Add Repeating Field\tCtrl+A"))
-        ->setStatusTip(tr("Add one repeat of the selected field's group"));
-    makeAction(cmd::kDeleteRepeatingField, tr("Delete Repeating Field\tDel"))
-        ->setStatusTip(tr("Remove the selected field's repeat"));
-    makeAction(cmd::kSelectAll, tr("Select All"))->setStatusTip(tr("Select every module"));
-    makeAction(cmd::kHideField, tr("Hide Field\tAlt+H"))
-        ->setStatusTip(tr("Hide or show the selected connection"));
-    makeAction(editcmd::kSetTitleAuthor, tr("Set title,author"))
-        ->setStatusTip(tr("Edit the program's title and author"));
-    makeAction(editcmd::kRemoveConstants, tr("remove C_CONSTANTs"))
-        ->setStatusTip(tr("Write constant values into the inputs they feed"));
-    makeAction(editcmd::kReOrder, tr("re-Order"))
-        ->setStatusTip(QString::fromLatin1(kReorderStatusText));
-    makeAction(editcmd::kAddRemote, tr("Add *remote*"))
-        ->setStatusTip(QString::fromLatin1(kAddRemoteStatusText));
-
-    // SuperModule menu.
-    makeAction(cmd::kCombineModules, tr("Combine Modules"))
-        ->setStatusTip(tr("Make one SuperModule of the selected modules"));
-    makeAction(cmd::kBreakApart, tr("Break Apart"))
-        ->setStatusTip(tr("Dissolve the selected SuperModule into its modules"));
-    makeAction(editcmd::kCreateFromFile, tr("Create from File"))
-        ->setStatusTip(tr("Insert a Nodrel file as one SuperModule"));
-    makeAction(editcmd::kSaveToFile, tr("Save to File"))
-        ->setStatusTip(tr("Write the selected SuperModule as a Nodrel file"));
-    makeAction(editcmd::kAddToLibrary, tr("Add to Library"))
-        ->setStatusTip(tr("Keep the selected SuperModule in the library"));
-    makeAction(cmd::kRename, tr("Rename"))->setStatusTip(tr("Rename the selected SuperModule"));
-    makeAction(cmd::kEditSuperModule, tr("Edit"))
-        ->setStatusTip(tr("Edit the selected SuperModule in a window of its own"));
-    makeAction(cmd::kHideInternals, tr("Hide Internals"))
-        ->setStatusTip(tr("Hide every connection inside the selected SuperModule"));
-
-    // Accelerators without a menu item: they act on the active view.
-    a = makeAction(editcmd::kCtrlA, QStringLiteral("Ctrl+A"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    addAction(a);
-    a = makeAction(editcmd::kDeleteKey, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete));
-    addAction(a);
-    a = makeAction(editcmd::kFind, QStringLiteral("Find"), QKeySequence(Qt::Key_F2));
-    addAction(a);
-    a = makeAction(editcmd::kFindNext, QStringLiteral("Find next"), QKeySequence(Qt::Key_F3));
-    addAction(a);
-    // Alt+H is also the Help menu's mnemonic: the program view takes the
-    // key while it has the focus (and then runs this command), elsewhere
-    // it opens Help.
-    a = makeAction(editcmd::kToggleConnection, QStringLiteral("Hide/Reveal Connection"));
-    addAction(a);
-
-    // View menu.
-    a = makeAction(cmd::kViewAsNodrel, tr("as Nodrel"));
-    a->setCheckable(true);
-    makeAction(cmd::kViewAsText, tr("as Text"))
-        ->setStatusTip(tr("Edit the program as Nodrel text"));
-    makeAction(cmd::kUndoTree, tr("Undo Tree"))->setStatusTip(tr("Show the recorded changes"));
-    a = makeAction(cmd::kShowLineNumbers, tr("show Line Numbers"));
-    a->setCheckable(true);
-    makeAction(viewcmd::kFont, tr("Font"))->setStatusTip(tr("Choose the font of the text view"));
-    makeAction(viewcmd::kRedraw, tr("Redraw"))->setStatusTip(tr("Paint the view again"));
-
-    // Preferences menu.
-    a = makeAction(editcmd::kHighSampleRates, tr("High Samp Rates"));
-    a->setCheckable(true);
-    a->setStatusTip(tr("Allow sample rates above 50 kHz"));
-    a = makeAction(editcmd::kNormalSampleRates, tr("Normal Samp Rates"));
-    a->setCheckable(true);
-    a->setStatusTip(tr("Sample rates up to 50 kHz"));
-
-    // Help.
-    a = makeAction(cmd::kOnModules, tr("on &Modules"));
-    a->setStatusTip(tr("Describe the selected module's operator and its fields"));
+void CMainFrame::fillMenu(QMenu* menu, MenuId id) {
+    for (const MenuRow& row : MenuRows(id)) {
+        switch (row.kind) {
+        case MenuRow::kCommand: menu->addAction(Action(row.command)); break;
+        case MenuRow::kSeparatorRow: menu->addSeparator(); break;
+        case MenuRow::kSubmenu: menu->addMenu(buildMenu(row.submenu)); break;
+        }
+    }
 }
 
 void CMainFrame::createMenus() {
-    auto fileMenu = [this](bool program) {
-        auto* m = new QMenu(tr("&File"), this);
-        m->addAction(Action(cmd::kFileNew));
-        m->addAction(Action(cmd::kFileOpen));
-        if (program) {
-            m->addAction(Action(cmd::kFileClose));
-            m->addAction(Action(cmd::kFileSave));
-            m->addAction(Action(cmd::kFileSaveAs));
-        }
-        m->addSeparator();
-        for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i)
-            m->addAction(Action(cmd::kFileMru1 + i));
-        m->addSeparator();
-        m->addAction(Action(cmd::kAppExit));
-        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
-        return m;
-    };
-    auto helpMenu = [this](bool program) {
-        auto* m = new QMenu(tr("&Help"), this);
-        if (program) m->addAction(Action(cmd::kOnModules));
-        m->addAction(Action(cmd::kContextHelp));
-        m->addSeparator();
-        m->addAction(Action(cmd::kAppAbout));
-        return m;
-    };
-
-    // No document open.
-    QMenu* view = new QMenu(tr("&View"), this);
-    view->addAction(Action(cmd::kViewToolbar));
-    view->addAction(Action(cmd::kViewStatusBar));
-    m_FrameMenus = {fileMenu(false), view, helpMenu(false)};
-
-    // A program document is active.
-    auto add = [this](QMenu* m, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == cmd::kSeparator)
-                m->addSeparator();
-            else
-                m->addAction(Action(id));
-        }
-    };
-    constexpr int sep = cmd::kSeparator;
-    QMenu* edit = new QMenu(tr("&Edit"), this);
-    edit->setObjectName(QStringLiteral("EditMenu"));
-    add(edit, {cmd::kEditUndo,
-               sep,
-               cmd::kEditCut,
-               cmd::kEditCopy,
-               cmd::kEditPaste,
-               sep,
-               cmd::kAddModule,
-               cmd::kDeleteModule,
-               editcmd::kAddComment,
-               editcmd::kRemoveComments,
-               sep,
-               cmd::kAddRepeatingField,
-               cmd::kDeleteRepeatingField,
-               sep,
-               cmd::kSelectAll,
-               cmd::kHideField,
-               sep,
-               editcmd::kSetTitleAuthor,
-               editcmd::kRemoveConstants,
-               editcmd::kReOrder});
-    QMenu* smod = new QMenu(tr("&SuperModule"), this);
-    smod->setObjectName(QStringLiteral("SuperModuleMenu"));
-    add(smod, {cmd::kCombineModules, cmd::kBreakApart, sep, editcmd::kCreateFromFile,
-               editcmd::kSaveToFile, editcmd::kAddToLibrary, sep, cmd::kRename,
-               cmd::kEditSuperModule, cmd::kHideInternals});
-    QMenu* pview = new QMenu(tr("&View"), this);
-    pview->setObjectName(QStringLiteral("ViewMenu"));
-    add(pview, {cmd::kViewAsNodrel, cmd::kViewAsText, cmd::kUndoTree, sep, cmd::kShowLineNumbers,
-                viewcmd::kFont});
-    QMenu* zoom = pview->addMenu(tr("&Zoom"));
-    zoom->setObjectName(QStringLiteral("ZoomMenu"));
-    zoom->addAction(Action(cmd::kZoomIn));
-    zoom->addAction(Action(cmd::kZoomOut));
-    add(pview, {viewcmd::kRedraw, sep, cmd::kViewToolbar, cmd::kViewStatusBar});
-    QMenu* midi = new QMenu(tr("&Midi"), this);
-    midi->setObjectName(QStringLiteral("MidiMenu"));
-    add(midi, {editcmd::kAddRemote});
-    QMenu* prefs = new QMenu(tr("&Preferences"), this);
-    prefs->setObjectName(QStringLiteral("PreferencesMenu"));
-    add(prefs, {editcmd::kHighSampleRates, editcmd::kNormalSampleRates});
-    m_WindowMenu = new QMenu(tr("&Window"), this);
-    connect(m_WindowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
-    updateWindowMenu();
-    m_ProgramMenus = {fileMenu(true), edit, smod, pview, midi, prefs, m_WindowMenu, helpMenu(true)};
-
-    for (QMenu* m : m_FrameMenus + m_ProgramMenus)
-        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-    for (QMenu* m : {zoom}) connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    m_FrameMenus.clear();
+    for (MenuId id : FrameMenuBar()) m_FrameMenus << buildMenu(id);
+    m_ProgramMenus.clear();
+    for (MenuId id : ProgramMenuBar()) m_ProgramMenus << buildMenu(id);
 }
 
 QAction* CMainFrame::AddProgramCommand(const QString& menuTitle, int id, const QString& text,
@@ -424,19 +264,12 @@ void CMainFrame::createToolBar() {
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_ToolBar->setMovable(false);
     m_ToolBar->setIconSize(QSize(20, 20));
-    m_ToolBar->addAction(Action(cmd::kFileNew));
-    m_ToolBar->addAction(Action(cmd::kFileOpen));
-    m_ToolBar->addAction(Action(cmd::kFileSave));
-    m_ToolBar->addSeparator();
-    m_ToolBar->addAction(Action(cmd::kEditCut));
-    m_ToolBar->addAction(Action(cmd::kEditCopy));
-    m_ToolBar->addAction(Action(cmd::kEditPaste));
-    m_ToolBar->addSeparator();
-    m_ToolBar->addAction(Action(cmd::kZoomIn));
-    m_ToolBar->addAction(Action(cmd::kZoomOut));
-    m_ToolBar->addSeparator();
-    m_ToolBar->addAction(Action(cmd::kAppAbout));
-    m_ToolBar->addAction(Action(cmd::kContextHelp));
+    for (int id : ToolbarCommands()) {
+        if (id == cmd::kSeparator)
+            m_ToolBar->addSeparator();
+        else
+            m_ToolBar->addAction(Action(id));
+    }
     for (QAction* a : m_ToolBar->actions())
         if (!a->isSeparator())
             a->setToolTip(a->text()
@@ -505,9 +338,9 @@ void CMainFrame::PruneProgramMenu() {
         const char* menu;
         int id;
         const char* key;
-    } rules[] = {{"view", cmd::kViewAsText, "ViewText"},
-                 {"view", cmd::kUndoTree, "ShowUndoTree"},
-                 {"midi", cmd::kSequenceEnable, "SequenceEnable"}};
+    } rules[] = {{"view", cmd::kViewAsText, kViewTextKey},
+                 {"view", cmd::kUndoTree, kShowUndoTreeKey},
+                 {"midi", cmd::kSequenceEnable, kSequenceEnableKey}};
     for (const Rule& r : rules) {
         if (ReadIntSetting(kModeSection, r.key, 0) != 0) continue;
         for (QMenu* m : m_ProgramMenus) {
@@ -622,10 +455,7 @@ void CMainFrame::updateRecentFileActions() {
 
 void CMainFrame::updateWindowMenu() {
     m_WindowMenu->clear();
-    m_WindowMenu->addAction(Action(cmd::kWindowNew));
-    m_WindowMenu->addAction(Action(cmd::kWindowCascade));
-    m_WindowMenu->addAction(Action(cmd::kWindowTileHorz));
-    m_WindowMenu->addAction(Action(cmd::kNextPane));
+    fillMenu(m_WindowMenu, kMenuWindow);
     if (!m_MdiArea) return;
     const QList<QMdiSubWindow*> windows = m_MdiArea->subWindowList();
     if (!windows.isEmpty()) m_WindowMenu->addSeparator();

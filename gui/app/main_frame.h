@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/view/commands.h"
 #include "gui/app/command_target.h"
 
 class QAction;
@@ -103,6 +104,9 @@ private:
     void keepInside(QMdiSubWindow* child) const;
     void createActions();
     void createMenus();
+    // A menu of the table, with its rows and submenus.
+    QMenu* buildMenu(MenuId id);
+    void fillMenu(QMenu* menu, MenuId id);
     void createToolBar();
     void createStatusBar();
     QAction* makeAction(int id, const QString& text, const QKeySequence& keys = {});

@@ -16,15 +16,16 @@
 #include "core/edit/text_writeback.h"
 #include "core/library/library.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/document_rules.h"
-#include "gui/app/about_dialog.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/supermod/save_to_library_dialog.h"
 #include "gui/textview/morvelin_view.h"
@@ -34,7 +35,6 @@ static void initResources() { Q_INIT_RESOURCE(morvelin); }
 namespace morvelin {
 
 namespace {
-constexpr const char* kModeSection = "Mode";
 CMorvelinApp* g_App = nullptr;
 }  // namespace
 
@@ -68,9 +68,9 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 
     // 1. The 3-D look is a setting of its own: kept and passed on, but the
     //    platform style draws the dialogs either way.
-    m_Use3D = ReadIntSetting(kModeSection, "Use3D", 0);
-    m_TextOnly = ReadIntSetting(kModeSection, "TextOnly", 0);
-    m_ViewText = ReadIntSetting(kModeSection, "ViewText", 0);
+    m_Use3D = ReadIntSetting(kModeSection, kUse3DKey, 0);
+    m_TextOnly = ReadIntSetting(kModeSection, kTextOnlyKey, 0);
+    m_ViewText = ReadIntSetting(kModeSection, kViewTextKey, 0);
 
     // 2. Dialog colours: a light grey background with black text.
     QPalette pal = QApplication::palette();
@@ -355,7 +355,8 @@ void CMorvelinApp::RemoveFromRecentFileList(int index) {
 void CMorvelinApp::LoadRecentFileList() {
     m_RecentFiles.clear();
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        const std::string f = ReadTextSetting(kRecentFileSection, "File" + std::to_string(i), "");
+        const std::string f =
+            ReadTextSetting(kRecentFileSection, kRecentFileKeyPrefix + std::to_string(i), "");
         if (!f.empty()) m_RecentFiles << pathToQ(f);
     }
 }
@@ -363,7 +364,7 @@ void CMorvelinApp::LoadRecentFileList() {
 void CMorvelinApp::SaveRecentFileList() const {
     for (int i = 0; i < kRecentFileCount; ++i) {
         const QString f = i < m_RecentFiles.size() ? m_RecentFiles[i] : QString();
-        const std::string key = "File" + std::to_string(i + 1);
+        const std::string key = kRecentFileKeyPrefix + std::to_string(i + 1);
         // An empty list leaves no keys behind that it did not have.
         if (f.isEmpty() && ReadTextSetting(kRecentFileSection, key, "").empty()) continue;
         WriteTextSetting(kRecentFileSection, key, pathFromQ(f));

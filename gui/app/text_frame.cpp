@@ -5,11 +5,12 @@
 
 #include "core/edit/text_writeback.h"
 #include "core/ui/ui.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/text_document.h"
+#include "gui/edit/text_vw.h"
 
 namespace morvelin {
 

@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "core/edit/edit_command_ids.h"
 #include "core/edit/supermod_commands.h"
 #include "core/program/caption_box.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smod_editor.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/app/morvelin_app.h"
@@ -23,9 +23,6 @@ namespace morvelin {
 
 namespace {
 
-// The remembered folders of the file dialogs.
-constexpr const char* kFolderSection = "Pallisk";
-
 const std::vector<FileFilter>& SmodFilters() {
     static const std::vector<FileFilter> filters = {
         {"Morvelins", "*.ndx"}, {"Nodrels", "*.ndr"}, {"All Files", "*"}};
@@ -34,7 +31,7 @@ const std::vector<FileFilter>& SmodFilters() {
 
 void RememberFolder(const char* key, const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!folder.empty()) WriteTextSetting(kFolderSection, key, folder);
+    if (!folder.empty()) WriteTextSetting(kPlacementSection, key, folder);
 }
 
 SuperModuleNamer Namer(const NdrFile& program, QWidget* parent) {
@@ -50,9 +47,9 @@ bool IsSuperModCommand(int id) {
     case cmd::kRename:
     case cmd::kEditSuperModule:
     case cmd::kHideInternals:
-    case editcmd::kCreateFromFile:
-    case editcmd::kSaveToFile:
-    case editcmd::kAddToLibrary: return true;
+    case cmd::kCreateFromFile:
+    case cmd::kSaveToFile:
+    case cmd::kAddToLibrary: return true;
     default: return false;
     }
 }
@@ -66,8 +63,9 @@ bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
     case cmd::kBreakApart: BreakApartSelected(ctx); return true;
     case cmd::kRename: RenameSuperModule(ctx, Namer(ctx.program(), parent)); return true;
     case cmd::kHideInternals: HideInternalsSelected(ctx); return true;
-    case editcmd::kCreateFromFile: {
-        const std::string folder = ReadTextSetting(kFolderSection, kSmodCreateKey, std::string());
+    case cmd::kCreateFromFile: {
+        const std::string folder =
+            ReadTextSetting(kPlacementSection, kSmodCreateKey, std::string());
         const std::optional<std::string> path =
             ui().chooseOpenFile("Create from File", folder, SmodFilters());
         if (!path || path->empty()) return true;
@@ -75,10 +73,10 @@ bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
         CreateFromFile(ctx, *path);
         return true;
     }
-    case editcmd::kSaveToFile: {
+    case cmd::kSaveToFile: {
         SModule* s = SelectedSuperModule(ctx);
         if (!s) return true;
-        const std::string folder = ReadTextSetting(kFolderSection, kSmodSaveKey, std::string());
+        const std::string folder = ReadTextSetting(kPlacementSection, kSmodSaveKey, std::string());
         const std::string start =
             folder.empty() ? s->TypeName() + ".ndr"
                            : (std::filesystem::path(folder) / (s->TypeName() + ".ndr")).string();
@@ -91,7 +89,7 @@ bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
                 app->AddToRecentFileList(pathToQ(*path));
         return true;
     }
-    case editcmd::kAddToLibrary:
+    case cmd::kAddToLibrary:
         AddSelectedToLibrary(ctx, [parent](const std::vector<std::string>& groups) {
             return ChooseLibraryGroup(groups, parent);
         });
@@ -116,7 +114,7 @@ bool UpdateSuperModCommand(int id, const EditContext& ctx, CommandState& st) {
     if (!IsSuperModCommand(id)) return false;
     if (id == cmd::kCombineModules)
         st.enabled = CanCombineModules(ctx);
-    else if (id == editcmd::kCreateFromFile)
+    else if (id == cmd::kCreateFromFile)
         st.enabled = ctx.selection.Count() > 0;
     else
         st.enabled = SelectedSuperModule(ctx) != nullptr;

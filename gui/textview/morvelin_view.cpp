@@ -14,7 +14,6 @@
 #include <QScrollBar>
 
 #include "core/edit/clipboard.h"
-#include "core/edit/edit_command_ids.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -22,9 +21,10 @@
 #include "core/program/caption_box.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/context_menu.h"
 #include "core/view/text_edit.h"
 #include "gui/app/main_frame.h"
@@ -34,12 +34,11 @@
 #include "gui/edit/edit_actions.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
+#include "gui/textview/bubble_wind.h"
 
 namespace morvelin {
 
 namespace {
-
-constexpr const char* kQuentaraSection = "Quentara";
 
 QColor toQColor(uint32_t c) { return ToQColor(c); }
 
@@ -65,41 +64,6 @@ bool g_SysBackColour = false;
 
 }  // namespace
 
-// ---------------------------------------------------------------- bubble
-
-BubbleWind::BubbleWind(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("BubbleWind"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-}
-
-void BubbleWind::ShowAt(const QPoint& anchor, const QString& text) {
-    m_Text = text;
-    if (text.isEmpty()) {
-        hide();
-        return;
-    }
-    const QFontMetrics fm(font());
-    const QSize size(fm.horizontalAdvance(text) + 2 * kMargin, fm.height() + 2 * kMargin);
-    setGeometry(anchor.x() + 8, anchor.y() - size.height() / 2, size.width(), size.height());
-    raise();
-    show();
-    update();
-}
-
-void BubbleWind::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(120, 110, 40));
-    p.setBrush(QColor(255, 255, 160));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    p.setPen(Qt::black);
-    p.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
-               Qt::AlignLeft | Qt::AlignVCenter, m_Text);
-}
-
-// ------------------------------------------------------------------ view
-
 CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     : NScrollView(parent), m_Document(doc) {
     setObjectName(QStringLiteral("MorvelinView"));
@@ -111,7 +75,7 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
            "Click a module name or a field to select it, Shift+click to select a range, "
            "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
            "to edit it. Drag modules onto another module to move them after it."));
-    m_ShowLineNumbers = ReadIntSetting(kQuentaraSection, "LineNumbers", 0) != 0;
+    m_ShowLineNumbers = ReadIntSetting(kQuentaraSection, kLineNumbersKey, 0) != 0;
     m_Font.Load(kNodrelFontSection);
     m_Selection.SetProgram(doc->Program());
     doc->AddView(this);
@@ -139,7 +103,7 @@ QFont CMorvelinView::GetFont() const { return ToQFont(m_Font); }
 
 QColor CMorvelinView::GetBackgroundColour() const {
     if (!g_BackColourRead) {
-        g_SysBackColour = ReadIntSetting("Display", "SysBackColour", 0) != 0;
+        g_SysBackColour = ReadIntSetting(kDisplaySection, kSysBackColourKey, 0) != 0;
         g_BackColourRead = true;
     }
     return g_SysBackColour ? palette().color(QPalette::Base) : QColor(Qt::white);
@@ -200,7 +164,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
     }
     if (m_FirstUpdate) {
         m_FirstUpdate = false;
-        if (ReadIntSetting(kQuentaraSection, "bubble", 500) != 0) m_BubbleTimer.start();
+        if (ReadIntSetting(kQuentaraSection, kBubbleKey, 500) != 0) m_BubbleTimer.start();
     }
 }
 
@@ -335,7 +299,7 @@ void CMorvelinView::DoubleClickSelection() {
         // A module alone. The specifier display is not part of this build;
         // an external control opens its *remote* dialog instead.
         EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(editcmd::kEditRemote);
+        if (CanEditRemote(ctx)) OnCommand(cmd::kEditRemote);
         return;
     }
     if (f->m_Flags & kFieldExternal) {
@@ -483,7 +447,7 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
         if (CMorvelinApp* app = CMorvelinApp::Instance())
             if (CMainFrame* f = app->MainFrame()) {
-                f->RouteCommand(editcmd::kToggleConnection);
+                f->RouteCommand(cmd::kToggleConnection);
                 f->UpdateCommandStates();
             }
         return;
@@ -651,7 +615,7 @@ bool CMorvelinView::runEditCommand(int id) {
     EditContext ctx = editContext();
     if (IsSuperModCommand(id)) {
         RunSuperModCommand(id, ctx, this);
-    } else if (id == editcmd::kEditRemote) {
+    } else if (id == cmd::kEditRemote) {
         // The dialog's changes are one entry in the history.
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
@@ -679,14 +643,14 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
-    if (IsEditCommand(id) || id == editcmd::kEditRemote || IsSuperModCommand(id))
+    if (IsEditCommand(id) || id == cmd::kEditRemote || IsSuperModCommand(id))
         return runEditCommand(id);
     switch (id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
         NdrFile* p = m_Document->Program();
-        WriteIntSetting("Views", "mode", 0);
+        WriteIntSetting(kViewsSection, kViewModeKey, 0);
         if (p && p->m_ViewMode != 0) {
             p->m_ViewMode = 0;
             ScrollTo(0, 0);
@@ -701,25 +665,25 @@ bool CMorvelinView::OnCommand(int id) {
         return true;
     case cmd::kShowLineNumbers:
         m_ShowLineNumbers = !m_ShowLineNumbers;
-        WriteIntSetting(kQuentaraSection, "LineNumbers", m_ShowLineNumbers ? 1 : 0);
+        WriteIntSetting(kQuentaraSection, kLineNumbersKey, m_ShowLineNumbers ? 1 : 0);
         viewport()->update();
         return true;
-    case viewcmd::kFont:
+    case cmd::kFont:
         if (ChooseFont(m_Font, this)) {
             m_Font.Save();
             viewport()->update();
         }
         return true;
-    case viewcmd::kRedraw: viewport()->update(); return true;
+    case cmd::kRedraw: viewport()->update(); return true;
     default: return false;
     }
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     if (IsSuperModCommand(id)) return UpdateSuperModCommand(id, editContext(), st);
-    if (id == editcmd::kEditRemote || IsEditCommand(id)) {
+    if (id == cmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();
-        if (id == editcmd::kEditRemote)
+        if (id == cmd::kEditRemote)
             st.enabled = CanEditRemote(ctx);
         else
             UpdateEditCommand(id, ctx, st);
@@ -734,8 +698,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kZoomIn:
     case cmd::kZoomOut:
     case cmd::kViewAsText:
-    case viewcmd::kFont:
-    case viewcmd::kRedraw: st.enabled = true; return true;
+    case cmd::kFont:
+    case cmd::kRedraw: st.enabled = true; return true;
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;

@@ -137,20 +137,4 @@ private:
     bool m_Committing = false;
 };
 
-// The hover help window: a yellow rounded rectangle with the text.
-class BubbleWind : public QWidget {
-    Q_OBJECT
-public:
-    explicit BubbleWind(QWidget* parent);
-    void ShowAt(const QPoint& anchor, const QString& text);
-    QString Text() const { return m_Text; }
-    static constexpr int kMargin = 5;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_Text;
-};
-
 }  // namespace morvelin

@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

@@ -23,6 +23,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/textview/morvelin_view.h"
+#include "tests/gui/modal_watchdog.h"
 
 namespace morvelin::testing {
 
@@ -56,6 +57,7 @@ class GuiFixture {
 public:
     // A fresh scratch folder and settings file; `settings` is written to it.
     void start(const char* testName, const std::string& settings = std::string()) {
+        WatchModalWindows();
         dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

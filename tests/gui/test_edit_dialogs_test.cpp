@@ -8,18 +8,18 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/edit/edit_command_ids.h"
 #include "core/edit/op_choice.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
-#include "gui/edit/dialog_placement.h"
+#include "gui/dialogs/dialog_placement.h"
+#include "gui/dialogs/external_control_dialog.h"
+#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/program_name_dialog.h"
+#include "gui/dialogs/undo_tree_dialog.h"
 #include "gui/edit/edit_actions.h"
-#include "gui/edit/external_control_dialog.h"
-#include "gui/edit/input_dlg.h"
-#include "gui/edit/module_help_window.h"
-#include "gui/edit/op_dialog.h"
-#include "gui/edit/small_dialogs.h"
 #include "tests/gui/test_edit_fixture.h"
 
 using namespace morvelin;
@@ -291,7 +291,7 @@ private slots:
             d->TitleEdit()->setText(QStringLiteral("Renamed"));
             clickOk(*d);
         });
-        QVERIFY(RunEditCommand(editcmd::kSetTitleAuthor, ctx, EditHost{}));
+        QVERIFY(RunEditCommand(cmd::kSetTitleAuthor, ctx, EditHost{}));
         QCOMPARE(f.program->Title(), std::string("Renamed"));
         QVERIFY(f.doc->IsModified());
         // Menu states follow the selection.

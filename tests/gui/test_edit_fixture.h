@@ -17,6 +17,7 @@
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/gui/modal_watchdog.h"
 
 namespace morvelin::testing {
 
@@ -30,6 +31,7 @@ inline const char* kEditGuiProgram =
 
 struct EditGuiFixture {
     void start(const char* name) {
+        WatchModalWindows();
         dir = std::filesystem::temp_directory_path() / "morvelin-edit-gui-tests" / name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -12,16 +12,17 @@
 #include <QToolBar>
 
 #include "core/edit/clipboard.h"
-#include "core/edit/edit_command_ids.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
-#include "gui/edit/external_control_dialog.h"
-#include "gui/edit/input_dlg.h"
-#include "gui/edit/module_help_window.h"
-#include "gui/edit/op_dialog.h"
-#include "gui/edit/small_dialogs.h"
+#include "gui/dialogs/external_control_dialog.h"
+#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/program_name_dialog.h"
+#include "gui/dialogs/undo_tree_dialog.h"
 #include "gui/edit/text_document.h"
+#include "gui/edit/text_vw.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -262,7 +263,7 @@ private slots:
 
     void findAndFindNext() {
         QVERIFY(launchWith(kDemoProgram));
-        QVERIFY(!enabled(editcmd::kFindNext));
+        QVERIFY(!enabled(cmd::kFindNext));
         click(f.namePos("lfo1"));
         key(Qt::Key_F2);
         QCOMPARE(f.view()->Selection().SelectedField(), f.field("cho", "rate"));
@@ -270,7 +271,7 @@ private slots:
         key(Qt::Key_F3);
         QCOMPARE(f.scripted->last().caption, std::string("Cannot find"));
         QCOMPARE(f.scripted->last().text, std::string("lfo1"));
-        QVERIFY(!enabled(editcmd::kFindNext));
+        QVERIFY(!enabled(cmd::kFindNext));
     }
 
     void reOrderThroughTheMenu() {
@@ -280,7 +281,7 @@ private slots:
                        "MIXER mix 2 lp-out 0.7 adc-in2 0.5\r\n"
                        "LOWPASS lp adc-in1 2000\r\n"
                        "TAIL r\r\n"));
-        menu(editcmd::kReOrder);
+        menu(cmd::kReOrder);
         QCOMPARE(order(), QStringLiteral("adc lp mix rev r"));
         QVERIFY(f.doc()->IsModified());
         QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo re-Order\tCtl+Z"));
@@ -454,7 +455,7 @@ private slots:
             d->AuthorEdit()->setText(QStringLiteral("me"));
             clickButton(d, QStringLiteral("OK"));
         });
-        menu(editcmd::kSetTitleAuthor);
+        menu(cmd::kSetTitleAuthor);
         QVERIFY(seen);
         QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo Set title,author\tCtl+Z"));
         f.scripted->saveAnswers.push_back(f.path("built.ndx"));
@@ -503,12 +504,12 @@ private slots:
         QVERIFY(help && help->isVisible());
         help->close();
         // The demo's head is HEADM: both rates may be chosen, one is checked.
-        menu(editcmd::kHighSampleRates);
-        QVERIFY(action(editcmd::kHighSampleRates)->isChecked());
-        QVERIFY(!action(editcmd::kNormalSampleRates)->isChecked());
+        menu(cmd::kHighSampleRates);
+        QVERIFY(action(cmd::kHighSampleRates)->isChecked());
+        QVERIFY(!action(cmd::kNormalSampleRates)->isChecked());
         QCOMPARE(f.frame()->SampleMode(), 1);
-        menu(editcmd::kNormalSampleRates);
-        QVERIFY(action(editcmd::kNormalSampleRates)->isChecked());
+        menu(cmd::kNormalSampleRates);
+        QVERIFY(action(cmd::kNormalSampleRates)->isChecked());
         QCOMPARE(f.frame()->SampleMode(), 0);
     }
 

@@ -7,7 +7,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
+#include "gui/textview/bubble_wind.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

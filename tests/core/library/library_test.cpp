@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/edit/supermod_commands.h"
+#include "core/settings/setting_names.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
 

@@ -279,6 +279,20 @@ TEST_F(ProgramTest, PlacementFollowsTheReferenceBox) {
     EXPECT_EQ(p.At(1)->m_Box.width(), 100);
 }
 
+// A connector rectangle at the far right of the coordinates: the module
+// is placed beside it at the edge, not wrapped round to the left.
+TEST_F(ProgramTest, PlacementBesideAConnectorAtTheEdgeDoesNotWrap) {
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    ModuleField* left = FindFieldByAttribute("left", AttributeCode::NAME, *p.m_Head);
+    ASSERT_NE(left, nullptr);
+    left->m_ConnRect = {20000, 36, 32000, 60};
+    std::unique_ptr<Module> n = NewModule("FILT", "c", db);
+    ASSERT_TRUE(p.AddModule(n, p.m_Head, true));
+    EXPECT_GE(p.At(1)->m_Box.left, 32000);
+    EXPECT_GE(p.At(1)->m_Box.top, 36);
+}
+
 TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
     NdrFile p(db);
     {
@@ -320,6 +334,30 @@ TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
     for (const ModuleField* f : h->fields()) uses += f->m_FanOut;
     EXPECT_EQ(h->UseCount(), uses);
     EXPECT_EQ(p.Count(), 6u);
+}
+
+// Uses of the old head that would pass the 16-bit count stop at its
+// largest value instead of wrapping round to a few.
+TEST_F(ProgramTest, ConvertHeadUseCountStopsAtTheLimit) {
+    NdrFile p(db);
+    {
+        auto head = std::make_unique<Module>();
+        StringTokens t("HEAD adc title tag adc-null");
+        ASSERT_EQ(BuildModule(db, &t, "", *head), kBuildDone);
+        p.Append(std::move(head));
+        auto tail = NewModule("TAIL", "tail", db);
+        p.Append(std::move(tail));
+    }
+    Module* x = Read(p, "FILT x adc-aux 0.5 1");
+    p.FindHeadTail();
+    // "aux" feeds x and finds no place in the new head, so x ends on the
+    // new head's null output: one use of the new head of its own.
+    x->FieldAt(2)->LinkSource(FindFieldByAttribute("aux", AttributeCode::NAME, *p.m_Head));
+    p.m_Head->m_UseCount = 65535;
+    p.ConvertHead();
+    ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
+    EXPECT_EQ(x->FieldAt(2)->source(), p.m_NullField);
+    EXPECT_EQ(p.m_Head->m_UseCount, 65535);
 }
 
 // A null output of the old head that the new head has no place for: the

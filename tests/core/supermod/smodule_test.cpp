@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/layout/module_layout.h"
 #include "core/nodrel/field_text.h"
+#include "core/program/field_attributes.h"
+#include "core/undo/undo.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
 
 namespace morvelin::testing {
@@ -170,6 +173,59 @@ TEST_F(SuperModules, RepetitionsAddedInsideKeepTheFieldListsWhole) {
     NdrFile back(db);
     EXPECT_TRUE(ReadProgramArchive(bytes, "x.ndx", back));
     EXPECT_EQ(ProgramText(back), Text());
+}
+
+// The SuperModule lists its inner modules' fields without owning them; a
+// repetition deleted through the SuperModule's list goes to an undo step
+// of the inner module that owned it, and undoing puts it back there.
+TEST_F(SuperModules, ARepetitionDeletedThroughTheSuperModuleComesBackOnUndo) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nMIX mix 2 adc-left 0.5 adc-right 0.7\r\n"
+                   "KNOB k 1\r\nTAIL tail\r\n"),
+              4);
+    SModule* s = Combine({"mix", "k"}, "grp");
+    Module* mix = s->InnerAt(0);
+    EXPECT_TRUE(s->Owns(s->NameField()));
+    for (const ModuleField* f : mix->fields()) {
+        EXPECT_FALSE(s->Owns(f));
+        EXPECT_TRUE(mix->Owns(f));
+    }
+    const std::string before = Text();
+    const size_t mixFields = mix->FieldCount();
+    ModuleField* in2 = FindFieldByAttribute("in2", AttributeCode::NAME, *mix);
+    ASSERT_NE(in2, nullptr);
+    UndoGroup history("history");
+    DeleteRepetition(*in2, *s);
+    EXPECT_LT(mix->FieldCount(), mixFields);
+    EXPECT_EQ(FindFieldByAttribute("in2", AttributeCode::NAME, *mix), nullptr);
+    EXPECT_EQ(s->FieldCount(), 1 + mix->FieldCount() + s->InnerAt(1)->FieldCount());
+    history.Undo();
+    EXPECT_EQ(mix->FieldCount(), mixFields);
+    EXPECT_EQ(s->FieldCount(), 1 + mix->FieldCount() + s->InnerAt(1)->FieldCount());
+    EXPECT_EQ(Text(), before);
+}
+
+// Taking an inner field out through the SuperModule hands over the inner
+// module's ownership; a field owned by nobody here comes back as nothing.
+TEST_F(SuperModules, TakingAnInnerFieldHandsOverItsOwner) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"});
+    Module* f1 = s->InnerAt(0);
+    ModuleField* gain = FindFieldByAttribute("gain", AttributeCode::NAME, *f1);
+    ASSERT_NE(gain, nullptr);
+    std::unique_ptr<ModuleField> taken = s->TakeField(gain);
+    EXPECT_EQ(taken.get(), gain);
+    EXPECT_EQ(s->FieldIndex(gain), -1);
+    EXPECT_EQ(f1->FieldIndex(gain), -1);
+    EXPECT_FALSE(f1->Owns(gain));
+    // It still names its module, which remembers it as taken out.
+    EXPECT_EQ(gain->owner(), f1);
+    EXPECT_EQ(std::count(f1->detachedFields().begin(), f1->detachedFields().end(), gain), 1);
+    EXPECT_EQ(s->TakeField(gain), nullptr);
+    // Back into its module: owned and listed there and in the SuperModule.
+    f1->AppendField(std::move(taken));
+    EXPECT_TRUE(f1->Owns(gain));
+    EXPECT_TRUE(f1->detachedFields().empty());
+    EXPECT_GE(s->FieldIndex(gain), 0);
 }
 
 TEST_F(SuperModules, CloneKeepsInternalConnectionsAndLosesExternalOnes) {

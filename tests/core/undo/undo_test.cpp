@@ -38,11 +38,60 @@ TEST(Undo, HistoryKeepsTheNewest101) {
     EXPECT_EQ(root.StepCount(), 0u);
     // Undoing everything does not bring the count back to 0.
     EXPECT_EQ(root.RecordedCount(), 49);
-    ASSERT_EQ(log.size(), 202u);
+    // The undone steps are kept for Redo, newest undone first.
+    ASSERT_EQ(log.size(), 101u);
     EXPECT_EQ(log[0], "undo s149");
-    EXPECT_EQ(log[1], "~s149");
-    EXPECT_EQ(log.back(), "~s49");
+    EXPECT_EQ(log[1], "undo s148");
+    EXPECT_EQ(log.back(), "undo s49");
+    EXPECT_EQ(root.RedoCount(), 101u);
+    EXPECT_EQ(root.RedoName(), "cmd49");
     EXPECT_EQ(CurrentUndoGroup(), &root);
+    // A new step ends them, newest first, as undoing used to.
+    log.clear();
+    RecordUndo(std::make_unique<UndoStep>("new"));
+    EXPECT_FALSE(root.HasRedo());
+    ASSERT_EQ(log.size(), 101u);
+    EXPECT_EQ(log[0], "~s149");
+    EXPECT_EQ(log.back(), "~s49");
+}
+
+// A step that logs its undo and redo.
+struct Twoway : Probe {
+    using Probe::Probe;
+    void Redo() override {
+        m_Log->push_back("redo " + m_Name);
+        RecordUndo(std::make_unique<UndoStep>("while redoing"));
+    }
+};
+
+TEST(Undo, RedoDoesGroupsAgainOldestFirstAndCounts) {
+    std::vector<std::string> log;
+    UndoGroup root;
+    for (const char* name : {"a", "b"}) {
+        ScopedUndoGroup cmd(std::string("cmd ") + name);
+        RecordUndo(std::make_unique<Twoway>(std::string(name) + "1", &log));
+        RecordUndo(std::make_unique<Twoway>(std::string(name) + "2", &log));
+        cmd.commit();
+    }
+    root.UndoSteps(2);
+    EXPECT_EQ(root.RecordedCount(), 0);
+    EXPECT_EQ(root.RedoMenuText(), "Redo cmd a");
+    log.clear();
+    root.RedoSteps(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"redo a1", "redo a2"}));
+    EXPECT_EQ(root.RecordedCount(), 1);
+    EXPECT_EQ(root.GetName(), "cmd a");
+    EXPECT_EQ(root.RedoName(), "cmd b");
+    // Undo takes the redone group back again, newest step first.
+    log.clear();
+    root.UndoSteps(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"undo a2", "undo a1"}));
+    root.RedoSteps(5);  // more than there are: both, then nothing
+    EXPECT_EQ(root.RecordedCount(), 2);
+    EXPECT_FALSE(root.HasRedo());
+    EXPECT_EQ(root.RedoMenuText(), "Redo ");
+    // Nothing recorded while redoing reaches the history.
+    EXPECT_EQ(root.StepCount(), 2u);
 }
 
 // The recorded count is 16 bits; it stops at its limit instead of wrapping

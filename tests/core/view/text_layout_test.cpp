@@ -1,6 +1,6 @@
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/context_menu.h"
 #include "tests/core/view/view_fixture.h"
 

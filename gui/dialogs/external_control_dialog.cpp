@@ -1,4 +1,4 @@
-#include "gui/edit/external_control_dialog.h"
+#include "gui/dialogs/external_control_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "gui/edit/module_help_window.h"
+#include "gui/dialogs/module_help_window.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,11 +1,10 @@
-// "Set Program Name" (Title and Author) and "Undo Tree".
+// "Set Program Name": the program's Title and Author.
 #pragma once
 
 #include <QDialog>
 #include <string>
 
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace morvelin {
 
@@ -24,17 +23,6 @@ public:
 private:
     QLineEdit* m_Title;
     QLineEdit* m_Author;
-};
-
-// A read-only multi-line view of the undo history's Dump.
-class UndoTreeDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit UndoTreeDialog(const std::string& text, QWidget* parent = nullptr);
-    QPlainTextEdit* TextBox() const { return m_Text; }
-
-private:
-    QPlainTextEdit* m_Text;
 };
 
 }  // namespace morvelin

@@ -1,4 +1,4 @@
-#include "gui/edit/dialog_placement.h"
+#include "gui/dialogs/dialog_placement.h"
 
 #include <QStringList>
 #include <QWidget>

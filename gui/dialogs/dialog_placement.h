@@ -5,11 +5,11 @@
 #include <QRect>
 #include <QString>
 
+#include "core/settings/setting_names.h"
+
 class QWidget;
 
 namespace morvelin {
-
-inline constexpr const char* kPlacementSection = "Pallisk";
 
 // The stored rectangle of `key`; an empty rectangle when none is stored
 // (missing numbers count as 0).

@@ -1,4 +1,4 @@
-#include "gui/edit/input_dlg.h"
+#include "gui/dialogs/input_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -11,14 +11,13 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/settings/setting_names.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/dialog_placement.h"
+#include "gui/dialogs/dialog_placement.h"
 
 namespace morvelin {
 
-namespace {
-constexpr const char* kPlacementKey = "InputDlg";
-}
+namespace {}
 
 InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
     : QDialog(parent), m_Choice(program, field) {
@@ -80,7 +79,7 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
         m_Choice.SetValueText(fromQ(t));
         m_Ok->setEnabled(m_Choice.OkEnabled());
     });
-    RestorePlacement(this, kPlacementKey);
+    RestorePlacement(this, kInputDlgPlacementKey);
 }
 
 void InputDlg::sourceChanged(int row) {
@@ -115,18 +114,18 @@ void InputDlg::accept() {
 }
 
 void InputDlg::done(int result) {
-    StorePlacement(this, kPlacementKey);
+    StorePlacement(this, kInputDlgPlacementKey);
     QDialog::done(result);
 }
 
 void InputDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
+    if (isVisible()) StorePlacement(this, kInputDlgPlacementKey);
 }
 
 void InputDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
+    if (isVisible()) StorePlacement(this, kInputDlgPlacementKey);
 }
 
 }  // namespace morvelin

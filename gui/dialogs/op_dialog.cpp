@@ -1,4 +1,4 @@
-#include "gui/edit/op_dialog.h"
+#include "gui/dialogs/op_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -16,17 +16,16 @@
 #include "core/edit/module_help.h"
 #include "core/library/library.h"
 #include "core/program/module.h"
+#include "core/settings/setting_names.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/dialog_placement.h"
-#include "gui/edit/module_help_window.h"
+#include "gui/dialogs/dialog_placement.h"
+#include "gui/dialogs/module_help_window.h"
 
 namespace morvelin {
 
-namespace {
-constexpr const char* kPlacementKey = "OpDialog";
-}
+namespace {}
 
 OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
     setObjectName(QStringLiteral("OpDialog"));
@@ -79,7 +78,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    RestorePlacement(this, kPlacementKey);
+    RestorePlacement(this, kOpDialogPlacementKey);
 }
 
 OpDialog::~OpDialog() = default;
@@ -139,18 +138,18 @@ void OpDialog::accept() {
 }
 
 void OpDialog::done(int result) {
-    StorePlacement(this, kPlacementKey);
+    StorePlacement(this, kOpDialogPlacementKey);
     QDialog::done(result);
 }
 
 void OpDialog::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
+    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
 }
 
 void OpDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kPlacementKey);
+    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {

@@ -1,0 +1,74 @@
+// Every section and key of the settings file, by name. Code that reads or
+// writes a setting takes its names from here, so the file's layout can be
+// read in one place and a name cannot be misspelt in another.
+#pragma once
+
+namespace morvelin {
+
+// clang-format off
+// [Quentara]: the editor's general switches.
+inline constexpr const char* kQuentaraSection    = "Quentara";
+inline constexpr const char* kEmodeKey           = "emode";        // Add Operator starts on the groups
+inline constexpr const char* kOldHeadKey         = "OldHead";      // not 0: programs keep the old head
+inline constexpr const char* kLineNumbersKey     = "LineNumbers";  // the text view numbers its lines
+inline constexpr const char* kBubbleKey          = "bubble";       // 0: no help bubbles in the text view
+
+// [Mode]: what the editor offers.
+inline constexpr const char* kModeSection        = "Mode";
+inline constexpr const char* kSampleModeKey      = "SampleMode";
+inline constexpr const char* kMaxChannelsKey     = "maxChannels";  // pass-through channels added to the database
+inline constexpr const char* kUse3DKey           = "Use3D";
+inline constexpr const char* kTextOnlyKey        = "TextOnly";
+inline constexpr const char* kViewTextKey        = "ViewText";     // View as Text is offered
+inline constexpr const char* kShowUndoTreeKey    = "ShowUndoTree"; // the undo tree is offered
+inline constexpr const char* kSequenceEnableKey  = "SequenceEnable";
+
+// [Views]: how a program is shown.
+inline constexpr const char* kViewsSection       = "Views";
+inline constexpr const char* kViewModeKey        = "mode";
+inline constexpr const char* kShowOutputsKey     = "outs";
+
+// [Display]
+inline constexpr const char* kDisplaySection     = "Display";
+inline constexpr const char* kSysBackColourKey   = "SysBackColour";
+
+// [Filenames]
+inline constexpr const char* kFilenamesSection   = "Filenames";
+inline constexpr const char* kModuleDbaseKey     = "Module Dbase";
+
+// [OpDialog]: the Add Operator dialog's last choice.
+inline constexpr const char* kOpDialogSection    = "OpDialog";
+inline constexpr const char* kLastGroupKey       = "lastGroup";
+inline constexpr const char* kLastOpKey          = "lastOp";
+
+// [NodrelFont], [GraphicsFont]: the views' fonts.
+inline constexpr const char* kNodrelFontSection  = "NodrelFont";
+inline constexpr const char* kGraphicsFontSection = "GraphicsFont";
+inline constexpr const char* kFaceNameKey        = "FaceName";
+inline constexpr const char* kDefaultHeightKey   = "DefaultHeight";
+
+// [Colours]: one key per drawing colour (named in the colour table).
+inline constexpr const char* kColoursSection     = "Colours";
+
+// [Help Dialogs]: one key per caption of a box the user asked not to see
+// again.
+inline constexpr const char* kHelpDialogsSection = "Help Dialogs";
+
+// [Recent File List]: keys "File1", "File2", ...
+inline constexpr const char* kRecentFileSection  = "Recent File List";
+inline constexpr const char* kRecentFileKeyPrefix = "File";
+
+// [Pallisk]: dialog placements, one key per dialog.
+inline constexpr const char* kPlacementSection   = "Pallisk";
+inline constexpr const char* kInputDlgPlacementKey = "InputDlg";
+inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
+// Folders the file dialogs remember, also in [Pallisk].
+inline constexpr const char* kSmodCreateKey      = "Smodcreate";   // SuperModule > Create from File
+inline constexpr const char* kSmodSaveKey        = "Smodsave";     // SuperModule > Save to File
+
+// [Library]: where the SuperModule library lives.
+inline constexpr const char* kLibrarySection     = "Library";
+inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
+// clang-format on
+
+}  // namespace morvelin
