@@ -15,8 +15,8 @@
 #include "gui/app/command_target.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
-#include "gui/supermod/save_to_library_dialog.h"
-#include "gui/supermod/supermod_dialog.h"
+#include "gui/dialogs/save_to_library_dialog.h"
+#include "gui/dialogs/supermod_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {

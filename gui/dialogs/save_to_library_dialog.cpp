@@ -1,4 +1,4 @@
-#include "gui/supermod/save_to_library_dialog.h"
+#include "gui/dialogs/save_to_library_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

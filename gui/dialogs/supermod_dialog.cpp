@@ -1,4 +1,4 @@
-#include "gui/supermod/supermod_dialog.h"
+#include "gui/dialogs/supermod_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
