@@ -100,10 +100,14 @@ bool FillSuperModuleEditor(const SModule& smod, const NdrFile& parentIn, NdrFile
 SModule* CommitSuperModuleEditor(NdrFile& parent, SModule* smod, NdrFile& editor,
                                  const std::vector<ExternalLink>& links) {
     if (!smod || !parent.Contains(smod)) return nullptr;
-    std::unique_ptr<SModule> rebuilt = std::make_unique<SModule>();
-    SModule* n = rebuilt.get();
+    std::unique_ptr<SModule> rebuilt;
+    SModule* n = nullptr;
     {
+        // The new SuperModule is built unrecorded: only its insertion in
+        // place of the old one is the parent's step.
         SuppressUndo quiet;
+        rebuilt = std::make_unique<SModule>();
+        n = rebuilt.get();
         std::vector<Module*> inner;
         for (const auto& m : editor.modules())
             if (m.get() != editor.m_Head && m.get() != editor.m_Tail) inner.push_back(m.get());

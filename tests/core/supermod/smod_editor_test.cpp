@@ -76,8 +76,11 @@ TEST_F(SuperModuleEditor, TheWindowShowsACopyBetweenAHeadAndATail) {
 TEST_F(SuperModuleEditor, CommitPutsTheChangeInPlaceWithItsConnections) {
     const std::string before = Text();
     ChangeText(*EF("f1", "freq"), "880");
+    const size_t steps = d->doc.History()->StepCount();
     SModule* n = CommitSuperModuleEditor(d->program, smod, *editor, links);
     ASSERT_NE(n, nullptr);
+    // One entry in the parent's history, nothing recorded beside it.
+    EXPECT_EQ(d->doc.History()->StepCount(), steps + 1);
     EXPECT_EQ(d->program.IndexOf(n), 2);
     EXPECT_EQ(n->TypeName(), "PAIR");
     EXPECT_EQ(InstanceName(*n), "pair");
