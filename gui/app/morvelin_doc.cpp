@@ -241,7 +241,10 @@ bool CMorvelinDoc::OnCommand(int id) {
     case cmd::kFileSave: DoFileSave(); return true;
     case cmd::kFileSaveAs: DoSaveAs(); return true;
     case cmd::kFileClose:
-        // Closing the document closes all its windows (one question).
+        // Closing the document closes all its windows (one question). Its
+        // SuperModule editing windows close before it is asked: their
+        // changes go into it.
+        m_App->CloseSuperModuleEditors(this);
         if (!SaveModified()) return true;
         SetModifiedFlag(false);
         for (CMorvelinView* v : QList<CMorvelinView*>(m_Views))
