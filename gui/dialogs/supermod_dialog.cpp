@@ -54,9 +54,9 @@ SuperModuleDialog::SuperModuleDialog(const NdrFile& program, SModule& smod, QWid
             m_Naming.ticked[size_t(i)] = on;
             refreshRows();
         });
-        connect(m_Keys[size_t(i)], &QLineEdit::textEdited, this,
+        connect(m_Keys[size_t(i)], &QLineEdit::textChanged, this,
                 [this, i](const QString& t) { m_Naming.keys[size_t(i)] = fromQ(t); });
-        connect(m_Replacements[size_t(i)], &QLineEdit::textEdited, this,
+        connect(m_Replacements[size_t(i)], &QLineEdit::textChanged, this,
                 [this, i](const QString& t) {
                     m_Naming.SetReplacement(i, fromQ(t));
                     refreshRows();
