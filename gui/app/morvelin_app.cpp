@@ -26,8 +26,8 @@
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
 #include "gui/dialogs/about_dialog.h"
-#include "gui/edit/text_document.h"
 #include "gui/dialogs/save_to_library_dialog.h"
+#include "gui/edit/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }
