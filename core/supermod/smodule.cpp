@@ -551,7 +551,14 @@ void SModule::HideInternals(bool clearOutside, bool keepVisible) {
             if (inside && !keepVisible) Hide(*f);
         } else if (f->IsInput()) {
             ModuleField* src = f->source();
-            if (!src || Encloses(src->owner())) {
+            if (!src) {
+                // Unconnected. In a SuperModule read back from a file this
+                // is a connector whose outside source stayed behind (the
+                // file holds only the SuperModule): it keeps the
+                // visibility it was stored with, so that it can be
+                // connected where the SuperModule is inserted.
+                if (!keepVisible) Hide(*f);
+            } else if (Encloses(src->owner())) {
                 Hide(*f);
             } else {
                 if (IsNullSource(*f) && !(f->m_Flags & kFieldOutsideConnected) && !keepVisible)

@@ -294,6 +294,11 @@ private slots:
     void addToLibraryThenInsertFromAddOperator() {
         QVERIFY(launchDemo());
         QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
+        // Only the connectors to the outside stay visible.
+        menu(cmd::kHideInternals);
+        QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo Hide All Fields\tCtl+Z"));
+        QVERIFY(!field("lp~", "in")->IsHidden() && !field("cho~", "out")->IsHidden());
+        QVERIFY(field("lp~", "freq")->IsHidden() && field("cho~", "in")->IsHidden());
         bool seen;
         whenModal<SaveToLibraryDialog>(seen, [](SaveToLibraryDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Save to Library"));
@@ -330,6 +335,15 @@ private slots:
         QCOMPARE(InstanceName(*m), std::string("front"));
         QCOMPARE(f.doc()->Program()->IndexOf(m), 1);
         QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo Add Module\tCtl+Z"));
+        // It shows as it was stored: its connectors, the input fed by the
+        // program's silent source until the user connects it.
+        ModuleField* in = field("lp~", "in");
+        QVERIFY(in && !in->IsHidden());
+        QCOMPARE(in->source(), f.doc()->Program()->m_NullField);
+        QVERIFY(!field("cho~", "out")->IsHidden());
+        QVERIFY(field("cho~", "in")->IsHidden());
+        QVERIFY(field("lp~", "freq")->IsHidden());
+        QVERIFY(f.fieldPos("front", "in").x() >= 0);
     }
 };
 
