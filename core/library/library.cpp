@@ -185,7 +185,7 @@ void LibraryIndex::updateRecord(const std::string& rel, const std::string& name,
 }
 
 void LibraryIndex::Scan(const NdrDbase& db, const std::string& oldFileIn,
-                        const GroupChooser& choose) {
+                        const GroupChooser& choose, bool readIndex) {
     RegisterLibRecord();
     Clear();
     const std::string oldFile = oldFileIn.empty() ? LibraryFile() : oldFileIn;
@@ -207,7 +207,8 @@ void LibraryIndex::Scan(const NdrDbase& db, const std::string& oldFileIn,
     // An index that cannot be read counts as empty: the scan below makes
     // a record for every component file again.
     const fs::path indexPath = dir / kLibraryIndexName;
-    if (fs::is_regular_file(indexPath, ec) && fs::file_size(indexPath, ec) > kMinIndexSize) {
+    if (readIndex && fs::is_regular_file(indexPath, ec) &&
+        fs::file_size(indexPath, ec) > kMinIndexSize) {
         std::ifstream in(indexPath, std::ios::binary);
         std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<std::unique_ptr<LibRecord>> read;
@@ -288,9 +289,9 @@ void LibraryIndex::convertOldLibrary(const std::string& oldFile, const NdrDbase&
     }
 }
 
-bool LibraryIndex::Save() {
+bool LibraryIndex::Save(bool always) {
     bool ok = true;
-    if (m_Changes != 0 && !m_Dir.empty()) {
+    if ((always || m_Changes != 0) && !m_Dir.empty()) {
         const std::string path = (fs::path(m_Dir) / kLibraryIndexName).string();
         ok = ReplaceFile(path, LibraryIndexData(m_Records));
     }

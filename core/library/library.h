@@ -92,12 +92,14 @@ public:
     // and brings it up to date with the folder, opening only new or
     // changed files; when it was made now converts the old library file,
     // asking `choose` for the group of each SuperModule.
+    // With `readIndex` false the stored index is ignored and every
+    // component file is opened again (a rebuild).
     void Scan(const NdrDbase& db, const std::string& oldFile = std::string(),
-              const GroupChooser& choose = GroupChooser());
-    // Writes the index when anything changed since the scan (atomically:
-    // a temporary file renamed over the old one); then forgets every
-    // record. False when a needed write failed.
-    bool Save();
+              const GroupChooser& choose = GroupChooser(), bool readIndex = true);
+    // Writes the index when anything changed since the scan, or `always`
+    // (atomically: a temporary file renamed over the old one); then
+    // forgets every record. False when a needed write failed.
+    bool Save(bool always = false);
     void Clear();
 
     const std::vector<std::unique_ptr<LibRecord>>& Records() const { return m_Records; }
