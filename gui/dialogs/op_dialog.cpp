@@ -27,7 +27,8 @@ namespace morvelin {
 
 namespace {}
 
-OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
+OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
+    : QDialog(parent), m_Choice(db, &LibraryIndex::Global()) {
     setObjectName(QStringLiteral("OpDialog"));
     setWindowTitle(QStringLiteral("Add Operator"));
     setSizeGripEnabled(true);
@@ -61,13 +62,8 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     col->addWidget(buttons);
     resize(420, 320);
 
+    // The library's groups follow the operator classes.
     for (const std::string& g : m_Choice.Groups()) m_Groups->addItem(toQ(g));
-    m_ClassCount = m_Groups->count();
-    // The library's groups follow the operator classes, marked as such.
-    for (const std::string& g : LibraryIndex::Global().Groups()) {
-        auto* item = new QListWidgetItem(toQ(g), m_Groups);
-        item->setData(Qt::UserRole, 1);
-    }
     m_Filling = true;
     m_Groups->setCurrentRow(m_Choice.SelectedGroup());
     m_Filling = false;
@@ -83,29 +79,12 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
 
 OpDialog::~OpDialog() = default;
 
-bool OpDialog::libraryGroup() const { return m_Groups->currentRow() >= m_ClassCount; }
+bool OpDialog::libraryGroup() const { return m_Choice.IsLibraryGroup(m_Groups->currentRow()); }
 
 void OpDialog::groupChanged(int row) {
     if (m_Filling) return;
-    if (row >= m_ClassCount) {
-        fillComponents();
-        return;
-    }
     m_Choice.SelectGroup(row);
     fillOperators();
-}
-
-void OpDialog::fillComponents() {
-    m_Filling = true;
-    m_Operators->clear();
-    const LibraryIndex& lib = LibraryIndex::Global();
-    const std::string group = fromQ(m_Groups->currentItem()->text());
-    for (size_t i : lib.ComponentsOf(group)) {
-        auto* item = new QListWidgetItem(toQ(lib.Records()[i]->name), m_Operators);
-        item->setData(Qt::UserRole, int(i));
-    }
-    m_Operators->setCurrentRow(m_Operators->count() ? 0 : -1);
-    m_Filling = false;
 }
 
 void OpDialog::fillOperators() {
@@ -126,14 +105,8 @@ void OpDialog::accept() {
         return;
     }
     m_Number = n;
-    if (libraryGroup()) {
-        QListWidgetItem* item = m_Operators->currentItem();
-        m_Component = item ? item->data(Qt::UserRole).toInt() : -1;
-        m_Chosen = nullptr;
-        QDialog::accept();
-        return;
-    }
     m_Chosen = m_Choice.Accept(m_Operators->currentRow());
+    m_Component = m_Choice.ChosenComponent();
     QDialog::accept();
 }
 

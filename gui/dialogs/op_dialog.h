@@ -58,10 +58,8 @@ private:
     QLineEdit* m_Num;
     QPushButton* m_Info;
     bool libraryGroup() const;
-    void fillComponents();
 
     const OperatorDesc* m_Chosen = nullptr;
-    int m_ClassCount = 0;  // the operator classes come first in the group list
     int m_Component = -1;
     int m_Number = 1;
     bool m_Filling = false;

@@ -344,6 +344,14 @@ private slots:
         QVERIFY(field("cho~", "in")->IsHidden());
         QVERIFY(field("lp~", "freq")->IsHidden());
         QVERIFY(f.fieldPos("front", "in").x() >= 0);
+        // Add Operator opens on the library group and component chosen last.
+        whenModal<OpDialog>(seen, [](OpDialog* d) {
+            QCOMPARE(d->GroupList()->currentItem()->text(), QStringLiteral("library"));
+            QCOMPARE(d->OperatorList()->currentItem()->text(), QStringLiteral("FRONT"));
+            d->reject();
+        });
+        menu(cmd::kAddModule);
+        QVERIFY(seen);
     }
 };
 

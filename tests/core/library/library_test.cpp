@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/edit/op_choice.h"
 #include "core/edit/supermod_commands.h"
 #include "core/settings/setting_names.h"
 #include "core/supermod/smodule.h"
@@ -323,6 +324,42 @@ TEST_F(Library, LibraryFolderIsTheOldFileCutAtItsFirstDot) {
               "/home/u/.local/share/morvelin/LIB");
     WriteTextSetting(kLibrarySection, kLibraryKey, "/srv/lib/MINE.NDX");
     EXPECT_EQ(LibraryFile(), "/srv/lib/MINE.NDX");
+}
+
+// Add Operator lists the library's groups after the operator classes and
+// remembers a library group and component as it does an operator class.
+TEST_F(Library, AddOperatorOffersAndRemembersLibraryGroups) {
+    Component("ECHO00.ndx", "ECHO");
+    Component("delays/DUAL00.ndx", "DUAL");
+    Component("delays/TRIPLE00.ndx", "TRIPLE");
+    LibraryIndex index;
+    index.Scan(db, oldFile);
+    const size_t classes = OpChoice(db).Groups().size();
+    {
+        OpChoice c(db, &index);
+        ASSERT_EQ(c.Groups().size(), classes + 2);
+        EXPECT_EQ(c.Groups()[classes], "delays");
+        EXPECT_EQ(c.Groups()[classes + 1], "library");
+        EXPECT_FALSE(c.IsLibraryGroup(0));
+        EXPECT_TRUE(c.IsLibraryGroup(int(classes)));
+        c.SelectGroup(int(classes));
+        EXPECT_TRUE(c.Operators().empty());
+        EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"DUAL", "TRIPLE"}));
+        EXPECT_EQ(c.Accept(1), nullptr);
+        ASSERT_GE(c.ChosenComponent(), 0);
+        EXPECT_EQ(index.Records()[size_t(c.ChosenComponent())]->name, "TRIPLE");
+    }
+    // Reopened on the same group and component.
+    OpChoice again(db, &index);
+    EXPECT_EQ(again.SelectedGroup(), int(classes));
+    EXPECT_EQ(again.SelectedOperator(), 1);
+    // An operator class again: no component is chosen.
+    again.SelectGroup(0);
+    EXPECT_NE(again.Accept(0), nullptr);
+    EXPECT_EQ(again.ChosenComponent(), -1);
+    // Without the library the remembered library group is out of range.
+    WriteIntSetting(kOpDialogSection, kLastGroupKey, int16_t(classes));
+    EXPECT_EQ(OpChoice(db).SelectedGroup(), -1);
 }
 
 }  // namespace
