@@ -56,7 +56,7 @@ bool FillSuperModuleEditor(const SModule& smod, const NdrFile& parentIn, NdrFile
     if (!copy) return false;
     editor.Clear();
     if (!editor.LoadNew(smod.TypeName())) return false;
-    editor.m_ViewMode = parent.m_ViewMode;
+    editor.SetViewMode(parent.GetViewMode());
     editor.m_ZoomRatio = smod.m_ZoomRatio;
 
     const auto& mine = smod.fields();

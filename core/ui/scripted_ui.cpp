@@ -28,17 +28,21 @@ BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& cap
     return a;
 }
 
-std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string&,
+std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string& folder,
                                                       const std::vector<FileFilter>&) {
+    offeredPaths.push_back(folder);
+    openFolders.push_back(folder);
     if (openAnswers.empty()) return std::nullopt;
     auto a = openAnswers.front();
     openAnswers.pop_front();
     return a;
 }
 
-std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string&,
+std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string& path,
                                                       const std::vector<FileFilter>&,
                                                       const std::string&) {
+    offeredPaths.push_back(path);
+    savePaths.push_back(path);
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();

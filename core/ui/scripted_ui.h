@@ -31,6 +31,11 @@ public:
     int waitDepth = 0;
     int waitCount = 0;  // how often the wait cursor was shown
     std::deque<std::optional<std::string>> openAnswers, saveAnswers;
+    // The path each file chooser offered, in order.
+    std::vector<std::string> offeredPaths;
+    // The folder each open chooser started in, the path each save chooser
+    // was offered.
+    std::vector<std::string> openFolders, savePaths;
     std::string clipText, clipFormat, clipData;
 
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,

@@ -6,6 +6,7 @@ namespace {
 constexpr unsigned kBothFile = kMenuFrameFile | kMenuFile;
 constexpr unsigned kBothView = kMenuFrameView | kMenuView;
 constexpr unsigned kBothHelp = kMenuFrameHelp | kMenuHelp;
+constexpr unsigned kBothMidi = kMenuFrameMidi | kMenuMidi;
 }  // namespace
 
 const std::vector<CommandInfo>& CommandTable() {
@@ -42,6 +43,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kDeleteRepeatingField, "Delete Repeating Field\tDel", "Remove the selected field's repeat", nullptr, nullptr, 0, kMenuEdit},
         {kSelectAll, "Select All", "Select every module", nullptr, nullptr, sep, kMenuEdit},
         {kHideField, "Hide Field\tAlt+H", "Hide or show the selected connection", nullptr, nullptr, 0, kMenuEdit},
+        {kModuleSpecific, "Module Specific..", "Open the editor of the selected module's table or text", nullptr, nullptr, sep, kMenuEdit},
         {kSetTitleAuthor, "Set title,author", "Edit the program's title and author", nullptr, nullptr, sep, kMenuEdit},
         {kRemoveConstants, "remove C_CONSTANTs", "Write constant values into the inputs they feed", nullptr, nullptr, 0, kMenuEdit},
         {kReOrder, "re-Order", "Change module ordering for best signal flow", nullptr, nullptr, 0, kMenuEdit},
@@ -68,20 +70,46 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // View.
         {kViewAsNodrel, "as Nodrel", nullptr, nullptr, nullptr, check, kMenuView},
+        {kViewAsGraphic, "as Graphic", "Show the program as boxes joined by wires", nullptr, nullptr, check, kMenuView},
         {kViewAsText, "as Text", "Edit the program as Nodrel text", nullptr, nullptr, 0, kMenuView},
         {kUndoTree, "Undo Tree", "Show the recorded changes", nullptr, nullptr, 0, kMenuView},
+        {kShowAudio, "show Audio", "Show the audio connections", nullptr, nullptr, check | sep, kMenuView},
+        {kShowControl, "show Control", "Show the control connections", nullptr, nullptr, check, kMenuView},
+        {kShowMisc, "show Misc", "Show the user-object connections", nullptr, nullptr, check, kMenuView},
+        {kShowUnconnects, "show unconnects", "Show connectors that are not connected", nullptr, nullptr, check, kMenuView},
         {kShowLineNumbers, "show Line Numbers", nullptr, nullptr, nullptr, check | sep, kMenuView},
+        {kReposition, "re-Position", "Lay the program out again from its connections", nullptr, nullptr, sep, kMenuView},
         {kFont, "Font", "Choose the font of the text view", nullptr, nullptr, 0, kMenuView},
         {kZoomIn, "In\tAlt+", "Enlarge the view", "Alt++|Alt+=|<ZoomIn>", "zoom-in", 0, kMenuZoom},
         {kZoomOut, "Out\tAlt-", "Reduce the view", "Alt+-|<ZoomOut>", "zoom-out", 0, kMenuZoom},
+        {kZoomToFit, "to Fit", "Move the program to the margins and fit it in the window", nullptr, "zoom-fit-best", 0, kMenuZoom},
+        {kZoomSelected, "Selected", "Fit the selected modules in the window", nullptr, nullptr, 0, kMenuZoom},
+        {kAlignLeft, "Left", "Line the selected modules up on the first one's left edge", nullptr, nullptr, 0, kMenuAlign},
+        {kAlignTop, "Top", "Line the selected modules up on the first one's top edge", nullptr, nullptr, 0, kMenuAlign},
         {kRedraw, "Redraw", "Paint the view again", nullptr, nullptr, 0, kMenuView},
         {kViewToolbar, "&Toolbar", nullptr, nullptr, nullptr, check | sep, kBothView},
         {kViewStatusBar, "&Status Bar", nullptr, nullptr, nullptr, check, kBothView},
 
-        // Midi.
+        // Preferences ▸ User Config stands first in both Preferences menus.
+        {kUserConfig, "User Config", "Set the options and the drawing colours", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
+
+        // Midi. Config stands in the frame's Midi menu and the program's
+        // Preferences menu; its text becomes the transport's ("MIDI config").
+        {kMidiConfig, "Config", "Set up the transport to the Vortan", nullptr, nullptr, 0, kMenuFrameMidi | kMenuPrefs},
+        {kMidiGet, "&Get\tCtrl+G", "Fetch the program from the Vortan", "Ctrl+G", nullptr, 0, kMenuMidi},
+        {kMidiSend, "&Send\tCtrl+S", "Send the program to the Vortan", "Ctrl+S", nullptr, 0, kMenuMidi},
+        {kGetDbase, "Get Dbase", "Fetch the module database from the Vortan", nullptr, nullptr, 0, kMenuFrameMidi},
+        {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kMenuMidi},
+        {kSequenceEnable, "Sequence enable", "Show the user-object changes the Vortan sends", nullptr, nullptr, check, kMenuMidi},
         {kAddRemote, "Add *remote*", "Add an external control to a knob or fader", nullptr, nullptr, 0, kMenuMidi},
 
+        {kGetUserFiles, "Get User Files", "Fetch the user files of the Vortan into a file", nullptr, nullptr, sep, kBothMidi},
+        {kGetSetup, "Get Setup", "Fetch the setup of the Vortan into a file", nullptr, nullptr, 0, kBothMidi},
+        {kSendUserFiles, "Send User Files", "Send user files from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+        {kSendSetup, "Send Setup", "Send a setup from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+
         // Preferences.
+        {kCommsType, "Comms Type", "Choose MIDI, a serial line or a file for the Vortan", nullptr, nullptr, 0, kMenuFramePrefs | kMenuPrefs},
         {kHighSampleRates, "High Samp Rates", "Allow sample rates above 50 kHz", nullptr, nullptr, check, kMenuPrefs},
         {kNormalSampleRates, "Normal Samp Rates", "Sample rates up to 50 kHz", nullptr, nullptr, check, kMenuPrefs},
 
@@ -112,11 +140,14 @@ const std::vector<MenuInfo>& MenuTable() {
         {kMenuFrameFile, "&File",        nullptr,            kMenuNone},
         {kMenuFrameView, "&View",        nullptr,            kMenuNone},
         {kMenuFrameHelp, "&Help",        nullptr,            kMenuNone},
+        {kMenuFrameMidi, "&Midi",        "FrameMidiMenu",    kMenuNone},
+        {kMenuFramePrefs, "&Preferences", "FramePreferencesMenu", kMenuNone},
         {kMenuFile,      "&File",        nullptr,            kMenuNone},
         {kMenuEdit,      "&Edit",        "EditMenu",         kMenuNone},
         {kMenuSuperModule, "&SuperModule", "SuperModuleMenu", kMenuNone},
         {kMenuView,      "&View",        "ViewMenu",         kMenuNone},
         {kMenuZoom,      "&Zoom",        "ZoomMenu",         kMenuView},
+        {kMenuAlign,     "&Align",       "AlignMenu",        kMenuView},
         {kMenuMidi,      "&Midi",        "MidiMenu",         kMenuNone},
         {kMenuPrefs,     "&Preferences", "PreferencesMenu",  kMenuNone},
         {kMenuWindow,    "&Window",      nullptr,            kMenuNone},
@@ -133,7 +164,8 @@ const MenuInfo* FindMenuInfo(MenuId id) {
 }
 
 const std::vector<MenuId>& FrameMenuBar() {
-    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameHelp};
+    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameMidi,
+                                            kMenuFramePrefs, kMenuFrameHelp};
     return bar;
 }
 

@@ -7,7 +7,10 @@
 //
 // Adding a command: an id below, a row in CommandTable() (commands.cpp)
 // naming its menu, and a handler in the OnCommand/OnUpdateCommand of the
-// target that runs it (view, document, frame or application).
+// target that runs it (view, document, frame or application). A command
+// of the views' pop-up menu also has a row in ContextMenuTable()
+// (core/view/context_menu.cpp), which takes the menu text from here
+// unless it names its own.
 #pragma once
 
 #include <vector>
@@ -78,7 +81,11 @@ inline constexpr int kCtrlA                = 32794;  // Ctrl+A (accelerator)
 inline constexpr int kViewAsNodrel    = 32785;
 inline constexpr int kViewAsText      = 32786;
 inline constexpr int kViewAsGraphic   = 32787;
+inline constexpr int kShowAudio       = 32788;
+inline constexpr int kShowControl     = 32789;
+inline constexpr int kShowMisc        = 32790;
 inline constexpr int kReposition      = 32791;
+inline constexpr int kShowUnconnects  = 32797;
 inline constexpr int kZoomIn          = 32792;
 inline constexpr int kZoomOut         = 32793;
 inline constexpr int kFont            = 32796;
@@ -91,11 +98,24 @@ inline constexpr int kShowLineNumbers = 32851;
 // menus; these are ours.
 inline constexpr int kAlignTop        = 32870;
 inline constexpr int kAlignLeft       = 32871;
+// File ▸ Export Picture... (ours).
+inline constexpr int kExportPicture   = 32872;
 
 // Midi and Preferences.
+inline constexpr int kMidiSend         = 32771;
+inline constexpr int kMidiGet          = 32772;
+inline constexpr int kMidiConfig       = 32784;
+inline constexpr int kGetDbase         = 32799;
 inline constexpr int kSequenceEnable   = 32811;
+inline constexpr int kCommsType        = 32841;
+inline constexpr int kDisconnect       = 32842;
+inline constexpr int kGetUserFiles     = 32844;
+inline constexpr int kGetSetup         = 32845;
+inline constexpr int kSendUserFiles    = 32846;
+inline constexpr int kSendSetup        = 32847;
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
+inline constexpr int kUserConfig       = 32840;
 inline constexpr int kHighSampleRates  = 32853;
 inline constexpr int kNormalSampleRates = 32854;
 // clang-format on
@@ -123,7 +143,10 @@ enum MenuId : unsigned {
     kMenuPrefs = 1u << 8,
     kMenuWindow = 1u << 9,
     kMenuHelp = 1u << 10,
-    kMenuSuperModule = 1u << 11,
+    kMenuFrameMidi = 1u << 11,
+    kMenuFramePrefs = 1u << 12,
+    kMenuAlign = 1u << 13,  // a submenu of kMenuView
+    kMenuSuperModule = 1u << 14,
 };
 
 enum CommandFlag : unsigned {

@@ -24,18 +24,6 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Makes `group` the current undo group for its lifetime.
-class CurrentHistory {
-public:
-    explicit CurrentHistory(UndoGroup* group) : m_Previous(CurrentUndoGroup()) {
-        if (group) SetCurrentUndoGroup(group);
-    }
-    ~CurrentHistory() { SetCurrentUndoGroup(m_Previous.get()); }
-
-private:
-    LiveRef<UndoGroup> m_Previous;
-};
-
 }  // namespace
 
 bool IsNumericField(const ModuleField& field) {
@@ -109,7 +97,7 @@ EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::stri
         std::string value = typed;
         if (!value.empty() && value.front() == ';') value.erase(0, 1);
         if (value == field.value()) return EditResult::Unchanged;
-        CurrentHistory current(history);
+        HistoryScope current(history ? history : CurrentUndoGroup());
         ChangeText(field, value);
         return EditResult::Applied;
     }
@@ -126,7 +114,7 @@ EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::stri
         value = trimmed(typed);
         if (!CheckRange(field, value)) return EditResult::Refused;
     }
-    CurrentHistory current(history);
+    HistoryScope current(history ? history : CurrentUndoGroup());
     ChangeText(field, value);
     return EditResult::Applied;
 }
@@ -156,7 +144,7 @@ MoveResult MoveModulesOnto(NdrFile& program, ModuleSelection& selection, Module*
     }
     if (!after || moving.empty()) return MoveResult::Nothing;
 
-    CurrentHistory current(history);
+    HistoryScope current(history ? history : CurrentUndoGroup());
     ScopedUndoGroup group(kMoveModulesGroup);
     std::vector<std::unique_ptr<Module>> taken = program.TakeModules(moving);
     for (auto& m : taken) {

@@ -19,7 +19,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWhatsThis>
+#include <optional>
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/field_attributes.h"
@@ -32,6 +34,9 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/comms/device_controller.h"
+#include "gui/comms/user_object_window.h"
+#include "gui/edit/text_vw.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -145,13 +150,19 @@ int CMainFrame::SampleMode() const { return morvelin::SampleMode(); }
 void CMainFrame::SetSampleMode(int mode) { morvelin::SetSampleMode(mode); }
 
 CMainFrame::~CMainFrame() {
+    m_Device.reset();
     WriteIntSetting(kModeSection, kSampleModeKey, morvelin::SampleMode());
     morvelin::ClearSampleMode();
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
-    if (m_MdiArea) {
-        for (QMdiSubWindow* w : m_MdiArea->subWindowList()) delete w;
-    }
+    DestroyChildWindows();
+}
+
+void CMainFrame::DestroyChildWindows() {
+    if (!m_MdiArea) return;
+    // The area owns its windows; they are destroyed now, without their
+    // close question.
+    qDeleteAll(m_MdiArea->subWindowList());
 }
 
 bool CMainFrame::Create() {
@@ -168,6 +179,10 @@ bool CMainFrame::Create() {
     createMenus();
     createToolBar();
     createStatusBar();
+    // The device link: piece size, address, the transport (asked for at
+    // the first start) and the configuration notice.
+    m_Device = std::make_unique<DeviceController>(this, *m_Database);
+    m_Device->ConfigureLink();
     showMenuSet(false);
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
@@ -291,6 +306,21 @@ void CMainFrame::createStatusBar() {
         bar->addPermanentWidget(l);
     }
     bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
+    // Beside the progress of a transfer: Cancel ends the message with its
+    // tail.
+    auto* cancel = new QToolButton(bar);
+    cancel->setObjectName(QStringLiteral("CancelTransfer"));
+    cancel->setText(tr("Cancel"));
+    cancel->setToolTip(tr("End the message being sent to the Vortan"));
+    cancel->setVisible(false);
+    bar->addPermanentWidget(cancel);
+    connect(cancel, &QToolButton::clicked, this, [this] {
+        if (m_Device) m_Device->CancelTransfer();
+    });
+    auto* busyTimer = new QTimer(this);
+    connect(busyTimer, &QTimer::timeout, this,
+            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Busy()); });
+    busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
 
@@ -378,6 +408,9 @@ void CMainFrame::keepInside(QMdiSubWindow* child) const {
 
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
+    connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
+        if (m_Device) m_Device->SendText(text);
+    });
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();
     child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
@@ -417,9 +450,9 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // commands it leaves disabled.
     const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
     if (program != m_ProgramMenuShown) showMenuSet(program);
-    // Commands record into the history of the document shown in front,
-    // as when one of its views gets the focus.
-    if (CMorvelinDoc* d = ActiveDocument()) SetCurrentUndoGroup(d->UndoHistory());
+    // Between commands the history of the document shown in front is
+    // current (each command makes its own document's history current).
+    if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
@@ -472,6 +505,9 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    // Undo's text and state are those of the active document's history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -494,6 +530,9 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
+    // A command of the active document records into its history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
@@ -502,6 +541,7 @@ bool CMainFrame::RouteCommand(int id) {
 }
 
 bool CMainFrame::OnCommand(int id) {
+    if (onDeviceCommand(id)) return true;
     switch (id) {
     case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
     case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
@@ -513,7 +553,71 @@ bool CMainFrame::OnCommand(int id) {
     }
 }
 
+bool CMainFrame::onDeviceCommand(int id) {
+    if (!m_Device) return false;
+    switch (id) {
+    case cmd::kMidiGet:
+        // Get clears the selection: the modules it names are replaced.
+        if (CMorvelinView* v = ActiveView()) {
+            v->CommitFieldEdit();
+            v->InvalidateSelection();
+            v->Selection().Clear();
+        }
+        m_Device->Get(ActiveDocument());
+        return true;
+    case cmd::kMidiSend:
+        if (CTextFrame* t = ActiveTextFrame())
+            t->View()->RequestSend();
+        else
+            m_Device->Send(ActiveDocument());
+        return true;
+    case cmd::kMidiConfig: m_Device->Config(); return true;
+    case cmd::kGetDbase: m_Device->GetDbase(); return true;
+    case cmd::kCommsType: m_Device->ChooseTransport(); return true;
+    case cmd::kDisconnect: m_Device->Disconnect(); return true;
+    case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
+    case cmd::kGetSetup: m_Device->GetSetup(); return true;
+    case cmd::kSendUserFiles: m_Device->SendUserFiles(); return true;
+    case cmd::kSendSetup: m_Device->SendSetup(); return true;
+    case cmd::kSequenceEnable: {
+        QWidget* w = m_Device->UserObjects();
+        w->setVisible(!w->isVisible());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
+    if (!m_Device) return false;
+    switch (id) {
+    case cmd::kMidiGet: st.enabled = ActiveDocument() != nullptr; return true;
+    case cmd::kMidiSend:
+        st.enabled = ActiveTextFrame() != nullptr || ActiveDocument() != nullptr;
+        return true;
+    case cmd::kMidiConfig: {
+        const std::string text = m_Device->ConfigText();
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Config") : QString::fromStdString(text);
+        return true;
+    }
+    case cmd::kDisconnect: st.enabled = m_Device->Connected(); return true;
+    case cmd::kSequenceEnable:
+        st.checkable = true;
+        st.checked = m_Device->UserObjects()->isVisible();
+        return true;
+    case cmd::kGetDbase:
+    case cmd::kCommsType:
+    case cmd::kGetUserFiles:
+    case cmd::kGetSetup:
+    case cmd::kSendUserFiles:
+    case cmd::kSendSetup: return true;
+    default: return false;
+    }
+}
+
 bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
+    if (onUpdateDeviceCommand(id, st)) return true;
     switch (id) {
     case cmd::kViewToolbar: st.checked = m_ToolBar->isVisibleTo(this); return true;
     case cmd::kViewStatusBar: st.checked = statusBar()->isVisibleTo(this); return true;

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "core/app/recovery_store.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
@@ -18,20 +20,19 @@
 namespace morvelin {
 
 CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
-    // The history root has no parent: it is made while no group is current.
-    UndoGroup* previous = CurrentUndoGroup();
-    SetCurrentUndoGroup(nullptr);
-    m_Undo = std::make_unique<UndoGroup>(std::string(), false);
-    SetCurrentUndoGroup(previous);
+    m_Undo = NewHistoryRoot();
     makeProgram();
 }
 
 CMorvelinDoc::~CMorvelinDoc() {
+    // Closed, whether saved or not: its unsaved work is not to be offered.
+    DropRecoveryCopy();
     for (CMorvelinView* v : m_Views) v->disconnect(this);
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
         if (t) t->DetachProgram();
-    if (CurrentUndoGroup() == m_Undo.get()) SetCurrentUndoGroup(nullptr);
+    // Nothing records into the history that goes with the program.
+    HistoryScope closing(CurrentUndoGroup() == m_Undo.get() ? nullptr : CurrentUndoGroup());
     m_Program.reset();
     m_Undo.reset();
 }
@@ -93,12 +94,41 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     if (!SaveProgramFile(*m_Program, path)) return false;
     SetModifiedFlag(false);
+    DropRecoveryCopy();
     // The file now holds the program as it is after the steps recorded so
     // far: undoing back to an empty history means unchanged only when
     // there were none.
     m_HistoryCleared = false;
     m_SavedAtCount = m_Undo ? m_Undo->RecordedCount() : 0;
     return true;
+}
+
+void CMorvelinDoc::UpdateRecoveryCopy(RecoveryStore& store) {
+    if (!m_Program || m_NestingLevel != 0) return;
+    if (!IsModified()) {
+        DropRecoveryCopy();
+        return;
+    }
+    std::string bytes, error;
+    // Storing does not change the program: it keeps the file version it
+    // was read with, which its own Save decides on.
+    const uint16_t version = m_Program->m_FileVersion;
+    const bool stored = ProgramArchive(*m_Program, bytes, error);
+    m_Program->m_FileVersion = version;
+    if (!stored) return;
+    const size_t hash = std::hash<std::string>{}(bytes);
+    if (m_RecoveryNumber != 0 && hash == m_RecoveryHash && store.HasCopy(m_RecoveryNumber)) return;
+    if (m_RecoveryNumber == 0) m_RecoveryNumber = store.NewDocumentNumber();
+    std::string title = m_State.Title();
+    if (!title.empty() && title.back() == '*') title.pop_back();
+    if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes)) m_RecoveryHash = hash;
+}
+
+void CMorvelinDoc::DropRecoveryCopy() {
+    if (m_RecoveryNumber == 0) return;
+    if (RecoveryStore* store = m_App->Recovery()) store->Remove(m_RecoveryNumber);
+    m_RecoveryNumber = 0;
+    m_RecoveryHash = 0;
 }
 
 void CMorvelinDoc::SetModifiedFlag(bool flag) {
@@ -199,6 +229,8 @@ bool CMorvelinDoc::FillSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
     return true;
 }
 
+CMorvelinView* CMorvelinDoc::ParentView() const { return m_ParentView.data(); }
+
 SModule* CMorvelinDoc::EditedSuperModule() const {
     Module* m = m_EditedSModule.get();
     return m && m->IsSuperModule() ? static_cast<SModule*>(m) : nullptr;
@@ -233,7 +265,7 @@ void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
 
 void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
     for (CMorvelinView* v : m_Views)
-        if (v != sender) v->viewport()->update();
+        if (v != sender) v->ModelChanged();
 }
 
 bool CMorvelinDoc::OnCommand(int id) {

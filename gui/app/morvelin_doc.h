@@ -23,6 +23,7 @@ class CTextDocument;
 class NdrFile;
 class Module;
 class SModule;
+class RecoveryStore;
 class UndoGroup;
 
 class CMorvelinDoc : public QObject, public CommandTarget {
@@ -83,12 +84,12 @@ public:
     // parent's level + 1.
     int NestingLevel() const { return m_NestingLevel; }
     // The view that opened a SuperModule editing document; none here.
-    CMorvelinView* ParentView() const { return m_ParentView; }
+    CMorvelinView* ParentView() const;
 
     // SuperModule editing: fills this (just opened " SUPERMOD") document
     // with the inside of `smod`, a module of the parent view's program.
     bool FillSuperModuleEditor(CMorvelinView* parent, SModule& smod);
-    bool IsSuperModuleEditor() const { return m_ParentDoc != nullptr || m_ParentView; }
+    bool IsSuperModuleEditor() const { return m_ParentDoc != nullptr || !m_ParentView.isNull(); }
     CMorvelinDoc* ParentDocument() const { return m_ParentDoc; }
     SModule* EditedSuperModule() const;
     const std::vector<ExternalLink>& ExternalLinks() const { return m_Links; }
@@ -103,6 +104,14 @@ public:
     void RemoveView(CMorvelinView* view);
     // Repaints every view but `sender`.
     void UpdateAllViews(CMorvelinView* sender);
+
+    // Recovery: the copy of this document's program in the recovery store,
+    // written when the document is modified and its program differs from
+    // the last copy; removed when the document is unmodified (saved, or
+    // undone back to its file) or closed.
+    void UpdateRecoveryCopy(RecoveryStore& store);
+    void DropRecoveryCopy();
+    bool HasRecoveryCopy() const { return m_RecoveryNumber != 0; }
 
     // CommandTarget
     bool OnCommand(int id) override;
@@ -128,6 +137,8 @@ private:
     bool m_HistoryCleared = false;
     int m_SavedAtCount = 0;  // recorded steps of the history at the last save
     QList<QPointer<CTextDocument>> m_TextDocuments;
+    int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
+    size_t m_RecoveryHash = 0;  // of the bytes last written there
 
     class EditAdapter : public EditDocument {
     public:

@@ -14,13 +14,13 @@
 
 namespace morvelin {
 
-CTextFrame::CTextFrame(CTextDocument* doc) : m_Doc(doc) {
+CTextFrame::CTextFrame(std::unique_ptr<CTextDocument> doc) : m_Doc(doc.release()) {
     setObjectName(QStringLiteral("TextFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
-    doc->setParent(this);
-    m_View = new CTextVw(doc);
+    m_Doc->setParent(this);
+    m_View = new CTextVw(m_Doc);
     setWidget(m_View);
-    connect(doc->TextDocument(), &QTextDocument::modificationChanged, this,
+    connect(m_Doc->TextDocument(), &QTextDocument::modificationChanged, this,
             &CTextFrame::UpdateTitle);
     UpdateTitle();
 }

@@ -7,9 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMoveEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/dbase/ndr_dbase.h"
@@ -20,12 +18,10 @@
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
-#include "gui/dialogs/dialog_placement.h"
 #include "gui/dialogs/module_help_window.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
-
-namespace {}
 
 OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     : QDialog(parent), m_Choice(db, &LibraryIndex::Global()) {
@@ -74,7 +70,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    RestorePlacement(this, kOpDialogPlacementKey);
+    new WindowPlacement(this, kOpDialogPlacementKey);
 }
 
 OpDialog::~OpDialog() = default;
@@ -108,21 +104,6 @@ void OpDialog::accept() {
     m_Chosen = m_Choice.Accept(m_Operators->currentRow());
     m_Component = m_Choice.ChosenComponent();
     QDialog::accept();
-}
-
-void OpDialog::done(int result) {
-    StorePlacement(this, kOpDialogPlacementKey);
-    QDialog::done(result);
-}
-
-void OpDialog::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
-}
-
-void OpDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {

@@ -65,25 +65,26 @@ bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
     case cmd::kHideInternals: HideInternalsSelected(ctx); return true;
     case cmd::kCreateFromFile: {
         const std::string folder =
-            ReadTextSetting(kPlacementSection, kSmodCreateKey, std::string());
+            ReadTextSetting(kPlacementSection, kSmodCreateFolderKey, std::string());
         const std::optional<std::string> path =
             ui().chooseOpenFile("Create from File", folder, SmodFilters());
         if (!path || path->empty()) return true;
-        RememberFolder(kSmodCreateKey, *path);
+        RememberFolder(kSmodCreateFolderKey, *path);
         CreateFromFile(ctx, *path);
         return true;
     }
     case cmd::kSaveToFile: {
         SModule* s = SelectedSuperModule(ctx);
         if (!s) return true;
-        const std::string folder = ReadTextSetting(kPlacementSection, kSmodSaveKey, std::string());
+        const std::string folder =
+            ReadTextSetting(kPlacementSection, kSmodSaveFolderKey, std::string());
         const std::string start =
             folder.empty() ? s->TypeName() + ".ndr"
                            : (std::filesystem::path(folder) / (s->TypeName() + ".ndr")).string();
         const std::optional<std::string> path =
             ui().chooseSaveFile("Save to File", start, SmodFilters(), ".ndr");
         if (!path || path->empty()) return true;
-        RememberFolder(kSmodSaveKey, *path);
+        RememberFolder(kSmodSaveFolderKey, *path);
         if (SaveSuperModuleToFile(ctx, *path))
             if (CMorvelinApp* app = CMorvelinApp::Instance())
                 app->AddToRecentFileList(pathToQ(*path));
@@ -100,7 +101,7 @@ bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
         if (!s || !app || !view) return true;
         if (!app->OpenSuperModuleEditor(view, *s)) return true;
         ctx.selection.Clear();
-        if (ctx.program().m_ViewMode == 2)
+        if (ctx.program().GetViewMode() == ViewMode::kGraphic)
             CaptionBox(kGraphicEditingCaption, kGraphicEditingText);
         else
             CaptionBox(kTextEditingCaption, kTextEditingText);

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "core/edit/clipboard.h"
+#include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -32,6 +33,8 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/editors/module_specific.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
 #include "gui/textview/bubble_wind.h"
@@ -88,12 +91,17 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setAutoFillBackground(true);
 
     m_Bubble = new BubbleWind(viewport());
+    m_Spec = new SpecDialog(this, this);
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
 }
 
 CMorvelinView::~CMorvelinView() {
     m_BubbleTimer.stop();
+    // The display commits an open edit into this view's program: it goes
+    // while the view still stands.
+    delete m_Spec;
+    m_Spec = nullptr;
     if (m_Editor) m_Editor->removeEventFilter(this);
     m_Font.Save();
     if (m_Document) m_Document->RemoveView(this);
@@ -115,11 +123,8 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    // Mode 0 is text. The graphic view is not part of this build, so a
-    // program stored in graphic mode (2) is shown as text too; its stored
-    // mode is kept.
     const NdrFile* p = m_Document->Program();
-    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    o.textMode = p && p->ShownAsText();
     return o;
 }
 
@@ -172,14 +177,45 @@ void CMorvelinView::InvalidateSelection(bool) {
     for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
 }
 
+void CMorvelinView::RefreshSpecifierDisplay() {
+    if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
+}
+
+void CMorvelinView::SpecValueChanged(bool modified) {
+    InvalidateSelection();
+    if (Module* first = m_Selection.First()) {
+        if (m_Selection.Count() != 1 || m_Selection.SelectedField())
+            m_Selection.SelectModule(first, 0);
+    }
+    if (modified) m_Document->SetModifiedFlag(true);
+    repaintDocument();
+    selectionTouched();
+}
+
+void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
+    if (!field) return;
+    InvalidateSelection();
+    m_Selection.SetProgram(m_Document->Program());
+    m_Selection.SelectField(field);
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+    if (action == 3) DoubleClickSelection();
+}
+
+void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
+
+void CMorvelinView::ModelChanged() { viewport()->update(); }
+
 void CMorvelinView::selectionTouched() {
+    RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
 }
 
 void CMorvelinView::repaintDocument() {
-    viewport()->update();
+    ModelChanged();
     m_Document->UpdateAllViews(this);
 }
 
@@ -188,9 +224,9 @@ void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalTe
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
     InvalidateSelection();
     m_Selection.SetProgram(m_Document->Program());
-    m_Selection.m_ChangeCount = 0;
+    // Hit-testing starts the change count afresh: still 0, nothing was hit.
     m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
-    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    if (m_Selection.ChangeCount() == 0) m_Selection.Clear();
     CommitFieldEdit();
     if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
         showExternalBox();
@@ -202,13 +238,7 @@ void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
 void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
-        m_ButtonDown = true;
-        m_PressPos = event->position().toPoint();
-        m_ModulesBeforePress.clear();
-        for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
-        m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
-        m_PressTime = event->timestamp();
-        m_HavePressTime = true;
+        rememberPress(event);
         leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
         event->accept();
         return;
@@ -216,11 +246,21 @@ void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     NScrollView::mousePressEvent(event);
 }
 
+void CMorvelinView::rememberPress(QMouseEvent* event) {
+    m_ButtonDown = true;
+    m_PressPos = event->position().toPoint();
+    m_ModulesBeforePress.clear();
+    for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
+    m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
+    m_PressTime = event->timestamp();
+    m_HavePressTime = true;
+}
+
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
     const NdrFile* p = m_Document->Program();
-    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    const bool textMode = p && p->ShownAsText();
     if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
@@ -294,46 +334,43 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMorvelinView::DoubleClickSelection() {
+    HistoryScope history(m_Document->UndoHistory());
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
-        EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(cmd::kEditRemote);
-        return;
-    }
-    if (f->m_Flags & kFieldExternal) {
-        showExternalBox();
-        return;
-    }
-    if (IsNumericField(*f)) {
-        if (f->m_Users != 0) {
-            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
-            return;
+    switch (DecideDoubleClick(editContext())) {
+    case DoubleClickAction::kNothing: return;
+    case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kShowSpecifier:
+        if (m_Spec) {
+            RefreshSpecifierDisplay();
+            if (!m_Spec->isVisible()) m_Spec->show();
+            m_Spec->raise();
         }
-        BeginFieldEdit(f);
         return;
-    }
-    if (f->Type() == FieldType::ED_STRING) {
-        BeginFieldEdit(f);
+    case DoubleClickAction::kExternalBox: showExternalBox(); return;
+    case DoubleClickAction::kUseAddRepeating:
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
         return;
-    }
-    if (f->IsInput()) {
-        // Input connections: the Edit Input Connection dialog.
+    case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
+    case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
         selectionTouched();
+        return;
     }
+    }
+}
+
+LRect CMorvelinView::FieldEditArea(ModuleField* field) {
+    buildLayout();
+    return m_Layout.FieldRect(field);
 }
 
 void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     if (!field) return;
-    buildLayout();
-    const LRect fr = m_Layout.FieldRect(field);
+    const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
     const std::string value = field->value();
@@ -488,7 +525,6 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
@@ -524,14 +560,14 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
+std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    auto* menu = new QMenu(parent);
+    auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificText(m_Selection),
+        BuildContextMenuItems(viewMask, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
@@ -566,17 +602,17 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     if (kind != 8 && kind != 10) return;
+    HistoryScope history(m_Document->UndoHistory());
     InvalidateSelection();
     m_Selection.Clear();
     m_Document->LoadReceivedText(data);
@@ -591,7 +627,7 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const {
     const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::scrollToModuleLine(int line) {
@@ -608,9 +644,6 @@ void CMorvelinView::scrollToModuleLine(int line) {
 
 bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
-    // The command records into this document's history, whichever view
-    // had the focus last.
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
     if (IsSuperModCommand(id)) {
@@ -636,25 +669,35 @@ bool CMorvelinView::runEditCommand(int id) {
         // that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();
     selectionTouched();
     return true;
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // The command records into this document's history, whichever
+    // document is in front.
+    HistoryScope history(m_Document->UndoHistory());
     if (IsEditCommand(id) || id == cmd::kEditRemote || IsSuperModCommand(id))
         return runEditCommand(id);
     switch (id) {
+    case cmd::kModuleSpecific: {
+        CommitFieldEdit();
+        Module* m = m_Selection.First();
+        if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+        selectionTouched();
+        return true;
+    }
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        NdrFile* p = m_Document->Program();
-        WriteIntSetting(kViewsSection, kViewModeKey, 0);
-        if (p && p->m_ViewMode != 0) {
-            p->m_ViewMode = 0;
+        if (SwitchToNodrelMode(m_Document->Program())) {
             ScrollTo(0, 0);
-            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            Geometry().ResetRatio();
             repaintDocument();
         }
         return true;
@@ -691,6 +734,12 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     switch (id) {
+    case cmd::kModuleSpecific: {
+        const std::string text = ModuleSpecificMenuText(m_Selection);
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Module Specific..") : toQ(text);
+        return true;
+    }
     case cmd::kFileSave:
         // In a program view Save is offered while there is something to save.
         st.enabled = m_Document->IsModified();
@@ -703,7 +752,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;
-        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        st.checked =
+            m_Document->Program() && m_Document->Program()->GetViewMode() == ViewMode::kNodrel;
         return true;
     case cmd::kShowLineNumbers:
         st.enabled = textMode();

@@ -24,18 +24,9 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/textview/morvelin_view.h"
 #include "tests/gui/modal_watchdog.h"
+#include "tests/support/files.h"
 
 namespace morvelin::testing {
-
-inline std::string ReadFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-inline void WriteFile(const std::string& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
-}
 
 // A program of the demo database: modulation knobs, a comment, an audio
 // path from the head's first input through the reverb to its outputs.
@@ -61,7 +52,11 @@ public:
         dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        WriteFile(path("MORVELIN.INI"), settings);
+        // The device link writes to a file unless a test chooses another
+        // transport, so no test meets the first start's Comms Type dialog.
+        const bool hasTransport = settings.find("CommName") != std::string::npos;
+        WriteFile(path("MORVELIN.INI"),
+                  hasTransport ? settings : "[Drivers]\nCommName=2\n" + settings);
         SetSettingsPath(path("MORVELIN.INI"));
         SetProgramFolder(MORVELIN_BINARY_DIR);
         WriteFile(path("demo.ndr"), kDemoProgram);
@@ -121,10 +116,23 @@ public:
         }
         return QPoint(-1, -1);
     }
-    Module* module(const char* instance) const { return doc()->Program()->FindModule(instance); }
+    // The module of that instance name, or nullptr (for what may be gone).
+    Module* maybeModule(const char* instance) const {
+        return doc()->Program()->FindModule(instance);
+    }
+    // Look-ups that fail the test when they find nothing.
+    Module* module(const char* instance) const {
+        Module* m = maybeModule(instance);
+        if (!m) QTest::qFail(("no module " + std::string(instance)).c_str(), __FILE__, __LINE__);
+        return m;
+    }
     ModuleField* field(const char* instance, const char* name) const {
         Module* m = module(instance);
-        return m ? FindFieldByAttribute(name, AttributeCode::NAME, *m) : nullptr;
+        ModuleField* f = m ? FindFieldByAttribute(name, AttributeCode::NAME, *m) : nullptr;
+        if (m && !f)
+            QTest::qFail(("no field " + std::string(instance) + "." + name).c_str(), __FILE__,
+                         __LINE__);
+        return f;
     }
     std::vector<std::string> order() const {
         std::vector<std::string> out;

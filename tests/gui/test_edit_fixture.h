@@ -56,9 +56,14 @@ struct EditGuiFixture {
         SetSettingsPath("");
         std::filesystem::remove_all(dir);
     }
+    // The named field of the named module; a failure when there is none.
     ModuleField* F(const char* module, const char* field) const {
         Module* m = program->FindModule(module);
-        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+        ModuleField* f = m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+        if (!f)
+            QTest::qFail(("no field " + std::string(module) + "." + field).c_str(), __FILE__,
+                         __LINE__);
+        return f;
     }
 
     std::filesystem::path dir;

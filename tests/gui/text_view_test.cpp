@@ -184,8 +184,9 @@ private slots:
         for (QAction* a : menu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         // Paste is left out while the clipboard holds nothing to paste.
-        QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
-                                     "-", "&Add Module\tCtrl+A", "Module Info"}));
+        QCOMPARE(texts, (QStringList{"View as Graphic", "-", "Zoom In", "Zoom Out", "Zoom to fit",
+                                     "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "-",
+                                     "&Add Module\tCtrl+A", "Module Info"}));
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String("Zoom In")) a->trigger();
         QCOMPARE(f.view()->Geometry().Ratio(), 1.5f);

@@ -11,6 +11,7 @@
 #include "core/edit/text_writeback.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(EditTest, AddRemoteOnAKnobOutput) {
     EXPECT_TRUE(d->doc.IsModified());
     EXPECT_EQ(UndoMenuText(), "Undo Add remote\tCtl+Z");
     UndoLast(x);
-    EXPECT_EQ(M("nmidi1"), nullptr);
+    EXPECT_EQ(MaybeM("nmidi1"), nullptr);
     EXPECT_FALSE(CanUndo());  // one command, one step
 }
 
@@ -255,8 +256,7 @@ TEST_F(EditTest, TextWriteBackWithAChangedValue) {
     const std::string before = Text();
     EXPECT_FALSE(WriteBackText("", db, d->doc));
     EXPECT_FALSE(WriteBackText("NOSUCH x 1\r\n", db, d->doc));
-    EXPECT_EQ(ui.last().text, kTextNotReadText);
-    EXPECT_EQ(ui.last().caption, kEditingAsTextCaption);
+    ExpectLastBox(ui, kTextNotReadText, kEditingAsTextCaption);
     EXPECT_EQ(Text(), before);
     // Too long for the editor: refused, nothing cut off.
     EXPECT_FALSE(WriteBackText(std::string(kMaxProgramText + 1, ' '), db, d->doc));

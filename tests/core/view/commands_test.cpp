@@ -42,6 +42,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
     using namespace cmd;
     const int S = kSeparator;
     const int zoom = -100 - static_cast<int>(kMenuZoom);
+    const int align = -100 - static_cast<int>(kMenuAlign);
     const struct {
         MenuId menu;
         std::vector<int> rows;
@@ -70,18 +71,39 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           kSelectAll,
           kHideField,
           S,
+          kModuleSpecific,
+          S,
           kSetTitleAuthor,
           kRemoveConstants,
           kReOrder}},
         // A separator that would stand first is left out.
         {kMenuFrameView, {kViewToolbar, kViewStatusBar}},
         {kMenuView,
-         {kViewAsNodrel, kViewAsText, kUndoTree, S, kShowLineNumbers, kFont, zoom, kRedraw, S,
-          kViewToolbar, kViewStatusBar}},
+         {kViewAsNodrel,
+          kViewAsGraphic,
+          kViewAsText,
+          kUndoTree,
+          S,
+          kShowAudio,
+          kShowControl,
+          kShowMisc,
+          kShowUnconnects,
+          S,
+          kShowLineNumbers,
+          S,
+          kReposition,
+          kFont,
+          zoom,
+          align,
+          kRedraw,
+          S,
+          kViewToolbar,
+          kViewStatusBar}},
         {kMenuSuperModule,
          {kCombineModules, kBreakApart, S, kCreateFromFile, kSaveToFile, kAddToLibrary, S, kRename,
           kEditSuperModule, kHideInternals}},
-        {kMenuZoom, {kZoomIn, kZoomOut}},
+        {kMenuZoom, {kZoomIn, kZoomOut, kZoomToFit, kZoomSelected}},
+        {kMenuAlign, {kAlignLeft, kAlignTop}},
         {kMenuWindow, {kWindowNew, kWindowCascade, kWindowTileHorz, kNextPane}},
         {kMenuFrameHelp, {kContextHelp, S, kAppAbout}},
         {kMenuHelp, {kOnModules, kContextHelp, S, kAppAbout}},
@@ -96,9 +118,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
 // The context menu takes its commands from the same ids; those of its
 // rows that have an action here name a command of the table.
 TEST(CommandTable, ContextMenuRowsWithActionsAreInTheTable) {
-    const std::set<int> notBuilt = {cmd::kViewAsGraphic,  cmd::kZoomToFit, cmd::kZoomSelected,
-                                    cmd::kModuleSpecific, cmd::kAlignTop,  cmd::kAlignLeft,
-                                    cmd::kReposition};
+    const std::set<int> notBuilt = {cmd::kModuleSpecific};
     for (const ContextMenuEntry& e : ContextMenuTable()) {
         if (e.command == cmd::kSeparator || notBuilt.count(e.command)) continue;
         EXPECT_NE(FindCommand(e.command), nullptr) << e.command;

@@ -2,6 +2,7 @@
 
 #include "core/nodrel/field_text.h"
 #include "tests/core/view/view_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -32,8 +33,7 @@ TEST_F(ViewTest, MoveOntoItselfAndOntoTheTail) {
     selection.SelectModule(M("mix"), kKeyControl);
     EXPECT_EQ(MoveModulesOnto(*program, selection, M("mix"), history.get()), MoveResult::ToItself);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.last().text, "Cannot move module to itself");
-    EXPECT_EQ(ui.last().caption, "");
+    ExpectLastBox(ui, "Cannot move module to itself", "");
     EXPECT_EQ(history->StepCount(), 0u);
 
     // Onto the tail: before it, so the program still ends with TAIL, even

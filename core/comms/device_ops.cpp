@@ -1,0 +1,87 @@
+#include "core/comms/device_ops.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/app/database_file.h"
+#include "core/comms/device_frame.h"
+#include "core/comms/sysex_codec.h"
+#include "core/comms/sysex_link.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/program/caption_box.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
+#include "core/view/document_rules.h"
+
+namespace morvelin {
+
+std::string TooLongText(std::size_t size, std::size_t limit) {
+    return "The text is " + std::to_string(size) + " bytes long; the Vortan takes at most " +
+           std::to_string(limit) + ". Nothing was sent.";
+}
+
+bool ConfirmGet(bool documentModified) {
+    if (!documentModified) return true;
+    return CaptionBox(kLoadingFromMidiCaption, kChangesLostText, true) == BoxAnswer::Yes;
+}
+
+int GetProgram(SysexLink& link, ReplyTarget* target) {
+    return link.Request(target, kCodeGetProgram, {}, true);
+}
+
+int SendProgram(SysexLink& link, ReplyTarget* target, const NdrFile& program) {
+    std::string text = ProgramText(program);
+    if (text.size() > kMaxProgramText) {
+        messageBox(TooLongText(text.size(), kMaxProgramText));
+        return kCommNoMemory;
+    }
+    int code = ReadIntSetting("Quentara", "ErrorsOnScreen", 0) != 0 ? kCodeProgramErrorsOnScreen
+                                                                    : kCodeProgram;
+    return link.Request(target, code, text, true);
+}
+
+int SendText(SysexLink& link, ReplyTarget* target, std::string_view text) {
+    if (text.size() > kMaxSendText) {
+        messageBox(TooLongText(text.size(), kMaxSendText));
+        return kCommNoMemory;
+    }
+    return link.Request(target, kCodeProgram, text, true);
+}
+
+int GetDatabase(SysexLink& link) {
+    const std::string path = DatabaseFileName(-1).path;
+    if (!IsWritable(path)) {
+        messageBox(path, kDbaseNotWriteableCaption, BoxIcon::Error, BoxButtons::Ok);
+        return kCommError;
+    }
+    return link.Request(nullptr, kCodeGetDatabase, {}, true);
+}
+
+int GetUserFiles(SysexLink& link) { return link.Request(nullptr, kCodeGetUserFiles, {}, true); }
+
+int GetSetup(SysexLink& link) { return link.Request(nullptr, kCodeGetSetup, {}, true); }
+
+int SendDumpFile(SysexLink& link, int code, const std::string& path) {
+    if (path.find(".bim") != std::string::npos) {
+        std::ifstream in(path, std::ios::binary);
+        std::string data;
+        if (in) data.assign(std::istreambuf_iterator<char>(in), {});
+        if (!in || in.bad()) {
+            messageBox(kCannotProcessFileText + path);
+            return kCommError;
+        }
+        return link.SendDeviceMessage(code, GuardedBlock(data), false);
+    }
+    int r = link.SendRawFile(path);
+    if (r == -1) messageBox(kCannotProcessFileText + path);
+    return r;
+}
+
+int ChooseAndSendDump(SysexLink& link, int code) {
+    auto path = ui().chooseOpenFile("Open", DefaultFileName(code), DumpFileFilters());
+    if (!path) return kCommOk;
+    return SendDumpFile(link, code, *path);
+}
+
+}  // namespace morvelin

@@ -1,0 +1,46 @@
+#include "core/comms/file_output.h"
+
+#include <filesystem>
+
+#include "core/comms/sysex_codec.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
+
+namespace morvelin {
+
+FileOutput::~FileOutput() { Close(); }
+
+int FileOutput::Close() {
+    if (m_File.is_open()) m_File.close();
+    m_Open = false;
+    return kCommOk;
+}
+
+std::string ChooseSysexFile() {
+    // The folder of the last file written is remembered under "BinaryOpen".
+    std::string folder = ReadTextSetting("Pallisk", kBinaryOpenKey, "");
+    std::string start = folder.empty() ? std::string("sysex.bin")
+                                       : (std::filesystem::path(folder) / "sysex.bin").string();
+    auto chosen = ui().chooseSaveFile(
+        "Save As", start, {{"Binary Files (*.bin)", "*.bin"}, {"All Files (*.*)", "*.*"}}, "bin");
+    if (!chosen) return std::string();
+    std::string parent = std::filesystem::path(*chosen).parent_path().string();
+    if (!parent.empty()) WriteTextSetting("Pallisk", kBinaryOpenKey, parent);
+    return *chosen;
+}
+
+int FileOutput::SendLong(const uint8_t* data, std::size_t count) {
+    if (count > 0 && data[0] == kSysexStart) {
+        if (m_File.is_open()) m_File.close();
+        std::string path = ChooseSysexFile();
+        if (!path.empty()) m_File.open(path, std::ios::binary | std::ios::trunc);
+    }
+    if (m_File.is_open()) {
+        m_File.write(reinterpret_cast<const char*>(data), std::streamsize(count));
+        if (count > 0 && data[count - 1] == kSysexEnd) m_File.close();
+    }
+    ReportDone(count);
+    return kCommOk;
+}
+
+}  // namespace morvelin

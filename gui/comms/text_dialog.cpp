@@ -1,0 +1,77 @@
+#include "gui/comms/text_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/comms/device_frame.h"
+#include "core/settings/settings.h"
+
+namespace morvelin {
+
+TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("MIDI Data"));
+    setObjectName(QStringLiteral("TextDialog"));
+    m_Edit = new QPlainTextEdit(this);
+    m_Edit->setObjectName(QStringLiteral("1143"));
+    m_Edit->setPlainText(text.left(int(kMaxDeviceText)));
+    auto* bar = new QMenuBar(this);
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->addAction(tr("Save &As..."), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), QString(),
+                                                          tr("Text Files (*.txt);;All Files (*)"));
+        if (path.isEmpty()) return;
+        SaveAs(path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) || path.contains('.')
+                   ? path
+                   : path + QStringLiteral(".txt"));
+    });
+    file->addAction(tr("E&xit"), this, &QWidget::close);
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    edit->addAction(tr("Cu&t"), QKeySequence::Cut, m_Edit, &QPlainTextEdit::cut);
+    edit->addAction(tr("&Copy"), QKeySequence::Copy, m_Edit, &QPlainTextEdit::copy);
+    edit->addAction(tr("&Paste"), QKeySequence::Paste, m_Edit, &QPlainTextEdit::paste);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(m_Edit);
+    resize(420, 300);
+    // The remembered place: left, top, right, bottom.
+    const std::string r = ReadTextSetting("Pallisk", kTextDialogKey, "");
+    int l = 0, t = 0, rt = 0, b = 0;
+    if (std::sscanf(r.c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b) == 4 && rt > l && b > t)
+        setGeometry(l, t, rt - l, b - t);
+    m_Placed = true;
+}
+
+bool TextDialog::SaveAs(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A file chosen to be replaced was confirmed by the dialog.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    }
+    const QByteArray bytes = m_Edit->toPlainText().left(int(kMaxDeviceText)).toLatin1();
+    return f.write(bytes) == bytes.size();
+}
+
+void TextDialog::savePlacement() {
+    if (!m_Placed || !isVisible()) return;
+    const QRect g = geometry();
+    WriteTextSetting("Pallisk", kTextDialogKey,
+                     std::to_string(g.left()) + "," + std::to_string(g.top()) + "," +
+                         std::to_string(g.left() + g.width()) + "," +
+                         std::to_string(g.top() + g.height()));
+}
+
+void TextDialog::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    savePlacement();
+}
+
+void TextDialog::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    savePlacement();
+}
+
+}  // namespace morvelin
