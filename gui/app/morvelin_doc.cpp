@@ -270,8 +270,16 @@ void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
 
 bool CMorvelinDoc::OnCommand(int id) {
     switch (id) {
-    case cmd::kFileSave: DoFileSave(); return true;
-    case cmd::kFileSaveAs: DoSaveAs(); return true;
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+        // A SuperModule editing window has no file: its changes go into
+        // the SuperModule when it closes.
+        if (IsSuperModuleEditor()) return true;
+        if (id == cmd::kFileSave)
+            DoFileSave();
+        else
+            DoSaveAs();
+        return true;
     case cmd::kFileClose:
         // Closing the document closes all its windows (one question). Its
         // SuperModule editing windows close before it is asked: their
@@ -291,9 +299,9 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
     case cmd::kFileSave:
         // Enabled when the file named by the current path may be written.
-        st.enabled = IsWritable(m_State.UnmarkedPath());
+        st.enabled = !IsSuperModuleEditor() && IsWritable(m_State.UnmarkedPath());
         return true;
-    case cmd::kFileSaveAs:
+    case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:
     case cmd::kWindowNew: st.enabled = true; return true;
     default: return false;

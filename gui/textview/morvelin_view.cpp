@@ -742,7 +742,9 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     }
     case cmd::kFileSave:
         // In a program view Save is offered while there is something to save.
-        st.enabled = m_Document->IsModified();
+        // (A SuperModule editing window saves into its SuperModule when
+        // it closes.)
+        st.enabled = m_Document->IsModified() && !m_Document->IsSuperModuleEditor();
         return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:

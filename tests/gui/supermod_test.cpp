@@ -223,6 +223,16 @@ private slots:
         editField("cho", "voices", QStringLiteral("5"));
         QCOMPARE(field("cho", "voices")->value(), std::string("5"));
         QVERIFY(editor->IsModified());
+        // It has no file of its own: Save and Save As are off, and asking
+        // for them writes nothing.
+        QVERIFY(!enabled(cmd::kFileSave) && !enabled(cmd::kFileSaveAs));
+        f.scripted->saveAnswers.push_back(f.path("inside.ndx"));
+        QVERIFY(f.frame()->RouteCommand(cmd::kFileSave));
+        QVERIFY(f.frame()->RouteCommand(cmd::kFileSaveAs));
+        QVERIFY(!QFileInfo::exists(QStringLiteral(" SUPERMOD")));
+        QVERIFY(!QFileInfo::exists(f.qpath("inside.ndx")));
+        QVERIFY(editor->IsModified());
+        f.scripted->saveAnswers.clear();
         // Closing the window asks; the answer decides.
         f.scripted->answer(save ? BoxAnswer::Yes : BoxAnswer::No);
         menu(cmd::kFileClose);
