@@ -605,6 +605,9 @@ std::unique_ptr<SModule> BuildFromFileUnchecked(const std::string& path, const N
         result->AddModules(name, std::move(modules), nullptr, false);
         result->HideInternals(true, false);
     }
+    // Its place in the file it came from means nothing in the program it
+    // goes into: unplaced, it is placed as any new module is.
+    result->m_Box = Rect16{};
     return result;
 }
 

@@ -218,6 +218,11 @@ TEST_F(SuperModCommands, SaveToFileAndCreateFromFileRoundTrip) {
     // fed by the head's null source again.
     EXPECT_EQ(loaded->InnerAt(0)->FieldAt(2)->source(), d->program.m_NullField);
     EXPECT_EQ(UndoMenuText(), "Undo loadSuperMod\tCtl+Z");
+    // Not where it stood in the file's program: the view places it.
+    EXPECT_TRUE(loaded->m_Box.isEmpty());
+    // The inside keeps its arrangement.
+    EXPECT_EQ(loaded->InnerAt(1)->m_Box.left, 150);
+    EXPECT_EQ(loaded->InnerAt(1)->m_Box.top, 200);
 }
 
 TEST_F(SuperModCommands, CreateFromFileThatCannotBeReadSaysSo) {
