@@ -263,6 +263,20 @@ private slots:
         QCOMPARE(order(), QStringLiteral("adc - rate depth lfo1 - front dly mix rev demo"));
     }
 
+    void theGraphicViewEditsInAGraphicWindow() {
+        QVERIFY(launchDemo());
+        QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
+        menu(cmd::kViewAsGraphic);
+        QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kGraphic);
+        menu(cmd::kEditSuperModule);
+        QCOMPARE(f.scripted->last().caption, std::string("Graphically editing a SuperModule"));
+        QCOMPARE(f.scripted->last().text,
+                 std::string("(Information)\nDotted connections are normally hidden\n"
+                             "Solid connections have external connects"));
+        QCOMPARE(f.doc()->NestingLevel(), 1);
+        QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kGraphic);
+    }
+
     void closingTheProgramClosesItsEditingWindowFirst() {
         QVERIFY(launchDemo());
         QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
