@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/jack_ports.h"
 #include "core/app/database_file.h"
 #include "core/comms/device_frame.h"
 #include "core/comms/simulated_vortan.h"
@@ -38,10 +39,13 @@ void OnSignal(int) { g_Stop = 1; }
 void HelpSimulate(std::FILE* out) {
     std::fprintf(out,
                  "Usage: morvelin-cli simulate --serial [--database DB] [--state DIR]\n"
-                 "                             [--baud N | --no-pace] [--id N]\n\n"
-                 "Runs a simulated Vortan on a pseudo-terminal and prints its path on the first\n"
-                 "line; give that path to the editor (Preferences > Comms Type: Serial, then\n"
-                 "Midi > Serial config) or to `morvelin-cli device --serial PATH`.\n\n"
+                 "                             [--baud N | --no-pace] [--id N]\n"
+                 "       morvelin-cli simulate --jack [--database DB] [--state DIR] [--no-pace]\n\n"
+                 "--serial runs a simulated Vortan on a pseudo-terminal and prints its path on\n"
+                 "the first line; give that path to the editor (Preferences > Comms Type:\n"
+                 "Serial, then Preferences > Serial config) or to `device --serial PATH`.\n"
+                 "--jack offers a JACK MIDI port pair instead (a JACK server must run) and\n"
+                 "prints the names of its input and output ports; pick them in MIDI config.\n\n"
                  "It answers get program with the program it holds, stores a program sent to it\n"
                  "when it reads with its database (answering an error report when it does not),\n"
                  "answers get database with its database, and keeps user files and setup.\n\n"
@@ -97,8 +101,49 @@ void HandleCommand(SimulatedVortan& sim, const std::string& line) {
     }
 }
 
+// Reads commands from standard input when a line is complete; false once
+// it is closed.
+bool ReadCommands(SimulatedVortan& sim, std::string& pending) {
+    char c[512];
+    ssize_t n = ::read(0, c, sizeof c);
+    if (n <= 0) return false;
+    pending.append(c, std::size_t(n));
+    std::size_t nl;
+    while ((nl = pending.find('\n')) != std::string::npos) {
+        HandleCommand(sim, pending.substr(0, nl));
+        pending.erase(0, nl + 1);
+    }
+    return true;
+}
+
+int RunJack(SimulatedVortan& sim, bool pace) {
+    JackPorts ports;
+    if (!ports.Open()) {
+        PrintError("cannot open JACK MIDI ports: " + ports.Error() +
+                   " (is a JACK server running?)");
+        return kExitFailed;
+    }
+    std::printf("%s\n%s\n", ports.InputName().c_str(), ports.OutputName().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    sim.send = [&](const std::string& m) { ports.Queue(m); };
+    sim.log = [](const std::string& line) { std::fprintf(stderr, "vortan: %s\n", line.c_str()); };
+    bool stdinOpen = true;
+    std::string stdinLine;
+    while (!g_Stop) {
+        pollfd fd{0, short(stdinOpen ? POLLIN : 0), 0};
+        ::poll(&fd, 1, 5);
+        if (stdinOpen && (fd.revents & (POLLIN | POLLHUP)))
+            stdinOpen = ReadCommands(sim, stdinLine);
+        for (const std::string& m : ports.Received()) sim.Feed(m);
+        ports.Pump(pace);
+    }
+    return kExitOk;
+}
+
 int RunSimulate(const std::vector<std::string>& args) {
-    bool serialMode = false, pace = true;
+    bool serialMode = false, jackMode = false, pace = true;
     std::string database, state;
     int baud = 38400, id = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -114,6 +159,8 @@ int RunSimulate(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--serial") {
             serialMode = true;
+        } else if (a == "--jack") {
+            jackMode = true;
         } else if (a == "--no-pace") {
             pace = false;
         } else if (a == "--database") {
@@ -135,8 +182,10 @@ int RunSimulate(const std::vector<std::string>& args) {
             return kExitUsage;
         }
     }
-    if (!serialMode) {
-        PrintError("give --serial (a pseudo-terminal); see simulate --help");
+    if (serialMode == jackMode) {
+        PrintError(
+            "give --serial (a pseudo-terminal) or --jack (a JACK MIDI port pair); see "
+            "simulate --help");
         return kExitUsage;
     }
     SimulatedVortan sim;
@@ -147,6 +196,7 @@ int RunSimulate(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     if (!state.empty()) sim.SetStateFolder(state);
+    if (jackMode) return RunJack(sim, pace);
 
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {

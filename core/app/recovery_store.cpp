@@ -332,8 +332,9 @@ std::vector<RecoveryEntry> RecoveryStore::ClaimOrphans() {
     std::vector<std::string> refused;
     for (auto& [session, files] : sessions) {
         if (session == m_Session) continue;
+        const std::string& name = session;  // a lambda cannot capture a binding in C++20
         if (std::any_of(m_Claimed.begin(), m_Claimed.end(),
-                        [&](const Claimed& c) { return c.session == session; }))
+                        [&name](const Claimed& c) { return c.session == name; }))
             continue;
         const int fd = tryLock((fs::path(m_Folder) / (session + kLockExt)).string());
         if (fd < 0) continue;  // a running editor's own copies

@@ -161,6 +161,8 @@ void DeviceFrame::ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageRe
         }
         return;
     }
+    // The device took what was sent: say so where the progress stood.
+    if (code == kCodeAccepted) ui().setStatusText(kAcceptedText);
     if (target) {
         if (receiver) receiver->SetPosition(kHeadSize);
         target->OnDeviceReply(code, std::move(receiver));

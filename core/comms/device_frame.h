@@ -18,6 +18,7 @@
 namespace morvelin {
 
 inline constexpr const char* kDeviceErrorCaption = "Vortan Error";
+inline constexpr const char* kAcceptedText = "Accepted by the Vortan";
 inline constexpr const char* kUploadCompleteCaption = "Upload Complete";
 inline constexpr const char* kUploadOkText = "OK";
 inline constexpr const char* kUploadFailedText = "NOT successful";

@@ -18,6 +18,23 @@ inline constexpr const char* kCannotProcessFileText = "Cannot process file: ";
 inline constexpr std::size_t kMaxProgramText = 60000;
 inline constexpr std::size_t kMaxSendText = 63999;
 
+class EditDocument;
+
+inline constexpr const char* kPresetsNotSameText = "Presets not the same";
+inline constexpr const char* kUpdatingParametersCaption = "Updating Parameters";
+inline constexpr const char* kUpdateParamsGroup = "Update params";
+
+// Update params: the parameter values of a program received from the
+// device are put into the document's modules. Both programs are taken as
+// lists of modules (top-level modules, the modules inside SuperModules,
+// a SuperModule nested in another counting itself as well; comments left
+// out); when the lists differ in length or a pair differs in type, the
+// box "Presets not the same" ("Updating Parameters") is shown and nothing
+// changes. Otherwise every field without a source takes the received
+// field's text at the same position, as one undo group. Returns the
+// number of fields changed, -1 for a mismatch or an unreadable program.
+int UpdateParameters(EditDocument& doc, std::string_view receivedText);
+
 // The text of the box that refuses a program or text beyond the buffer.
 std::string TooLongText(std::size_t size, std::size_t limit);
 

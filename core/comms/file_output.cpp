@@ -1,8 +1,7 @@
 #include "core/comms/file_output.h"
 
-#include <filesystem>
-
 #include "core/comms/sysex_codec.h"
+#include "core/prefs/remembered.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 
@@ -17,16 +16,12 @@ int FileOutput::Close() {
 }
 
 std::string ChooseSysexFile() {
-    // The folder of the last file written is remembered under "BinaryOpen".
-    std::string folder = ReadTextSetting("Pallisk", kBinaryOpenKey, "");
-    std::string start = folder.empty() ? std::string("sysex.bin")
-                                       : (std::filesystem::path(folder) / "sysex.bin").string();
-    auto chosen = ui().chooseSaveFile(
-        "Save As", start, {{"Binary Files (*.bin)", "*.bin"}, {"All Files (*.*)", "*.*"}}, "bin");
-    if (!chosen) return std::string();
-    std::string parent = std::filesystem::path(*chosen).parent_path().string();
-    if (!parent.empty()) WriteTextSetting("Pallisk", kBinaryOpenKey, parent);
-    return *chosen;
+    // The remembering chooser of "BinaryOpen": it starts in the folder of
+    // the last file written.
+    const auto chosen = ChooseRememberedSaveFile(
+        kBinaryOpenFolderKey, "Save As", "sysex.bin",
+        {{"Binary Files (*.bin)", "*.bin"}, {"All Files (*.*)", "*.*"}}, "bin");
+    return chosen.value_or(std::string());
 }
 
 int FileOutput::SendLong(const uint8_t* data, std::size_t count) {

@@ -10,8 +10,6 @@
 
 namespace morvelin {
 
-inline constexpr const char* kBinaryOpenKey = "BinaryOpen";
-
 class FileOutput : public OutputDevice {
 public:
     ~FileOutput() override;

@@ -21,7 +21,9 @@ DoubleClickAction DecideDoubleClick(const EditContext& ctx) {
     if (IsNumericField(*f))
         return f->m_Users != 0 ? DoubleClickAction::kUseAddRepeating
                                : DoubleClickAction::kEditValue;
-    if (f->Type() == FieldType::ED_STRING) return DoubleClickAction::kEditValue;
+    // Strings and comment lines are edited in place as text.
+    if (f->Type() == FieldType::ED_STRING || IsCommentText(*f))
+        return DoubleClickAction::kEditValue;
     if (f->IsInput()) return DoubleClickAction::kEditInput;
     return DoubleClickAction::kNothing;
 }

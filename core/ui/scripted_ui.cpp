@@ -15,6 +15,13 @@ BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& cap
     return a;
 }
 
+BoxAnswer ScriptedUi::detailBox(const std::string& text, const std::string& caption,
+                                const std::string& detail, BoxIcon icon, BoxButtons buttons) {
+    const BoxAnswer a = messageBox(text, caption, icon, buttons);
+    boxes.back().detail = detail;
+    return a;
+}
+
 BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                                  bool& dontShowAgain) {
     dontShowAgain = false;
@@ -31,7 +38,6 @@ BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& cap
 std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string& folder,
                                                       const std::vector<FileFilter>&) {
     offeredPaths.push_back(folder);
-    openFolders.push_back(folder);
     if (openAnswers.empty()) return std::nullopt;
     auto a = openAnswers.front();
     openAnswers.pop_front();
@@ -42,7 +48,6 @@ std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const 
                                                       const std::vector<FileFilter>&,
                                                       const std::string&) {
     offeredPaths.push_back(path);
-    savePaths.push_back(path);
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();

@@ -13,6 +13,7 @@ struct ShownBox {
     BoxIcon icon;
     BoxButtons buttons;
     bool captionBox = false;  // shown through Ui::captionBox
+    std::string detail;       // the reason line of Ui::detailBox
 };
 
 class ScriptedUi : public Ui {
@@ -33,13 +34,12 @@ public:
     std::deque<std::optional<std::string>> openAnswers, saveAnswers;
     // The path each file chooser offered, in order.
     std::vector<std::string> offeredPaths;
-    // The folder each open chooser started in, the path each save chooser
-    // was offered.
-    std::vector<std::string> openFolders, savePaths;
     std::string clipText, clipFormat, clipData;
 
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
+    BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
     // Caption boxes are kept in `boxes` too (captionBox set); the check box
     // answer for the next ones comes from `dontShowAgainAnswers` (false when
     // empty).

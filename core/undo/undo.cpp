@@ -13,6 +13,12 @@ HistoryScope* g_Scope = nullptr;  // the innermost open scope
 constexpr int kMaxGroupUndo = 999;
 }  // namespace
 
+namespace {
+uint64_t g_NextSerial = 1;
+}  // namespace
+
+UndoStep::UndoStep(std::string name) : m_Name(std::move(name)), m_Serial(g_NextSerial++) {}
+
 void UndoStep::Dump(std::string& out, int depth) const {
     out.append(size_t(depth > 0 ? depth : 0), '.');
     const std::string name = GetName();

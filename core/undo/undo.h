@@ -37,7 +37,7 @@ inline constexpr int kUndoHistoryLimit = 100;
 
 class UndoStep {
 public:
-    explicit UndoStep(std::string name = std::string()) : m_Name(std::move(name)) {}
+    explicit UndoStep(std::string name = std::string());
     virtual ~UndoStep() = default;
     UndoStep(const UndoStep&) = delete;
     UndoStep& operator=(const UndoStep&) = delete;
@@ -52,9 +52,15 @@ public:
     // The object is about to be destroyed; a step that would act on it
     // drops its reference. Plain steps ignore it.
     virtual void ForgetObject(const void* /*object*/) {}
+    // A number no other step of the run has: tells a history position
+    // from another that holds as many steps.
+    uint64_t Serial() const { return m_Serial; }
 
 protected:
     std::string m_Name;
+
+private:
+    uint64_t m_Serial;
 };
 
 class UndoGroup : public UndoStep, public Trackable {
@@ -108,6 +114,10 @@ public:
         return i < m_Steps.size() ? m_Steps[i].get() : nullptr;
     }
     const UndoStep* NewestStep() const { return m_Steps.empty() ? nullptr : m_Steps.back().get(); }
+    // Where the history stands: the newest step's serial, 0 when empty.
+    // Undo and Redo move it back and forth; a new step after an Undo
+    // gives a position none before had, even with the same count.
+    uint64_t Position() const { return m_Steps.empty() ? 0 : m_Steps.back()->Serial(); }
     bool HasRedo() const { return !m_Redo.empty(); }
     size_t RedoCount() const { return m_Redo.size(); }
     // The name of the step RedoSteps would do next ("" when none).

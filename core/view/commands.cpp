@@ -32,6 +32,7 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // Edit.
         {kEditUndo, "&Undo\tCtrl+Z", "Undo the last change", "Ctrl+Z|Alt+Backspace", nullptr, 0, kMenuEdit},
+        {kEditRedo, "&Redo\tCtrl+Y", "Do the last undone change again", "Ctrl+Y|Ctrl+Shift+Z", nullptr, 0, kMenuEdit},
         {kEditCut, "Cu&t\tCtrl+X", "Cut the selected modules to the clipboard", "Ctrl+X|Shift+Del", "edit-cut", sep, kMenuEdit},
         {kEditCopy, "&Copy\tCtrl+C", "Copy the selected modules or value to the clipboard", "Ctrl+C|Ctrl+Ins", "edit-copy", 0, kMenuEdit},
         {kEditPaste, "&Paste\tCtrl+V", "Insert the clipboard's modules or value", "Ctrl+V|Shift+Ins", "edit-paste", 0, kMenuEdit},
@@ -98,6 +99,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kMidiConfig, "Config", "Set up the transport to the Vortan", nullptr, nullptr, 0, kMenuFrameMidi | kMenuPrefs},
         {kMidiGet, "&Get\tCtrl+G", "Fetch the program from the Vortan", "Ctrl+G", nullptr, 0, kMenuMidi},
         {kMidiSend, "&Send\tCtrl+S", "Send the program to the Vortan", "Ctrl+S", nullptr, 0, kMenuMidi},
+        {kAddController, "Add Controller", "Open a window that sends MIDI controller values", nullptr, nullptr, 0, kMenuMidi},
+        {kUpdateParams, "Update params", "Take the parameter values of the Vortan's program", nullptr, nullptr, 0, kMenuMidi},
         {kGetDbase, "Get Dbase", "Fetch the module database from the Vortan", nullptr, nullptr, 0, kMenuFrameMidi},
         {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kMenuMidi},
         {kSequenceEnable, "Sequence enable", "Show the user-object changes the Vortan sends", nullptr, nullptr, check, kMenuMidi},
@@ -107,6 +110,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kGetSetup, "Get Setup", "Fetch the setup of the Vortan into a file", nullptr, nullptr, 0, kBothMidi},
         {kSendUserFiles, "Send User Files", "Send user files from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
         {kSendSetup, "Send Setup", "Send a setup from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+
+        {kMidiMonitor, "MIDI Monitor", "List the messages sent to and received from the Vortan", nullptr, nullptr, sep, kBothMidi},
 
         // Preferences.
         {kCommsType, "Comms Type", "Choose MIDI, a serial line or a file for the Vortan", nullptr, nullptr, 0, kMenuFramePrefs | kMenuPrefs},

@@ -26,6 +26,20 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
+std::string NumberNeeded(const ModuleField& field) {
+    const bool whole = field.Type() == FieldType::ED_INT || field.Type() == FieldType::ED_LONG;
+    std::string need = whole ? "A whole number is needed" : "A number is needed";
+    const std::string lo = FieldAttributeValue(field, AttributeCode::MINIMUM);
+    const std::string hi = FieldAttributeValue(field, AttributeCode::MAXIMUM);
+    if (!lo.empty() && !hi.empty())
+        need += ", from " + lo + " to " + hi;
+    else if (!lo.empty())
+        need += ", at least " + lo;
+    else if (!hi.empty())
+        need += ", at most " + hi;
+    return need;
+}
+
 bool IsNumericField(const ModuleField& field) {
     switch (field.Type()) {
     case FieldType::ED_INT:
@@ -108,7 +122,8 @@ EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::stri
     std::string value = typed;
     if (IsNumericField(field)) {
         if (!IsNumberFor(field, typed)) {
-            messageBox(typed, kBadNumberCaption, BoxIcon::Warning, BoxButtons::Ok);
+            detailBox(typed, kBadNumberCaption, NumberNeeded(field), BoxIcon::Warning,
+                      BoxButtons::Ok);
             return EditResult::Refused;
         }
         value = trimmed(typed);

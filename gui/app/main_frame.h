@@ -109,6 +109,8 @@ protected:
 
 private:
     void keepInside(QMdiSubWindow* child) const;
+    // The size a new program window opens at in the area as it is now.
+    QSize programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const;
     void createActions();
     void createMenus();
     // A menu of the table, with its rows and submenus.

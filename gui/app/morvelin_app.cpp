@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/app/database_file.h"
 #include "core/app/recovery_store.h"
@@ -67,6 +69,11 @@ CMorvelinApp::~CMorvelinApp() {
 
 CMorvelinApp* CMorvelinApp::Instance() { return g_App; }
 
+void CMorvelinApp::SetApplicationNames() {
+    QApplication::setApplicationName(QStringLiteral("Morvelin"));
+    QApplication::setDesktopFileName(QStringLiteral("morvelin"));
+}
+
 bool CMorvelinApp::InitInstance(const QStringList& files) {
     if (m_InstallQtUi) m_Ui = std::make_unique<QtUi>();
 
@@ -99,7 +106,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
         return false;
     }
 
-    // 8. Documents named on the command line, or a new one.
+    // 8. Show the frame (it accepts dropped files) first, so that the
+    //    windows opened next are sized in its area as it really is.
+    m_MainFrame->show();
+
+    // 9. Documents named on the command line, or a new one.
     bool opened = false;
     for (const QString& f : files)
         if (!f.isEmpty()) {
@@ -107,9 +118,8 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
             opened = true;
         }
     if (!opened) newProgramDocument();
-
-    // 9. Show the frame (it accepts dropped files).
-    m_MainFrame->show();
+    // With none open (a file that did not open) the commands say so.
+    m_MainFrame->UpdateCommandStates();
 
     // Unsaved work of an earlier run that ended abnormally, then the
     // autosave of this run's modified documents.
@@ -141,6 +151,9 @@ void CMorvelinApp::ExitInstance() {
 
 void CMorvelinApp::AutosaveNow() {
     if (!m_Recovery) return;
+    // A modal dialog or box may stand in the middle of a command, with the
+    // program between two of its steps: the next tick takes the copy.
+    if (QApplication::activeModalWidget()) return;
     for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
 }
 
@@ -379,7 +392,11 @@ void CMorvelinApp::CloseAllDocuments() {
 void CMorvelinApp::DocumentClosed(CMorvelinDoc* doc) {
     std::erase_if(m_Documents,
                   [doc](const std::unique_ptr<CMorvelinDoc>& d) { return d.get() == doc; });
-    if (m_MainFrame) m_MainFrame->UpdateCaption();
+    if (m_MainFrame) {
+        m_MainFrame->UpdateCaption();
+        // The last window may be gone: its commands go with it.
+        m_MainFrame->UpdateCommandStates();
+    }
 }
 
 void CMorvelinApp::AddToRecentFileList(const QString& path) {
@@ -421,7 +438,8 @@ bool CMorvelinApp::OnCommand(int id) {
         if (path.compare(QLatin1String(kSuperModulePath), Qt::CaseInsensitive) != 0 &&
             !QFileInfo::exists(path)) {
             // A file that is gone: said so, and its entry leaves the list.
-            ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+            detailBox(pathFromQ(path), kCannotOpenCaption, std::strerror(ENOENT), BoxIcon::Error,
+                      BoxButtons::Ok);
             RemoveFromRecentFileList(i);
             return true;
         }

@@ -53,6 +53,10 @@ public:
     // Start-up steps 1 to 10; `files` are the documents named on the
     // command line. False when the main frame cannot be created.
     bool InitInstance(const QStringList& files);
+    // The application's names for the platform (before any window). No
+    // display name is given: the platform would append it to every
+    // caption, which must read exactly as the frame sets it.
+    static void SetApplicationNames();
     // Exit processing: the recent-file list is written.
     void ExitInstance();
 

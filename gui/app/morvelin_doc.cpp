@@ -62,10 +62,14 @@ void CMorvelinDoc::ClearHistory() {
     ResetHistoryRoot(m_Undo);
     m_HistoryCleared = true;
     m_SavedAtCount = 0;
+    m_SavedAt = 0;
 }
 
 bool CMorvelinDoc::MatchesSavedFile() const {
-    return !m_HistoryCleared && m_Undo && m_Undo->RecordedCount() == m_SavedAtCount;
+    // The count tells apart positions that the history limit made look
+    // alike; the position, those a new command after an Undo made.
+    return !m_HistoryCleared && m_Undo && m_Undo->RecordedCount() == m_SavedAtCount &&
+           m_Undo->Position() == m_SavedAt;
 }
 
 void CMorvelinDoc::AttachTextDocument(CTextDocument* text) {
@@ -100,6 +104,7 @@ bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     // there were none.
     m_HistoryCleared = false;
     m_SavedAtCount = m_Undo ? m_Undo->RecordedCount() : 0;
+    m_SavedAt = m_Undo ? m_Undo->Position() : 0;
     return true;
 }
 
@@ -158,8 +163,14 @@ bool CMorvelinDoc::saveWithPath(const std::string& path) {
     return true;
 }
 
+bool CMorvelinDoc::CommitPendingEdits() {
+    for (CMorvelinView* v : m_Views)
+        if (!v->CommitFieldEdit()) return false;
+    return true;
+}
+
 bool CMorvelinDoc::DoSaveAs() {
-    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    if (!CommitPendingEdits()) return false;
     m_State.MarkPath(false);
     std::string start = m_State.PathName();
     if (!CanSaveInPlace(start) && !QFileInfo(pathToQ(start)).isAbsolute())
@@ -176,7 +187,7 @@ bool CMorvelinDoc::DoSaveAs() {
 }
 
 bool CMorvelinDoc::DoFileSave() {
-    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    if (!CommitPendingEdits()) return false;
     m_State.MarkPath(false);
     const std::string path = m_State.PathName();
     if (!CanSaveInPlace(path)) {
@@ -191,9 +202,10 @@ bool CMorvelinDoc::DoFileSave() {
 }
 
 bool CMorvelinDoc::SaveModified() {
+    // First: a value typed but not confirmed may be what makes it modified.
+    if (!CommitPendingEdits()) return false;
     if (!IsModified()) return true;
     if (IsSuperModuleEditor()) {
-        for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
         SModule* s = EditedSuperModule();
         const std::string question =
             s ? SaveSuperModuleQuestion(*s) : std::string("Save changes to \"\" ?");
@@ -204,7 +216,6 @@ bool CMorvelinDoc::SaveModified() {
         SetModifiedFlag(false);
         return true;
     }
-    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
     m_State.MarkPath(false);
     const std::string shown = m_State.PathName().empty() ? "Untitled" : m_State.PathName();
     const BoxAnswer a = ui().messageBox("Save Changes to " + shown + "?", std::string(),

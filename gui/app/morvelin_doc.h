@@ -51,6 +51,9 @@ public:
     // The save question before the document closes; false when the user
     // cancelled (the close stops).
     bool SaveModified();
+    // Commits the in-place editor of every view; false when one refused
+    // its value (its editor stays open).
+    bool CommitPendingEdits();
 
     void SetModifiedFlag(bool flag);
     bool IsModified() const { return m_State.IsModified(); }
@@ -136,6 +139,7 @@ private:
     int m_NestingLevel = 0;
     bool m_HistoryCleared = false;
     int m_SavedAtCount = 0;  // recorded steps of the history at the last save
+    uint64_t m_SavedAt = 0;  // the history's Position then
     QList<QPointer<CTextDocument>> m_TextDocuments;
     int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
     size_t m_RecoveryHash = 0;  // of the bytes last written there

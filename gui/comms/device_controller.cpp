@@ -6,12 +6,14 @@
 #include "core/comms/device_ops.h"
 #include "core/comms/file_output.h"
 #include "core/comms/message_receiver.h"
+#include "core/comms/monitor_log.h"
 #include "core/comms/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/midi_endpoints.h"
+#include "gui/comms/midi_monitor.h"
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
@@ -25,16 +27,32 @@ public:
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
         if (!m_Doc || !receiver) return;
         if (code != kCodeProgram && code != kCodeProgramErrorsOnScreen) return;
+        if (update) {
+            update = false;
+            if (UpdateParameters(m_Doc->Editing(), receiver->Text()) > 0)
+                m_Doc->UpdateAllViews(nullptr);
+            return;
+        }
         m_Doc->LoadReceivedText(receiver->Text());
     }
+    // The next program received is merged, not loaded.
+    bool update = false;
 
 private:
     QPointer<CMorvelinDoc> m_Doc;
 };
 
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
-    : m_FrameWindow(frame), m_Database(database), m_UserObjects(new UserObjectWindow) {
+    : m_FrameWindow(frame),
+      m_Database(database),
+      m_UserObjects(new UserObjectWindow),
+      m_Log(new MonitorLog) {
     m_Link.SetReceiverFrame(&m_Frame);
+    m_Started.start();
+    m_Link.SetMonitor([this](bool outgoing, std::string_view bytes) {
+        m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes);
+        if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
+    });
     m_ReplyTimer.setInterval(1000);
     connect(&m_ReplyTimer, &QTimer::timeout, this, [this] { m_Link.CheckReplyTimeout(); });
     m_ReplyTimer.start();
@@ -91,11 +109,11 @@ void DeviceController::CreateEndpoints() {
     }
 }
 
-ReplyTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
+DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
     auto it = m_Targets.find(doc);
     if (it != m_Targets.end()) return it->second.get();
     auto target = std::make_unique<DocumentTarget>(doc);
-    ReplyTarget* raw = target.get();
+    DocumentTarget* raw = target.get();
     m_Targets.emplace(doc, std::move(target));
     connect(doc, &QObject::destroyed, this, [this, doc] { m_Targets.erase(doc); });
     return raw;
@@ -104,7 +122,16 @@ ReplyTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
 void DeviceController::Get(CMorvelinDoc* doc) {
     if (!doc) return;
     if (!ConfirmGet(doc->IsModified())) return;
-    if (GetProgram(m_Link, TargetFor(doc)) == 0) doc->SetModifiedFlag(false);
+    DocumentTarget* target = TargetFor(doc);
+    target->update = false;
+    if (GetProgram(m_Link, target) == 0) doc->SetModifiedFlag(false);
+}
+
+void DeviceController::UpdateParams(CMorvelinDoc* doc) {
+    if (!doc) return;
+    DocumentTarget* target = TargetFor(doc);
+    target->update = true;
+    if (GetProgram(m_Link, target) != 0) target->update = false;
 }
 
 void DeviceController::Send(CMorvelinDoc* doc) {
@@ -121,6 +148,13 @@ void DeviceController::GetUserFiles() { morvelin::GetUserFiles(m_Link); }
 void DeviceController::GetSetup() { morvelin::GetSetup(m_Link); }
 void DeviceController::SendUserFiles() { ChooseAndSendDump(m_Link, kCodeUserFiles); }
 void DeviceController::SendSetup() { ChooseAndSendDump(m_Link, kCodeSetup); }
+void DeviceController::ShowMonitor() {
+    if (!m_Monitor) m_Monitor = new MidiMonitor(m_FrameWindow, *m_Log);
+    m_Monitor->Refresh();
+    m_Monitor->show();
+    m_Monitor->raise();
+}
+
 void DeviceController::Disconnect() { m_Link.Disconnect(); }
 
 void DeviceController::Config() {

@@ -4,6 +4,7 @@
 // to the document that asked for it, and runs the device commands.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -13,12 +14,15 @@
 
 #include "core/comms/device_frame.h"
 #include "core/comms/sysex_link.h"
+#include "gui/comms/midi_monitor.h"
 
 class QWidget;
 
 namespace morvelin {
 
 class CMorvelinDoc;
+
+class MonitorLog;
 class UserObjectWindow;
 
 class DeviceController : public QObject, public DeviceHost {
@@ -43,6 +47,9 @@ public:
     // The device commands.
     void Get(CMorvelinDoc* doc);
     void Send(CMorvelinDoc* doc);
+    // Get, and the values of the program received go into the document's
+    // modules (when the programs match).
+    void UpdateParams(CMorvelinDoc* doc);
     void SendText(const std::string& text);
     void GetDbase();
     void GetUserFiles();
@@ -59,6 +66,10 @@ public:
     std::string ConfigText() const;
 
     UserObjectWindow* UserObjects() const { return m_UserObjects.get(); }
+    // The MIDI Monitor window (made on first use) and its record.
+    void ShowMonitor();
+    MidiMonitor* Monitor() const { return m_Monitor; }
+    MonitorLog& Log() { return *m_Log; }
 
     // DeviceHost
     NdrDbase& Database() override { return m_Database; }
@@ -73,7 +84,7 @@ signals:
 
 private:
     class DocumentTarget;
-    ReplyTarget* TargetFor(CMorvelinDoc* doc);
+    DocumentTarget* TargetFor(CMorvelinDoc* doc);
 
     QPointer<QWidget> m_FrameWindow;
     NdrDbase& m_Database;
@@ -82,6 +93,9 @@ private:
     int m_Transport = kTransportMidi;
     QTimer m_ReplyTimer;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
+    std::unique_ptr<MonitorLog> m_Log;
+    QPointer<MidiMonitor> m_Monitor;
+    QElapsedTimer m_Started;
     std::map<CMorvelinDoc*, std::unique_ptr<DocumentTarget>> m_Targets;
     // Descriptions replaced by an upload: open programs may still refer
     // to them, so they live as long as the frame.

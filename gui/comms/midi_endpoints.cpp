@@ -127,7 +127,7 @@ int MidiInput::Close() {
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Queued.clear();
-    m_Partial.clear();
+    m_InSysex = false;
     m_Open = false;
     return kCommOk;
 }
@@ -161,7 +161,13 @@ void MidiInput::drain() {
     if (!m_Open) return;
     const std::size_t block = std::size_t(InputBlockSize());
     for (const std::string& m : messages) {
-        if (uint8_t(m[0]) != kSysexStart && m_Partial.empty()) continue;  // short messages
+        // A back end may hand a long message over in parts; bytes that are
+        // neither a message nor its continuation are short messages.
+        if (uint8_t(m[0]) == kSysexStart)
+            m_InSysex = true;
+        else if (!m_InSysex)
+            continue;
+        m_InSysex = uint8_t(m.back()) != kSysexEnd;
         for (std::size_t at = 0; at < m.size(); at += block)
             DeliverBlock(reinterpret_cast<const uint8_t*>(m.data()) + at,
                          std::min(block, m.size() - at));

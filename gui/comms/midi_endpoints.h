@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,6 @@
 
 class RtMidiIn;
 class RtMidiOut;
-class QWidget;
 
 namespace morvelin {
 
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<RtMidiIn> m_In;
     std::mutex m_Mutex;
     std::vector<std::string> m_Queued;
-    std::string m_Partial;  // a message RtMidi handed over in parts
+    bool m_InSysex = false;  // a message whose end has not come yet
     bool m_DrainPosted = false;
     std::string m_Error;
 };

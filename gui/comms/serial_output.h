@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSerialPort>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 
 #include "core/comms/comm_device.h"

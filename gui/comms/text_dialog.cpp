@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/comms/device_frame.h"
-#include "core/settings/settings.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
 
@@ -37,12 +37,7 @@ TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
     layout->setMenuBar(bar);
     layout->addWidget(m_Edit);
     resize(420, 300);
-    // The remembered place: left, top, right, bottom.
-    const std::string r = ReadTextSetting("Pallisk", kTextDialogKey, "");
-    int l = 0, t = 0, rt = 0, b = 0;
-    if (std::sscanf(r.c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b) == 4 && rt > l && b > t)
-        setGeometry(l, t, rt - l, b - t);
-    m_Placed = true;
+    new WindowPlacement(this, kTextDialogPlacementKey);
 }
 
 bool TextDialog::SaveAs(const QString& path) {
@@ -53,25 +48,6 @@ bool TextDialog::SaveAs(const QString& path) {
     }
     const QByteArray bytes = m_Edit->toPlainText().left(int(kMaxDeviceText)).toLatin1();
     return f.write(bytes) == bytes.size();
-}
-
-void TextDialog::savePlacement() {
-    if (!m_Placed || !isVisible()) return;
-    const QRect g = geometry();
-    WriteTextSetting("Pallisk", kTextDialogKey,
-                     std::to_string(g.left()) + "," + std::to_string(g.top()) + "," +
-                         std::to_string(g.left() + g.width()) + "," +
-                         std::to_string(g.top() + g.height()));
-}
-
-void TextDialog::moveEvent(QMoveEvent* e) {
-    QWidget::moveEvent(e);
-    savePlacement();
-}
-
-void TextDialog::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    savePlacement();
 }
 
 }  // namespace morvelin

@@ -10,8 +10,6 @@ class QPlainTextEdit;
 
 namespace morvelin {
 
-inline constexpr const char* kTextDialogKey = "TextDialog";
-
 class TextDialog : public QWidget {
     Q_OBJECT
 public:
@@ -20,14 +18,8 @@ public:
     // Save as: the text (at most 32767 characters) into a chosen file.
     bool SaveAs(const QString& path);
 
-protected:
-    void moveEvent(QMoveEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    void savePlacement();
     QPlainTextEdit* m_Edit;
-    bool m_Placed = false;
 };
 
 }  // namespace morvelin

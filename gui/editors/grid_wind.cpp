@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "gui/app/qt_ui.h"
 
@@ -77,6 +78,8 @@ GridWind::GridWind(GridModel* model, const std::string& name, QWidget* parent)
             [this](int action) { scrollAction(true, action); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { scrollAction(false, action); });
+    // Rows keep their 20 pixels unless the font needs more.
+    m_Model->m_RowHeight = std::max(m_Model->m_RowHeight, fontMetrics().height() + 4);
     m_Model->Create(this, name);
     m_Model->SetClientSize(viewport()->width(), viewport()->height());
 }
@@ -195,7 +198,16 @@ void GridWind::resizeEvent(QResizeEvent* event) {
     m_Model->SetClientSize(viewport()->width(), viewport()->height());
 }
 
+UndoGroup* GridWind::history() const { return m_History ? m_History() : CurrentUndoGroup(); }
+
+bool GridWind::event(QEvent* event) {
+    // Keys and focus changes may commit an edit.
+    HistoryScope scope(history());
+    return QAbstractScrollArea::event(event);
+}
+
 bool GridWind::viewportEvent(QEvent* event) {
+    HistoryScope scope(history());
     if (event->type() == QEvent::Resize)
         m_Model->SetClientSize(viewport()->width(), viewport()->height());
     return QAbstractScrollArea::viewportEvent(event);
@@ -234,6 +246,7 @@ void GridWind::keyPressEvent(QKeyEvent* event) {
 
 bool GridWind::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_Editor) return QAbstractScrollArea::eventFilter(watched, event);
+    HistoryScope scope(history());
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);

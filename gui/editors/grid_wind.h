@@ -5,12 +5,15 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <functional>
 
 #include "core/editors/grid_model.h"
 
 class QLineEdit;
 
 namespace morvelin {
+
+class UndoGroup;
 
 class GridWind : public QAbstractScrollArea, public GridSurface {
     Q_OBJECT
@@ -25,6 +28,9 @@ public:
     QLineEdit* CellEditor() const { return m_Editor; }
     // Repaints everything.
     void Redraw() { viewport()->update(); }
+    // The undo history that the edits made through this window record
+    // into (its document's); none: the current one.
+    void SetHistory(std::function<UndoGroup*()> history) { m_History = std::move(history); }
 
     // GridSurface
     void Invalidate(const GridRect& rect, bool erase) override;
@@ -47,11 +53,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void scrollAction(bool horizontal, int action);
 
+    UndoGroup* history() const;
+
     GridModel* m_Model;
+    std::function<UndoGroup*()> m_History;
     QLineEdit* m_Editor = nullptr;
     bool m_Painting = false;
 };

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -180,6 +181,22 @@ void PointEditor::toggleHarmonics() {
     if (m_Panel->isVisible()) {
         m_Panel->hide();
     } else {
+        if (!m_PanelPlaced) {
+            // Beside the editor, so the graph stays in sight while the bars
+            // move; on the left when the screen has no room on the right.
+            m_PanelPlaced = true;
+            m_Panel->adjustSize();
+            const QRect me = frameGeometry();
+            QPoint at(me.right() + 8, me.top());
+            if (const QScreen* screen = this->screen()) {
+                const QRect area = screen->availableGeometry();
+                if (at.x() + m_Panel->width() > area.right())
+                    at.setX(std::max(area.left(), me.left() - 8 - m_Panel->width()));
+                at.setY(std::clamp(at.y(), area.top(),
+                                   std::max(area.top(), area.bottom() - m_Panel->height())));
+            }
+            m_Panel->move(at);
+        }
         m_Panel->show();
         m_Panel->raise();
     }

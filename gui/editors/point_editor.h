@@ -76,6 +76,7 @@ private:
     QPushButton* m_Ok = nullptr;
     QPushButton* m_AddPoint = nullptr;
     QLabel* m_ReadOut = nullptr;
+    bool m_PanelPlaced = false;
 };
 
 // The clipped indicator: black border, red while the last resynthesis was

@@ -7,6 +7,7 @@
 
 #include "core/program/module.h"
 #include "core/settings/setting_names.h"
+#include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/editors/grid_wind.h"
@@ -52,6 +53,7 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
     m_Grid = new GridWind(m_Model.get(), kSpecDialogName, this);
+    m_Grid->SetHistory([this] { return m_View ? m_View->SpecHistory() : nullptr; });
     layout->addWidget(m_Grid, 1);
     m_Plus->hide();
     m_Minus->hide();
@@ -61,20 +63,32 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
 
     // Seven columns of the default width fit at first; the user's own
     // placement wins.
-    resize(7 * 100 / 2 + 160, 220);
+    resize(7 * 100 + 80, 240);
     new WindowPlacement(this, kSpecDialogPlacementKey);
 }
 
 SpecDialog::~SpecDialog() {
-    // The window goes before its model, committing an open edit while the
-    // view still stands.
+    // The view commits a typed value whenever its document is saved or its
+    // window closed (CommitEdit). What is still open now goes with the
+    // window: applying it would change a program whose windows are being
+    // taken down.
+    m_View = nullptr;
+    m_Model->EndEdit(false);
     delete m_Grid;
     m_Grid = nullptr;
 }
 
 void SpecDialog::Refresh(const ModuleSelection& selection, NdrFile* program) {
     if (m_InRequest) return;
+    // A refresh commits an open edit into the view's document.
+    HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
     m_Model->Refresh(selection, program);
+}
+
+void SpecDialog::CommitEdit() {
+    if (m_InRequest) return;
+    HistoryScope scope(m_View ? m_View->SpecHistory() : nullptr);
+    m_Model->EndEdit(true);
 }
 
 bool SpecDialog::event(QEvent* event) {

@@ -20,6 +20,7 @@ class Module;
 class ModuleField;
 class ModuleSelection;
 class NdrFile;
+class UndoGroup;
 
 // What a program view offers its specifier display.
 class SpecViewHost {
@@ -33,6 +34,8 @@ public:
     virtual bool OnCommand(int id) = 0;
     // The display became active: its edits go to the view's document.
     virtual void SpecActivated() = 0;
+    // The history the display's edits record into.
+    virtual UndoGroup* SpecHistory() = 0;
 };
 
 class SpecDialog : public QDialog, private SpecHost {
@@ -43,6 +46,9 @@ public:
     ~SpecDialog() override;
 
     void Refresh(const ModuleSelection& selection, NdrFile* program);
+    // Applies a value typed into the table and not yet entered (before the
+    // document is saved or closed).
+    void CommitEdit();
     SpecGrid& Grid() { return *m_Model; }
     GridWind* GridWindow() const { return m_Grid; }
     QPushButton* PlusButton() const { return m_Plus; }

@@ -53,6 +53,8 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
     for (int i = 0; i < kDrawColourCount; ++i) {
         const DrawColourDef& def = DrawColourDefinition(i);
         auto* label = new QLabel(QString::fromLatin1(def.label), colours);
+        // In line with the swatch, which stands in the lower part of its place.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         // The placeholder the swatch is drawn over when the dialog opens.
         auto* place = new QWidget(colours);
         place->setObjectName(QString::number(def.swatchId));
@@ -84,8 +86,10 @@ void UserSetupDialog::showEvent(QShowEvent* event) {
         const uint32_t colour = m_Setup->MakeSwatch(i);
         m_Swatches[i] = ColourSwatch::Create(m_Placeholders[i], colour, [this, i](uint32_t c) {
             m_Setup->ChooseColour(i, c);
-            // Every window repaints with the new colour at once.
-            for (QWidget* w : QApplication::topLevelWidgets()) w->update();
+            // Every view repaints with the new colour at once (a window's
+            // update leaves its opaque children as they are).
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->isVisible()) w->update();
         });
     }
 }

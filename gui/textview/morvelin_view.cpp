@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/edit/clipboard.h"
 #include "core/edit/double_click.h"
@@ -142,6 +143,18 @@ void CMorvelinView::RefreshLayout() {
     Geometry().SetClientSize(viewport()->width(), viewport()->height());
 }
 
+QSize CMorvelinView::ContentSizeHint() {
+    buildLayout();
+    const float r = Geometry().Ratio();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * frameWidth();
+    // Room for a little margin right and below, and for both scroll bars
+    // (the vertical one shows whenever the lines do not fit).
+    const int w = int(float(Geometry().ExtentX()) * r) + frame + bar + 16;
+    const int h = int(float(Geometry().ExtentY()) * r) + frame + bar + 16;
+    return {w, h};
+}
+
 void CMorvelinView::DrawProgram(QPainter& p) {
     buildLayout();
     const QFontMetrics fm(PaintFont());
@@ -202,6 +215,8 @@ void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
     selectionTouched();
     if (action == 3) DoubleClickSelection();
 }
+
+UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
 
 void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
 
@@ -373,18 +388,29 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
-    const std::string value = field->value();
+    const std::string value = FieldEditText(*field);
     const LRect r = FieldEditRect(fr, Geometry(), value.size());
     if (!m_Editor) {
         m_Editor = new QLineEdit(viewport());
         m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
         m_Editor->setFrame(true);
         m_Editor->installEventFilter(this);
+        // A typed value is something to save: Save follows the typing.
+        connect(m_Editor, &QLineEdit::textEdited, this, [] {
+            if (CMorvelinApp* app = CMorvelinApp::Instance())
+                if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
+        });
     }
     QFont f = GetFont();
     f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
     m_Editor->setFont(f);
-    m_Editor->setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    // Wide enough for the whole text (a comment line is long), within the
+    // window.
+    const int needed = QFontMetrics(f).horizontalAdvance(toQ(value)) + 16;
+    if (box.width() < needed)
+        box.setWidth(std::min(needed, std::max(box.width(), viewport()->width() - box.left())));
+    m_Editor->setGeometry(box);
     m_EditField = LiveRef<ModuleField>(field);
     m_EditShown = value;
     m_Editor->setText(toQ(value));
@@ -400,15 +426,18 @@ void CMorvelinView::CancelFieldEdit() {
     m_Editor->hide();
 }
 
-void CMorvelinView::CommitFieldEdit() {
-    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
+bool CMorvelinView::CommitFieldEdit() {
+    // A value typed into the specifier display counts as well.
+    if (m_Spec && !m_Committing) m_Spec->CommitEdit();
+    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return true;
     m_Committing = true;
-    const std::string typed = fromQ(m_Editor->text());
+    const QString typedText = m_Editor->text();
+    const std::string typed = fromQ(typedText);
     if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
     ModuleField* field = m_EditField.get();
-    m_EditField = LiveRef<ModuleField>();
     NdrFile* program = m_Document->Program();
+    bool taken = true;
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
@@ -416,9 +445,22 @@ void CMorvelinView::CommitFieldEdit() {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
+        taken = r != EditResult::Refused;
+    }
+    if (taken) {
+        m_EditField = LiveRef<ModuleField>();
+    } else {
+        // The box has been shown: the typed text waits to be fixed.
+        m_Editor->setText(typedText);
+        m_Editor->show();
+        m_Editor->setFocus();
+        // The close or command that asked is over by then: the commands
+        // show the typed text as something to save.
+        QTimer::singleShot(0, this, [this] { selectionTouched(); });
     }
     m_Committing = false;
     selectionTouched();
+    return taken;
 }
 
 bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
@@ -439,7 +481,9 @@ bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
             auto* fe = static_cast<QFocusEvent*>(event);
             // Leaving the box for another widget commits; a menu or a box
             // shown meanwhile does not.
-            if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+            // Nor does the focus change a commit makes itself.
+            if (!m_Committing && fe->reason() != Qt::PopupFocusReason &&
+                fe->reason() != Qt::ActiveWindowFocusReason)
                 QTimer::singleShot(0, this, [this] { CommitFieldEdit(); });
         }
     }
@@ -525,6 +569,8 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
+    // Each view has its own display: the one of the view in use comes up.
+    if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
@@ -662,11 +708,12 @@ bool CMorvelinView::runEditCommand(int id) {
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
         const bool undoing =
-            id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() && CanUndo();
+            CurrentUndoGroup() == m_Document->UndoHistory() &&
+            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo changes the program: it is unmodified only when the
-        // history is back where the file was read or saved (after a save
-        // that followed recorded steps, undoing them makes it differ).
+        // An Undo or Redo changes the program: it is unmodified only when
+        // the history is back where the file was read or saved (after a
+        // save that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     repaintDocument();
@@ -678,6 +725,9 @@ bool CMorvelinView::OnCommand(int id) {
     // The command records into this document's history, whichever
     // document is in front.
     HistoryScope history(m_Document->UndoHistory());
+    // A value typed but not yet confirmed is part of the program before
+    // any command runs; a refused one stops the command.
+    if (!CommitFieldEdit()) return true;
     if (IsEditCommand(id) || id == cmd::kEditRemote || IsSuperModCommand(id))
         return runEditCommand(id);
     switch (id) {
@@ -741,10 +791,13 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     case cmd::kFileSave:
-        // In a program view Save is offered while there is something to save.
-        // (A SuperModule editing window saves into its SuperModule when
-        // it closes.)
-        st.enabled = m_Document->IsModified() && !m_Document->IsSuperModuleEditor();
+        // In a program view Save is offered while there is something to
+        // save, a value typed and not yet confirmed included. (A
+        // SuperModule editing window saves into its SuperModule when it
+        // closes.)
+        st.enabled = !m_Document->IsSuperModuleEditor() &&
+                     (m_Document->IsModified() || (m_Editor && m_Editor->isVisible() &&
+                                                   fromQ(m_Editor->text()) != m_EditShown));
         return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:

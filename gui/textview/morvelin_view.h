@@ -45,8 +45,11 @@ public:
     virtual void ModelChanged();
     // Opens the in-place editor over a field.
     void BeginFieldEdit(ModuleField* field);
-    // Commits an open in-place edit (the checks may show boxes).
-    void CommitFieldEdit();
+    // Commits the in-place editor when it is open. False when its check
+    // refused the typed value: the editor then stays open with that text
+    // (after the check's box) so the user can fix it, and whatever was
+    // about to happen (a close, a save, a command) should not go ahead.
+    bool CommitFieldEdit();
     void CancelFieldEdit();
     QLineEdit* FieldEditor() const { return m_Editor; }
     // The device's answer to a request of this view: kinds 8 and 10 carry a
@@ -58,6 +61,9 @@ public:
     // Lays the program out now (tests and keyboard navigation use the
     // layout without waiting for a paint).
     void RefreshLayout();
+    // The size of the whole widget that shows every line in full (its
+    // longest line without sideways scrolling) at the current zoom.
+    QSize ContentSizeHint();
 
     // The hover bubble's tick (the timer calls it every 500 ms).
     virtual void BubbleTick();
@@ -77,6 +83,7 @@ public:
     void SpecValueChanged(bool modified) override;
     void SpecPointAt(int action, ModuleField* field) override;
     void SpecActivated() override;
+    UndoGroup* SpecHistory() override;
 
     // CommandTarget
     bool OnCommand(int id) override;

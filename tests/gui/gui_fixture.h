@@ -4,6 +4,8 @@
 // boxes are answered and kept.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,7 +51,10 @@ public:
     // A fresh scratch folder and settings file; `settings` is written to it.
     void start(const char* testName, const std::string& settings = std::string()) {
         WatchModalWindows();
-        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
+        // A folder of this process's own: test suites of other builds on
+        // the machine may run the same test names at the same time.
+        dir = std::filesystem::temp_directory_path() /
+              ("morvelin-gui-tests-" + std::to_string(::getpid())) / testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         // The device link writes to a file unless a test chooses another
@@ -70,6 +75,8 @@ public:
         }
         scripted.reset();
         std::filesystem::remove_all(dir);
+        std::error_code ec;
+        std::filesystem::remove(dir.parent_path(), ec);  // when it is empty
     }
     // Starts the application with the files; a ScriptedUi answers and
     // keeps every box in place of the Qt message boxes.

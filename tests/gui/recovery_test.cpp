@@ -123,6 +123,24 @@ private slots:
         QVERIFY(!f.doc()->HasRecoveryCopy());
     }
 
+    // While a modal window stands in a command the copy waits for the
+    // next tick.
+    void noCopyWhileAModalWindowIsOpen() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.doc()->SetModifiedFlag(true);
+        size_t during = 99;
+        QDialog box(f.frame());
+        QTimer::singleShot(0, &box, [&] {
+            f.app->AutosaveNow();
+            during = copiesIn(folder()).size();
+            box.reject();
+        });
+        box.exec();
+        QCOMPARE(during, size_t(0));
+        f.app->AutosaveNow();
+        QCOMPARE(copiesIn(folder()).size(), size_t(1));
+    }
+
     void autosaveZeroTurnsTheTimerOff() {
         WriteIntSetting(kModeSection, kAutosaveSecondsKey, 0);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));

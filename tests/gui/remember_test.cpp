@@ -15,6 +15,7 @@
 #include "core/prefs/user_setup.h"
 #include "core/view/commands.h"
 #include "gui/app/qt_ui.h"
+#include "gui/comms/text_dialog.h"
 #include "gui/dialogs/input_dlg.h"
 #include "gui/dialogs/op_dialog.h"
 #include "gui/prefs/qt_prefs.h"
@@ -112,9 +113,9 @@ private slots:
         f.scripted->openAnswers = {f.path("demo.ndr"), std::nullopt};
         f.frame()->RouteCommand(cmd::kFileOpen);
         f.frame()->RouteCommand(cmd::kFileOpen);
-        QCOMPARE(f.scripted->openFolders.size(), size_t(2));
-        QCOMPARE(f.scripted->openFolders[0], std::string());
-        QCOMPARE(f.scripted->openFolders[1], f.dir.string());
+        QCOMPARE(f.scripted->offeredPaths.size(), size_t(2));
+        QCOMPARE(f.scripted->offeredPaths[0], std::string());
+        QCOMPARE(f.scripted->offeredPaths[1], f.dir.string());
         QCOMPARE(stored(kOpenFileFolderKey), f.dir.string());
         QCOMPARE(f.doc()->GetPathName(), f.path("demo.ndr"));
     }
@@ -188,6 +189,22 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(sources->height(), before + 120);
         QCOMPARE(ToQRect(ParsePlacement(stored(kInputDlgPlacementKey))).size(), d.size());
+    }
+
+    // Two texts in a row open two "MIDI Data" windows at the same place.
+    void textWindowsOpenWhereTheLastWasLeft() {
+        auto* first = new TextDialog(QStringLiteral("one"));
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        first->move(120, 140);
+        first->resize(380, 260);
+        const QRect left(first->pos(), first->size());
+        auto* second = new TextDialog(QStringLiteral("two"));
+        second->show();
+        QCOMPARE(QRect(second->pos(), second->size()), left);
+        first->close();
+        second->close();
+        QCOMPARE(ToQRect(ParsePlacement(stored(kTextDialogPlacementKey))), left);
     }
 
     // Controls outside a layout follow the anchors the helper keeps.

@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include "core/library/library.h"
+#include "core/settings/setting_names.h"
+#include "core/settings/settings.h"
 #include "core/supermod/smod_editor.h"
 #include "core/supermod/smodule.h"
 #include "core/view/commands.h"
@@ -70,10 +72,8 @@ class SuperModTest : public QObject {
     }
     // The demo program, with the library in the test's own folder.
     bool launchDemo() {
-        const std::filesystem::path lib = std::filesystem::temp_directory_path() /
-                                          "morvelin-gui-tests" / QTest::currentTestFunction() /
-                                          "MYLIB.NDX";
-        f.start(QTest::currentTestFunction(), "[Library]\r\nLibrary=" + lib.string() + "\r\n");
+        f.start(QTest::currentTestFunction());
+        WriteTextSetting(kLibrarySection, kLibraryKey, f.path("MYLIB.NDX"));
         return f.launch({f.qpath("demo.ndr")});
     }
     // Selects the modules and combines them into a SuperModule of that

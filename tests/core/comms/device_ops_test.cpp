@@ -7,6 +7,7 @@
 
 #include "comms_bench.h"
 #include "core/app/database_file.h"
+#include "core/edit/edit_context.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -54,6 +55,7 @@ TEST_P(DeviceOpsTest, SendTheDemoProgramAndGetItBack) {
     bench.Deliver();
     ASSERT_EQ(target.replies.size(), 1u);
     EXPECT_EQ(target.replies[0].code, kCodeAccepted);
+    EXPECT_EQ(bench.ui.statusTexts.back(), "Accepted by the Vortan");
     EXPECT_EQ(bench.sim.ProgramText(), ProgramText(program));
     EXPECT_TRUE(std::filesystem::exists(bench.folder / "vortan" / kSimProgramFile));
 
@@ -183,3 +185,67 @@ TEST_P(DeviceOpsTest, UnsolicitedMessagesOfTheDevice) {
 // Replies arrive whole (MIDI) or cut into small reads (a slow line).
 INSTANTIATE_TEST_SUITE_P(Blocks, DeviceOpsTest, ::testing::Values(8192, 100, 7),
                          [](const auto& info) { return "Block" + std::to_string(info.param); });
+
+namespace {
+
+struct UpdateCase {
+    const char* name;
+    const char* from;  // replaced in the device's program text
+    const char* to;
+    int changed;  // -1: "Presets not the same"
+};
+
+class UpdateParamsTest : public ::testing::TestWithParam<UpdateCase> {};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST_P(UpdateParamsTest, ValuesOfTheDevicesProgram) {
+    ScriptedUi ui;
+    NdrDbase db;
+    ASSERT_TRUE(db.LoadDatabase(DemoDatabasePath(), 0));
+    db.AddNodeOperators();
+    NdrFile program(db);
+    SimpleEditDocument doc(program);
+    ASSERT_TRUE(
+        ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true, program));
+    program.ResolveConnections(false);
+    const std::string before = ProgramText(program);
+    const UpdateCase& c = GetParam();
+    const std::string device = Replace(before, c.from, c.to);
+    ASSERT_NE(device, before);
+    EXPECT_EQ(UpdateParameters(doc, device), c.changed);
+    if (c.changed < 0) {
+        EXPECT_EQ(ui.last().text, "Presets not the same");
+        EXPECT_EQ(ui.last().caption, "Updating Parameters");
+        EXPECT_EQ(ProgramText(program), before);
+        EXPECT_FALSE(doc.IsModified());
+    } else {
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(ProgramText(program), device);
+        EXPECT_TRUE(doc.IsModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateParamsTest,
+    ::testing::Values(UpdateCase{"OneValue", "1 1000 250 0", "1 1000 300 0", 1},
+                      UpdateCase{"TwoValues", "0.35 0.5", "0.25 0.75", 2},
+                      // A mismatch after a pair whose value differs changes
+                      // nothing either.
+                      UpdateCase{"TypeMismatchLate",
+                                 "1 1000 250 0 ;=250,50,100,0\r\n"
+                                 "LFO \"wobble\" 0.3 0.4 0 0 ;=250,200,100,0\r\n"
+                                 "C_SCALE \"sweep\" wobble-out 800 1200 ;=400,200,100,0\r\n",
+                                 "1 1000 300 0 ;=250,50,100,0\r\n"
+                                 "C_SCALE \"sweep\" wobble-out 800 1200 ;=400,200,100,0\r\n"
+                                 "LFO \"wobble\" 0.3 0.4 0 0 ;=250,200,100,0\r\n",
+                                 -1},
+                      UpdateCase{"OneModuleMore", "TAIL", "KNOB \"extra\" \"X\" 0 1 0 0\r\nTAIL",
+                                 -1}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -10,6 +10,7 @@ namespace {
 const char* kDoubleClickProgram =
     "HEADM adc \"Edit prog\" tag f2-out adc-null\r\n"
     "KNOB k1 0.25\r\n"
+    ";a comment\r\n"
     "N_EXTCONTROL nm k1-out 2.5 3845 0\r\n"
     "FILT f1 adc-left 440 1.0 \"\"\r\n"
     "FILT f2 f1-out k1-out 1.0 \"\"\r\n"
@@ -62,6 +63,13 @@ TEST_F(EditTest, DoubleClickOpensTheEditorOfWhatIsSelected) {
             EXPECT_EQ(DecideDoubleClick(ctx()), c.expected) << c.module;
         }
     }
+    // A comment line is edited in place as text.
+    Module* comment = d->program.At(2);
+    ASSERT_TRUE(comment->IsComment());
+    ASSERT_FALSE(comment->fields().empty());
+    d->selection.Clear();
+    d->selection.SelectField(comment->fields().front());
+    EXPECT_EQ(DecideDoubleClick(ctx()), A::kEditValue);
     // Nothing selected.
     d->selection.Clear();
     EXPECT_EQ(DecideDoubleClick(ctx()), A::kNothing);

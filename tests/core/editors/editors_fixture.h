@@ -38,6 +38,10 @@ inline std::string EditorsProgram() {
            "TEXTBLOCK \"tb\" 2 \"line one\" \"line two\"\r\n"
            "MULTITAP \"mt\" adc-left 2 2000 100 0.5 200 0.5\r\n"
            "MULTIKNOB \"mk\" 0 2 0.25 0.75\r\n"
+           "C_CURVE \"cc\" 0 2 0 1\r\n"
+           "M_CURVE \"mc\" 2 -1 1\r\n"
+           "M_UCURVE \"mu\" 3 0 0.5 1\r\n"
+           "MULTITAP2 \"mt2\" adc-left adc-right 1 100 0.5 0 0\r\n"
            "TAIL \"tail\"\r\n";
 }
 

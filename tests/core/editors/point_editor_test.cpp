@@ -53,6 +53,10 @@ TEST_F(PointEditorTest, SourcesOfTheDemoTypes) {
         {"crv", "CURVE", 1, 64, -1.0, 1.0},
         {"mt", "MULTITAP delay", 2, 16, 0.0, 2000.0},  // MAXIMUM is @maxtime
         {"mk", "MULTIKNOB", 2, 32, 0.0, 1.0},
+        {"cc", "C_CURVE", 2, 64, 0.0, 1.0},
+        {"mc", "M_CURVE", 2, 128, -1.0, 1.0},
+        {"mu", "M_UCURVE", 3, 128, 0.0, 1.0},
+        {"mt2", "MULTITAP2 delay", 1, 16, 0.0, 5000.0},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -86,16 +86,16 @@ TEST_F(RememberedTest, RememberingChoosersStartWhereTheLastChoiceWas) {
     ui.saveAnswers = {std::string("/lib/parts/chorus.ndx"), std::nullopt};
     EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", {}), "/progs/live/LIVE.NDX");
     EXPECT_EQ(ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", {}), std::nullopt);  // cancelled
-    ASSERT_EQ(ui.openFolders.size(), 2u);
-    EXPECT_EQ(ui.openFolders[0], "");
-    EXPECT_EQ(ui.openFolders[1], "/progs/live");
+    ASSERT_EQ(ui.offeredPaths.size(), 2u);
+    EXPECT_EQ(ui.offeredPaths[0], "");
+    EXPECT_EQ(ui.offeredPaths[1], "/progs/live");
     EXPECT_EQ(stored(kOpenFileFolderKey), "/progs/live");
 
     EXPECT_TRUE(ChooseRememberedSaveFile(kSmodSaveFolderKey, "Save", "chorus.ndx", {}, "ndx"));
     EXPECT_FALSE(ChooseRememberedSaveFile(kSmodSaveFolderKey, "Save", "flanger.ndx", {}, "ndx"));
-    ASSERT_EQ(ui.savePaths.size(), 2u);
-    EXPECT_EQ(ui.savePaths[0], "chorus.ndx");
-    EXPECT_EQ(ui.savePaths[1], "/lib/parts/flanger.ndx");
+    ASSERT_EQ(ui.offeredPaths.size(), 4u);
+    EXPECT_EQ(ui.offeredPaths[2], "chorus.ndx");
+    EXPECT_EQ(ui.offeredPaths[3], "/lib/parts/flanger.ndx");
     EXPECT_EQ(stored(kSmodSaveFolderKey), "/lib/parts");
     EXPECT_EQ(stored(kOpenFileFolderKey), "/progs/live");
 }

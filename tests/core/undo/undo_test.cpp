@@ -280,3 +280,29 @@ TEST(Undo, HistoryScopeMakesTheDocumentsHistoryCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The position tells a history after Undo and a new step from the one
+// before the Undo, though both hold as many steps.
+TEST(Undo, PositionFollowsUndoRedoAndNewSteps) {
+    UndoGroup root;
+    EXPECT_EQ(root.Position(), 0u);
+    RecordUndo(std::make_unique<UndoStep>("a"));
+    const uint64_t afterA = root.Position();
+    RecordUndo(std::make_unique<UndoStep>("b"));
+    const uint64_t afterB = root.Position();
+    EXPECT_NE(afterA, afterB);
+    root.UndoSteps(1);
+    EXPECT_EQ(root.Position(), afterA);
+    root.RedoSteps(1);
+    EXPECT_EQ(root.Position(), afterB);
+    root.UndoSteps(1);
+    RecordUndo(std::make_unique<UndoStep>("c"));
+    EXPECT_EQ(root.RecordedCount(), 2);
+    EXPECT_NE(root.Position(), afterB);
+    root.UndoSteps(2);
+    EXPECT_EQ(root.Position(), 0u);
+}
+
+}  // namespace

@@ -165,6 +165,31 @@ TEST_F(ViewTest, CommentsAreEditedInPlace) {
     EXPECT_EQ(ProgramText(*program), before);
 }
 
+// The "Bad numeric value" box keeps the typed text and caption and says
+// what the field takes below it.
+TEST_F(ViewTest, BadNumberSaysWhatTheFieldTakes) {
+    Read(kViewProgram);
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* detail;
+    } cases[] = {
+        {"mix", "n", "A whole number is needed, from 1 to 8"},
+        {"filt", "gain", "A number is needed"},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        ModuleField* f = F(c.module, c.field);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(CommitFieldEdit(*program, *f, f->value(), "x", history.get()),
+                  EditResult::Refused);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.last().caption, "Bad numeric value");
+        EXPECT_EQ(ui.last().text, "x");
+        EXPECT_EQ(ui.last().detail, c.detail);
+    }
+}
+
 TEST_F(ViewTest, CommitFieldEditChecks) {
     Read(kViewProgram);
     struct Case {
