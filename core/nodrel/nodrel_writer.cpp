@@ -44,9 +44,14 @@ std::filesystem::path WritableTarget(const std::string& target) {
     return path;
 }
 
-// Writes `data` to a new temporary file in the target's folder and renames
-// it over the target. The previous file stays as it was unless the whole
-// new content reached the disk.
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& target, const std::string& data) {
     namespace fs = std::filesystem;
     const fs::path path = WritableTarget(target);
@@ -95,14 +100,6 @@ bool ReplaceFile(const std::string& target, const std::string& data) {
     }
     return ok;
 }
-
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
-}  // namespace
 
 std::string GroupItem(const std::string& text) {
     bool plain = !text.empty();

@@ -26,6 +26,12 @@ inline constexpr const char* kCannotStoreProgramCaption = "Cannot save file";
 // written.
 bool WriteProgramFile(const std::string& path, NdrFile& program);
 
+// Writes `data` to a new temporary file in the target's folder and renames
+// it over the target (a symbolic link is followed). The previous file
+// stays as it was unless the whole new content reached the disk. False
+// when the target cannot be written.
+bool ReplaceFile(const std::string& target, const std::string& data);
+
 // Whether the module contributes anything to the plain form: pass-through
 // nodes do not, nor does a SuperModule holding nothing else (its group
 // line could not say how many lines follow it).

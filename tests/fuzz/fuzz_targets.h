@@ -8,3 +8,4 @@
 int FuzzDbase(const uint8_t* data, size_t size);
 int FuzzNodrelText(const uint8_t* data, size_t size);
 int FuzzNodrelExtended(const uint8_t* data, size_t size);
+int FuzzLibraryIndex(const uint8_t* data, size_t size);
