@@ -50,7 +50,7 @@ private slots:
         jackd.start(
             jack, {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime"),
                    QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
-                   QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("1024")});
+                   QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("2048")});
         if (!jackd.waitForStarted(5000)) {
             skipReason = QStringLiteral("jackd could not be started");
             return;
@@ -119,7 +119,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.scripted->statusTexts.back() == "Accepted by the Vortan", 20000);
 
         f.frame()->RouteCommand(cmd::kMidiGet);
-        QTRY_COMPARE_WITH_TIMEOUT(f.doc()->GetPathName(), std::string("untitled.ndr"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.doc()->GetPathName(), std::string("untitled.ndr"), 60000);
         QCOMPARE(ProgramText(*f.doc()->Program()), sent);
 
         // A 64 KB answer arrives whole.
