@@ -22,6 +22,7 @@
 #include "core/view/context_menu.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/graphic/graphic_painter.h"
+#include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
 
@@ -575,8 +576,41 @@ bool GrafView::deleteAtConnector() {
     return true;
 }
 
+void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColours) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    ensureLayout();
+    painter.setRenderHint(QPainter::Antialiasing);
+    GraphicPaintState st;
+    st.printing = true;
+    st.twoColours = twoColours;
+    st.level = uint8_t(GetDocument()->NestingLevel());
+    st.font = ToQFont(m_GraphicsFont);
+    PaintGraphic(painter, m_Graphic, *p, st, area);
+}
+
+bool GrafView::ExportPicture(const std::string& path) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return false;
+    std::string error;
+    const bool ok = ExportProgramPicture(*p, path, error);
+    if (!ok) messageBox(error, kExportPictureCaption);
+    ModelChanged();
+    return ok;
+}
+
 bool GrafView::OnCommand(int id) {
     NdrFile* p = GetDocument()->Program();
+    if (id == cmd::kExportPicture) {
+        const std::optional<std::string> file =
+            ui().chooseSaveFile("Export Picture", "",
+                                {{"PNG pictures (*.png)", "*.png"},
+                                 {"SVG drawings (*.svg)", "*.svg"},
+                                 {"PDF documents (*.pdf)", "*.pdf"}},
+                                "png");
+        if (file) ExportPicture(*file);
+        return true;
+    }
     if (id == cmd::kViewAsGraphic) {
         SwitchToGraphic();
         return true;
@@ -651,6 +685,7 @@ bool GrafView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     case cmd::kReposition: st.enabled = g; return true;
+    case cmd::kExportPicture: st.enabled = p != nullptr; return true;
     case cmd::kZoomToFit: st.enabled = true; return true;
     case cmd::kZoomSelected: st.enabled = Selection().Count() > 0; return true;
     case cmd::kAlignLeft:

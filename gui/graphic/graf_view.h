@@ -39,6 +39,10 @@ public:
     // "to Fit" (all) or "Selected".
     void ZoomToFit(bool selectedOnly);
     ModuleField* ConnectionTarget() const { return m_Target.get(); }
+    // Draws the area of the graphic with the printing colours (printing).
+    void PaintPrinted(QPainter& painter, const LRect& area, bool twoColours);
+    // File > Export Picture... to the path (the chooser's answer).
+    bool ExportPicture(const std::string& path);
     bool Dragging() const { return m_Dragging; }
 
     bool OnCommand(int id) override;

@@ -32,6 +32,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/graphic/graphic_print.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
 
@@ -665,6 +666,11 @@ bool CMorvelinView::OnCommand(int id) {
         }
         return true;
     }
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview:
+        CommitFieldEdit();
+        RunPrint(*this, id == cmd::kFilePrintPreview);
+        return true;
     case cmd::kViewAsText:
         CommitFieldEdit();
         if (CMorvelinApp* app = CMorvelinApp::Instance()) app->OpenProgramAsText(m_Document);
@@ -700,6 +706,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         // In a program view Save is offered while there is something to save.
         st.enabled = m_Document->IsModified();
         return true;
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview:
     case cmd::kZoomIn:
     case cmd::kZoomOut:
     case cmd::kViewAsText:

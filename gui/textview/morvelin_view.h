@@ -54,6 +54,9 @@ public:
     // The double-click rules for the current selection.
     void DoubleClickSelection();
 
+    // Draws the Nodrel lines (printing).
+    void DrawLinesForPrint(QPainter& painter) { CMorvelinView::DrawProgram(painter); }
+
     // Lays the program out now (tests and keyboard navigation use the
     // layout without waiting for a paint).
     void RefreshLayout();

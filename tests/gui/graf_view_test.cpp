@@ -4,12 +4,15 @@
 // Undo of a move, re-Position answered No.
 #include "gui/graphic/graf_view.h"
 
+#include <QImage>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QtTest>
 
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
 #include "core/view/commands.h"
+#include "gui/graphic/graphic_print.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -238,6 +241,49 @@ private slots:
         f.frame()->RouteCommand(cmd::kReposition);
         QCOMPARE(f.module("cho")->m_Box.top, f.module("lp")->m_Box.top);
         QVERIFY(f.module("cho")->m_Box.left > f.module("lp")->m_Box.left);
+    }
+
+    void exportWritesPictures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << "demo.png";
+        QTest::newRow("svg") << "demo.svg";
+        QTest::newRow("pdf") << "demo.pdf";
+    }
+    void exportWritesPictures() {
+        QFETCH(QString, name);
+        const std::string out = f.path(name.toUtf8().constData());
+        QVERIFY(view()->ExportPicture(out));
+        const std::string data = ReadFile(out);
+        QVERIFY(data.size() > 100);
+        if (name.endsWith(QLatin1String(".png"))) {
+            const QImage image(QString::fromStdString(out));
+            QVERIFY(!image.isNull());
+            // Everything fits: wider than the modules' row at half a pixel a unit.
+            QVERIFY(image.width() >= view()->Graphic().ExtentX());
+        } else if (name.endsWith(QLatin1String(".svg"))) {
+            QVERIFY(data.find("<svg") != std::string::npos);
+        } else {
+            QCOMPARE(data.substr(0, 5), std::string("%PDF-"));
+        }
+        QVERIFY(f.scripted->boxes.empty());
+    }
+
+    void exportRefusesAnotherExtension() {
+        QVERIFY(!view()->ExportPicture(f.path("demo.gif")));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Export Picture"));
+    }
+
+    void printsPagesToPdfWithoutAPrinter() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(f.qpath("print.pdf"));
+        GraphicPrintJob job;
+        QVERIFY(PrepareGraphicPrint(*view(), printer, false, job));
+        QVERIFY(job.pageW > 0 && job.pageH > 0);
+        QVERIFY(job.pagesAcross >= 1 && job.pagesDown >= 1);
+        PrintGraphicPages(*view(), printer, job);
+        QCOMPARE(ReadFile(f.path("print.pdf")).substr(0, 5), std::string("%PDF-"));
     }
 
     void zoomInOutIsStoredInTheProgram() {
