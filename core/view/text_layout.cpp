@@ -136,7 +136,13 @@ bool TextLayout::HitTest(ModuleSelection& sel, LPoint p, unsigned keyFlags) cons
     // still 0 afterwards knows that nothing was hit.
     sel.m_ChangeCount = 0;
     bool hit = false;
-    for (const TextLine& line : m_Lines) {
+    // The lines stand in order from the top: only those around the point
+    // can hold it.
+    auto first =
+        std::lower_bound(m_Lines.begin(), m_Lines.end(), p.y,
+                         [](const TextLine& l, int y) { return l.top + l.height + 1 <= y; });
+    for (auto it = first; it != m_Lines.end() && it->top <= p.y; ++it) {
+        const TextLine& line = *it;
         if (p.y < line.top || p.y >= line.top + line.height + 1) continue;
         for (const TextItem& item : line.items) {
             if (item.kind == TextItemKind::LineNumber || !item.rect.contains(p.x, p.y)) continue;

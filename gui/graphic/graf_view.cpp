@@ -172,6 +172,11 @@ void GrafView::DrawProgram(QPainter& painter) {
     }
 }
 
+bool GrafView::ShowsText() const {
+    const NdrFile* p = GetDocument()->Program();
+    return p && p->m_ViewMode == 0;
+}
+
 LRect GrafView::FieldEditArea(ModuleField* field) {
     if (!GraphicMode()) return CMorvelinView::FieldEditArea(field);
     ensureLayout();

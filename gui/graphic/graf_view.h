@@ -55,6 +55,7 @@ protected:
     QFont GetFont() const override;
     void DrawProgram(QPainter& painter) override;
     LRect FieldEditArea(ModuleField* field) override;
+    bool ShowsText() const override;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -9,9 +9,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "core/edit/clipboard.h"
 #include "core/edit/edit_commands.h"
@@ -115,12 +117,15 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    // Mode 0 is text. The graphic view is not part of this build, so a
-    // program stored in graphic mode (2) is shown as text too; its stored
-    // mode is kept.
-    const NdrFile* p = m_Document->Program();
-    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    o.textMode = ShowsText();
     return o;
+}
+
+bool CMorvelinView::ShowsText() const {
+    // Mode 0 is text; this view shows a program stored in graphic mode (2)
+    // as text too, keeping its stored mode.
+    const NdrFile* p = m_Document->Program();
+    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
 }
 
 void CMorvelinView::buildLayout() {
@@ -128,8 +133,19 @@ void CMorvelinView::buildLayout() {
     m_Selection.SetProgram(program);
     m_Selection.Prune();
     if (!program) return;
-    m_Layout.Build(*program, &m_Selection, QtTextMetrics(GetFont()), layoutOptions());
+    const TextLayoutOptions o = layoutOptions();
+    const QFont font = GetFont();
+    LayoutKey key{ModelGeneration(), program->Generation(),
+                  o.lineNumbers,     o.showOutputs,
+                  o.skipHeadTail,    o.textMode,
+                  o.level,           font.key()};
+    if (m_LayoutValid && key == m_LayoutKey) return;
+    // Built without the selection: the selection's colours are applied
+    // while drawing, so selecting needs no new layout.
+    m_Layout.Build(*program, nullptr, QtTextMetrics(font), o);
     Geometry().SetExtent(m_Layout.ExtentX(), m_Layout.ExtentY());
+    m_LayoutKey = key;
+    m_LayoutValid = true;
 }
 
 void CMorvelinView::RefreshLayout() {
@@ -142,7 +158,16 @@ void CMorvelinView::DrawProgram(QPainter& p) {
     const QFontMetrics fm(PaintFont());
     const int ascent = fm.ascent();
     const QColor selBack(255, 228, 225);
-    for (const TextLine& line : m_Layout.Lines()) {
+    const QColor selText = toQColor(DrawColour(kSelectionColour));
+    // Only the lines that meet the area being painted.
+    QRect area = p.paintEngine() ? p.paintEngine()->systemClip().boundingRect() : QRect();
+    if (area.isEmpty()) area = viewport()->rect();
+    const QRectF logical = p.transform().inverted().mapRect(QRectF(area));
+    const std::vector<TextLine>& lines = m_Layout.Lines();
+    auto first = std::lower_bound(lines.begin(), lines.end(), logical.top(),
+                                  [](const TextLine& l, double y) { return l.top + l.height < y; });
+    for (auto it = first; it != lines.end() && it->top <= logical.bottom(); ++it) {
+        const TextLine& line = *it;
         for (const TextItem& item : line.items) {
             const QString text = toQ(item.text);
             if (item.greyBackground)
@@ -158,7 +183,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
                 p.fillRect(QRect(item.x - 2, item.y, fm.horizontalAdvance(text) + 4, line.height),
                            selBack);
             }
-            p.setPen(toQColor(item.colour));
+            p.setPen(selected ? selText : toQColor(item.colour));
             p.drawText(QPoint(item.x, item.y + ascent), text);
         }
     }
@@ -172,7 +197,10 @@ void CMorvelinView::InvalidateSelection(bool) {
     for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
 }
 
-void CMorvelinView::ModelChanged() { viewport()->update(); }
+void CMorvelinView::ModelChanged() {
+    m_LayoutValid = false;
+    viewport()->update();
+}
 
 void CMorvelinView::selectionTouched() {
     emit selectionChanged();
@@ -225,9 +253,7 @@ void CMorvelinView::rememberPress(QMouseEvent* event) {
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
-    const NdrFile* p = m_Document->Program();
-    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
-    if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
+    if (ShowsText() && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
         viewport()->setCursor(Qt::CrossCursor);
@@ -599,10 +625,7 @@ EditContext CMorvelinView::editContext() {
                        &m_Find};
 }
 
-bool CMorvelinView::textMode() const {
-    const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
-}
+bool CMorvelinView::textMode() const { return ShowsText(); }
 
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each

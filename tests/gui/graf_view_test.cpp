@@ -286,6 +286,37 @@ private slots:
         QCOMPARE(ReadFile(f.path("print.pdf")).substr(0, 5), std::string("%PDF-"));
     }
 
+    void textViewKeepsItsLayoutUntilTheProgramChanges() {
+        f.frame()->RouteCommand(cmd::kViewAsNodrel);
+        view()->viewport()->repaint();
+        auto nameOf = [this](const char* instance) {
+            for (const TextLine& l : view()->Layout().Lines())
+                if (l.module.get() == f.module(instance))
+                    for (const TextItem& i : l.items)
+                        if (i.kind == TextItemKind::Name) return i.text;
+            return std::string();
+        };
+        QCOMPARE(nameOf("rate"), std::string("KNOB"));
+        // The marker is no change the layout watches: repaints and a new
+        // selection keep the layout as it was.
+        f.module("rate")->m_Marker = 1;
+        view()->Selection().SelectModule(f.module("rate"), 0);
+        view()->viewport()->repaint();
+        QCOMPARE(nameOf("rate"), std::string("KNOB"));
+        // A change of the program is laid out again.
+        view()->ModelChanged();
+        view()->viewport()->repaint();
+        QCOMPARE(nameOf("rate"), std::string("KNOB*"));
+        SetCurrentUndoGroup(f.doc()->UndoHistory());
+        f.field("rate", "label")->ChangeText("Speed");
+        view()->viewport()->repaint();
+        bool found = false;
+        for (const TextLine& l : view()->Layout().Lines())
+            for (const TextItem& i : l.items) found = found || i.text == "\"Speed\"";
+        QVERIFY(found);
+        f.module("rate")->m_Marker = 0;
+    }
+
     void zoomInOutIsStoredInTheProgram() {
         const float r = f.doc()->Program()->m_ZoomRatio;
         f.frame()->RouteCommand(cmd::kZoomIn);
