@@ -45,7 +45,8 @@ std::string ProgramText(int n) {
             t += "KNOB m" + std::to_string(i) + " \"K\" 0 1 0.5 0\r\n";
         else
             t += "LOWPASS m" + std::to_string(i) + " " +
-                 (i == 0 ? std::string("adc-in1") : "m" + std::to_string(i - 1 - (i % 4 == 0)) + "-out") +
+                 (i == 0 ? std::string("adc-in1")
+                         : "m" + std::to_string(i - 1 - (i % 4 == 0)) + "-out") +
                  " 2000\r\n";
     }
     return t + "TAIL demo\r\n";
@@ -151,16 +152,22 @@ void BM_Reposition(benchmark::State& state) {
     NdrFile* p = v->GetDocument()->Program();
     SuppressUndo quiet;
     for (auto _ : state) Reposition(*p);
-    state.counters["per_module"] = benchmark::Counter(
-        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                    benchmark::Counter::kInvert);
+    state.counters["per_module"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
-BENCHMARK(BM_GraphicRepaint)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphicRepaint)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphicScroll)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GraphicHitTest)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphicHitTest)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextRepaint)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextScroll)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextHitTest)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
