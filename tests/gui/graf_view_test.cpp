@@ -96,6 +96,27 @@ private slots:
         QCOMPARE(view()->Graphic().Modules().size(), size_t(6));
     }
 
+    void programsOpenAsAGraphicUnlessTextOnly() {
+        // Without a stored mode a program opens as a graphic.
+        f.stop();
+        f.start("defaultmode", "[Views]\nouts=0\n");
+        WriteFile(f.path("graphic.ndr"), kGraphicProgram);
+        QVERIFY(f.launch({f.qpath("graphic.ndr")}));
+        QVERIFY(view() != nullptr);
+        QVERIFY(view()->GraphicMode());
+        // The pending fit of a freshly read plain file: the first paint fits.
+        view()->viewport()->repaint();
+        QVERIFY(f.doc()->Program()->m_ZoomRatio > 0);
+        // [Mode] TextOnly: the Nodrel text view, whatever the mode.
+        f.stop();
+        f.start("textonly", "[Mode]\nTextOnly=1\n[Views]\nmode=2\n");
+        WriteFile(f.path("graphic.ndr"), kGraphicProgram);
+        QVERIFY(f.launch({f.qpath("graphic.ndr")}));
+        QVERIFY(f.view() != nullptr);
+        QCOMPARE(qobject_cast<GrafView*>(f.view()), nullptr);
+        QVERIFY(!f.view()->Layout().Lines().empty());
+    }
+
     void dragConnects_data() {
         QTest::addColumn<QString>("fromModule");
         QTest::addColumn<QString>("fromField");
