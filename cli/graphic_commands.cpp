@@ -26,7 +26,8 @@ void HelpReposition(std::FILE* out) {
                  "re-Position does (the audio path from the inputs to the outputs in one row at\n"
                  "y = 100, x = 100, 250, 400, ...; the other modules beside and below the ones\n"
                  "they exchange values with; the unconnected ones in a row below), without the\n"
-                 "fit to a window, and writes it to OUT in the form OUT's extension selects.\n\n"
+                 "fit to a window, and writes it to OUT in the form OUT's extension selects;\n"
+                 "an extended OUT asks the editor to fit it to the window when it opens.\n\n"
                  "--database DB  the module database (default: the one the editor loads)\n");
 }
 
@@ -70,6 +71,8 @@ int RunReposition(const std::vector<std::string>& args) {
     }
     program.ResolveConnections(true);
     Reposition(program);
+    // The fit to the window is left to the editor: the first paint fits.
+    program.m_ZoomRatio = -1.0f;
     if (!WriteProgramFile(positional[1], program)) {
         PrintError(positional[1] + ": cannot write the program");
         return kExitFailed;
