@@ -125,11 +125,6 @@ void GrafView::RecomputeLayout() {
     viewport()->update();
 }
 
-void GrafView::paintEvent(QPaintEvent* event) {
-    m_PaintRect = event->rect();
-    CMorvelinView::paintEvent(event);
-}
-
 void GrafView::DrawProgram(QPainter& painter) {
     if (!GraphicMode()) {
         CMorvelinView::DrawProgram(painter);
@@ -148,7 +143,7 @@ void GrafView::DrawProgram(QPainter& painter) {
         return;
     }
     // The area asked for, in logical units.
-    const QRect r = m_PaintRect.isNull() ? viewport()->rect() : m_PaintRect;
+    const QRect r = PaintRect().isNull() ? viewport()->rect() : PaintRect();
     const LPoint a = DeviceToLogical(r.topLeft());
     const LPoint b = DeviceToLogical(r.bottomRight() + QPoint(1, 1));
     const LRect area{a.x - 2, a.y - 2, b.x + 2, b.y + 2};

@@ -57,7 +57,6 @@ protected:
     LRect FieldEditArea(ModuleField* field) override;
     bool ShowsText() const override;
 
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -83,7 +82,6 @@ private:
     uint16_t m_BuiltFlags = 0;
     bool m_RedoLayout = true;
     bool m_PaintEnabled = true;
-    QRect m_PaintRect;
 
     // Mouse.
     bool m_Dragging = false;

@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -160,7 +159,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
     const QColor selBack(255, 228, 225);
     const QColor selText = toQColor(DrawColour(kSelectionColour));
     // Only the lines that meet the area being painted.
-    QRect area = p.paintEngine() ? p.paintEngine()->systemClip().boundingRect() : QRect();
+    QRect area = PaintRect();
     if (area.isEmpty()) area = viewport()->rect();
     const QRectF logical = p.transform().inverted().mapRect(QRectF(area));
     const std::vector<TextLine>& lines = m_Layout.Lines();
