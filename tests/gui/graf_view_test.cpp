@@ -338,6 +338,60 @@ private slots:
         f.module("rate")->m_Marker = 0;
     }
 
+    void showFlagsHideAKindAndShrinkBoxes() {
+        // The knobs have only control connectors: with control hidden they
+        // vanish from the picture; the delay loses its three control inputs.
+        const int before = f.module("dly")->m_Box.height();
+        f.frame()->RouteCommand(cmd::kShowControl);
+        QCOMPARE(f.doc()->Program()->m_ShowFlags & 0x1, 0);
+        view()->Graphic();
+        QCOMPARE(int(f.module("rate")->m_Rows), 0);
+        QCOMPARE(f.module("dly")->m_Box.height(), 100);
+        QCOMPARE(before, 125);
+        QCOMPARE(f.field("cho", "rate")->m_Slot, int16_t(0));
+        f.frame()->RouteCommand(cmd::kShowControl);
+        view()->Graphic();
+        QCOMPARE(f.module("dly")->m_Box.height(), before);
+    }
+
+    void alignLeftAndTop() {
+        press(boxPos("dly"));
+        press(boxPos("rate"), Qt::ControlModifier);
+        f.frame()->RouteCommand(cmd::kAlignLeft);
+        QCOMPARE(f.module("rate")->m_Box.left, f.module("dly")->m_Box.left);
+        f.frame()->RouteCommand(cmd::kAlignTop);
+        QCOMPARE(f.module("rate")->m_Box.top, f.module("dly")->m_Box.top);
+    }
+
+    void zoomSelectedFitsOneModuleWithoutMovingIt() {
+        const Rect16 before = f.module("cho")->m_Box;
+        press(boxPos("cho"));
+        const float r = f.doc()->Program()->m_ZoomRatio;
+        f.frame()->RouteCommand(cmd::kZoomSelected);
+        QVERIFY(f.doc()->Program()->m_ZoomRatio > r);
+        QVERIFY(f.module("cho")->m_Box == before);
+        // The module fills the window's height and stands in the middle
+        // across (the view does not scroll above the drawing's top edge).
+        const QRect d =
+            view()->LogicalToDevice(LRect{before.left, before.top, before.right, before.bottom});
+        QVERIFY(port()->rect().contains(d));
+        QVERIFY(d.height() > port()->height() / 2);
+        QVERIFY(qAbs(d.center().x() - port()->width() / 2) < 4);
+    }
+
+    void ioBoxMovesByItsGripOnTheGrid() {
+        const IoBox& box = view()->Graphic().IoBoxes().front();  // a source, left column
+        ModuleField* io = box.field;
+        const Rect16 r = io->m_ConnRect;
+        const QPoint grip =
+            centre(Rect16{r.left, r.top, int16_t(r.left + r.width() / 3), r.bottom});
+        drag(grip, grip + QPoint(0, 120));
+        QVERIFY(io->m_ConnRect.top > r.top);
+        QCOMPARE((io->m_ConnRect.top + r.height() / 2) % 5, 0);
+        QCOMPARE(io->m_ConnRect.height(), r.height());
+        QVERIFY(f.doc()->IsModified());
+    }
+
     void zoomInOutIsStoredInTheProgram() {
         const float r = f.doc()->Program()->m_ZoomRatio;
         f.frame()->RouteCommand(cmd::kZoomIn);
