@@ -242,10 +242,14 @@ TextLayout::Step TextLayout::Neighbour(const ModuleSelection& sel, int dx, int d
 }
 
 HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p) {
-    HoverTexts out;
     ModuleSelection scratch;
     scratch.SetProgram(program);
-    if (!layout.HitTest(scratch, p, 0)) return out;
+    if (!layout.HitTest(scratch, p, 0)) return HoverTexts{};
+    return HoverTextsForHit(scratch);
+}
+
+HoverTexts HoverTextsForHit(const ModuleSelection& scratch) {
+    HoverTexts out;
     const ModuleField* f = scratch.SelectedField();
     const Module* m = scratch.First();
     if (f) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,7 +21,10 @@
 #include "core/undo/undo.h"
 #include "core/view/commands.h"
 #include "core/view/context_menu.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
@@ -206,13 +210,36 @@ void GrafView::InvalidateSelection(bool erase) {
 }
 
 void GrafView::BubbleTick() {
-    if (GraphicMode()) {
-        // The bubble's texts are those of the text view's lines; in the
-        // graphic the status bar and the boxes' own labels serve instead.
-        if (Bubble()) Bubble()->hide();
+    if (!GraphicMode()) {
+        CMorvelinView::BubbleTick();
         return;
     }
-    CMorvelinView::BubbleTick();
+    // The connector under a resting pointer: its name in the bubble, the
+    // module, field and source in the status bar.
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    NdrFile* p = GetDocument()->Program();
+    if (!frame || frame->ActiveView() != this || !p) return;
+    const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
+    if (m_Dragging ||
+        BubbleMouseMoved(LPoint{m_BubblePrev.x(), m_BubblePrev.y()}, LPoint{now.x(), now.y()}) ||
+        !viewport()->rect().contains(now)) {
+        Bubble()->hide();
+    } else {
+        ensureLayout();
+        ModuleSelection scratch;
+        scratch.SetProgram(p);
+        HoverTexts t;
+        if (HitTestGraphic(m_Graphic, *p, scratch, DeviceToLogical(now), 0))
+            t = HoverTextsForHit(scratch);
+        if (t.status != m_BubbleStatus) {
+            m_BubbleStatus = t.status;
+            ui().setStatusText(t.status);
+        }
+        const LPoint a = Geometry().LogicalToDevice(t.anchor);
+        Bubble()->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+    }
+    m_BubblePrev = now;
 }
 
 // ------------------------------------------------------------------ mouse

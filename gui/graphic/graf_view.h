@@ -99,6 +99,8 @@ private:
     LiveRef<ModuleField> m_PendingName;
 
     FontSetting m_GraphicsFont;
+    QPoint m_BubblePrev;
+    std::string m_BubbleStatus;
 };
 
 }  // namespace morvelin

@@ -4,6 +4,7 @@
 // Undo of a move, re-Position answered No.
 #include "gui/graphic/graf_view.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -13,6 +14,7 @@
 #include "core/program/module.h"
 #include "core/view/commands.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/textview/bubble_wind.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -390,6 +392,16 @@ private slots:
         QCOMPARE((io->m_ConnRect.top + r.height() / 2) % 5, 0);
         QCOMPARE(io->m_ConnRect.height(), r.height());
         QVERIFY(f.doc()->IsModified());
+    }
+
+    void hoverBubbleNamesTheConnector() {
+        const QPoint at = conn("cho", "rate");
+        QCursor::setPos(port()->mapToGlobal(at));
+        view()->BubbleTick();  // moved since the last tick: stays hidden
+        view()->BubbleTick();
+        QVERIFY(view()->Bubble()->isVisible());
+        QCOMPARE(view()->Bubble()->Text(), QStringLiteral("rate"));
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("CHORUS: cho:rate from rate-out"));
     }
 
     void zoomInOutIsStoredInTheProgram() {
