@@ -83,7 +83,7 @@ struct Session {
         }
         GrafView* v = view();
         NdrFile* p = v->GetDocument()->Program();
-        const bool isGraphic = p->m_ViewMode == 2;
+        const bool isGraphic = p->GetViewMode() == ViewMode::kGraphic;
         if (graphic != isGraphic)
             app->MainFrame()->RouteCommand(graphic ? cmd::kViewAsGraphic : cmd::kViewAsNodrel);
         if (graphic) p->m_ZoomRatio = 1.0f;

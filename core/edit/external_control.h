@@ -32,6 +32,8 @@ inline constexpr int kFirstMidiSource = 13;
 
 // The text of source i (0 .. 29), or nullptr.
 const char* RemoteSourceText(int index);
+// The name of MIDI controller number n (0 .. 120), "" for one without.
+const char* MidiControllerName(int number);
 // Entry n of the controller list: n, ": ", one more space below 10, name.
 std::string ControllerText(int number);
 

@@ -2,8 +2,10 @@
 // group lines, and the extended archive.
 #include "core/nodrel/nodrel_reader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -218,7 +220,9 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     }
 
     if (!ar.Ok()) {
-        messageBox(path, kProblemLoadingCaption, BoxIcon::Warning, BoxButtons::Ok);
+        detailBox(path, kProblemLoadingCaption,
+                  "The extended form stops reading: " + ar.ErrorText(), BoxIcon::Warning,
+                  BoxButtons::Ok);
         program.FindHeadTail();
         return false;
     }
@@ -235,10 +239,18 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     return true;
 }
 
-bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program) {
+bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
+                     std::string* reason) {
     program.m_Path = ToUpperAscii(path);
+    auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(std::strerror(EISDIR));
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return fail(errno ? std::strerror(errno) : "The file cannot be opened");
     std::string data;
     try {
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -248,7 +260,7 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
                        BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
-    if (in.bad()) return false;
+    if (in.bad()) return fail(errno ? std::strerror(errno) : "The file cannot be read");
 
     bool extended = false;
     for (size_t i = 0; i < data.size() && i < 10; ++i) {
@@ -261,6 +273,7 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
         program.m_Path = ToUpperAscii(path);
     } else {
         ok = ReadProgramText(data, &db, quiet, program) != 0;
+        if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");
     }
     AppendTailIfMissing(db, program);
     return ok;

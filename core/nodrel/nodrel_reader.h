@@ -41,10 +41,13 @@ inline constexpr int kGroupTooDeep = 6;
 
 // Reads a file of either form into the program (emptied first). The
 // program's path becomes `path` in upper case. Fails without a message
-// when the file cannot be opened. A plain program's connections are left
-// as text; the caller resolves them (NdrFile::ResolveConnections). With
-// `quiet` the plain-form boxes are not shown.
-bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program);
+// when the file cannot be opened; `reason` (when given) then receives the
+// system's error, or why nothing could be read. A plain program's
+// connections are left as text; the caller resolves them
+// (NdrFile::ResolveConnections). With `quiet` the plain-form boxes are
+// not shown.
+bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
+                     std::string* reason = nullptr);
 
 // Reads plain text into the program (emptied first); `db`, when given,
 // becomes the program's database. Returns the number of modules in the

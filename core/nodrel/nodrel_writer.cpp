@@ -35,7 +35,10 @@ std::filesystem::path WritableTarget(const std::string& target) {
     }
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    if (fs::is_directory(path, ec)) return {};
+    if (fs::is_directory(path, ec)) {
+        errno = EISDIR;
+        return {};
+    }
     if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return {};
     if (::access(dir.c_str(), W_OK) != 0) return {};
     return path;
@@ -71,19 +74,25 @@ bool ReplaceFile(const std::string& target, const std::string& data) {
     fchmod(fd, mode);
 
     bool ok = true;
+    int error = 0;  // the first failure's errno, which the caller reports
     size_t done = 0;
     while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
+        if (n <= 0) {
             ok = false;
-        else
+            error = n < 0 ? errno : ENOSPC;
+        } else {
             done += size_t(n);
+        }
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (::close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, error = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = error;
+    }
     return ok;
 }
 

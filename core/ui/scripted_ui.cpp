@@ -15,6 +15,13 @@ BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& cap
     return a;
 }
 
+BoxAnswer ScriptedUi::detailBox(const std::string& text, const std::string& caption,
+                                const std::string& detail, BoxIcon icon, BoxButtons buttons) {
+    const BoxAnswer a = messageBox(text, caption, icon, buttons);
+    boxes.back().detail = detail;
+    return a;
+}
+
 BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                                  bool& dontShowAgain) {
     dontShowAgain = false;
@@ -28,17 +35,19 @@ BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& cap
     return a;
 }
 
-std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string&,
+std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string& folder,
                                                       const std::vector<FileFilter>&) {
+    offeredPaths.push_back(folder);
     if (openAnswers.empty()) return std::nullopt;
     auto a = openAnswers.front();
     openAnswers.pop_front();
     return a;
 }
 
-std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string&,
+std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string& path,
                                                       const std::vector<FileFilter>&,
                                                       const std::string&) {
+    offeredPaths.push_back(path);
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();

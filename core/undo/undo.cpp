@@ -8,9 +8,16 @@ namespace morvelin {
 
 namespace {
 UndoGroup* g_Current = nullptr;
+HistoryScope* g_Scope = nullptr;  // the innermost open scope
 // A group undoes at most this many of its steps.
 constexpr int kMaxGroupUndo = 999;
 }  // namespace
+
+namespace {
+uint64_t g_NextSerial = 1;
+}  // namespace
+
+UndoStep::UndoStep(std::string name) : m_Name(std::move(name)), m_Serial(g_NextSerial++) {}
 
 void UndoStep::Dump(std::string& out, int depth) const {
     out.append(size_t(depth > 0 ? depth : 0), '.');
@@ -151,6 +158,36 @@ std::string UndoGroup::RedoMenuText() const { return "Redo " + RedoName(); }
 
 UndoGroup* CurrentUndoGroup() { return g_Current; }
 void SetCurrentUndoGroup(UndoGroup* group) { g_Current = group; }
+
+std::unique_ptr<UndoGroup> NewHistoryRoot() {
+    UndoGroup* previous = g_Current;
+    g_Current = nullptr;  // a group made while none is current is its own parent
+    auto root = std::make_unique<UndoGroup>(std::string(), false);
+    g_Current = previous;
+    return root;
+}
+
+HistoryScope::HistoryScope(UndoGroup* history)
+    : m_Previous(g_Current), m_PreviousIsOwn(history && history == g_Current), m_Outer(g_Scope) {
+    g_Scope = this;
+    g_Current = history;
+}
+
+HistoryScope::~HistoryScope() {
+    g_Scope = m_Outer;
+    UndoGroup* previous = m_Previous.get();
+    if (previous || !m_PreviousIsOwn) g_Current = previous;
+}
+
+void SetFrontHistory(UndoGroup* history) {
+    HistoryScope* outermost = g_Scope;
+    while (outermost && outermost->m_Outer) outermost = outermost->m_Outer;
+    if (outermost) {
+        outermost->m_Previous = LiveRef<UndoGroup>(history);
+        outermost->m_PreviousIsOwn = false;
+    } else
+        g_Current = history;
+}
 
 void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group) {
     if (step && group) group->Record(std::move(step));

@@ -37,7 +37,7 @@ inline constexpr int kUndoHistoryLimit = 100;
 
 class UndoStep {
 public:
-    explicit UndoStep(std::string name = std::string()) : m_Name(std::move(name)) {}
+    explicit UndoStep(std::string name = std::string());
     virtual ~UndoStep() = default;
     UndoStep(const UndoStep&) = delete;
     UndoStep& operator=(const UndoStep&) = delete;
@@ -52,9 +52,15 @@ public:
     // The object is about to be destroyed; a step that would act on it
     // drops its reference. Plain steps ignore it.
     virtual void ForgetObject(const void* /*object*/) {}
+    // A number no other step of the run has: tells a history position
+    // from another that holds as many steps.
+    uint64_t Serial() const { return m_Serial; }
 
 protected:
     std::string m_Name;
+
+private:
+    uint64_t m_Serial;
 };
 
 class UndoGroup : public UndoStep, public Trackable {
@@ -108,6 +114,10 @@ public:
         return i < m_Steps.size() ? m_Steps[i].get() : nullptr;
     }
     const UndoStep* NewestStep() const { return m_Steps.empty() ? nullptr : m_Steps.back().get(); }
+    // Where the history stands: the newest step's serial, 0 when empty.
+    // Undo and Redo move it back and forth; a new step after an Undo
+    // gives a position none before had, even with the same count.
+    uint64_t Position() const { return m_Steps.empty() ? 0 : m_Steps.back()->Serial(); }
     bool HasRedo() const { return !m_Redo.empty(); }
     size_t RedoCount() const { return m_Redo.size(); }
     // The name of the step RedoSteps would do next ("" when none).
@@ -135,9 +145,41 @@ private:
 
 // The process-wide group that new steps are recorded into, or nullptr.
 UndoGroup* CurrentUndoGroup();
-// The documents make their history root current when one of their views
-// gets the focus.
+// Sets the current group directly. The groups themselves and the history
+// roots use it; a command of a document takes a HistoryScope instead.
 void SetCurrentUndoGroup(UndoGroup* group);
+
+// A document's history root: a group of its own (no parent), made without
+// changing the current group.
+std::unique_ptr<UndoGroup> NewHistoryRoot();
+
+// The guard of a command of one document: while it lives, that document's
+// history (`history`; nullptr: none, nothing records) is current, and on
+// leaving it the group current before is restored (none when that group
+// is gone meanwhile, unless it was this document's own history, whose
+// replacement then stays current). Scopes nest. The editor takes one wherever it
+// dispatches a command to a document (menu, key, mouse, dialog), so no
+// command can record into another document's history.
+class HistoryScope {
+public:
+    explicit HistoryScope(UndoGroup* history);
+    ~HistoryScope();
+    HistoryScope(const HistoryScope&) = delete;
+    HistoryScope& operator=(const HistoryScope&) = delete;
+
+private:
+    friend void SetFrontHistory(UndoGroup* history);
+    LiveRef<UndoGroup> m_Previous;
+    // The previous group was this document's history: when the command
+    // replaced that history (a new root), the new one stays current.
+    bool m_PreviousIsOwn;
+    HistoryScope* m_Outer;
+};
+
+// The history of the document in front (the window the user works in):
+// current between commands. While a scope is open it takes effect when the
+// outermost scope ends, in place of the group that scope would restore.
+void SetFrontHistory(UndoGroup* history);
 
 // Records into `group`; nothing when either is null.
 void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group);

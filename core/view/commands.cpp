@@ -6,6 +6,7 @@ namespace {
 constexpr unsigned kBothFile = kMenuFrameFile | kMenuFile;
 constexpr unsigned kBothView = kMenuFrameView | kMenuView;
 constexpr unsigned kBothHelp = kMenuFrameHelp | kMenuHelp;
+constexpr unsigned kBothMidi = kMenuFrameMidi | kMenuMidi;
 }  // namespace
 
 const std::vector<CommandInfo>& CommandTable() {
@@ -34,6 +35,7 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // Edit.
         {kEditUndo, "&Undo\tCtrl+Z", "Undo the last change", "Ctrl+Z|Alt+Backspace", nullptr, 0, kMenuEdit},
+        {kEditRedo, "&Redo\tCtrl+Y", "Do the last undone change again", "Ctrl+Y|Ctrl+Shift+Z", nullptr, 0, kMenuEdit},
         {kEditCut, "Cu&t\tCtrl+X", "Cut the selected modules to the clipboard", "Ctrl+X|Shift+Del", "edit-cut", sep, kMenuEdit},
         {kEditCopy, "&Copy\tCtrl+C", "Copy the selected modules or value to the clipboard", "Ctrl+C|Ctrl+Ins", "edit-copy", 0, kMenuEdit},
         {kEditPaste, "&Paste\tCtrl+V", "Insert the clipboard's modules or value", "Ctrl+V|Shift+Ins", "edit-paste", 0, kMenuEdit},
@@ -45,6 +47,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kDeleteRepeatingField, "Delete Repeating Field\tDel", "Remove the selected field's repeat", nullptr, nullptr, 0, kMenuEdit},
         {kSelectAll, "Select All", "Select every module", nullptr, nullptr, sep, kMenuEdit},
         {kHideField, "Hide Field\tAlt+H", "Hide or show the selected connection", nullptr, nullptr, 0, kMenuEdit},
+        {kModuleSpecific, "Module Specific..", "Open the editor of the selected module's table or text", nullptr, nullptr, sep, kMenuEdit},
         {kSetTitleAuthor, "Set title,author", "Edit the program's title and author", nullptr, nullptr, sep, kMenuEdit},
         {kRemoveConstants, "remove C_CONSTANTs", "Write constant values into the inputs they feed", nullptr, nullptr, 0, kMenuEdit},
         {kReOrder, "re-Order", "Change module ordering for best signal flow", nullptr, nullptr, 0, kMenuEdit},
@@ -81,10 +84,30 @@ const std::vector<CommandInfo>& CommandTable() {
         {kViewToolbar, "&Toolbar", nullptr, nullptr, nullptr, check | sep, kBothView},
         {kViewStatusBar, "&Status Bar", nullptr, nullptr, nullptr, check, kBothView},
 
-        // Midi.
+        // Preferences ▸ User Config stands first in both Preferences menus.
+        {kUserConfig, "User Config", "Set the options and the drawing colours", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
+
+        // Midi. Config stands in the frame's Midi menu and the program's
+        // Preferences menu; its text becomes the transport's ("MIDI config").
+        {kMidiConfig, "Config", "Set up the transport to the Vortan", nullptr, nullptr, 0, kMenuFrameMidi | kMenuPrefs},
+        {kMidiGet, "&Get\tCtrl+G", "Fetch the program from the Vortan", "Ctrl+G", nullptr, 0, kMenuMidi},
+        {kMidiSend, "&Send\tCtrl+S", "Send the program to the Vortan", "Ctrl+S", nullptr, 0, kMenuMidi},
+        {kAddController, "Add Controller", "Open a window that sends MIDI controller values", nullptr, nullptr, 0, kMenuMidi},
+        {kUpdateParams, "Update params", "Take the parameter values of the Vortan's program", nullptr, nullptr, 0, kMenuMidi},
+        {kGetDbase, "Get Dbase", "Fetch the module database from the Vortan", nullptr, nullptr, 0, kMenuFrameMidi},
+        {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kMenuMidi},
+        {kSequenceEnable, "Sequence enable", "Show the user-object changes the Vortan sends", nullptr, nullptr, check, kMenuMidi},
         {kAddRemote, "Add *remote*", "Add an external control to a knob or fader", nullptr, nullptr, 0, kMenuMidi},
 
+        {kGetUserFiles, "Get User Files", "Fetch the user files of the Vortan into a file", nullptr, nullptr, sep, kBothMidi},
+        {kGetSetup, "Get Setup", "Fetch the setup of the Vortan into a file", nullptr, nullptr, 0, kBothMidi},
+        {kSendUserFiles, "Send User Files", "Send user files from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+        {kSendSetup, "Send Setup", "Send a setup from a file to the Vortan", nullptr, nullptr, 0, kBothMidi},
+
+        {kMidiMonitor, "MIDI Monitor", "List the messages sent to and received from the Vortan", nullptr, nullptr, sep, kBothMidi},
+
         // Preferences.
+        {kCommsType, "Comms Type", "Choose MIDI, a serial line or a file for the Vortan", nullptr, nullptr, 0, kMenuFramePrefs | kMenuPrefs},
         {kHighSampleRates, "High Samp Rates", "Allow sample rates above 50 kHz", nullptr, nullptr, check, kMenuPrefs},
         {kNormalSampleRates, "Normal Samp Rates", "Sample rates up to 50 kHz", nullptr, nullptr, check, kMenuPrefs},
 
@@ -115,6 +138,8 @@ const std::vector<MenuInfo>& MenuTable() {
         {kMenuFrameFile, "&File",        nullptr,            kMenuNone},
         {kMenuFrameView, "&View",        nullptr,            kMenuNone},
         {kMenuFrameHelp, "&Help",        nullptr,            kMenuNone},
+        {kMenuFrameMidi, "&Midi",        "FrameMidiMenu",    kMenuNone},
+        {kMenuFramePrefs, "&Preferences", "FramePreferencesMenu", kMenuNone},
         {kMenuFile,      "&File",        nullptr,            kMenuNone},
         {kMenuEdit,      "&Edit",        "EditMenu",         kMenuNone},
         {kMenuView,      "&View",        "ViewMenu",         kMenuNone},
@@ -136,7 +161,8 @@ const MenuInfo* FindMenuInfo(MenuId id) {
 }
 
 const std::vector<MenuId>& FrameMenuBar() {
-    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameHelp};
+    static const std::vector<MenuId> bar = {kMenuFrameFile, kMenuFrameView, kMenuFrameMidi,
+                                            kMenuFramePrefs, kMenuFrameHelp};
     return bar;
 }
 

@@ -7,7 +7,10 @@
 //
 // Adding a command: an id below, a row in CommandTable() (commands.cpp)
 // naming its menu, and a handler in the OnCommand/OnUpdateCommand of the
-// target that runs it (view, document, frame or application).
+// target that runs it (view, document, frame or application). A command
+// of the views' pop-up menu also has a row in ContextMenuTable()
+// (core/view/context_menu.cpp), which takes the menu text from here
+// unless it names its own.
 #pragma once
 
 #include <vector>
@@ -46,6 +49,7 @@ inline constexpr int kEditCut              = 57635;
 inline constexpr int kEditCopy             = 57634;
 inline constexpr int kEditPaste            = 57637;
 inline constexpr int kEditUndo             = 57643;
+inline constexpr int kEditRedo             = 57644;
 inline constexpr int kAddModule            = 32773;
 inline constexpr int kDeleteModule         = 32774;
 inline constexpr int kAddComment           = 32775;
@@ -96,9 +100,23 @@ inline constexpr int kAlignLeft       = 32871;
 inline constexpr int kExportPicture   = 32872;
 
 // Midi and Preferences.
+inline constexpr int kMidiSend         = 32771;
+inline constexpr int kMidiGet          = 32772;
+inline constexpr int kAddController   = 32783;
+inline constexpr int kMidiConfig       = 32784;
+inline constexpr int kGetDbase         = 32799;
+inline constexpr int kUpdateParams     = 32810;
 inline constexpr int kSequenceEnable   = 32811;
+inline constexpr int kCommsType        = 32841;
+inline constexpr int kDisconnect       = 32842;
+inline constexpr int kGetUserFiles     = 32844;
+inline constexpr int kGetSetup         = 32845;
+inline constexpr int kSendUserFiles    = 32846;
+inline constexpr int kSendSetup        = 32847;
+inline constexpr int kMidiMonitor      = 32873;  // ours
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
+inline constexpr int kUserConfig       = 32840;
 inline constexpr int kHighSampleRates  = 32853;
 inline constexpr int kNormalSampleRates = 32854;
 // clang-format on
@@ -126,7 +144,9 @@ enum MenuId : unsigned {
     kMenuPrefs = 1u << 8,
     kMenuWindow = 1u << 9,
     kMenuHelp = 1u << 10,
-    kMenuAlign = 1u << 11,  // a submenu of kMenuView
+    kMenuFrameMidi = 1u << 11,
+    kMenuFramePrefs = 1u << 12,
+    kMenuAlign = 1u << 13,  // a submenu of kMenuView
 };
 
 enum CommandFlag : unsigned {

@@ -1,6 +1,8 @@
 #include "core/view/document_io.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -24,8 +26,17 @@ bool isSuperModulePath(const std::string& path) {
 bool OpenProgramFile(NdrFile& program, const std::string& path) {
     SuppressUndo quiet;
     if (isSuperModulePath(path)) return true;
-    if (!ReadProgramFile(path, program.database(), false, program)) {
-        messageBox(path, kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+    std::string reason;
+    bool ok;
+    int shown;
+    {
+        BoxCounter boxes;
+        ok = ReadProgramFile(path, program.database(), false, program, &reason);
+        shown = boxes.count();
+    }
+    if (!ok) {
+        // A reader that showed its own box has said why: one box, not two.
+        if (shown == 0) detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return false;
     }
     program.ResolveConnections(true);
@@ -53,7 +64,16 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
-    return WriteProgramFile(path, program);
+    BoxCounter boxes;
+    errno = 0;
+    if (WriteProgramFile(path, program)) return true;
+    // Writing that failed without its own box (the disk is full, the
+    // folder refused the new file): the system's reason.
+    if (boxes.count() == 0)
+        detailBox(path, kCannotStoreProgramCaption,
+                  errno ? std::strerror(errno) : "The file could not be written", BoxIcon::Warning,
+                  BoxButtons::Ok);
+    return false;
 }
 
 }  // namespace morvelin

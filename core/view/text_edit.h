@@ -28,6 +28,10 @@ inline constexpr const char* kHelpfulCaption = "Helpful Message";
 // decimal number; blanks around the number are allowed.
 bool IsNumberFor(const ModuleField& field, const std::string& text);
 bool IsNumericField(const ModuleField& field);
+// The reason line of the "Bad numeric value" box: the kind of number the
+// field takes and its limits as evaluated now ("A whole number is needed,
+// from 1 to 8").
+std::string NumberNeeded(const ModuleField& field);
 
 // What is wrong with the value a numeric field holds, checked as a typed
 // value is: "" when nothing, otherwise "not a number", "below the minimum

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,11 +16,14 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWhatsThis>
+#include <optional>
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/field_attributes.h"
@@ -32,6 +36,10 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/comms/device_controller.h"
+#include "gui/comms/midi_controller_dialog.h"
+#include "gui/comms/user_object_window.h"
+#include "gui/edit/text_vw.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -48,13 +56,16 @@ QIcon themedIcon(const char* name, const char* resource) {
 }
 
 // Toolbar pictures for Cut, Copy and Paste when the desktop theme has
-// none: drawn once, in the palette's text colour.
-QIcon drawnIcon(const char* what) {
+// none: drawn once in the palette's text colour, and once in its colour
+// for disabled text, so that a disabled button looks disabled (the
+// generated grey of black strokes stays black).
+QPixmap drawnPixmap(const char* what, QPalette::ColorGroup group) {
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    const QColor ink = QApplication::palette().color(group, QPalette::WindowText);
+    if (group == QPalette::Disabled) p.setOpacity(0.55);
     p.setPen(QPen(ink, 1.4));
     const QString w = QString::fromLatin1(what);
     if (w == QLatin1String("cut")) {
@@ -75,7 +86,32 @@ QIcon drawnIcon(const char* what) {
         p.setBrush(ink);
         p.drawRect(QRectF(6, 1.5, 6, 3));
     }
-    return QIcon(pm);
+    p.end();
+    return pm;
+}
+// The icon with a disabled picture of its own: faint and grey. Some
+// desktop themes' icons draw the same enabled or not, so a button with
+// nothing to do would look as if it had.
+QIcon withDisabledLook(const QIcon& icon, const QSize& size) {
+    if (icon.isNull()) return icon;
+    QImage img = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QIcon out;
+    out.addPixmap(icon.pixmap(size), QIcon::Normal);
+    out.addPixmap(QPixmap::fromImage(img), QIcon::Disabled);
+    return out;
+}
+
+QIcon drawnIcon(const char* what) {
+    QIcon icon(drawnPixmap(what, QPalette::Active));
+    icon.addPixmap(drawnPixmap(what, QPalette::Disabled), QIcon::Disabled);
+    return icon;
 }
 QIcon themedIcon(const char* name, QIcon fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
@@ -145,13 +181,21 @@ int CMainFrame::SampleMode() const { return morvelin::SampleMode(); }
 void CMainFrame::SetSampleMode(int mode) { morvelin::SetSampleMode(mode); }
 
 CMainFrame::~CMainFrame() {
+    // Controller windows still open record themselves, then the link goes.
+    for (auto* w : findChildren<MidiControllerDialog*>()) delete w;
+    m_Device.reset();
     WriteIntSetting(kModeSection, kSampleModeKey, morvelin::SampleMode());
     morvelin::ClearSampleMode();
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
-    if (m_MdiArea) {
-        for (QMdiSubWindow* w : m_MdiArea->subWindowList()) delete w;
-    }
+    DestroyChildWindows();
+}
+
+void CMainFrame::DestroyChildWindows() {
+    if (!m_MdiArea) return;
+    // The area owns its windows; they are destroyed now, without their
+    // close question.
+    qDeleteAll(m_MdiArea->subWindowList());
 }
 
 bool CMainFrame::Create() {
@@ -168,11 +212,23 @@ bool CMainFrame::Create() {
     createMenus();
     createToolBar();
     createStatusBar();
+    // The device link: piece size, address, the transport (asked for at
+    // the first start) and the configuration notice.
+    m_Device = std::make_unique<DeviceController>(this, *m_Database);
+    m_Device->ConfigureLink();
+    RestoreControllerWindows(this, m_Device->Link());
     showMenuSet(false);
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
     qApp->installEventFilter(this);
-    resize(1100, 720);
+    // A comfortable share of the screen, never more than it has.
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = QSize(std::max(std::min(640, avail.width()), avail.width() * 4 / 5),
+                     std::max(std::min(480, avail.height()), avail.height() * 4 / 5));
+    }
+    resize(size);
     UpdateCaption();
 
     // The module database of the run, loaded once without its message:
@@ -271,11 +327,13 @@ void CMainFrame::createToolBar() {
             m_ToolBar->addAction(Action(id));
     }
     for (QAction* a : m_ToolBar->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
+            a->setIcon(withDisabledLook(a->icon(), m_ToolBar->iconSize()));
             a->setToolTip(a->text()
                               .section(QLatin1Char('\t'), 0, 0)
                               .remove(QLatin1Char('&'))
                               .remove(QStringLiteral("...")));
+        }
 }
 
 void CMainFrame::createStatusBar() {
@@ -291,6 +349,21 @@ void CMainFrame::createStatusBar() {
         bar->addPermanentWidget(l);
     }
     bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
+    // Beside the progress of a transfer: Cancel ends the message with its
+    // tail.
+    auto* cancel = new QToolButton(bar);
+    cancel->setObjectName(QStringLiteral("CancelTransfer"));
+    cancel->setText(tr("Cancel"));
+    cancel->setToolTip(tr("End the message being sent to the Vortan"));
+    cancel->setVisible(false);
+    bar->addPermanentWidget(cancel);
+    connect(cancel, &QToolButton::clicked, this, [this] {
+        if (m_Device) m_Device->CancelTransfer();
+    });
+    auto* busyTimer = new QTimer(this);
+    connect(busyTimer, &QTimer::timeout, this,
+            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Busy()); });
+    busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
 
@@ -378,6 +451,9 @@ void CMainFrame::keepInside(QMdiSubWindow* child) const {
 
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
+    connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
+        if (m_Device) m_Device->SendText(text);
+    });
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();
     child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
@@ -393,14 +469,24 @@ CMorvelinDoc* CMainFrame::ActiveDocument() const {
     return v ? v->GetDocument() : nullptr;
 }
 
+QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const {
+    // Three quarters of the area, wider and taller where the program's
+    // lines need it and the area has room.
+    const QSize area = m_MdiArea->viewport()->size();
+    const QSize decoration = child->size() - child->contentsRect().size();
+    const QSize content = view->ContentSizeHint() + decoration;
+    const int w = std::min(std::max(area.width() * 3 / 4, content.width()), area.width());
+    const int h = std::min(std::max(area.height() * 3 / 4, content.height()), area.height());
+    return {std::max(480, w), std::max(320, h)};
+}
+
 QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     connect(child, &QMdiSubWindow::windowStateChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());
-    const QSize area = m_MdiArea->viewport()->size();
-    child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
+    child->resize(programWindowSize(child, view));
     child->show();
     keepInside(child);
     view->setFocus();
@@ -417,9 +503,9 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // commands it leaves disabled.
     const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
     if (program != m_ProgramMenuShown) showMenuSet(program);
-    // Commands record into the history of the document shown in front,
-    // as when one of its views gets the focus.
-    if (CMorvelinDoc* d = ActiveDocument()) SetCurrentUndoGroup(d->UndoHistory());
+    // Between commands the history of the document shown in front is
+    // current (each command makes its own document's history current).
+    if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
@@ -472,6 +558,9 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    // Undo's text and state are those of the active document's history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -494,6 +583,9 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
+    // A command of the active document records into its history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
@@ -502,6 +594,7 @@ bool CMainFrame::RouteCommand(int id) {
 }
 
 bool CMainFrame::OnCommand(int id) {
+    if (onDeviceCommand(id)) return true;
     switch (id) {
     case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
     case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
@@ -513,7 +606,79 @@ bool CMainFrame::OnCommand(int id) {
     }
 }
 
+bool CMainFrame::onDeviceCommand(int id) {
+    if (!m_Device) return false;
+    switch (id) {
+    case cmd::kMidiGet:
+        // Get clears the selection: the modules it names are replaced.
+        if (CMorvelinView* v = ActiveView()) {
+            v->CommitFieldEdit();
+            v->InvalidateSelection();
+            v->Selection().Clear();
+        }
+        m_Device->Get(ActiveDocument());
+        return true;
+    case cmd::kMidiSend:
+        if (CTextFrame* t = ActiveTextFrame())
+            t->View()->RequestSend();
+        else
+            m_Device->Send(ActiveDocument());
+        return true;
+    case cmd::kUpdateParams: m_Device->UpdateParams(ActiveDocument()); return true;
+    case cmd::kAddController:
+        (new MidiControllerDialog(this, m_Device->Link(), ControllerRecord{}))->show();
+        return true;
+    case cmd::kMidiConfig: m_Device->Config(); return true;
+    case cmd::kGetDbase: m_Device->GetDbase(); return true;
+    case cmd::kMidiMonitor: m_Device->ShowMonitor(); return true;
+    case cmd::kCommsType: m_Device->ChooseTransport(); return true;
+    case cmd::kDisconnect: m_Device->Disconnect(); return true;
+    case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
+    case cmd::kGetSetup: m_Device->GetSetup(); return true;
+    case cmd::kSendUserFiles: m_Device->SendUserFiles(); return true;
+    case cmd::kSendSetup: m_Device->SendSetup(); return true;
+    case cmd::kSequenceEnable: {
+        QWidget* w = m_Device->UserObjects();
+        w->setVisible(!w->isVisible());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
+    if (!m_Device) return false;
+    switch (id) {
+    case cmd::kMidiGet:
+    case cmd::kUpdateParams: st.enabled = ActiveDocument() != nullptr; return true;
+    case cmd::kMidiSend:
+        st.enabled = ActiveTextFrame() != nullptr || ActiveDocument() != nullptr;
+        return true;
+    case cmd::kMidiConfig: {
+        const std::string text = m_Device->ConfigText();
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Config") : QString::fromStdString(text);
+        return true;
+    }
+    case cmd::kDisconnect: st.enabled = m_Device->Connected(); return true;
+    case cmd::kSequenceEnable:
+        st.checkable = true;
+        st.checked = m_Device->UserObjects()->isVisible();
+        return true;
+    case cmd::kGetDbase:
+    case cmd::kMidiMonitor:
+    case cmd::kAddController:
+    case cmd::kCommsType:
+    case cmd::kGetUserFiles:
+    case cmd::kGetSetup:
+    case cmd::kSendUserFiles:
+    case cmd::kSendSetup: return true;
+    default: return false;
+    }
+}
+
 bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
+    if (onUpdateDeviceCommand(id, st)) return true;
     switch (id) {
     case cmd::kViewToolbar: st.checked = m_ToolBar->isVisibleTo(this); return true;
     case cmd::kViewStatusBar: st.checked = statusBar()->isVisibleTo(this); return true;

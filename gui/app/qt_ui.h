@@ -39,6 +39,9 @@ public:
                          BoxButtons buttons) override;
     BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
                          bool& dontShowAgain) override;
+    // The detail goes below the text, as the box's informative text.
+    BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
     void setStatusText(const std::string& text) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;

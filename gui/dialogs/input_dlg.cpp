@@ -6,18 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMoveEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/settings/setting_names.h"
 #include "gui/app/qt_ui.h"
-#include "gui/dialogs/dialog_placement.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
-
-namespace {}
 
 InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
     : QDialog(parent), m_Choice(program, field) {
@@ -79,7 +75,7 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
         m_Choice.SetValueText(fromQ(t));
         m_Ok->setEnabled(m_Choice.OkEnabled());
     });
-    RestorePlacement(this, kInputDlgPlacementKey);
+    new WindowPlacement(this, kInputDlgPlacementKey);
 }
 
 void InputDlg::sourceChanged(int row) {
@@ -111,21 +107,6 @@ void InputDlg::accept() {
     if (m_Choice.ShowValue()) m_Choice.SetValueText(fromQ(m_Value->text()));
     if (!m_Choice.Accept()) return;
     QDialog::accept();
-}
-
-void InputDlg::done(int result) {
-    StorePlacement(this, kInputDlgPlacementKey);
-    QDialog::done(result);
-}
-
-void InputDlg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kInputDlgPlacementKey);
-}
-
-void InputDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kInputDlgPlacementKey);
 }
 
 }  // namespace morvelin

@@ -29,12 +29,6 @@ public:
 public slots:
     // Changes the field (recorded) when a valid choice is made.
     void accept() override;
-    void done(int result) override;
-
-protected:
-    // The placement is stored whenever the dialog is moved or resized.
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void sourceChanged(int row);

@@ -7,9 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMoveEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/dbase/ndr_dbase.h"
@@ -17,12 +15,10 @@
 #include "core/settings/setting_names.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
-#include "gui/dialogs/dialog_placement.h"
 #include "gui/dialogs/module_help_window.h"
+#include "gui/prefs/window_placement.h"
 
 namespace morvelin {
-
-namespace {}
 
 OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
     setObjectName(QStringLiteral("OpDialog"));
@@ -69,7 +65,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    RestorePlacement(this, kOpDialogPlacementKey);
+    new WindowPlacement(this, kOpDialogPlacementKey);
 }
 
 OpDialog::~OpDialog() = default;
@@ -100,21 +96,6 @@ void OpDialog::accept() {
     m_Number = n;
     m_Chosen = m_Choice.Accept(m_Operators->currentRow());
     QDialog::accept();
-}
-
-void OpDialog::done(int result) {
-    StorePlacement(this, kOpDialogPlacementKey);
-    QDialog::done(result);
-}
-
-void OpDialog::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
-}
-
-void OpDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (isVisible()) StorePlacement(this, kOpDialogPlacementKey);
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {

@@ -36,12 +36,6 @@ public:
 
 public slots:
     void accept() override;
-    void done(int result) override;
-
-protected:
-    // The placement is stored whenever the dialog is moved or resized.
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void groupChanged(int row);

@@ -22,19 +22,33 @@ namespace morvelin {
 namespace {
 
 const int kEditIds[] = {
-    cmd::kAddModule,         cmd::kDeleteModule,
-    cmd::kAddRepeatingField, cmd::kDeleteRepeatingField,
-    cmd::kEditCut,           cmd::kEditCopy,
-    cmd::kEditPaste,         cmd::kEditUndo,
-    cmd::kUndoTree,          cmd::kSelectAll,
-    cmd::kHideField,         cmd::kOnModules,
-    cmd::kDeleteKey,         cmd::kCtrlA,
-    cmd::kAddComment,        cmd::kRemoveComments,
-    cmd::kRemoveCommentsToo, cmd::kFind,
-    cmd::kFindNext,          cmd::kToggleConnection,
-    cmd::kSetTitleAuthor,    cmd::kRemoveConstants,
-    cmd::kReOrder,           cmd::kAddRemote,
-    cmd::kEditRemote,        cmd::kHighSampleRates,
+    cmd::kAddModule,
+    cmd::kDeleteModule,
+    cmd::kAddRepeatingField,
+    cmd::kDeleteRepeatingField,
+    cmd::kEditCut,
+    cmd::kEditCopy,
+    cmd::kEditPaste,
+    cmd::kEditUndo,
+    cmd::kEditRedo,
+    cmd::kUndoTree,
+    cmd::kSelectAll,
+    cmd::kHideField,
+    cmd::kOnModules,
+    cmd::kDeleteKey,
+    cmd::kCtrlA,
+    cmd::kAddComment,
+    cmd::kRemoveComments,
+    cmd::kRemoveCommentsToo,
+    cmd::kFind,
+    cmd::kFindNext,
+    cmd::kToggleConnection,
+    cmd::kSetTitleAuthor,
+    cmd::kRemoveConstants,
+    cmd::kReOrder,
+    cmd::kAddRemote,
+    cmd::kEditRemote,
+    cmd::kHighSampleRates,
     cmd::kNormalSampleRates,
 };
 
@@ -107,6 +121,7 @@ bool RunEditCommand(int id, EditContext& ctx, const EditHost& host) {
     case cmd::kEditCopy: Copy(ctx); break;
     case cmd::kEditPaste: Paste(ctx); break;
     case cmd::kEditUndo: UndoLast(ctx); break;
+    case cmd::kEditRedo: RedoLast(ctx); break;
     case cmd::kUndoTree: RunUndoTree(parent); break;
     case cmd::kSelectAll: SelectAllModules(ctx); break;
     case cmd::kHideField: HideField(ctx); break;
@@ -144,6 +159,10 @@ bool UpdateEditCommand(int id, const EditContext& ctx, CommandState& st) {
     case cmd::kEditUndo:
         st.enabled = CanUndo();
         if (CurrentUndoGroup()) st.text = toQ(UndoMenuText());
+        break;
+    case cmd::kEditRedo:
+        st.enabled = CanRedo();
+        st.text = toQ(RedoMenuText()) + QStringLiteral("\tCtrl+Y");
         break;
     case cmd::kHideField:
         st.enabled = CanHideField(ctx);

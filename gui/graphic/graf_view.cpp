@@ -41,8 +41,6 @@ unsigned keyFlagsOf(Qt::KeyboardModifiers mods) {
     return k;
 }
 
-constexpr int kGraphicMode = 2;
-
 }  // namespace
 
 GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, parent) {
@@ -54,7 +52,7 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, pare
            "connect them (Ctrl on a numbered input adds a repetition). Delete at a connector "
            "breaks its connections. Ctrl+wheel zooms."));
     m_GraphicsFont.Load(kGraphicsFontSection);
-    if (NdrFile* p = doc->Program(); p && p->m_ViewMode == kGraphicMode)
+    if (NdrFile* p = doc->Program(); p && p->GetViewMode() == ViewMode::kGraphic)
         Geometry().SetRatioPointer(&p->m_ZoomRatio);
     m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
@@ -68,7 +66,7 @@ GrafView::~GrafView() {
 
 bool GrafView::GraphicMode() const {
     const NdrFile* p = GetDocument()->Program();
-    return p && p->m_ViewMode == kGraphicMode;
+    return p && p->GetViewMode() == ViewMode::kGraphic;
 }
 
 QFont GrafView::GetFont() const {
@@ -173,7 +171,7 @@ void GrafView::DrawProgram(QPainter& painter) {
 
 bool GrafView::ShowsText() const {
     const NdrFile* p = GetDocument()->Program();
-    return p && p->m_ViewMode == 0;
+    return p && p->GetViewMode() == ViewMode::kNodrel;
 }
 
 LRect GrafView::FieldEditArea(ModuleField* field) {
@@ -399,7 +397,7 @@ void GrafView::mouseReleaseEvent(QMouseEvent* event) {
     ModuleField* field = Selection().SelectedField();
     if (field) {
         if (ModuleField* target = m_Target.get()) {
-            SetCurrentUndoGroup(GetDocument()->UndoHistory());
+            HistoryScope history(GetDocument()->UndoHistory());
             ScopedUndoGroup group(kConnectGroup);
             if ((event->modifiers() & Qt::ControlModifier) && target->m_RepeatField) {
                 target = AddRepetitionForDrop(*target, *p);
@@ -507,13 +505,12 @@ void GrafView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this, kMaskGraphicView);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this, kMaskGraphicView);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 // --------------------------------------------------------------- commands
@@ -521,10 +518,10 @@ void GrafView::contextMenuEvent(QContextMenuEvent* event) {
 void GrafView::SwitchToGraphic() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
-    WriteIntSetting(kViewsSection, kViewModeKey, kGraphicMode);
+    WriteIntSetting(kViewsSection, kViewModeKey, int(ViewMode::kGraphic));
     CancelFieldEdit();
-    if (p->m_ViewMode != kGraphicMode) {
-        p->m_ViewMode = kGraphicMode;
+    if (p->GetViewMode() != ViewMode::kGraphic) {
+        p->SetViewMode(ViewMode::kGraphic);
         Geometry().SetRatioPointer(&p->m_ZoomRatio);
         ScrollTo(0, 0);
         if (p->m_Head)
@@ -563,7 +560,7 @@ void GrafView::RepositionCommand() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
     if (CaptionBox(kRepositionCaption, kRepositionText, true) != BoxAnswer::Yes) return;
-    SetCurrentUndoGroup(GetDocument()->UndoHistory());
+    HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group("");
     Reposition(*p);
     GetDocument()->SetModifiedFlag(true);
@@ -592,7 +589,7 @@ bool GrafView::deleteAtConnector() {
     NdrFile* p = GetDocument()->Program();
     ModuleField* f = Selection().SelectedField();
     if (!p || !f) return false;
-    SetCurrentUndoGroup(GetDocument()->UndoHistory());
+    HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group(kDisconnectGroup);
     if (DeleteConnections(*f, *p)) {
         GetDocument()->SetModifiedFlag(true);
@@ -647,7 +644,7 @@ bool GrafView::OnCommand(int id) {
         return true;
     }
     if (id == cmd::kZoomToFit || id == cmd::kZoomSelected) {
-        SetCurrentUndoGroup(GetDocument()->UndoHistory());
+        HistoryScope history(GetDocument()->UndoHistory());
         ZoomToFit(id == cmd::kZoomSelected);
         return true;
     }

@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "core/edit/clipboard.h"
+#include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -33,6 +35,8 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/editors/module_specific.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
@@ -89,12 +93,17 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setAutoFillBackground(true);
 
     m_Bubble = new BubbleWind(viewport());
+    m_Spec = new SpecDialog(this, this);
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
 }
 
 CMorvelinView::~CMorvelinView() {
     m_BubbleTimer.stop();
+    // The display commits an open edit into this view's program: it goes
+    // while the view still stands.
+    delete m_Spec;
+    m_Spec = nullptr;
     if (m_Editor) m_Editor->removeEventFilter(this);
     m_Font.Save();
     if (m_Document) m_Document->RemoveView(this);
@@ -124,7 +133,7 @@ bool CMorvelinView::ShowsText() const {
     // Mode 0 is text; this view shows a program stored in graphic mode (2)
     // as text too, keeping its stored mode.
     const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::buildLayout() {
@@ -150,6 +159,18 @@ void CMorvelinView::buildLayout() {
 void CMorvelinView::RefreshLayout() {
     buildLayout();
     Geometry().SetClientSize(viewport()->width(), viewport()->height());
+}
+
+QSize CMorvelinView::ContentSizeHint() {
+    buildLayout();
+    const float r = Geometry().Ratio();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * frameWidth();
+    // Room for a little margin right and below, and for both scroll bars
+    // (the vertical one shows whenever the lines do not fit).
+    const int w = int(float(Geometry().ExtentX()) * r) + frame + bar + 16;
+    const int h = int(float(Geometry().ExtentY()) * r) + frame + bar + 16;
+    return {w, h};
 }
 
 void CMorvelinView::DrawProgram(QPainter& p) {
@@ -196,12 +217,43 @@ void CMorvelinView::InvalidateSelection(bool) {
     for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
 }
 
+void CMorvelinView::RefreshSpecifierDisplay() {
+    if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
+}
+
+void CMorvelinView::SpecValueChanged(bool modified) {
+    InvalidateSelection();
+    if (Module* first = m_Selection.First()) {
+        if (m_Selection.Count() != 1 || m_Selection.SelectedField())
+            m_Selection.SelectModule(first, 0);
+    }
+    if (modified) m_Document->SetModifiedFlag(true);
+    repaintDocument();
+    selectionTouched();
+}
+
+void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
+    if (!field) return;
+    InvalidateSelection();
+    m_Selection.SetProgram(m_Document->Program());
+    m_Selection.SelectField(field);
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+    if (action == 3) DoubleClickSelection();
+}
+
+UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
+
+void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
+
 void CMorvelinView::ModelChanged() {
     m_LayoutValid = false;
     viewport()->update();
 }
 
 void CMorvelinView::selectionTouched() {
+    RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
@@ -217,9 +269,9 @@ void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalTe
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
     InvalidateSelection();
     m_Selection.SetProgram(m_Document->Program());
-    m_Selection.m_ChangeCount = 0;
+    // Hit-testing starts the change count afresh: still 0, nothing was hit.
     m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
-    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    if (m_Selection.ChangeCount() == 0) m_Selection.Clear();
     CommitFieldEdit();
     if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
         showExternalBox();
@@ -325,39 +377,32 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMorvelinView::DoubleClickSelection() {
+    HistoryScope history(m_Document->UndoHistory());
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
-        EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(cmd::kEditRemote);
-        return;
-    }
-    if (f->m_Flags & kFieldExternal) {
-        showExternalBox();
-        return;
-    }
-    if (IsNumericField(*f)) {
-        if (f->m_Users != 0) {
-            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
-            return;
+    switch (DecideDoubleClick(editContext())) {
+    case DoubleClickAction::kNothing: return;
+    case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kShowSpecifier:
+        if (m_Spec) {
+            RefreshSpecifierDisplay();
+            if (!m_Spec->isVisible()) m_Spec->show();
+            m_Spec->raise();
         }
-        BeginFieldEdit(f);
         return;
-    }
-    if (f->Type() == FieldType::ED_STRING) {
-        BeginFieldEdit(f);
+    case DoubleClickAction::kExternalBox: showExternalBox(); return;
+    case DoubleClickAction::kUseAddRepeating:
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
         return;
-    }
-    if (f->IsInput()) {
-        // Input connections: the Edit Input Connection dialog.
+    case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
+    case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
         selectionTouched();
+        return;
+    }
     }
 }
 
@@ -371,18 +416,29 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
-    const std::string value = field->value();
+    const std::string value = FieldEditText(*field);
     const LRect r = FieldEditRect(fr, Geometry(), value.size());
     if (!m_Editor) {
         m_Editor = new QLineEdit(viewport());
         m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
         m_Editor->setFrame(true);
         m_Editor->installEventFilter(this);
+        // A typed value is something to save: Save follows the typing.
+        connect(m_Editor, &QLineEdit::textEdited, this, [] {
+            if (CMorvelinApp* app = CMorvelinApp::Instance())
+                if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
+        });
     }
     QFont f = GetFont();
     f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
     m_Editor->setFont(f);
-    m_Editor->setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    // Wide enough for the whole text (a comment line is long), within the
+    // window.
+    const int needed = QFontMetrics(f).horizontalAdvance(toQ(value)) + 16;
+    if (box.width() < needed)
+        box.setWidth(std::min(needed, std::max(box.width(), viewport()->width() - box.left())));
+    m_Editor->setGeometry(box);
     m_EditField = LiveRef<ModuleField>(field);
     m_EditShown = value;
     m_Editor->setText(toQ(value));
@@ -398,15 +454,18 @@ void CMorvelinView::CancelFieldEdit() {
     m_Editor->hide();
 }
 
-void CMorvelinView::CommitFieldEdit() {
-    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
+bool CMorvelinView::CommitFieldEdit() {
+    // A value typed into the specifier display counts as well.
+    if (m_Spec && !m_Committing) m_Spec->CommitEdit();
+    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return true;
     m_Committing = true;
-    const std::string typed = fromQ(m_Editor->text());
+    const QString typedText = m_Editor->text();
+    const std::string typed = fromQ(typedText);
     if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
     ModuleField* field = m_EditField.get();
-    m_EditField = LiveRef<ModuleField>();
     NdrFile* program = m_Document->Program();
+    bool taken = true;
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
@@ -414,9 +473,22 @@ void CMorvelinView::CommitFieldEdit() {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
+        taken = r != EditResult::Refused;
+    }
+    if (taken) {
+        m_EditField = LiveRef<ModuleField>();
+    } else {
+        // The box has been shown: the typed text waits to be fixed.
+        m_Editor->setText(typedText);
+        m_Editor->show();
+        m_Editor->setFocus();
+        // The close or command that asked is over by then: the commands
+        // show the typed text as something to save.
+        QTimer::singleShot(0, this, [this] { selectionTouched(); });
     }
     m_Committing = false;
     selectionTouched();
+    return taken;
 }
 
 bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
@@ -437,7 +509,9 @@ bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
             auto* fe = static_cast<QFocusEvent*>(event);
             // Leaving the box for another widget commits; a menu or a box
             // shown meanwhile does not.
-            if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+            // Nor does the focus change a commit makes itself.
+            if (!m_Committing && fe->reason() != Qt::PopupFocusReason &&
+                fe->reason() != Qt::ActiveWindowFocusReason)
                 QTimer::singleShot(0, this, [this] { CommitFieldEdit(); });
         }
     }
@@ -523,7 +597,8 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
-    SetCurrentUndoGroup(m_Document->UndoHistory());
+    // Each view has its own display: the one of the view in use comes up.
+    if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
@@ -559,14 +634,14 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-QMenu* CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
+std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    auto* menu = new QMenu(parent);
+    auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(viewMask, state, ModuleSpecificText(m_Selection),
+        BuildContextMenuItems(viewMask, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
@@ -601,17 +676,17 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     if (kind != 8 && kind != 10) return;
+    HistoryScope history(m_Document->UndoHistory());
     InvalidateSelection();
     m_Selection.Clear();
     m_Document->LoadReceivedText(data);
@@ -640,9 +715,6 @@ void CMorvelinView::scrollToModuleLine(int line) {
 
 bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
-    // The command records into this document's history, whichever view
-    // had the focus last.
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
     if (id == cmd::kEditRemote) {
@@ -659,31 +731,45 @@ bool CMorvelinView::runEditCommand(int id) {
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
         const bool undoing =
-            id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() && CanUndo();
+            CurrentUndoGroup() == m_Document->UndoHistory() &&
+            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo changes the program: it is unmodified only when the
-        // history is back where the file was read or saved (after a save
-        // that followed recorded steps, undoing them makes it differ).
+        // An Undo or Redo changes the program: it is unmodified only when
+        // the history is back where the file was read or saved (after a
+        // save that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();
     selectionTouched();
     return true;
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // The command records into this document's history, whichever
+    // document is in front.
+    HistoryScope history(m_Document->UndoHistory());
+    // A value typed but not yet confirmed is part of the program before
+    // any command runs; a refused one stops the command.
+    if (!CommitFieldEdit()) return true;
     if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
+    case cmd::kModuleSpecific: {
+        CommitFieldEdit();
+        Module* m = m_Selection.First();
+        if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+        selectionTouched();
+        return true;
+    }
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        NdrFile* p = m_Document->Program();
-        WriteIntSetting(kViewsSection, kViewModeKey, 0);
-        if (p && p->m_ViewMode != 0) {
-            p->m_ViewMode = 0;
+        if (SwitchToNodrelMode(m_Document->Program())) {
             ScrollTo(0, 0);
-            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            Geometry().ResetRatio();
             repaintDocument();
         }
         return true;
@@ -724,9 +810,17 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     switch (id) {
+    case cmd::kModuleSpecific: {
+        const std::string text = ModuleSpecificMenuText(m_Selection);
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Module Specific..") : toQ(text);
+        return true;
+    }
     case cmd::kFileSave:
-        // In a program view Save is offered while there is something to save.
-        st.enabled = m_Document->IsModified();
+        // In a program view Save is offered while there is something to
+        // save, a value typed and not yet confirmed included.
+        st.enabled = m_Document->IsModified() ||
+                     (m_Editor && m_Editor->isVisible() && fromQ(m_Editor->text()) != m_EditShown);
         return true;
     case cmd::kFilePrint:
     case cmd::kFilePrintPreview:
@@ -738,7 +832,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;
-        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        st.checked =
+            m_Document->Program() && m_Document->Program()->GetViewMode() == ViewMode::kNodrel;
         return true;
     case cmd::kShowLineNumbers:
         st.enabled = textMode();

@@ -89,7 +89,7 @@ private slots:
 
     void opensInTheStoredModeAndSwitches() {
         // The mode is stored with the program and in [Views] mode.
-        QCOMPARE(f.doc()->Program()->m_ViewMode, uint16_t(2));
+        QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kGraphic);
         QVERIFY(f.doc()->Program()->m_ZoomRatio > 0);
         f.frame()->RouteCommand(cmd::kViewAsNodrel);
         QVERIFY(!view()->GraphicMode());

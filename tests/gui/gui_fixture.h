@@ -4,6 +4,8 @@
 // boxes are answered and kept.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,18 +26,9 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/textview/morvelin_view.h"
 #include "tests/gui/modal_watchdog.h"
+#include "tests/support/files.h"
 
 namespace morvelin::testing {
-
-inline std::string ReadFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-inline void WriteFile(const std::string& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
-}
 
 // A program of the demo database: modulation knobs, a comment, an audio
 // path from the head's first input through the reverb to its outputs.
@@ -63,10 +56,17 @@ public:
         const std::string settings =
             given.find("[Views]") == std::string::npos ? "[Views]\nmode=0\n" + given : given;
         WatchModalWindows();
-        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
+        // A folder of this process's own: test suites of other builds on
+        // the machine may run the same test names at the same time.
+        dir = std::filesystem::temp_directory_path() /
+              ("morvelin-gui-tests-" + std::to_string(::getpid())) / testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        WriteFile(path("MORVELIN.INI"), settings);
+        // The device link writes to a file unless a test chooses another
+        // transport, so no test meets the first start's Comms Type dialog.
+        const bool hasTransport = settings.find("CommName") != std::string::npos;
+        WriteFile(path("MORVELIN.INI"),
+                  hasTransport ? settings : "[Drivers]\nCommName=2\n" + settings);
         SetSettingsPath(path("MORVELIN.INI"));
         SetProgramFolder(MORVELIN_BINARY_DIR);
         WriteFile(path("demo.ndr"), kDemoProgram);
@@ -80,6 +80,8 @@ public:
         }
         scripted.reset();
         std::filesystem::remove_all(dir);
+        std::error_code ec;
+        std::filesystem::remove(dir.parent_path(), ec);  // when it is empty
     }
     // Starts the application with the files; a ScriptedUi answers and
     // keeps every box in place of the Qt message boxes.
@@ -126,10 +128,23 @@ public:
         }
         return QPoint(-1, -1);
     }
-    Module* module(const char* instance) const { return doc()->Program()->FindModule(instance); }
+    // The module of that instance name, or nullptr (for what may be gone).
+    Module* maybeModule(const char* instance) const {
+        return doc()->Program()->FindModule(instance);
+    }
+    // Look-ups that fail the test when they find nothing.
+    Module* module(const char* instance) const {
+        Module* m = maybeModule(instance);
+        if (!m) QTest::qFail(("no module " + std::string(instance)).c_str(), __FILE__, __LINE__);
+        return m;
+    }
     ModuleField* field(const char* instance, const char* name) const {
         Module* m = module(instance);
-        return m ? FindFieldByAttribute(name, AttributeCode::NAME, *m) : nullptr;
+        ModuleField* f = m ? FindFieldByAttribute(name, AttributeCode::NAME, *m) : nullptr;
+        if (m && !f)
+            QTest::qFail(("no field " + std::string(instance) + "." + name).c_str(), __FILE__,
+                         __LINE__);
+        return f;
     }
     std::vector<std::string> order() const {
         std::vector<std::string> out;

@@ -3,6 +3,8 @@
 // ScriptedUi that answers and keeps every box.
 #pragma once
 
+#include <unistd.h>
+
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -32,7 +34,10 @@ inline const char* kEditGuiProgram =
 struct EditGuiFixture {
     void start(const char* name) {
         WatchModalWindows();
-        dir = std::filesystem::temp_directory_path() / "morvelin-edit-gui-tests" / name;
+        // A folder of this process's own (other builds may run the same
+        // test names at the same time).
+        dir = std::filesystem::temp_directory_path() /
+              ("morvelin-edit-gui-tests-" + std::to_string(::getpid())) / name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         SetSettingsPath((dir / "test.ini").string());
@@ -56,9 +61,14 @@ struct EditGuiFixture {
         SetSettingsPath("");
         std::filesystem::remove_all(dir);
     }
+    // The named field of the named module; a failure when there is none.
     ModuleField* F(const char* module, const char* field) const {
         Module* m = program->FindModule(module);
-        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+        ModuleField* f = m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+        if (!f)
+            QTest::qFail(("no field " + std::string(module) + "." + field).c_str(), __FILE__,
+                         __LINE__);
+        return f;
     }
 
     std::filesystem::path dir;

@@ -143,7 +143,7 @@ private slots:
         // One Undo takes all three out and the document is as it was read.
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.doc()->Program()->Count(), size_t(12));
-        QVERIFY(!f.module("delay"));
+        QVERIFY(!f.maybeModule("delay"));
         QVERIFY(!f.doc()->IsModified());
         QVERIFY(!enabled(cmd::kEditUndo));
     }
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(mixOut && f.field("rev", "inl")->source() == mixOut);
         click(f.namePos("mix"));
         key(Qt::Key_Delete);
-        QVERIFY(!f.module("mix"));
+        QVERIFY(!f.maybeModule("mix"));
         // Both reverb inputs went back to the silent source.
         QCOMPARE(f.field("rev", "inl")->source(), f.field("adc", "null"));
         QCOMPARE(f.field("rev", "inr")->source(), f.field("adc", "null"));
@@ -531,6 +531,45 @@ private slots:
         f.view()->setFocus();
         QApplication::processEvents();
         QCOMPARE(CurrentUndoGroup(), a->UndoHistory());
+    }
+
+    // A command given to a document that is not in front records into that
+    // document's history; the front document's history is current again
+    // afterwards, and its Undo does not reach the other document.
+    void commandOfTheSecondDocumentLandsInItsHistory() {
+        QVERIFY(launchWith(kDemoProgram));
+        CMorvelinDoc* a = f.doc();
+        QMdiSubWindow* aWindow = f.frame()->MdiArea()->activeSubWindow();
+        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        QApplication::processEvents();
+        CMorvelinDoc* b = f.doc();
+        CMorvelinView* bView = f.view();
+        QVERIFY(b && b != a);
+        f.frame()->MdiArea()->setActiveSubWindow(aWindow);
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), a);
+        QCOMPARE(CurrentUndoGroup(), a->UndoHistory());
+
+        Module* lp = b->Program()->FindModule("lp");
+        QVERIFY(lp);
+        bView->Selection().SelectModule(lp, 0);
+        QVERIFY(bView->OnCommand(cmd::kDeleteModule));
+        QVERIFY(!b->Program()->FindModule("lp"));
+        QVERIFY(a->Program()->FindModule("lp"));
+        QVERIFY(b->UndoHistory()->HasSteps());
+        QVERIFY(!a->UndoHistory()->HasSteps());
+        QCOMPARE(CurrentUndoGroup(), a->UndoHistory());
+        QVERIFY(!enabled(cmd::kEditUndo));
+
+        // In front, b undoes its own command.
+        for (QMdiSubWindow* w : f.frame()->MdiArea()->subWindowList())
+            if (w->widget() == bView) f.frame()->MdiArea()->setActiveSubWindow(w);
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), b);
+        QCOMPARE(CurrentUndoGroup(), b->UndoHistory());
+        menu(cmd::kEditUndo);
+        QVERIFY(b->Program()->FindModule("lp"));
+        QVERIFY(!b->UndoHistory()->HasSteps());
     }
 };
 

@@ -107,6 +107,12 @@ private slots:
         QCOMPARE(f.scripted->last().caption, std::string("Bad numeric value"));
         QCOMPARE(f.scripted->last().text, std::string("abc"));
         QCOMPARE(f.field("cho", "voices")->value(), std::string("3"));
+        // The editor stays open with the refused text, to be fixed or
+        // cancelled.
+        QVERIFY(f.view()->FieldEditor()->isVisible());
+        QCOMPARE(f.view()->FieldEditor()->text(), QStringLiteral("abc"));
+        QTest::keyClick(f.view()->FieldEditor(), Qt::Key_Escape);
+        QVERIFY(!f.view()->FieldEditor()->isVisible());
 
         // Out of range (the limit is another field's value): the range
         // check's own box, nothing applied.
@@ -116,6 +122,7 @@ private slots:
         QCOMPARE(f.scripted->last().caption, std::string("Data Entry Error"));
         QCOMPARE(f.scripted->last().text, std::string("Maximum value is: 5"));
         QCOMPARE(f.field("rate", "value")->value(), std::string("0.8"));
+        QTest::keyClick(f.view()->FieldEditor(), Qt::Key_Escape);
 
         // Escape cancels.
         QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,

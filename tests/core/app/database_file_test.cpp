@@ -13,8 +13,10 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
+#include "tests/support/box_checks.h"
 
 using namespace morvelin;
+using namespace morvelin::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,10 +176,8 @@ TEST_F(DatabaseFileTest, EnsureFailsWithTheBoxAndLeavesNothingBehind) {
         EXPECT_FALSE(EnsureDatabase(db, true));
         EXPECT_EQ(db.OperatorCount(), 0u);
         EXPECT_EQ(s.waitDepth, 0);
-        ASSERT_EQ(s.boxes.size(), 1u);
-        EXPECT_EQ(s.boxes[0].text, "Use MIDI/GETDBASE to download from the Vortan");
-        EXPECT_EQ(s.boxes[0].caption, "No Module Database Loaded");
-        EXPECT_EQ(s.boxes[0].icon, BoxIcon::Warning);
+        ASSERT_TRUE(ExpectOneBox(s, "Use MIDI/GETDBASE to download from the Vortan",
+                                 "No Module Database Loaded", BoxIcon::Warning));
         EXPECT_EQ(s.boxes[0].buttons, BoxButtons::Ok);
         // Without the message (start-up): the same result, no box.
         s.clear();

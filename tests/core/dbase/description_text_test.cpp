@@ -5,8 +5,10 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/ui/scripted_ui.h"
+#include "tests/support/box_checks.h"
 
 using namespace morvelin;
+using namespace morvelin::testing;
 
 namespace {
 
@@ -150,10 +152,8 @@ TEST(DescriptionText, UnknownKeyAsksAndOkDropsTheLine) {
     ui.answer(BoxAnswer::Ok);
     NdrDbase db;
     ASSERT_TRUE(db.ParseText("{{TYPE:OPERATOR\nname:lower\nOPERATOR_NAME:z\n}}"));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "name");
-    EXPECT_EQ(ui.boxes[0].caption, "Unknown Field Type - Database is corrupted");
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
+    ASSERT_TRUE(
+        ExpectOneBox(ui, "name", "Unknown Field Type - Database is corrupted", BoxIcon::Warning));
     EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::OkCancel);
     const OperatorEntry* e = db.OperatorAt(0)->EntryAt(0);
     EXPECT_EQ(e->FieldCount(), 2u);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
+
 using namespace morvelin;
+using namespace morvelin::testing;
 
 namespace {
 
@@ -14,6 +17,9 @@ struct LineCase {
     AttributeCode code;
     const char* text;  // GetText of the record
 };
+
+// Printed and named by the line it reads, "KEY:value".
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.key << ":" << c.value; }
 
 class MakeOperatorFieldTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -52,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "-70000"},
         LineCase{"STORAGE_SIZE", "- 5", FieldKind::Numeric, AttributeCode::STORAGE_SIZE, "0"},
         LineCase{"CONNECT_TAG", "out", FieldKind::Text, AttributeCode::CONNECT_TAG, "out"},
-        LineCase{"CONNECT_CLASS", "MONO", FieldKind::Text, AttributeCode::CONNECT_CLASS, "MONO"}));
+        LineCase{"CONNECT_CLASS", "MONO", FieldKind::Text, AttributeCode::CONNECT_CLASS, "MONO"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+        // The index keeps two spellings that differ only in blanks or
+        // letter case apart.
+        return NamePart(std::string(info.param.key) + "_" + info.param.value) + "_" +
+               std::to_string(info.index);
+    });
 
 TEST(MakeOperatorField, UnknownOrMiswrittenKeysGiveNoRecord) {
     for (const char* key : {"name", "Type", "NAME ", " NAME", "", "DEFAULTS", "OPERATOR"}) {

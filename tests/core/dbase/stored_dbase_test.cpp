@@ -9,8 +9,11 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/ui/scripted_ui.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
 
 using namespace morvelin;
+using namespace morvelin::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,16 +22,6 @@ std::string Bytes(std::initializer_list<int> b) {
     std::string s;
     for (int v : b) s.push_back(static_cast<char>(v));
     return s;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& data) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 std::string DemoPath() { return std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt"; }
@@ -314,10 +307,7 @@ TEST_F(StoredDbaseTest, SaveReplacesTheFileWholeAndReportsFailure) {
     for (const fs::path& bad : {dir / "no" / "such" / "folder.SBS", dir}) {
         ui.clear();
         EXPECT_FALSE(db.SaveDatabase(bad.string()));
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "Cannot save database");
-        EXPECT_EQ(ui.boxes[0].caption, "NdrDbase Error");
-        EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
+        ASSERT_TRUE(ExpectOneBox(ui, "Cannot save database", "NdrDbase Error", BoxIcon::Warning));
         EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::Ok);
     }
     EXPECT_EQ(ReadFile(target), back.StoredForm());
@@ -331,9 +321,7 @@ TEST_F(StoredDbaseTest, SaveLeavesAFileTheUserMayNotWrite) {
     NdrDbase db;
     ASSERT_TRUE(db.ParseText(Texts(1)));
     EXPECT_FALSE(db.SaveDatabase(target.string()));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Cannot save database");
-    EXPECT_EQ(ui.boxes[0].caption, "NdrDbase Error");
+    ASSERT_TRUE(ExpectOneBox(ui, "Cannot save database", "NdrDbase Error"));
     EXPECT_EQ(ReadFile(target), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);

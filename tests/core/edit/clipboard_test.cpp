@@ -6,6 +6,7 @@
 #include "core/edit/edit_commands.h"
 #include "core/view/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -163,8 +164,7 @@ TEST_F(EditTest, BlocksThatLieAreRefused) {
         ui.clipFormat = kClipFormat;
         d->selection.SelectModule(M("k1"), 0);
         EXPECT_FALSE(Paste(x));
-        EXPECT_EQ(ui.last().text, kBadClipboardDataText);
-        EXPECT_EQ(ui.last().caption, kCannotPasteCaption);
+        ExpectLastBox(ui, kBadClipboardDataText, kCannotPasteCaption);
         EXPECT_EQ(Text(), before);
     }
 }
@@ -185,8 +185,7 @@ TEST_F(EditTest, AProgramTooLargeForTheBlockIsNotCopied) {
     const std::string before = Text();
     ui.clipText = "kept";
     EXPECT_FALSE(Copy(x));
-    EXPECT_EQ(ui.last().text, kCopyTooLargeText);
-    EXPECT_EQ(ui.last().caption, kCannotCopyCaption);
+    ExpectLastBox(ui, kCopyTooLargeText, kCannotCopyCaption);
     EXPECT_EQ(ui.clipText, "kept");
     EXPECT_TRUE(ui.clipData.empty());
     EXPECT_EQ(Text(), before);  // every module lent for storing is back in place
@@ -203,8 +202,7 @@ TEST_F(EditTest, PastingAWholeProgramAsksThenReplacesAndClearsTheHistory) {
         "HEADM adc \"Pasted\" t flt-out adc-null\r\nFILT flt adc-left 300 1 x\r\nTAIL tail\r\n";
     ui.answer(BoxAnswer::No);
     EXPECT_FALSE(Paste(x));
-    EXPECT_EQ(ui.last().text, kPasteProgramQuestion);
-    EXPECT_EQ(ui.last().caption, kPasteProgramCaption);
+    ExpectLastBox(ui, kPasteProgramQuestion, kPasteProgramCaption);
     EXPECT_EQ(ui.last().buttons, BoxButtons::YesNo);
     EXPECT_EQ(Text(), before);
     EXPECT_TRUE(CanUndo());
@@ -273,7 +271,7 @@ TEST_F(EditTest, CutDeletesWhatItCopied) {
     d->selection.SelectModule(M("k1"), 0);
     ASSERT_TRUE(CanCut(x));
     ASSERT_TRUE(Cut(x));
-    EXPECT_EQ(M("k1"), nullptr);
+    EXPECT_EQ(MaybeM("k1"), nullptr);
     EXPECT_EQ(ui.clipText, "KNOB \"k1\" 0.25\r\n\r\n");
     // Paste with nothing selected: after the last module before the tail.
     ASSERT_TRUE(Paste(x));
@@ -288,7 +286,7 @@ TEST_F(EditTest, PlainTextPasteConnectsToThisProgram) {
     EXPECT_EQ(F("nf", "in")->source(), F("f2", "out"));
     EXPECT_EQ(F("nf", "freq")->source(), F("k1", "out"));
     UndoLast(x);
-    EXPECT_EQ(M("nf"), nullptr);
+    EXPECT_EQ(MaybeM("nf"), nullptr);
     EXPECT_TRUE(F("k1", "out")->dependents().size() == 1);
 }
 

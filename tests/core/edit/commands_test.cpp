@@ -7,6 +7,7 @@
 #include "core/edit/external_control.h"
 #include "core/edit/op_choice.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(EditTest, DeleteModuleFeedingTwoInputsAndUndo) {
     d->selection.SelectModule(M("f1"), 0);
     ASSERT_TRUE(CanDeleteModule(x));
     ASSERT_EQ(DeleteSelectedModules(x), 1);
-    EXPECT_EQ(M("f1"), nullptr);
+    EXPECT_EQ(MaybeM("f1"), nullptr);
     // Both mixer inputs and f2 fall back to the head's null output.
     for (const char* in : {"in1", "in2"}) {
         const ModuleField* f = FindFieldByAttribute(in, AttributeCode::NAME, *M("mix"));
@@ -86,15 +87,14 @@ TEST_F(EditTest, DeleteKeyWithAFieldSelected) {
     ASSERT_TRUE(CanDeleteRepeatingField(x));
     DeleteKey(x);
     EXPECT_EQ(FieldValueByName("n", AttributeCode::NAME, *M("mix")), "1");
-    EXPECT_EQ(F("mix", "lev2"), nullptr);
+    EXPECT_EQ(MaybeF("mix", "lev2"), nullptr);
     EXPECT_EQ(d->selection.Count(), 0);
     EXPECT_EQ(d->selection.SelectedField(), nullptr);
     // The last repeat cannot go.
     d->selection.SelectField(F("mix", "lev1"));
     EXPECT_FALSE(CanDeleteRepeatingField(x));
     DeleteKey(x);
-    EXPECT_EQ(ui.last().text, kOnlyRepeatText);
-    EXPECT_EQ(ui.last().caption, "");
+    ExpectLastBox(ui, kOnlyRepeatText, "");
 }
 
 TEST_F(EditTest, AddRepeatingFieldConnectsTheNewInputs) {
@@ -111,7 +111,7 @@ TEST_F(EditTest, AddRepeatingFieldConnectsTheNewInputs) {
     EXPECT_FALSE(CanAddRepeatingField(x));
     EXPECT_EQ(UndoMenuText(), "Undo AddIteratedField\tCtl+Z");
     UndoLast(x);
-    EXPECT_EQ(F("mix", "in3"), nullptr);
+    EXPECT_EQ(MaybeF("mix", "in3"), nullptr);
 }
 
 TEST_F(EditTest, FindAndFindNext) {
@@ -130,8 +130,7 @@ TEST_F(EditTest, FindAndFindNext) {
     EXPECT_EQ(d->selection.SelectedField(), F("mix", "in1"));
     // The next hit is in another module: the mixer was searched already.
     EXPECT_FALSE(FindNext(x).has_value());
-    EXPECT_EQ(ui.last().text, "f1");
-    EXPECT_EQ(ui.last().caption, kCannotFindCaption);
+    ExpectLastBox(ui, "f1", kCannotFindCaption);
     EXPECT_FALSE(CanFindNext(x));
 }
 
@@ -155,8 +154,7 @@ TEST_F(EditTest, ConnectionToggleInAnOrdinaryDocument) {
     d->selection.SelectField(F("f1", "out"));
     EXPECT_EQ(HideFieldMenuText(x), kHideFieldText);
     EXPECT_FALSE(ToggleConnection(x));
-    EXPECT_EQ(ui.last().text, kExternalConnectionText);
-    EXPECT_EQ(ui.last().caption, kSorryCaption);
+    ExpectLastBox(ui, kExternalConnectionText, kSorryCaption);
     EXPECT_EQ(F("f1", "out")->m_Level, 0);
     // An input with a value of its own is one field of one module.
     ModuleField* gain = F("f1", "gain");
@@ -188,7 +186,7 @@ TEST_F(EditTest, RemoveConstantsFeedingThreeInputs) {
     EditContext x = ctx();
     const std::string before = Text();
     EXPECT_EQ(RemoveConstants(x), 1);
-    EXPECT_EQ(M("c"), nullptr);
+    EXPECT_EQ(MaybeM("c"), nullptr);
     for (auto [mod, field] : {std::pair{"f", "freq"}, {"m", "lev1"}, {"m", "lev2"}}) {
         const ModuleField* in = F(mod, field);
         EXPECT_EQ(in->source(), nullptr) << mod << " " << field;
@@ -350,8 +348,7 @@ TEST_F(EditTest, RefusalBoxes) {
         EditContext x = ctx();
         row.run(*this, x);
         ASSERT_FALSE(ui.boxes.empty());
-        EXPECT_EQ(ui.last().text, row.text);
-        EXPECT_EQ(ui.last().caption, row.caption);
+        ExpectLastBox(ui, row.text, row.caption);
         const std::string what = row.what;
         if (what.find("maximum") == std::string::npos && what.find("fixed") == std::string::npos) {
             EXPECT_EQ(Text(), before);

@@ -21,6 +21,8 @@
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/program_fixture.h"
 
 namespace morvelin::testing {
 
@@ -37,26 +39,16 @@ struct EditDoc {
     FindState search;
 };
 
-class EditTest : public ::testing::Test {
+class EditTest : public ProgramFixture {
 public:
+    EditTest() : ProgramFixture("edit/edit_dbase.txt") {}
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / "morvelin-edit-tests" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SetSettingsPath((dir / "test.ini").string());
-        NdrDbase::ResetHeadOperatorChoice();
-        SetGlobalVisibilityLevel(0);
-        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_TEST_DATA) + "/edit/edit_dbase.txt", 0))
-            << db.LastError();
-        db.AddNodeOperators();
+        ProgramFixture::SetUp();
         d = std::make_unique<EditDoc>(db);
     }
     void TearDown() override {
         d.reset();
-        SetSettingsPath("");
-        std::filesystem::remove_all(dir);
+        ProgramFixture::TearDown();
     }
 
     // Reads plain text into the document's program and resolves it.
@@ -66,10 +58,15 @@ public:
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
     EditContext ctx() { return d->ctx(db); }
-    Module* M(const std::string& name) const { return d->program.FindModule(name); }
+    // Look-ups that fail the test when they find nothing; MaybeM and
+    // MaybeF for what may be gone.
+    Module* M(const std::string& name) const { return RequireModule(d->program, name); }
     ModuleField* F(const std::string& module, const std::string& field) const {
-        Module* m = M(module);
-        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+        return RequireField(d->program, module, field);
+    }
+    Module* MaybeM(const std::string& name) const { return FindModuleIn(d->program, name); }
+    ModuleField* MaybeF(const std::string& module, const std::string& field) const {
+        return FindFieldIn(d->program, module, field);
     }
     // The instance names of the program's modules, in order.
     std::string Names() const {
@@ -82,10 +79,7 @@ public:
     }
     std::string Text() const { return ProgramText(d->program); }
 
-    ScriptedUi ui;
-    NdrDbase db;
     std::unique_ptr<EditDoc> d;
-    std::filesystem::path dir;
 };
 
 // head adc, two filters in a chain into the head's left output, a knob

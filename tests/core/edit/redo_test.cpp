@@ -235,7 +235,7 @@ TEST_F(RedoTest, LaterStepsFindTheObjectsRedoBringsBack) {
     const Forms done = Snapshot();
     UndoLast(x);
     UndoLast(x);
-    EXPECT_EQ(F("mix", "lev3"), nullptr);
+    EXPECT_EQ(FindFieldIn(d->program, "mix", "lev3"), nullptr);
     RedoLast(x);
     RedoLast(x);
     EXPECT_EQ(F("mix", "lev3"), lev3);

@@ -11,6 +11,8 @@
 #include "core/edit/text_writeback.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/core/program/model_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -128,7 +130,7 @@ TEST_F(EditTest, AddRemoteOnAKnobOutput) {
     EXPECT_TRUE(d->doc.IsModified());
     EXPECT_EQ(UndoMenuText(), "Undo Add remote\tCtl+Z");
     UndoLast(x);
-    EXPECT_EQ(M("nmidi1"), nullptr);
+    EXPECT_EQ(MaybeM("nmidi1"), nullptr);
     EXPECT_FALSE(CanUndo());  // one command, one step
 }
 
@@ -255,8 +257,7 @@ TEST_F(EditTest, TextWriteBackWithAChangedValue) {
     const std::string before = Text();
     EXPECT_FALSE(WriteBackText("", db, d->doc));
     EXPECT_FALSE(WriteBackText("NOSUCH x 1\r\n", db, d->doc));
-    EXPECT_EQ(ui.last().text, kTextNotReadText);
-    EXPECT_EQ(ui.last().caption, kEditingAsTextCaption);
+    ExpectLastBox(ui, kTextNotReadText, kEditingAsTextCaption);
     EXPECT_EQ(Text(), before);
     // Too long for the editor: refused, nothing cut off.
     EXPECT_FALSE(WriteBackText(std::string(kMaxProgramText + 1, ' '), db, d->doc));
@@ -279,6 +280,29 @@ TEST_F(EditTest, ModuleHelpListsTheFields) {
     EXPECT_EQ(h.description, "A resonant filter");
     EXPECT_EQ(h.fields[3].description, "cut-off frequency");
     EXPECT_FALSE(OperatorHelp(nullptr, h));
+}
+
+// Limits written as expressions or field references show the numbers the
+// editor checks against now beside them; plain numbers show once.
+TEST_F(EditTest, ModuleHelpShowsEvaluatedLimits) {
+    NdrDbase exprDb;
+    LoadTestDatabase(exprDb);
+    Module m;
+    ASSERT_EQ(BuildModule(exprDb, nullptr, "EXPR", m), kBuildDone);  // taps = 8
+    ModuleHelp h;
+    ASSERT_TRUE(ModuleHelpFor(m, h));
+    ASSERT_GE(h.fields.size(), 3u);
+    EXPECT_EQ(h.fields[2].name, "half");
+    EXPECT_EQ(h.fields[2].limits, "=@taps/#neg .. @taps (now -8 .. 8)");
+    // The module's own value counts.
+    FindFieldByAttribute("taps", AttributeCode::NAME, m)->SetValue("4");
+    ASSERT_TRUE(ModuleHelpFor(m, h));
+    EXPECT_EQ(h.fields[2].limits, "=@taps/#neg .. @taps (now -4 .. 4)");
+    // Without a module a reference to a field cannot be known: as written.
+    ASSERT_TRUE(OperatorHelp(exprDb.FindOperator("EXPR"), h));
+    EXPECT_EQ(h.fields[2].limits, "=@taps/#neg .. @taps");
+    ASSERT_TRUE(OperatorHelp(db.FindOperator("MIX"), h));
+    EXPECT_EQ(h.fields[1].limits, "1 .. 3");
 }
 
 }  // namespace

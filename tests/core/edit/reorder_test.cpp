@@ -4,6 +4,7 @@
 
 #include "core/edit/edit_commands.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin::testing {
 namespace {
@@ -13,6 +14,8 @@ struct ReorderCase {
     const char* program;
     const char* expected;  // instance names after re-Order
 };
+
+void PrintTo(const ReorderCase& c, std::ostream* os) { *os << c.name; }
 
 class ReorderChains : public EditTest, public ::testing::WithParamInterface<ReorderCase> {};
 
@@ -61,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "HEADM adc t t use-out adc-null\r\nOBJUSE use src-obj\r\n"
                     "OBJSRC src\r\nFILT u adc-null 440 1 x\r\nTAIL tail\r\n",
                     "adc u src use tail"}),
-    [](const ::testing::TestParamInfo<ReorderCase>& i) { return std::string(i.param.name); });
+    ByCaseName());
 
 TEST_F(EditTest, ReorderIsOneUndoStepThatRestoresTheOrder) {
     Load(kEditProgram);

@@ -6,6 +6,9 @@
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin::testing {
 namespace {
@@ -134,7 +137,7 @@ TEST_F(ExtendedForm, FileRoundTripAndFormDetection) {
     ASSERT_EQ(Read(kSmallProgram), 6);
     const std::string p = Path("prog.ndx");
     ASSERT_TRUE(WriteProgramFile(p, *program));
-    const std::string bytes = ReadAll(p);
+    const std::string bytes = ReadFile(p);
     bool zero = false;
     for (size_t i = 0; i < 10; ++i) zero |= bytes[i] == 0;
     EXPECT_TRUE(zero);
@@ -143,7 +146,7 @@ TEST_F(ExtendedForm, FileRoundTripAndFormDetection) {
     EXPECT_EQ(back.m_Path, ToUpperAscii(p));
     EXPECT_EQ(ProgramText(back), Text());
     ASSERT_TRUE(WriteProgramFile(p, back));
-    EXPECT_EQ(ReadAll(p), bytes);
+    EXPECT_EQ(ReadFile(p), bytes);
 }
 
 TEST_F(ExtendedForm, AZoomThatIsNoRatioReadsAsAPendingFit) {
@@ -311,10 +314,8 @@ INSTANTIATE_TEST_SUITE_P(V, HandMadeVersions, ::testing::Values(1, 2, 3));
 
 TEST_F(ExtendedForm, VersionAboveThreeIsRefused) {
     EXPECT_FALSE(ReadProgramArchive(HandMade(db, 3, Lie::Version4), "v4.ndx", *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "File Version # (4) is too high");
-    EXPECT_EQ(ui.boxes[0].caption, "Cannot load file");
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    ASSERT_TRUE(
+        ExpectOneBox(ui, "File Version # (4) is too high", "Cannot load file", BoxIcon::Error));
     // The modules read stay, without references.
     ASSERT_EQ(program->Count(), 3u);
     EXPECT_EQ(program->At(1)->FieldAt(2)->source(), nullptr);
@@ -322,27 +323,40 @@ TEST_F(ExtendedForm, VersionAboveThreeIsRefused) {
 
 TEST_F(ExtendedForm, UnknownOperatorNameIsReportedAndReadingGoesOn) {
     ASSERT_TRUE(ReadProgramArchive(HandMade(db, 2, Lie::UnknownOperator), "u.ndx", *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "NOPE");
-    EXPECT_EQ(ui.boxes[0].caption, "Cannot find module in dbase");
+    ASSERT_TRUE(ExpectOneBox(ui, "NOPE", "Cannot find module in dbase"));
     EXPECT_EQ(M(1)->m_Operator, nullptr);
     EXPECT_EQ(F("adc", "out_right")->source(), F("adc", "null"));
 }
+
+const char* LieName(Lie lie) {
+    switch (lie) {
+    case Lie::None: return "None";
+    case Lie::SourceModule: return "SourceModule";
+    case Lie::SourceField: return "SourceField";
+    case Lie::Entry: return "Entry";
+    case Lie::RepeatField: return "RepeatField";
+    case Lie::Version4: return "Version4";
+    case Lie::UnknownOperator: return "UnknownOperator";
+    }
+    return "Unknown";
+}
+void PrintTo(Lie lie, std::ostream* os) { *os << LieName(lie); }
 
 class LyingArchive : public NodrelTest, public ::testing::WithParamInterface<Lie> {};
 
 TEST_P(LyingArchive, IsAnArchiveErrorNotACrash) {
     EXPECT_FALSE(ReadProgramArchive(HandMade(db, 3, GetParam()), "lie.ndx", *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "lie.ndx");
-    EXPECT_EQ(ui.boxes[0].caption, "Problem loading file");
+    ASSERT_TRUE(ExpectOneBox(ui, "lie.ndx", "Problem loading file"));
     // Whatever was linked is counted exactly, so tearing down is safe.
     for (const ModuleField* f : AllFields(*program)) EXPECT_EQ(f->m_FanOut, f->dependents().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lies, LyingArchive,
                          ::testing::Values(Lie::SourceModule, Lie::SourceField, Lie::Entry,
-                                           Lie::RepeatField));
+                                           Lie::RepeatField),
+                         [](const ::testing::TestParamInfo<Lie>& info) {
+                             return std::string(LieName(info.param));
+                         });
 
 TEST_F(ExtendedForm, EveryTruncationFailsCleanly) {
     ASSERT_EQ(Read(std::string(kSmallProgram) + ";Ss=GROUP 1 G g\r\nKNOB kk 1\r\n"), 7);
@@ -409,7 +423,7 @@ TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
     ASSERT_EQ(Read(kSmallProgram), 6);
     const std::string p = Path("keep.ndx");
     ASSERT_TRUE(WriteProgramFile(p, *program));
-    const std::string before = ReadAll(p);
+    const std::string before = ReadFile(p);
     // Every index whose low byte is 0xFF would read back as the short form.
     ModuleField* in2 = F("mix", "in2");
     ASSERT_NE(in2, nullptr);
@@ -420,7 +434,7 @@ TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
         EXPECT_FALSE(WriteProgramFile(p, *program));
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].caption, "Cannot save file");
-        EXPECT_EQ(ReadAll(p), before);
+        EXPECT_EQ(ReadFile(p), before);
     }
     // No temporary file is left behind.
     size_t files = 0;

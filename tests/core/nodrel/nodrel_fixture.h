@@ -19,37 +19,18 @@
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
+#include "tests/support/program_fixture.h"
 
 namespace morvelin::testing {
 
-inline std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(const std::filesystem::path& p, const std::string& data) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << data;
-}
-
-class NodrelTest : public ::testing::Test {
+class NodrelTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / "morvelin-nodrel-tests" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SetSettingsPath((dir / "test.ini").string());
-        NdrDbase::ResetHeadOperatorChoice();
-        SetGlobalVisibilityLevel(0);
-        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_TEST_DATA) + "/nodrel/test_dbase.txt", 0));
-        db.AddNodeOperators();
+        ProgramFixture::SetUp();
         program = std::make_unique<NdrFile>(db);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Reads plain text into `program` and resolves its connections.
     int Read(const std::string& text, bool resolve = true) {
@@ -58,17 +39,18 @@ protected:
         return n;
     }
     std::string Text() const { return ProgramText(*program); }
-    Module* M(size_t i) const { return program->At(i); }
-    ModuleField* F(const char* module, const char* field) const {
-        Module* m = program->FindModule(module);
-        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+    // The module at position i; a failure when there is none.
+    Module* M(size_t i) const {
+        Module* m = program->At(i);
+        EXPECT_NE(m, nullptr) << "no module at " << i;
+        return m;
     }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    // The named field of the named module; a failure when there is none.
+    ModuleField* F(const char* module, const char* field) const {
+        return RequireField(*program, module, field);
+    }
 
-    ScriptedUi ui;
-    NdrDbase db;
     std::unique_ptr<NdrFile> program;
-    std::filesystem::path dir;
 };
 
 // A small program in plain form: head, a knob, a filter fed by the head's

@@ -5,6 +5,9 @@
 #include "core/nodrel/nodrel_tokenizer.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin::testing {
 namespace {
@@ -135,10 +138,8 @@ TEST_F(PlainForm, TextEndingInsideAModuleDropsItAndSucceeds) {
 TEST_F(PlainForm, UnknownOperatorStopsWithItsBox) {
     EXPECT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k 1\r\n  BOGUS b 1 2\r\nTAIL tail\r\n"),
               0);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Unknown Operator in line: 3 \"BOGUS\"");
-    EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
+    ASSERT_TRUE(ExpectOneBox(ui, "Unknown Operator in line: 3 \"BOGUS\"", "Loading Nodrel",
+                             BoxIcon::Warning));
     // The modules before it stay.
     EXPECT_EQ(program->Count(), 2u);
 }
@@ -152,9 +153,8 @@ TEST_F(PlainForm, QuietShowsNothingAndGivesTheSameResult) {
 TEST_F(PlainForm, GroupWithoutCountIsAnUnknownError) {
     program->m_Path = "C:\\X.NDR";
     EXPECT_EQ(Read("HEADM adc t g adc-null adc-null\r\n;Ss=GROUP  S s\r\nTAIL tail\r\n", false), 0);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Unknown Error in line: 2 \"Loading Nodrel: C:\\X.NDR\"");
-    EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
+    ASSERT_TRUE(ExpectOneBox(ui, "Unknown Error in line: 2 \"Loading Nodrel: C:\\X.NDR\"",
+                             "Loading Nodrel"));
 }
 
 TEST_F(PlainForm, GroupTakesCountItemsAndItsLayout) {
@@ -222,9 +222,7 @@ TEST_F(PlainForm, RepeatedOutputReferenceUsesTheIndex) {
 
 TEST_F(PlainForm, UnresolvedReferencesAreReportedAndKept) {
     ASSERT_EQ(Read("HEADM adc t g adc-null adc-null FILT f nowhere-out 0.5 1 x TAIL tail"), 3);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Cannot find signal: nowhere-out");
-    EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
+    ASSERT_TRUE(ExpectOneBox(ui, "Cannot find signal: nowhere-out", "Loading Nodrel"));
     EXPECT_EQ(F("f", "in")->value(), "nowhere-out");
     EXPECT_TRUE(F("f", "in")->m_Flags & kFieldUnresolved);
     EXPECT_NE(Text().find("FILT \"f\" \"nowhere-out\" 0.5"), std::string::npos);
@@ -233,6 +231,7 @@ TEST_F(PlainForm, UnresolvedReferencesAreReportedAndKept) {
 struct QuoteCase {
     std::string in, out;
 };
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << "[" << c.in << "]"; }
 class Quoting : public ::testing::TestWithParam<QuoteCase> {};
 TEST_P(Quoting, FileForm) { EXPECT_EQ(QuoteFieldText(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Table, Quoting,
@@ -246,7 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Quoting,
                                            // a first or last quote may stay as it is.
                                            QuoteCase{"a\"b", "\"a'b\""},
                                            QuoteCase{"\"\"\"", "\"'\""}, QuoteCase{"a\"", "\"a\""},
-                                           QuoteCase{"\"a", "\"a\""}, QuoteCase{"\"\"", "\"\""}));
+                                           QuoteCase{"\"a", "\"a\""}, QuoteCase{"\"\"", "\"\""}),
+                         [](const ::testing::TestParamInfo<QuoteCase>& info) {
+                             return std::to_string(info.index) + "_" + NamePart(info.param.in);
+                         });
 
 TEST_F(PlainForm, ShortValuesWithAnInnerQuoteKeepTheLineInStep) {
     ASSERT_EQ(Read(kSmallProgram), 6);
@@ -326,13 +328,13 @@ TEST_F(PlainForm, GroupNamesWithBlanksAreQuotedSoTheyReadBack) {
 
 TEST_F(PlainForm, FileFormIsChosenByTheFirstTenBytes) {
     const std::string plain = Path("p.ndr");
-    WriteAll(plain, kSmallProgram);
+    WriteFile(plain, kSmallProgram);
     ASSERT_TRUE(ReadProgramFile(plain, db, false, *program));
     EXPECT_EQ(program->Count(), 6u);
     EXPECT_EQ(program->m_Path, ToUpperAscii(plain));
 
     const std::string bad = Path("bad.ndr");
-    WriteAll(bad, std::string("HEAD\xFFM adc") + "\r\n");
+    WriteFile(bad, std::string("HEAD\xFFM adc") + "\r\n");
     EXPECT_FALSE(ReadProgramFile(bad, db, false, *program));
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes[0].text, bad);
@@ -346,7 +348,7 @@ TEST_F(PlainForm, FileFormIsChosenByTheFirstTenBytes) {
 
 TEST_F(PlainForm, MissingTailIsAppended) {
     const std::string p = Path("notail.ndr");
-    WriteAll(p, "HEADM adc t g adc-null adc-null KNOB k 1");
+    WriteFile(p, "HEADM adc t g adc-null adc-null KNOB k 1");
     ASSERT_TRUE(ReadProgramFile(p, db, false, *program));
     ASSERT_EQ(program->Count(), 3u);
     EXPECT_EQ(program->m_Tail, M(2));
@@ -366,7 +368,7 @@ TEST_F(PlainForm, SavingPlainShowsTheSuppressibleBox) {
               "example visibility attributes) will be lost. Save as .NDX to preserve the entire "
               "design.");
     EXPECT_EQ(ReadIntSetting("Help Dialogs", "Saving Nodrel", 0), 1);
-    EXPECT_EQ(ReadAll(p), Text());
+    EXPECT_EQ(ReadFile(p), Text());
     // Switched off: the next save asks nothing.
     ASSERT_TRUE(WriteProgramFile(p, *program));
     EXPECT_EQ(ui.boxes.size(), 1u);

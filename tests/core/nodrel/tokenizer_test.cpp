@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/nodrel/nodrel_tokenizer.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin {
+using namespace morvelin::testing;
 namespace {
 
 std::vector<std::string> AllTokens(NodrelTokenizer& t) {
@@ -21,6 +23,8 @@ struct TokenCase {
     const char* delimiters;
     std::vector<std::string> tokens;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
 
 class TokenizerCases : public ::testing::TestWithParam<TokenCase> {};
 
@@ -62,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CommaDelimiters", "2, SUPER main ;=1,2,3", ", ", {"2", "SUPER", "main", ";=1,2,3"}},
         TokenCase{"ZeroByteEndsText", std::string("a b\0c d", 7), " ", {"a", "b"}},
         TokenCase{"Empty", "", " ", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST(NodrelTokenizer, PushBackGivesTheSameTokenAgainOnce) {
     NodrelTokenizer t("first second\nthird");

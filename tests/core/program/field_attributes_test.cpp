@@ -8,6 +8,7 @@
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
 #include "tests/core/program/model_fixture.h"
+#include "tests/support/box_checks.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -146,10 +147,7 @@ TEST_F(AttributeTest, CheckRange) {
             EXPECT_TRUE(ui.boxes.empty()) << c.text;
             continue;
         }
-        ASSERT_EQ(ui.boxes.size(), 1u) << c.text;
-        EXPECT_EQ(ui.boxes[0].text, c.box);
-        EXPECT_EQ(ui.boxes[0].caption, "Data Entry Error");
-        EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
+        ASSERT_TRUE(ExpectOneBox(ui, c.box, "Data Entry Error", BoxIcon::Warning)) << c.text;
     }
     // Both limits can fail at once (a minimum above the maximum).
     Module e;

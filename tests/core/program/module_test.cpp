@@ -6,6 +6,7 @@
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
 #include "tests/core/program/model_fixture.h"
+#include "tests/support/box_checks.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -149,18 +150,13 @@ TEST_F(ModuleTest, CountBelowOneIsRaisedWithoutTokens) {
 TEST_F(ModuleTest, BrokenGroupsAreReported) {
     Module noiter;
     ASSERT_EQ(BuildModule(db, nullptr, "NOITER", noiter), kBuildDone);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Can't find iterator");
-    EXPECT_EQ(ui.boxes[0].caption, "NdrDbase Error");
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
+    ASSERT_TRUE(ExpectOneBox(ui, "Can't find iterator", "NdrDbase Error", BoxIcon::Warning));
     EXPECT_EQ(Indexes(noiter), (std::vector<int>{0, 0}));  // read once, not repeated
 
     ui.clear();
     Module unbal;
     ASSERT_EQ(BuildModule(db, nullptr, "UNBAL", unbal), kBuildDone);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Unbalanced Iteration");
-    EXPECT_EQ(ui.boxes[0].caption, "NdrDbase Error");
+    ASSERT_TRUE(ExpectOneBox(ui, "Unbalanced Iteration", "NdrDbase Error"));
 }
 
 TEST_F(ModuleTest, ChangeTextAndChangeSource) {

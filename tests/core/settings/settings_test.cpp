@@ -14,8 +14,10 @@
 #include <string>
 
 #include "core/ui/scripted_ui.h"
+#include "tests/support/files.h"
 
 using namespace morvelin;
+using namespace morvelin::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,16 +42,8 @@ protected:
     }
 
     // Writes the file as another program would: in place, no rename.
-    void put(const std::string& content) {
-        std::ofstream out(ini, std::ios::binary | std::ios::trunc);
-        out << content;
-    }
-    std::string get() const {
-        std::ifstream in(ini, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void put(const std::string& content) { WriteFile(ini, content); }
+    std::string get() const { return ReadFile(ini); }
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
@@ -67,10 +61,7 @@ TEST_F(SettingsTest, MissingFileReadsDefaultsAndFirstWriteCreatesFolderAndFile) 
     EXPECT_FALSE(fs::exists(dir / "new"));
     EXPECT_TRUE(WriteIntSetting("Mode", "TextOnly", 1));
     EXPECT_EQ(ReadIntSetting("Mode", "TextOnly", 7), 1);
-    std::ifstream in(dir / "new" / "sub" / "MORVELIN.INI");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "[Mode]\nTextOnly=1\n");
+    EXPECT_EQ(ReadFile(dir / "new" / "sub" / "MORVELIN.INI"), "[Mode]\nTextOnly=1\n");
 }
 
 TEST_F(SettingsTest, SectionsAndKeysMatchIgnoringCase) {
@@ -255,10 +246,7 @@ TEST_F(SettingsTest, SymbolicLinkStaysAndItsTargetIsRewritten) {
     SetSettingsPath(link.string());
     EXPECT_TRUE(WriteIntSetting("A", "x", 2));
     EXPECT_TRUE(fs::is_symlink(link));
-    std::ifstream in(real);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "[A]\nx=2\n");
+    EXPECT_EQ(ReadFile(real), "[A]\nx=2\n");
 }
 
 TEST_F(SettingsTest, ChangesMadeOnDiskAreSeen) {
@@ -330,10 +318,7 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten) {
         EXPECT_EQ(check(), 0);
     }
     chmod(path.c_str(), 0600);
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "[Mode]\nTextOnly=1\n");
+    EXPECT_EQ(ReadFile(path), "[Mode]\nTextOnly=1\n");
     fs::remove_all(folder);
 }
 
@@ -380,10 +365,7 @@ TEST_F(SettingsTest, FailedWriteKeepsValuesForTheRunAndStoresThemLater) {
     // Once writing works again, everything pending is stored.
     fs::remove(blocker);
     EXPECT_TRUE(WriteIntSetting("Mode", "Use3D", 0));
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "[Mode]\nTextOnly=1\nName=x\nUse3D=0\n");
+    EXPECT_EQ(ReadFile(path), "[Mode]\nTextOnly=1\nName=x\nUse3D=0\n");
     EXPECT_EQ(s.boxes.size(), 1u);
 }
 

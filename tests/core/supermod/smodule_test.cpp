@@ -12,6 +12,7 @@
 #include "core/program/field_attributes.h"
 #include "core/undo/undo.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
+#include "tests/support/files.h"
 
 namespace morvelin::testing {
 namespace {
@@ -360,7 +361,7 @@ TEST_F(SuperModules, SaveAsProgramAndBuildFromFileRoundTrip) {
 
 TEST_F(SuperModules, BuildFromFileOfManyModulesCombinesThem) {
     const std::string p = Path("many.ndr");
-    WriteAll(p, kTwoFilters);
+    WriteFile(p, kTwoFilters);
     std::unique_ptr<SModule> built = BuildFromFile(p, db);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->TypeName(), "T");  // the program's title

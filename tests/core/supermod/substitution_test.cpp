@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/scripted_ui.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/param_names.h"
 
 namespace morvelin {
+using namespace morvelin::testing;
 namespace {
 
 Substitutions Pair(int i, const std::string& key, const std::string& repl, bool on = true) {
@@ -21,6 +24,8 @@ struct SubCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const SubCase& c, std::ostream* os) { *os << c.name; }
 
 class SubstitutionCases : public ::testing::TestWithParam<SubCase> {};
 
@@ -47,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SubCase{"KeyAtEndPartial", Pair(0, "^12", "Q"), "a^1", "a^1"},
                       SubCase{"LaterPairSeesEarlierResult", Chained(), "^1", "7"},
                       SubCase{"EmptyKeyIgnored", Pair(0, "", "Q"), "abc", "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST(Substitution, DefaultKeysAreCaretDigits) {
     Substitutions s;
@@ -77,9 +82,7 @@ TEST(Substitution, EmptyKeyIsRefusedWithItsBox) {
     EXPECT_TRUE(CheckSubstitutionKeys(s.keys));
     s.keys[2].clear();
     EXPECT_FALSE(CheckSubstitutionKeys(s.keys));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Key string has zero length");
-    EXPECT_EQ(ui.boxes[0].caption, "Bad substitution string");
+    ASSERT_TRUE(ExpectOneBox(ui, "Key string has zero length", "Bad substitution string"));
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "core/view/document_rules.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include "core/view/document_io.h"
 #include "tests/core/view/view_fixture.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
 
 namespace morvelin::testing {
 namespace {
@@ -94,28 +101,26 @@ TEST_F(ViewTest, WritableTestAndSaveWithBackup) {
     EXPECT_FALSE(std::filesystem::exists(Path("PROG.bak")));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.last().caption, "Saving Nodrel");
-    const std::string first = ReadTextFile(path);
+    const std::string first = ReadFile(path);
 
     // Second save: the old file becomes the backup (an older one replaced).
-    WriteTextFile(Path("PROG.bak"), "old backup");
+    WriteFile(Path("PROG.bak"), "old backup");
     F("filt", "gain")->SetValue("7");
     ASSERT_TRUE(SaveProgramFile(*program, path));
-    EXPECT_EQ(ReadTextFile(Path("PROG.bak")), first);
-    EXPECT_NE(ReadTextFile(path).find(" 7 "), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("PROG.bak")), first);
+    EXPECT_NE(ReadFile(path).find(" 7 "), std::string::npos);
 
     // A read-only file (also for root) is not written, nor backed up.
-    const std::string before = ReadTextFile(path);
+    const std::string before = ReadFile(path);
     ::chmod(path.c_str(), 0444);
     ui.clear();
     EXPECT_FALSE(IsWritable(path));
     EXPECT_FALSE(CanSaveInPlace(path));
     EXPECT_FALSE(SaveProgramFile(*program, path));
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.last().caption, "Cannot write to file");
-    EXPECT_EQ(ui.last().text, path);
-    EXPECT_EQ(ui.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(ReadTextFile(path), before);
-    EXPECT_EQ(ReadTextFile(Path("PROG.bak")), first);
+    ExpectLastBox(ui, path, "Cannot write to file", BoxIcon::Warning);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(ReadFile(Path("PROG.bak")), first);
     ::chmod(path.c_str(), 0644);
     EXPECT_FALSE(IsWritable(dir.string()));  // a folder is no file to write
 }
@@ -127,20 +132,19 @@ TEST_F(ViewTest, SaveStopsWhenTheBackupCannotBeMade) {
     Read(kViewProgram);
     const std::string path = Path("PROG.NDX");
     ASSERT_TRUE(SaveProgramFile(*program, path));
-    const std::string saved = ReadTextFile(path);
+    const std::string saved = ReadFile(path);
     F("filt", "gain")->SetValue("7");
     for (bool withContents : {false, true}) {
         std::filesystem::create_directory(Path("PROG.bak"));
-        if (withContents) WriteTextFile(Path("PROG.bak") + "/keep.txt", "keep");
+        if (withContents) WriteFile(Path("PROG.bak") + "/keep.txt", "keep");
         ui.clear();
         EXPECT_FALSE(SaveProgramFile(*program, path)) << withContents;
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.last().caption, "Cannot make backup");
-        EXPECT_EQ(ui.last().text, Path("PROG.bak"));
+        ExpectLastBox(ui, Path("PROG.bak"), "Cannot make backup");
         EXPECT_TRUE(std::filesystem::is_directory(Path("PROG.bak")));
-        EXPECT_EQ(ReadTextFile(path), saved);
+        EXPECT_EQ(ReadFile(path), saved);
         if (withContents) {
-            EXPECT_EQ(ReadTextFile(Path("PROG.bak") + "/keep.txt"), "keep");
+            EXPECT_EQ(ReadFile(Path("PROG.bak") + "/keep.txt"), "keep");
         }
     }
 }
@@ -153,11 +157,9 @@ TEST_F(ViewTest, OpenProgramFileAndItsFailures) {
     const std::string missing = Path("missing.ndr");
     EXPECT_FALSE(OpenProgramFile(*program, missing));
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.last().caption, "Cannot open file");
-    EXPECT_EQ(ui.last().text, missing);
-    EXPECT_EQ(ui.last().icon, BoxIcon::Error);
+    ExpectLastBox(ui, missing, "Cannot open file", BoxIcon::Error);
 
-    WriteTextFile(Path("p.ndr"), kViewProgram);
+    WriteFile(Path("p.ndr"), kViewProgram);
     ui.clear();
     ASSERT_TRUE(OpenProgramFile(*program, Path("p.ndr")));
     EXPECT_EQ(program->Count(), 6u);
@@ -187,6 +189,70 @@ TEST_F(ViewTest, LoadReceivedText) {
     // Nothing readable: false, the program left empty.
     EXPECT_FALSE(LoadReceivedProgram(state, *program, ""));
     EXPECT_EQ(program->Count(), 0u);
+}
+
+}  // namespace
+}  // namespace morvelin::testing
+
+namespace morvelin::testing {
+namespace {
+
+// A file that does not open shows one box, with the reason below its text:
+// the system's error, why nothing could be read, or where the extended
+// form stopped reading (then in the reader's own box, and no second one).
+TEST_F(ViewTest, OpenFailuresSayWhyInOneBox) {
+    WriteFile(Path("empty.ndr"), "");
+    // An extended file cut off in the middle of its modules.
+    Read(kViewProgram);
+    ASSERT_TRUE(SaveProgramFile(*program, Path("whole.ndx")));
+    const std::string whole = ReadFile(Path("whole.ndx"));
+    WriteFile(Path("broken.ndx"), whole.substr(0, whole.size() / 2));
+    std::filesystem::create_directory(Path("folder.ndr"));
+    struct Case {
+        std::string path;
+        const char* caption;
+        std::string text;
+        std::string detail;
+    } cases[] = {
+        {Path("missing.ndr"), "Cannot open file", Path("missing.ndr"), "No such file or directory"},
+        {Path("folder.ndr"), "Cannot open file", Path("folder.ndr"), "Is a directory"},
+        {Path("empty.ndr"), "Cannot open file", Path("empty.ndr"), "The file is empty"},
+        {Path("broken.ndx"), "Problem loading file", Path("broken.ndx"),
+         "The extended form stops reading: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.clear();
+        NdrFile p(db);
+        EXPECT_FALSE(OpenProgramFile(p, c.path));
+        ASSERT_EQ(ui.boxes.size(), 1u) << ui.last().caption;
+        EXPECT_EQ(ui.last().caption, c.caption);
+        EXPECT_EQ(ui.last().text, c.text);
+        EXPECT_EQ(ui.last().detail.rfind(c.detail, 0), 0u) << ui.last().detail;
+        EXPECT_GT(ui.last().detail.size(), 0u);
+    }
+}
+
+// A write that fails on the way (here: past the file-size limit) says so
+// with the system's reason, and leaves no file behind.
+TEST_F(ViewTest, SaveFailureSaysWhy) {
+    Read(kViewProgram);
+    const std::string path = Path("PROG.NDX");
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = SaveProgramFile(*program, path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().caption, "Cannot save file");
+    EXPECT_EQ(ui.last().text, path);
+    EXPECT_EQ(ui.last().detail, std::strerror(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

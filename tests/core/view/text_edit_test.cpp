@@ -2,6 +2,7 @@
 
 #include "core/nodrel/field_text.h"
 #include "tests/core/view/view_fixture.h"
+#include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
 namespace {
@@ -32,8 +33,7 @@ TEST_F(ViewTest, MoveOntoItselfAndOntoTheTail) {
     selection.SelectModule(M("mix"), kKeyControl);
     EXPECT_EQ(MoveModulesOnto(*program, selection, M("mix"), history.get()), MoveResult::ToItself);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.last().text, "Cannot move module to itself");
-    EXPECT_EQ(ui.last().caption, "");
+    ExpectLastBox(ui, "Cannot move module to itself", "");
     EXPECT_EQ(history->StepCount(), 0u);
 
     // Onto the tail: before it, so the program still ends with TAIL, even
@@ -163,6 +163,31 @@ TEST_F(ViewTest, CommentsAreEditedInPlace) {
     EXPECT_EQ(history->NewestStep()->GetName(), "ChangeText");
     history->UndoSteps(4);
     EXPECT_EQ(ProgramText(*program), before);
+}
+
+// The "Bad numeric value" box keeps the typed text and caption and says
+// what the field takes below it.
+TEST_F(ViewTest, BadNumberSaysWhatTheFieldTakes) {
+    Read(kViewProgram);
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* detail;
+    } cases[] = {
+        {"mix", "n", "A whole number is needed, from 1 to 8"},
+        {"filt", "gain", "A number is needed"},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        ModuleField* f = F(c.module, c.field);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(CommitFieldEdit(*program, *f, f->value(), "x", history.get()),
+                  EditResult::Refused);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.last().caption, "Bad numeric value");
+        EXPECT_EQ(ui.last().text, "x");
+        EXPECT_EQ(ui.last().detail, c.detail);
+    }
 }
 
 TEST_F(ViewTest, CommitFieldEditChecks) {

@@ -23,18 +23,11 @@
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "core/view/text_layout.h"
+#include "tests/support/box_checks.h"
+#include "tests/support/files.h"
+#include "tests/support/program_fixture.h"
 
 namespace morvelin::testing {
-
-inline std::string ReadTextFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-inline void WriteTextFile(const std::string& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
-}
 
 class FixedMetrics : public TextMetrics {
 public:
@@ -52,28 +45,18 @@ inline const char* kViewProgram =
     "TAPS del  10 20\r\n"
     "TAIL tail\r\n";
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / "morvelin-view-tests" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SetSettingsPath((dir / "test.ini").string());
         ResetDrawColours();
-        NdrDbase::ResetHeadOperatorChoice();
-        SetGlobalVisibilityLevel(0);
-        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_TEST_DATA) + "/nodrel/test_dbase.txt", 0));
-        db.AddNodeOperators();
+        ProgramFixture::SetUp();
         program = std::make_unique<NdrFile>(db);
         SetCurrentUndoGroup(nullptr);
         history = std::make_unique<UndoGroup>(std::string(), false);
     }
     void TearDown() override {
         SetCurrentUndoGroup(nullptr);
-        SetGlobalVisibilityLevel(0);
-        std::filesystem::remove_all(dir);
+        ProgramFixture::TearDown();
     }
 
     void Read(const std::string& text) {
@@ -82,10 +65,10 @@ protected:
         program->ResolveConnections(true);
     }
     void Layout(TextLayoutOptions opt = {}) { layout.Build(*program, &selection, metrics, opt); }
-    Module* M(const char* name) const { return program->FindModule(name); }
+    // Look-ups that fail the test when they find nothing.
+    Module* M(const char* name) const { return RequireModule(*program, name); }
     ModuleField* F(const char* module, const char* field) const {
-        Module* m = program->FindModule(module);
-        return m ? FindFieldByAttribute(field, AttributeCode::NAME, *m) : nullptr;
+        return RequireField(*program, module, field);
     }
     // The middle of a module's name or of a field, as laid out last.
     LPoint NameAt(const char* module) const {
@@ -103,16 +86,11 @@ protected:
         for (const auto& m : program->modules()) names.push_back(InstanceName(*m));
         return names;
     }
-    std::string Path(const char* name) const { return (dir / name).string(); }
-
-    ScriptedUi ui;
-    NdrDbase db;
     std::unique_ptr<NdrFile> program;
     std::unique_ptr<UndoGroup> history;
     ModuleSelection selection;
     TextLayout layout;
     FixedMetrics metrics;
-    std::filesystem::path dir;
 };
 
 }  // namespace morvelin::testing

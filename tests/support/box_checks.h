@@ -1,0 +1,43 @@
+// Checks of the boxes a ScriptedUi kept, reported at the caller's line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <source_location>
+#include <string>
+
+#include "core/ui/scripted_ui.h"
+
+namespace morvelin::testing {
+
+// Exactly one box was shown, with this text, caption and (when given)
+// icon. Returns whether all of it held, so a test that goes on to look at
+// the box can stop at once: ASSERT_TRUE(ExpectOneBox(...)).
+inline bool ExpectOneBox(const ScriptedUi& ui, const std::string& text, const std::string& caption,
+                         std::optional<BoxIcon> icon = std::nullopt,
+                         std::source_location where = std::source_location::current()) {
+    ::testing::ScopedTrace trace(where.file_name(), int(where.line()), "ExpectOneBox");
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    if (ui.boxes.size() != 1) return false;
+    const ShownBox& b = ui.boxes[0];
+    EXPECT_EQ(b.text, text);
+    EXPECT_EQ(b.caption, caption);
+    if (icon) EXPECT_EQ(b.icon, *icon);
+    return b.text == text && b.caption == caption && (!icon || b.icon == *icon);
+}
+
+// The last box shown (others may have come before it) has this text,
+// caption and (when given) icon.
+inline bool ExpectLastBox(const ScriptedUi& ui, const std::string& text, const std::string& caption,
+                          std::optional<BoxIcon> icon = std::nullopt,
+                          std::source_location where = std::source_location::current()) {
+    ::testing::ScopedTrace trace(where.file_name(), int(where.line()), "ExpectLastBox");
+    const ShownBox b = ui.last();
+    EXPECT_EQ(b.text, text);
+    EXPECT_EQ(b.caption, caption);
+    if (icon) EXPECT_EQ(b.icon, *icon);
+    return b.text == text && b.caption == caption && (!icon || b.icon == *icon);
+}
+
+}  // namespace morvelin::testing
