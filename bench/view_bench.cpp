@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::filesystem::path ini =
         std::filesystem::temp_directory_path() / "morvelin-view-bench.ini";
-    std::ofstream(ini) << "";
+    // The device link writes to a file: no first-start transport question.
+    std::ofstream(ini) << "[Drivers]\nCommName=2\n";
     SetSettingsPath(ini.string());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
