@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -457,6 +458,27 @@ void CMainFrame::keepInside(QMdiSubWindow* child) const {
     if (x != g.x() || y != g.y()) child->move(x, y);
 }
 
+void CMainFrame::cascadeKeepingSizes() {
+    // The area's cascade gives every window its size hint, which for a
+    // program window is a few connectors wide: the windows keep the size
+    // they had, as far as the area has room for it from the new place.
+    // A maximized window comes back at the size of a new one.
+    const QSize area = m_MdiArea->viewport()->size();
+    QHash<QMdiSubWindow*, QSize> sizes;
+    for (QMdiSubWindow* w : m_MdiArea->subWindowList())
+        if (!w->isMinimized()) sizes.insert(w, w->isMaximized() ? area * 3 / 4 : w->size());
+    m_MdiArea->cascadeSubWindows();
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        QMdiSubWindow* w = it.key();
+        const QSize least = w->minimumSizeHint();
+        const int width =
+            std::max(least.width(), std::min(it.value().width(), area.width() - w->x()));
+        const int height =
+            std::max(least.height(), std::min(it.value().height(), area.height() - w->y()));
+        w->resize(width, height);
+    }
+}
+
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
     connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
@@ -606,7 +628,7 @@ bool CMainFrame::OnCommand(int id) {
     switch (id) {
     case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
     case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
-    case cmd::kWindowCascade: m_MdiArea->cascadeSubWindows(); return true;
+    case cmd::kWindowCascade: cascadeKeepingSizes(); return true;
     case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;

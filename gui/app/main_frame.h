@@ -109,6 +109,8 @@ protected:
 
 private:
     void keepInside(QMdiSubWindow* child) const;
+    // Window > Cascade: the windows staggered, each keeping its size.
+    void cascadeKeepingSizes();
     // The size a new program window opens at in the area as it is now.
     QSize programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const;
     void createActions();

@@ -177,6 +177,39 @@ private slots:
         QCOMPARE(ReadIntSetting("Mode", "SampleMode", -1), 0);
     }
 
+    void cascadeStaggersTheWindowsAndKeepsTheirSizes() {
+        f.start("cascade");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kWindowNew);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = f.frame()->MdiArea()->subWindowList();
+        QCOMPARE(windows.size(), qsizetype(2));
+        f.frame()->resize(1000, 800);
+        QApplication::processEvents();
+        const QSize area = f.frame()->MdiArea()->viewport()->size();
+        const QSize a = area / 2, b = area / 2 + QSize(20, 20);
+        for (QMdiSubWindow* w : windows) w->showNormal();
+        windows[0]->resize(a);
+        windows[1]->resize(b);
+        f.frame()->RouteCommand(cmd::kWindowCascade);
+        QApplication::processEvents();
+        QCOMPARE(windows[0]->size(), a);
+        QCOMPARE(windows[1]->size(), b);
+        QVERIFY(windows[0]->pos() != windows[1]->pos());
+        // A window larger than the room left from its new place ends at
+        // the area's edge; a maximized one comes back smaller than the area.
+        windows[1]->resize(area.width() * 2, area.height() * 2);
+        windows[0]->showMaximized();
+        f.frame()->RouteCommand(cmd::kWindowCascade);
+        QApplication::processEvents();
+        for (QMdiSubWindow* w : windows) {
+            QVERIFY(w->geometry().right() < area.width());
+            QVERIFY(w->geometry().bottom() < area.height());
+        }
+        QVERIFY(!windows[0]->isMaximized());
+        QVERIFY(windows[0]->width() < area.width() && windows[0]->width() > area.width() / 2);
+    }
+
     void windowCommands() {
         f.start("windows");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
