@@ -7,6 +7,7 @@
 #include "core/edit/edit_commands.h"
 #include "core/edit/op_choice.h"
 #include "core/edit/reorder.h"
+#include "core/edit/supermod_commands.h"
 #include "core/graphic/placement.h"
 #include "core/layout/module_layout.h"
 #include "core/supermod/smodule.h"
@@ -170,6 +171,20 @@ const RedoCase kCases[] = {
          g.commit();
      }},
     {"SModuleAddModules", nullptr, [](RedoTest& t) { t.Combine(); }},
+    {"HideInternalsOfAPlacedSuperModule",
+     [](RedoTest& t) {
+         SetBox(200, 100, kModuleSize, *t.M("f1"));
+         SetBox(350, 300, kModuleSize, *t.M("f2"));
+         t.Combine();
+     },
+     [](RedoTest& t) {
+         SModule* s = t.Pair();
+         ASSERT_NE(s, nullptr);
+         ASSERT_EQ(s->m_Box.left, 200);
+         t.d->selection.SelectModule(s, 0);
+         EditContext x = t.ctx();
+         ASSERT_TRUE(HideInternalsSelected(x));
+     }},
     {"SModuleBreakApart", [](RedoTest& t) { t.Combine(); },
      [](RedoTest& t) {
          SModule* s = t.Pair();
