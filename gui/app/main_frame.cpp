@@ -479,8 +479,17 @@ void CMainFrame::cascadeKeepingSizes() {
     }
 }
 
+// A window's own menu carries Close with Ctrl+W and Ctrl+F4, the keys of
+// File > Close: both at once are an ambiguous shortcut, and then neither
+// works. The keys stay with the File menu.
+static void dropSystemMenuKeys(QMdiSubWindow* child) {
+    if (QMenu* m = child->systemMenu())
+        for (QAction* a : m->actions()) a->setShortcuts({});
+}
+
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
+    dropSystemMenuKeys(child);
     connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
         if (m_Device) m_Device->SendText(text);
     });
@@ -513,6 +522,7 @@ QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) c
 QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
+    dropSystemMenuKeys(child);
     connect(child, &QMdiSubWindow::windowStateChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());

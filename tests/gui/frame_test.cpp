@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMultiHash>
 #include <QTimer>
 
 #include "core/view/commands.h"
@@ -175,6 +176,40 @@ private slots:
         f.frame()->close();
         f.app.reset();
         QCOMPARE(ReadIntSetting("Mode", "SampleMode", -1), 0);
+    }
+
+    void ctrlWClosesTheProgramAsFileCloseDoes() {
+        f.start("ctrlw");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame()));
+        f.view()->setFocus();
+        QVERIFY(f.frame()
+                    ->Action(cmd::kFileClose)
+                    ->shortcuts()
+                    .contains(QKeySequence(QStringLiteral("Ctrl+W"))));
+        QTest::keyClick(f.view(), Qt::Key_W, Qt::ControlModifier);
+        QApplication::processEvents();
+        QVERIFY(f.app->Documents().empty());
+        QVERIFY(f.frame()->MdiArea()->subWindowList().isEmpty());
+    }
+
+    // Two actions with one key that are live together make the key do
+    // nothing at all (an ambiguous shortcut).
+    void noKeyBelongsToTwoActionsOfOneWindow() {
+        f.start("keys");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kWindowNew);
+        QApplication::processEvents();
+        QMultiHash<QKeySequence, QAction*> owners;
+        for (QAction* a : f.frame()->findChildren<QAction*>())
+            for (const QKeySequence& k : a->shortcuts()) owners.insert(k, a);
+        for (const QKeySequence& k : owners.uniqueKeys()) {
+            QStringList names;
+            for (QAction* a : owners.values(k))
+                if (a->shortcutContext() != Qt::WidgetShortcut) names << a->text();
+            QVERIFY2(names.size() <= 1, qPrintable(k.toString() + ": " + names.join(", ")));
+        }
     }
 
     void cascadeStaggersTheWindowsAndKeepsTheirSizes() {
