@@ -47,7 +47,10 @@ class GuiFixture {
 public:
     // A fresh scratch folder and settings file; `settings` is written to it.
     void start(const char* testName, const std::string& settings = std::string()) {
-        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" / testName;
+        // The process id keeps test runs of other builds on this machine
+        // out of each other's folders.
+        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" /
+              (std::string(testName) + "." + std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         WriteFile(path("MORVELIN.INI"), settings);

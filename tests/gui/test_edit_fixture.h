@@ -30,7 +30,8 @@ inline const char* kEditGuiProgram =
 
 struct EditGuiFixture {
     void start(const char* name) {
-        dir = std::filesystem::temp_directory_path() / "morvelin-edit-gui-tests" / name;
+        dir = std::filesystem::temp_directory_path() / "morvelin-edit-gui-tests" /
+              (std::string(name) + "." + std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         SetSettingsPath((dir / "test.ini").string());
