@@ -8,10 +8,17 @@ ScriptedUi::~ScriptedUi() { setUi(m_Previous); }
 
 BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                  BoxButtons buttons) {
-    boxes.push_back({text, caption, icon, buttons});
+    boxes.push_back({text, caption, icon, buttons, false, std::string()});
     if (m_Answers.empty()) return firstAnswer(buttons);
     BoxAnswer a = m_Answers.front();
     m_Answers.pop_front();
+    return a;
+}
+
+BoxAnswer ScriptedUi::detailBox(const std::string& text, const std::string& caption,
+                                const std::string& detail, BoxIcon icon, BoxButtons buttons) {
+    const BoxAnswer a = messageBox(text, caption, icon, buttons);
+    boxes.back().detail = detail;
     return a;
 }
 

@@ -13,6 +13,7 @@ struct ShownBox {
     BoxIcon icon;
     BoxButtons buttons;
     bool captionBox = false;  // shown through Ui::captionBox
+    std::string detail;       // the detail line of a detailBox
 };
 
 class ScriptedUi : public Ui {
@@ -35,6 +36,8 @@ public:
 
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
+    BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
     // Caption boxes are kept in `boxes` too (captionBox set); the check box
     // answer for the next ones comes from `dontShowAgainAnswers` (false when
     // empty).

@@ -39,6 +39,12 @@ BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIco
     return ui().messageBox(text, caption, icon, buttons);
 }
 
+BoxAnswer detailBox(const std::string& text, const std::string& caption, const std::string& detail,
+                    BoxIcon icon, BoxButtons buttons) {
+    if (detail.empty()) return ui().messageBox(text, caption, icon, buttons);
+    return ui().detailBox(text, caption, detail, icon, buttons);
+}
+
 void assertionFailed(const char* condition, int line, const char* file) {
     const std::string name = std::filesystem::path(file ? file : "").filename().string();
     char caption[512];
@@ -51,6 +57,14 @@ BoxAnswer ConsoleUi::messageBox(const std::string& text, const std::string& capt
                                 BoxButtons buttons) {
     ++m_Boxes;
     std::fprintf(stderr, "%s: %s\n", caption.empty() ? kAppTitle : caption.c_str(), text.c_str());
+    return firstAnswer(buttons);
+}
+
+BoxAnswer ConsoleUi::detailBox(const std::string& text, const std::string& caption,
+                               const std::string& detail, BoxIcon, BoxButtons buttons) {
+    ++m_Boxes;
+    std::fprintf(stderr, "%s: %s (%s)\n", caption.empty() ? kAppTitle : caption.c_str(),
+                 text.c_str(), detail.c_str());
     return firstAnswer(buttons);
 }
 

@@ -32,6 +32,14 @@ public:
     // A modal message box. An empty caption means kAppTitle.
     virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                  BoxButtons buttons) = 0;
+    // A message box with a detail line under its text (the system's reason
+    // for a failure, say). An implementation without a place for it shows
+    // the plain box.
+    virtual BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                                const std::string& detail, BoxIcon icon, BoxButtons buttons) {
+        (void)detail;
+        return messageBox(text, caption, icon, buttons);
+    }
 
     // An information (Ok) or question (Yes/No) box with a "Don't show this
     // again" check box; `dontShowAgain` receives the check box state. The
@@ -74,6 +82,9 @@ Ui* setUi(Ui* u);
 BoxAnswer messageBox(const std::string& text, const std::string& caption = std::string(),
                      BoxIcon icon = BoxIcon::Warning, BoxButtons buttons = BoxButtons::Ok);
 
+// A box with a detail line; the plain box when `detail` is empty.
+BoxAnswer detailBox(const std::string& text, const std::string& caption, const std::string& detail,
+                    BoxIcon icon = BoxIcon::Warning, BoxButtons buttons = BoxButtons::Ok);
 // The internal-check report: a warning box whose text is the condition
 // and whose caption is "Assertion Failed at line %d of file \"%s\"". The
 // program continues.
@@ -97,6 +108,9 @@ class ConsoleUi : public Ui {
 public:
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
+    // "caption: text (detail)".
+    BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
     BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
                          bool& dontShowAgain) override {
         dontShowAgain = false;

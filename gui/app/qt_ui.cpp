@@ -105,6 +105,18 @@ BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, 
     return fromQtButton(r, buttons);
 }
 
+BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
+                          const std::string& detail, BoxIcon icon, BoxButtons buttons) {
+    QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(toQ(detail));
+    if (m_WaitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (m_WaitDepth > 0) QApplication::restoreOverrideCursor();
+    return fromQtButton(r, buttons);
+}
+
 BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                            bool& dontShowAgain) {
     QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information, captionOf(caption),
