@@ -6,13 +6,13 @@
 //   show IN [--database DB]                           prints the program for a person
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "core/app/database_file.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/regular_file.h"
 #include "core/nodrel/field_text.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -110,12 +110,8 @@ bool LoadDatabase(NdrDbase& db, const Options& o) {
 }
 
 bool IsExtendedFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[10];
-    in.read(head, sizeof head);
-    for (std::streamsize i = 0; i < in.gcount(); ++i)
-        if (head[i] == 0 || static_cast<unsigned char>(head[i]) == 0xFF) return true;
-    return false;
+    // Read as the editor reads: never blocking on a FIFO.
+    return IsExtendedForm(ReadFileStart(path, 10, kMaxProgramFileBytes).data);
 }
 
 // Reads a program as opening a document does; false (with a message) when
@@ -123,8 +119,10 @@ bool IsExtendedFile(const std::string& path) {
 bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
     SuppressUndo quiet;
     const bool extended = IsExtendedFile(path);
-    if (!ReadProgramFile(path, db, false, program)) {
-        PrintError(path + ": cannot read the program");
+    std::string reason;
+    if (!ReadProgramFile(path, db, false, program, &reason)) {
+        PrintError(path + ": cannot read the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return false;
     }
     const int n = extended ? 0 : program.ResolveConnections(true);
@@ -157,8 +155,9 @@ int RunConvert(const std::vector<std::string>& args) {
     NdrFile program(db);
     if (!ReadProgram(o.positional[0], db, program, nullptr)) return kExitFailed;
     SuppressUndo quiet;
-    if (!WriteProgramFile(o.positional[1], program)) {
-        PrintError(o.positional[1] + ": cannot write the program");
+    if (std::string reason; !WriteProgramFile(o.positional[1], program, &reason)) {
+        PrintError(o.positional[1] + ": cannot write the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
     return kExitOk;
@@ -218,8 +217,9 @@ int RunNew(const std::vector<std::string>& args) {
         PrintError("cannot make a new program with this database");
         return kExitFailed;
     }
-    if (!WriteProgramFile(o.positional[0], program)) {
-        PrintError(o.positional[0] + ": cannot write the program");
+    if (std::string reason; !WriteProgramFile(o.positional[0], program, &reason)) {
+        PrintError(o.positional[0] + ": cannot write the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
     return kExitOk;

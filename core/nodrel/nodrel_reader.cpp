@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/regular_file.h"
 #include "core/layout/module_layout.h"
 #include "core/nodrel/nodrel_tokenizer.h"
 #include "core/program/module.h"
@@ -235,26 +235,24 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     return true;
 }
 
-bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program) {
+bool IsExtendedForm(std::string_view firstBytes) {
+    for (size_t i = 0; i < firstBytes.size() && i < 10; ++i) {
+        const unsigned char c = static_cast<unsigned char>(firstBytes[i]);
+        if (c == 0x00 || c == 0xFF) return true;
+    }
+    return false;
+}
+
+bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
+                     std::string* reason) {
     program.m_Path = ToUpperAscii(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string data;
-    try {
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc&) {
-        if (!quiet)
-            messageBox(std::string(kCannotAllocateText) + kInLineText + "0", kLoadingNodrelCaption,
-                       BoxIcon::Warning, BoxButtons::Ok);
+    FileRead file = ReadRegularFile(path, kMaxProgramFileBytes);
+    if (!file.ok) {
+        if (reason) *reason = file.reason;
         return false;
     }
-    if (in.bad()) return false;
-
-    bool extended = false;
-    for (size_t i = 0; i < data.size() && i < 10; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c == 0x00 || c == 0xFF) extended = true;
-    }
+    const std::string& data = file.data;
+    const bool extended = IsExtendedForm(data);
     bool ok;
     if (extended) {
         ok = ReadProgramArchive(data, path, program);

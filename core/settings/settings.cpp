@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/io/safe_write.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -385,8 +386,10 @@ struct WriteOutcome {
 WriteOutcome replaceFile(const fs::path& target, int dirFd, const std::string& content,
                          const FileId& old) {
     WriteOutcome out;
-    std::string tmpl =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Temporary files of writers that were killed half way go first; this
+    // one is named with the process id, so a later writer can tell.
+    RemoveStaleTemporaries(target.string());
+    std::string tmpl = TemporaryTemplate(target.string());
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);

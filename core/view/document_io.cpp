@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -24,10 +25,13 @@ bool isSuperModulePath(const std::string& path) {
 bool OpenProgramFile(NdrFile& program, const std::string& path) {
     SuppressUndo quiet;
     if (isSuperModulePath(path)) return true;
-    if (!ReadProgramFile(path, program.database(), false, program)) {
-        messageBox(path, kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+    std::string reason;
+    if (!ReadProgramFile(path, program.database(), false, program, &reason)) {
+        detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return false;
     }
+    // Temporary files left by saves of this file that were interrupted.
+    RemoveStaleTemporaries(path);
     program.ResolveConnections(true);
     return true;
 }
@@ -44,8 +48,9 @@ bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_vie
 }
 
 bool SaveProgramFile(NdrFile& program, const std::string& path) {
-    if (!IsWritable(path)) {
-        messageBox(path, kCannotWriteCaption, BoxIcon::Warning, BoxButtons::Ok);
+    std::string reason;
+    if (!MayWriteFile(path, &reason)) {
+        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
     if (!MakeBackup(path)) {
@@ -53,7 +58,11 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
-    return WriteProgramFile(path, program);
+    if (WriteProgramFile(path, program, &reason)) return true;
+    // A full disk, or a folder that stopped taking files since the check.
+    if (!reason.empty())
+        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+    return false;
 }
 
 }  // namespace morvelin

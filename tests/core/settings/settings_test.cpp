@@ -62,6 +62,18 @@ TEST_F(SettingsTest, MissingFileReadsDefaultsAndFirstWriteCreatesFolderAndFile) 
     EXPECT_EQ(ReadFile(dir / "new" / "sub" / "MORVELIN.INI"), "[Mode]\nTextOnly=1\n");
 }
 
+// A write removes what writers killed half way left beside the file.
+TEST_F(SettingsTest, AWriteRemovesStaleTemporariesOfKilledWriters) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const fs::path stale = dir / (".MORVELIN.INI." + std::to_string(child) + ".q1W2e3");
+    WriteFile(stale, "[Mode]\nhalf");
+    EXPECT_TRUE(WriteIntSetting("Mode", "TextOnly", 1));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"MORVELIN.INI"});
+}
+
 TEST_F(SettingsTest, SectionsAndKeysMatchIgnoringCase) {
     put("[MoDe]\n  textONLY = 3 \n[Drivers]\nMIDI In=Port A\n");
     EXPECT_EQ(ReadIntSetting("mode", "TextOnly", 0), 3);
