@@ -2,6 +2,7 @@
 // group lines, and the extended archive.
 #include "core/nodrel/nodrel_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -74,7 +75,17 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<Module> m = ReadItem(db, tokens, status, depth + 1, failure);
         if (status != kBuildDone) return nullptr;
-        collected.push_back(std::move(m));
+        if (m) collected.push_back(std::move(m));
+    }
+    // A group whose items are only comments would be a SuperModule holding
+    // nothing: the writer leaves it out, so keeping it would let its
+    // instance name catch a reference that resolves elsewhere after a save.
+    // It is dropped like the comments (status done, no module).
+    const bool onlyComments = std::all_of(collected.begin(), collected.end(),
+                                          [](const auto& m) { return m->IsComment(); });
+    if (onlyComments) {
+        status = kBuildDone;
+        return nullptr;
     }
     auto smod = std::make_unique<SModule>();
     // The stored names and positions are taken exactly as written.
@@ -149,8 +160,8 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
             ReadFailure failure;
             std::unique_ptr<Module> m = ReadItem(db, tokens, status, 0, &failure);
             line = tokens.LineNumber();
-            if (status == kBuildDone && m) {
-                program.Append(std::move(m));
+            if (status == kBuildDone) {
+                if (m) program.Append(std::move(m));  // none: a group that held only comments
                 continue;
             }
             if (status == kBuildTextEnded) break;  // an incomplete last module is dropped

@@ -65,7 +65,8 @@ int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFi
 // One module or one group (a SuperModule and its inner items) from the
 // token source. `status` is a BuildModule status (2 built, 4 text ended, 1
 // operator not found ...) or kGroupWithoutCount. `depth` counts the groups
-// the item stands in.
+// the item stands in. A group holding only comments gives no module with
+// status 2 (it is dropped, as its comments are).
 std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& tokens, int& status,
                                           int depth = 0);
 
