@@ -188,7 +188,7 @@ int RunCheck(const std::vector<std::string>& args) {
     if (!ReadProgram(o.positional[0], db, program, &unresolved)) return kExitFailed;
     const int unknown = ui.count(kCannotFindModuleCaption);
     std::printf("%s: %zu modules, %d unresolved references, %d unknown operators\n",
-                o.positional[0].c_str(), program.Count(), unresolved, unknown);
+                Printable(o.positional[0]).c_str(), program.Count(), unresolved, unknown);
     return unresolved || unknown ? kExitFailed : kExitOk;
 }
 
@@ -282,8 +282,8 @@ int RunShow(const std::vector<std::string>& args) {
     std::string out =
         "Program \"" + program.Title() + "\", " + std::to_string(program.Count()) + " modules\n";
     for (const auto& m : program.modules()) ShowModule(*m, 1, out);
-    std::fputs(out.c_str(), stdout);
-    return kExitOk;
+    // Every byte is shown: a zero byte in a name no longer ends the output.
+    return PrintAll(out) ? kExitOk : kExitFailed;
 }
 
 const CommandFamily kConvert{"convert", "re-write a Nodrel program in the other form", &RunConvert,

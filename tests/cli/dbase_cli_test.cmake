@@ -120,3 +120,13 @@ file(CHMOD ${WORK}/ro.SBS PERMISSIONS OWNER_READ)
 run(dbase store ${DEMO} ${WORK}/ro.SBS)
 expect_failure("store onto a read-only file" "Cannot save database \\(the file is read-only\\)")
 
+# A zero byte in a text of the database is shown, not the end of the line.
+run(dbase store ${DEMO} ${WORK}/plain.SBS)
+expect_ok("store for the zero-byte test")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C sed "s/inputs and outputs/inputs\\x00and outputs/" ${WORK}/plain.SBS
+                OUTPUT_FILE ${WORK}/zero.SBS RESULT_VARIABLE patched)
+run(dbase list ${WORK}/zero.SBS)
+expect_ok("list with a zero byte")
+if(NOT OUT MATCHES "HEADM  class SYSTEM  \"inputs\\\\x00and outputs of the Vortan\"\n")
+  message(FATAL_ERROR "list cut the line at the zero byte:\n${OUT}")
+endif()

@@ -159,3 +159,14 @@ expect_failure("convert onto a folder" "cannot write the program \\(it is a fold
 run(convert ${DATA}/demo.ndr ${WORK}/no/such/folder/out.ndr --database ${DB})
 expect_failure("convert into a missing folder" "\\(the folder: No such file or directory\\)")
 
+# A zero byte in a name is shown, not taken for the end of the output.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C sed "s/Demo delay/Demo\\x00delay/" ${DATA}/demo.ndx
+                OUTPUT_FILE ${WORK}/zero.ndx RESULT_VARIABLE patched)
+if(NOT patched EQUAL 0)
+  message(FATAL_ERROR "could not make the program with a zero byte")
+endif()
+run(show ${WORK}/zero.ndx --database ${DB})
+expect_ok("show of a title with a zero byte")
+if(NOT OUT MATCHES "Program \"Demo\\\\x00delay\", 10 modules" OR NOT OUT MATCHES "tail \\(TAIL\\)\n$")
+  message(FATAL_ERROR "show cut the output at the zero byte:\n${OUT}")
+endif()
