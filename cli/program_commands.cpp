@@ -1,9 +1,11 @@
 // morvelin-cli program commands: Nodrel files.
 //
-//   convert IN OUT [--database DB] [--channels N]   re-writes a program in the form OUT's extension
-//   selects check IN [--database DB]                          reports unresolved references and
-//   unknown operators new OUT [--database DB]                           writes a new, empty program
-//   show IN [--database DB]                           prints the program for a person
+// convert IN OUT [--database DB] [--channels N]: re-writes a program in
+//     the form OUT's extension selects.
+// check IN [--database DB] [--channels N]: reports unresolved references,
+//     unknown operators and values number fields cannot hold.
+// new OUT [--database DB]: writes a new, empty program.
+// show IN [--database DB]: prints the program for a person.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +26,7 @@
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
+#include "core/view/text_edit.h"
 
 namespace morvelin::cli {
 
@@ -167,15 +170,64 @@ int RunConvert(const std::vector<std::string>& args) {
 
 void HelpCheck(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: morvelin-cli check IN [--database DB]\n\n"
+                 "Usage: morvelin-cli check IN [--database DB] [--channels N]\n\n"
                  "Reads the program IN, resolves its connections and reports every reference\n"
-                 "that names no output and every operator the database does not know. Exit\n"
-                 "status 1 when there is any.\n");
+                 "that names no output, every operator the database does not know and every\n"
+                 "value that is not a number in a number field or lies outside its limits\n"
+                 "(evaluated as the editor evaluates them), one line per value:\n"
+                 "  IN:LINE: MODULE-FIELD \"VALUE\": PROBLEM\n"
+                 "LINE is the module's line in the plain form. Exit status 1 when there is\n"
+                 "anything to report.\n\n"
+                 "--channels N   channel limit of the head (default: [Mode] maxChannels)\n");
 }
+
+// Walks the modules in the order the plain form writes them, counting its
+// lines, and prints every value StoredValueProblem refuses.
+class ValueChecker {
+public:
+    explicit ValueChecker(std::string path) : m_Path(std::move(path)) {}
+    void Walk(const ModuleList& list, const std::string& prefix) {
+        for (const auto& m : list.modules()) Visit(*m, prefix);
+    }
+    int findings() const { return m_Findings; }
+
+private:
+    void Visit(const Module& m, const std::string& prefix) {
+        if (!WritesText(m)) return;
+        const std::string name = prefix + InstanceName(m);
+        if (m.IsSuperModule()) {
+            ++m_Line;  // its group line
+            Walk(static_cast<const SModule&>(m).inner(), name + "/");
+            return;
+        }
+        if (!m.IsComment())
+            for (const ModuleField* f : m.fields()) {
+                const std::string problem = StoredValueProblem(*f);
+                if (problem.empty()) continue;
+                ++m_Findings;
+                // Names and values come from the file: printed whole, never cut
+                // at a zero byte, control characters escaped.
+                std::printf("%s:%d: %s-%s \"%s\": %s\n", Printable(m_Path).c_str(), m_Line,
+                            Printable(name).c_str(),
+                            Printable(FieldAttribute(*f, AttributeCode::NAME)).c_str(),
+                            Printable(f->value()).c_str(), problem.c_str());
+            }
+        std::string text;
+        m.WriteText(text);
+        int lines = 0;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            ++lines;
+        m_Line += lines > 0 ? lines : 1;
+    }
+
+    std::string m_Path;
+    int m_Line = 1;
+    int m_Findings = 0;
+};
 
 int RunCheck(const std::vector<std::string>& args) {
     Options o;
-    if (!ParseOptions(args, false, o)) return kExitUsage;
+    if (!ParseOptions(args, true, o)) return kExitUsage;
     if (o.positional.size() != 1) {
         HelpCheck(stderr);
         return kExitUsage;
@@ -187,9 +239,12 @@ int RunCheck(const std::vector<std::string>& args) {
     int unresolved = 0;
     if (!ReadProgram(o.positional[0], db, program, &unresolved)) return kExitFailed;
     const int unknown = ui.count(kCannotFindModuleCaption);
-    std::printf("%s: %zu modules, %d unresolved references, %d unknown operators\n",
-                Printable(o.positional[0]).c_str(), program.Count(), unresolved, unknown);
-    return unresolved || unknown ? kExitFailed : kExitOk;
+    ValueChecker values(o.positional[0]);
+    values.Walk(program, std::string());
+    std::printf("%s: %zu modules, %d unresolved references, %d unknown operators, %d bad values\n",
+                Printable(o.positional[0]).c_str(), program.Count(), unresolved, unknown,
+                values.findings());
+    return unresolved || unknown || values.findings() ? kExitFailed : kExitOk;
 }
 
 // ---- new ----
@@ -288,8 +343,8 @@ int RunShow(const std::vector<std::string>& args) {
 
 const CommandFamily kConvert{"convert", "re-write a Nodrel program in the other form", &RunConvert,
                              &HelpConvert};
-const CommandFamily kCheck{"check", "report unresolved references of a Nodrel program", &RunCheck,
-                           &HelpCheck};
+const CommandFamily kCheck{"check", "report unresolved references and bad values of a program",
+                           &RunCheck, &HelpCheck};
 const CommandFamily kNew{"new", "write a new, empty Nodrel program", &RunNew, &HelpNew};
 const CommandFamily kShow{"show", "print a Nodrel program module by module", &RunShow, &HelpShow};
 

@@ -15,9 +15,7 @@ int main(int argc, char* argv[]) {
     // writes numbers in files and fields with the C conventions ("1.5"), so
     // keep those whatever the user's locale is.
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(QStringLiteral("Morvelin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Morvelin"));
-    QApplication::setDesktopFileName(QStringLiteral("morvelin"));
+    morvelin::CMorvelinApp::SetApplicationNames();
     morvelin::SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
 
     QStringList files = QApplication::arguments();

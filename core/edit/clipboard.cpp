@@ -15,6 +15,7 @@
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
+#include "core/view/text_edit.h"
 
 namespace morvelin {
 
@@ -206,12 +207,22 @@ bool PasteField(EditContext& ctx, ModuleField& field) {
         messageBox(kCannotPasteFieldText, kCannotPasteCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
+    if (IsNumericField(field) && field.m_Users != 0) {
+        // A count of repeated fields: only Add and Delete Repeating Field
+        // keep the fields it counts in step with it.
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
+        return false;
+    }
     const std::string text = FirstLine(ui().clipboardText());
     if (text.empty()) {
         messageBox(kNoClipboardDataText, kCannotPasteCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
-    field.ChangeText(text);
+    // A pasted value gets the checks a typed one gets, with their boxes;
+    // a refused one changes nothing.
+    if (CommitFieldEdit(ctx.program(), field, field.value(), text, CurrentUndoGroup()) !=
+        EditResult::Applied)
+        return false;
     ctx.markModified();
     return true;
 }

@@ -471,6 +471,24 @@ void UndoLast(EditContext& ctx) {
     if (g->RecordedCount() == 0 && !ctx.doc.HistoryWasCleared()) ctx.doc.SetModified(false);
 }
 
+bool CanRedo() {
+    const UndoGroup* g = CurrentUndoGroup();
+    return g && g->HasRedo();
+}
+
+std::string RedoMenuText() {
+    const UndoGroup* g = CurrentUndoGroup();
+    return g ? g->RedoMenuText() : std::string();
+}
+
+void RedoLast(EditContext& ctx) {
+    UndoGroup* g = CurrentUndoGroup();
+    if (!g || !g->HasRedo()) return;
+    RedoSteps(1, g);
+    ctx.selection.Clear();
+    ctx.doc.SetModified(g->RecordedCount() != 0 || ctx.doc.HistoryWasCleared());
+}
+
 std::string UndoTreeText() {
     std::string out;
     if (const UndoGroup* g = CurrentUndoGroup()) g->Dump(out, 0);

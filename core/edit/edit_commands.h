@@ -124,6 +124,15 @@ bool CanUndo();
 // group.
 std::string UndoMenuText();
 void UndoLast(EditContext& ctx);
+// ---- Redo ----
+// Whether the current group holds a step undone last.
+bool CanRedo();
+// "Redo " + the name of the step Redo would do; empty with no current
+// group.
+std::string RedoMenuText();
+// Does the step undone last again; the document is modified unless its
+// history is back at the start of an uncleared history.
+void RedoLast(EditContext& ctx);
 // The Dump of the current group at depth 0.
 std::string UndoTreeText();
 

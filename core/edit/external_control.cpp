@@ -99,6 +99,8 @@ const char* RemoteSourceText(int index) {
     return index >= 0 && index < kRemoteSourceCount ? kSources[index] : nullptr;
 }
 
+const char* MidiControllerName(int n) { return ControllerName(n); }
+
 std::string ControllerText(int n) {
     std::string out = std::to_string(n) + ": ";
     if (n < 10) out += ' ';

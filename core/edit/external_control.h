@@ -24,7 +24,6 @@ inline constexpr const char* kSpec2Field = "spec2";
 inline constexpr const char* kAddRemoteGroup = "Add remote";
 inline constexpr const char* kAddRemoteCaption = "Adding *remote*";
 inline constexpr const char* kNotAKnobText = "Must select the output of some kind of knob";
-inline constexpr const char* kAddRemoteStatusText = "Add an external control to a knob or fader";
 
 inline constexpr int kRemoteSourceCount = 30;
 inline constexpr int kControllerCount = 121;
@@ -33,6 +32,8 @@ inline constexpr int kFirstMidiSource = 13;
 
 // The text of source i (0 .. 29), or nullptr.
 const char* RemoteSourceText(int index);
+// The name of MIDI controller number n (0 .. 120), "" for one without.
+const char* MidiControllerName(int number);
 // Entry n of the controller list: n, ": ", one more space below 10, name.
 std::string ControllerText(int number);
 

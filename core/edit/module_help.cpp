@@ -20,9 +20,50 @@ std::string Limits(const std::string& lo, const std::string& hi) {
     return lo + " .. " + hi;
 }
 
+// A limit as the editor checks it now: evaluated for the module's field
+// when there is one, otherwise only an expression of constants (which
+// needs no field); "" when it cannot be known without a module.
+std::string LimitNow(const OperatorEntry& e, AttributeCode code, const ModuleField* field) {
+    if (field) return FieldAttributeValue(*field, code);
+    const std::string text = e.FieldText(code);
+    if (text.empty() || text.find('@') != std::string::npos) return std::string();
+    if (text[0] == '=') return EvaluateExpression(text.substr(1), nullptr);
+    return text;
+}
+
+// The written limits, and beside them the numbers they give now when
+// those read otherwise ("@lo .. @hi (now 0 .. 10)").
+std::string LimitsText(const OperatorEntry& e, const ModuleField* field) {
+    const std::string written =
+        Limits(e.FieldText(AttributeCode::MINIMUM), e.FieldText(AttributeCode::MAXIMUM));
+    if (written.empty()) return written;
+    const std::string lo = LimitNow(e, AttributeCode::MINIMUM, field);
+    const std::string hi = LimitNow(e, AttributeCode::MAXIMUM, field);
+    // Only when every written side is known now.
+    if (lo.empty() != e.FieldText(AttributeCode::MINIMUM).empty() ||
+        hi.empty() != e.FieldText(AttributeCode::MAXIMUM).empty())
+        return written;
+    const std::string now = Limits(lo, hi);
+    if (now == written) return written;
+    return written + " (now " + now + ")";
+}
+
+const ModuleField* FieldOfEntry(const Module* module, const OperatorEntry* entry) {
+    if (!module) return nullptr;
+    for (const ModuleField* f : module->fields())
+        if (f->m_Entry == entry) return f;
+    return nullptr;
+}
+
+bool HelpOf(const OperatorDesc* op, const Module* module, ModuleHelp& help);
+
 }  // namespace
 
-bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help) {
+bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help) { return HelpOf(op, nullptr, help); }
+
+namespace {
+
+bool HelpOf(const OperatorDesc* op, const Module* module, ModuleHelp& help) {
     help = ModuleHelp{};
     if (!op) return false;
     help.title = op->Name();
@@ -48,8 +89,7 @@ bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help) {
         HelpFieldRow r;
         r.name = e->FieldText(AttributeCode::NAME);
         r.type = TypeText(t);
-        r.limits =
-            Limits(e->FieldText(AttributeCode::MINIMUM), e->FieldText(AttributeCode::MAXIMUM));
+        r.limits = LimitsText(*e, FieldOfEntry(module, e.get()));
         r.defaultValue = e->FieldText(AttributeCode::DEFAULT);
         r.description = e->FieldText(AttributeCode::DESCRIPTION);
         if (!groups.empty()) r.group = groups.back();
@@ -57,6 +97,8 @@ bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help) {
     }
     return true;
 }
+
+}  // namespace
 
 bool ModuleHelpFor(const Module& module, ModuleHelp& help) {
     if (module.IsSuperModule()) {
@@ -78,7 +120,7 @@ bool ModuleHelpFor(const Module& module, ModuleHelp& help) {
         }
         return true;
     }
-    return OperatorHelp(module.m_Operator, help);
+    return HelpOf(module.m_Operator, &module, help);
 }
 
 }  // namespace morvelin

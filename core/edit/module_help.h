@@ -18,7 +18,11 @@ inline constexpr const char* kModulesHelpText = "Modules Help";
 struct HelpFieldRow {
     std::string name;
     std::string type;
-    std::string limits;  // "min .. max", either side may be empty
+    // "min .. max" as written, either side may be empty; where that reads
+    // otherwise than the numbers the editor checks against now (for the
+    // channel limit, the sample-rate mode and the module's own values),
+    // followed by " (now MIN .. MAX)".
+    std::string limits;
     std::string defaultValue;
     std::string description;
     std::string group;  // the repeated group the field belongs to
@@ -33,8 +37,9 @@ struct ModuleHelp {
 
 // The help of an operator; false when there is none to give (no operator).
 bool OperatorHelp(const OperatorDesc* op, ModuleHelp& help);
-// The help of a module: its operator's, or a SuperModule's description
-// and its visible connectors. False for a comment line.
+// The help of a module: its operator's, with the limits evaluated for the
+// module, or a SuperModule's description and its visible connectors.
+// False for a comment line.
 bool ModuleHelpFor(const Module& module, ModuleHelp& help);
 
 }  // namespace morvelin

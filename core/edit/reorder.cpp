@@ -63,15 +63,25 @@ public:
     void Undo() override {
         NdrFile* p = m_Program.get();
         if (!p) return;
-        std::vector<Module*> order;
-        for (const auto& r : m_Order)
-            if (Module* m = r.get(); m && p->Contains(m)) order.push_back(m);
-        Rearrange(*p, order);
+        // The order undoing replaces is the one Redo puts back.
+        m_Redone.clear();
+        for (const auto& m : p->modules()) m_Redone.emplace_back(m.get());
+        Rearrange(*p, Alive(*p, m_Order));
+    }
+    void Redo() override {
+        if (NdrFile* p = m_Program.get()) Rearrange(*p, Alive(*p, m_Redone));
     }
 
 private:
+    static std::vector<Module*> Alive(NdrFile& p, const std::vector<LiveRef<Module>>& refs) {
+        std::vector<Module*> order;
+        for (const auto& r : refs)
+            if (Module* m = r.get(); m && p.Contains(m)) order.push_back(m);
+        return order;
+    }
     LiveRef<NdrFile> m_Program;
     std::vector<LiveRef<Module>> m_Order;
+    std::vector<LiveRef<Module>> m_Redone;
 };
 
 }  // namespace

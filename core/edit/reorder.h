@@ -12,7 +12,6 @@ namespace morvelin {
 class Module;
 
 inline constexpr const char* kReorderGroup = "re-Order";
-inline constexpr const char* kReorderStatusText = "Change module ordering for best signal flow";
 
 // The new order of the program's modules (the program is not changed).
 // Empty when the program has no head module.

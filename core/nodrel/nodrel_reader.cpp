@@ -229,7 +229,9 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     }
 
     if (!ar.Ok()) {
-        messageBox(path, kProblemLoadingCaption, BoxIcon::Warning, BoxButtons::Ok);
+        detailBox(path, kProblemLoadingCaption,
+                  "The extended form stops reading: " + ar.ErrorText(), BoxIcon::Warning,
+                  BoxButtons::Ok);
         program.FindHeadTail();
         return false;
     }
@@ -257,11 +259,12 @@ bool IsExtendedForm(std::string_view firstBytes) {
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
                      std::string* reason) {
     program.m_Path = ToUpperAscii(path);
-    FileRead file = ReadRegularFile(path, kMaxProgramFileBytes);
-    if (!file.ok) {
-        if (reason) *reason = file.reason;
+    auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
         return false;
-    }
+    };
+    FileRead file = ReadRegularFile(path, kMaxProgramFileBytes);
+    if (!file.ok) return fail(file.reason);
     const std::string& data = file.data;
     const bool extended = IsExtendedForm(data);
     bool ok;
@@ -270,6 +273,7 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
         program.m_Path = ToUpperAscii(path);
     } else {
         ok = ReadProgramText(data, &db, quiet, program) != 0;
+        if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");
     }
     AppendTailIfMissing(db, program);
     return ok;

@@ -46,11 +46,7 @@ uint32_t parseColour(const std::string& text) {
 void load() {
     Table& t = table();
     if (t.loaded) return;
-    for (int i = 0; i < kDrawColourCount; ++i) {
-        const std::string text =
-            ReadTextSetting(kColoursSection, kDefs[i].key, std::to_string(kDefs[i].defaultColour));
-        t.colours[i] = parseColour(text);
-    }
+    for (int i = 0; i < kDrawColourCount; ++i) t.colours[i] = StoredDrawColour(i);
     t.loaded = true;
 }
 
@@ -76,6 +72,12 @@ void SaveDrawColours() {
     load();
     for (int i = 0; i < kDrawColourCount; ++i)
         WriteTextSetting(kColoursSection, kDefs[i].key, std::to_string(table().colours[i]));
+}
+
+uint32_t StoredDrawColour(int index) {
+    if (!inTable(index)) return 0;
+    return parseColour(ReadTextSetting(kColoursSection, kDefs[index].key,
+                                       std::to_string(kDefs[index].defaultColour)));
 }
 
 void ResetDrawColours() { table().loaded = false; }

@@ -47,6 +47,9 @@ uint32_t DrawColour(int index);
 // Changes one entry in memory (User Setup); SaveDrawColours writes them.
 void SetDrawColour(int index, uint32_t colour);
 void SaveDrawColours();
+// The colour stored in [Colours] for entry `index` (its default when the
+// key is missing), read from the settings file now.
+uint32_t StoredDrawColour(int index);
 // Forgets the loaded table so that the next use reads the settings again
 // (used when the settings file is switched, for example by tests).
 void ResetDrawColours();

@@ -2,6 +2,7 @@
 // LiveRef, so a step whose objects died meanwhile does nothing.
 #include "core/program/model_steps.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 
@@ -19,17 +20,29 @@ std::unordered_map<Module*, std::unique_ptr<Module>>& Orphans() {
     return *orphans;
 }
 
+// Each step keeps what it needs to make its change again: Undo notes the
+// value it replaces, and an object that undoing takes out of the program
+// (an added module or field) stays with the step while Redo may put it
+// back, so that the steps recorded after it still find the same object.
+
 class ChangeTextStep : public UndoStep {
 public:
     ChangeTextStep(ModuleField& f, std::string old)
         : UndoStep("ChangeText"), m_Field(&f), m_Old(std::move(old)) {}
     void Undo() override {
-        if (ModuleField* f = m_Field.get()) f->ChangeText(m_Old);
+        if (ModuleField* f = m_Field.get()) {
+            m_New = f->value();
+            f->ChangeText(m_Old);
+        }
+    }
+    void Redo() override {
+        if (ModuleField* f = m_Field.get()) f->ChangeText(m_New);
     }
 
 private:
     LiveRef<ModuleField> m_Field;
     std::string m_Old;
+    std::string m_New;
 };
 
 class ChangeSourceStep : public UndoStep {
@@ -43,6 +56,8 @@ public:
     void Undo() override {
         ModuleField* f = m_Field.get();
         if (!f) return;
+        m_New = f->value();
+        m_NewSource = f->source();
         ModuleField* src = m_Source.get();
         // A source that died meanwhile cannot be restored; the input is
         // left unconnected with its old text.
@@ -50,29 +65,55 @@ public:
         ChangeSource(*f, src, nullptr);
         f->ChangeText(m_Old);
     }
+    void Redo() override {
+        ModuleField* f = m_Field.get();
+        if (!f) return;
+        // As with Undo: a source that died is not restored.
+        f->Relink(m_NewSource.get(), m_New);
+    }
 
 private:
     LiveRef<ModuleField> m_Field;
     std::string m_Old;
     LiveRef<ModuleField> m_Source;
     bool m_HadSource;
+    std::string m_New;
+    LiveRef<ModuleField> m_NewSource;
 };
 
 class ModuleCreationStep : public UndoStep {
 public:
     explicit ModuleCreationStep(Module& m) : UndoStep("ModuleCreation"), m_Module(&m) {}
+    ~ModuleCreationStep() override {
+        // A module this step took over ends with it.
+        if (m_Owned) m_Owned->SetHeldByStep(false);
+    }
     void Undo() override {
-        // Deletes the module when nothing holds it any more (undoing its
-        // "AddModule" left it behind); a module that a list or another step
-        // still owns is left to its owner.
-        if (Module* m = m_Module.get()) DropOrphan(m);
+        // A module that nothing holds any more (undoing its "AddModule"
+        // left it as an orphan) is kept here while Redo may bring it back;
+        // a module that a list or another step still owns is left to its
+        // owner.
+        Module* m = m_Module.get();
+        if (!m || !IsOrphan(m)) return;
+        m_Owned = ReclaimOrphan(m);
+        if (m_Owned) m_Owned->SetHeldByStep(true);
+    }
+    void Redo() override {
+        // Back to where undoing found it: an orphan that the "AddModule"
+        // after it puts into the program again.
+        if (m_Owned) KeepOrphan(std::move(m_Owned));
     }
     void ForgetObject(const void* object) override {
+        if (m_Owned && m_Owned.get() == object) {
+            m_Owned->SetHeldByStep(false);
+            (void)m_Owned.release();
+        }
         if (m_Module.refersTo(object)) m_Module.reset();
     }
 
 private:
     LiveRef<Module> m_Module;
+    std::unique_ptr<Module> m_Owned;
 };
 
 class AddFieldStep : public UndoStep {
@@ -82,19 +123,38 @@ public:
         Module* m = m_Module.get();
         ModuleField* f = m_Field.get();
         if (!m || !f) return;
-        if (m->FieldIndex(f) < 0) return;
-        // The added field ends with the step's undoing when the module
-        // owned it.
-        std::unique_ptr<ModuleField> added = m->TakeField(f);
+        const int pos = m->FieldIndex(f);
+        if (pos < 0) return;
+        // Held by the step while undone when the module owned it; a field
+        // owned elsewhere is only listed again by Redo.
+        m_Owned = m->TakeField(f);
+        m_Pos = pos;
+        m->m_LayoutDirty = 1;
+    }
+    void Redo() override {
+        Module* m = m_Module.get();
+        if (!m || m_Pos < 0) return;
+        const size_t pos = std::min(size_t(m_Pos), m->FieldCount());
+        if (m_Owned) {
+            m->InsertFieldAt(pos, std::move(m_Owned));
+        } else if (ModuleField* f = m_Field.get(); f && m->FieldIndex(f) < 0) {
+            m->ListField(f, pos);
+        } else {
+            return;
+        }
+        m_Pos = -1;
         m->m_LayoutDirty = 1;
     }
     void ForgetObject(const void* object) override {
+        if (m_Owned && m_Owned.get() == object) (void)m_Owned.release();
         if (m_Field.refersTo(object)) m_Field.reset();
     }
 
 private:
     LiveRef<Module> m_Module;
     LiveRef<ModuleField> m_Field;
+    std::unique_ptr<ModuleField> m_Owned;  // taken out by Undo
+    int m_Pos = -1;                        // where Undo took it from
 };
 
 class DeleteFieldStep : public UndoStep, public Trackable {
@@ -109,13 +169,23 @@ public:
         if (!m || !m_Field) return;
         size_t pos = m_Pos < 0 ? m->FieldCount() : size_t(m_Pos);
         if (pos > m->FieldCount()) pos = m->FieldCount();
+        m_Back = m_Field.get();
         m->InsertFieldAt(pos, std::move(m_Field));
+        m->m_LayoutDirty = 1;
+    }
+    void Redo() override {
+        Module* m = m_Module.get();
+        ModuleField* f = m_Back.get();
+        if (!m || !f || m_Field || f->owner() != m) return;
+        m_Field = m->TakeField(f);
+        if (!m_Field) return;
         m->m_LayoutDirty = 1;
     }
 
 private:
     LiveRef<Module> m_Module;
     std::unique_ptr<ModuleField> m_Field;
+    LiveRef<ModuleField> m_Back;  // the field Undo put back
     int m_Pos;
 };
 
@@ -126,13 +196,21 @@ public:
     void Undo() override {
         ModuleField* f = m_Field.get();
         if (!f) return;
-        f->m_Level = m_Old;
-        if (Module* top = TopModule(f->owner())) top->m_LayoutDirty = 1;
+        m_New = f->m_Level;
+        Set(*f, m_Old);
+    }
+    void Redo() override {
+        if (ModuleField* f = m_Field.get()) Set(*f, m_New);
     }
 
 private:
+    static void Set(ModuleField& f, uint8_t level) {
+        f.m_Level = level;
+        if (Module* top = TopModule(f.owner())) top->m_LayoutDirty = 1;
+    }
     LiveRef<ModuleField> m_Field;
     uint8_t m_Old;
+    uint8_t m_New = 0;
 };
 
 class RepeatIndexStep : public UndoStep {
@@ -140,30 +218,66 @@ public:
     RepeatIndexStep(ModuleField& f, int16_t old)
         : UndoStep("RepeatIndex"), m_Field(&f), m_Old(old) {}
     void Undo() override {
-        if (ModuleField* f = m_Field.get()) f->m_RepeatIndex = m_Old;
+        if (ModuleField* f = m_Field.get()) {
+            m_New = f->m_RepeatIndex;
+            f->m_RepeatIndex = m_Old;
+        }
+    }
+    void Redo() override {
+        if (ModuleField* f = m_Field.get()) f->m_RepeatIndex = m_New;
     }
 
 private:
     LiveRef<ModuleField> m_Field;
     int16_t m_Old;
+    int16_t m_New = 0;
 };
 
 class AddModuleStep : public UndoStep {
 public:
     AddModuleStep(NdrFile& p, Module& m) : UndoStep("AddModule"), m_Program(&p), m_Module(&m) {}
+    ~AddModuleStep() override {
+        if (m_Owned) m_Owned->SetHeldByStep(false);
+    }
     void Undo() override {
         NdrFile* p = m_Program.get();
         Module* m = m_Module.get();
         if (!p || !m || !p->Contains(m)) return;
+        m_Pos = p->IndexOf(m);
         std::unique_ptr<Module> taken = p->Take(m);
-        // Kept while an older step may put it back; otherwise this is where
-        // it ends (its "ModuleCreation" step would delete it next).
-        if (taken && taken->StepRefs() > 0) KeepOrphan(std::move(taken));
+        if (!taken) return;
+        if (taken->StepRefs() > 0) {
+            // Kept while an older step may put it back.
+            KeepOrphan(std::move(taken));
+        } else {
+            // Kept here while Redo may add it again.
+            m_Owned = std::move(taken);
+            m_Owned->SetHeldByStep(true);
+        }
+    }
+    void Redo() override {
+        NdrFile* p = m_Program.get();
+        Module* m = m_Module.get();
+        if (!p || !m || m_Pos < 0 || p->Contains(m)) return;
+        std::unique_ptr<Module> back = std::move(m_Owned);
+        if (!back) back = ReclaimOrphan(m);
+        if (!back) return;  // owned by another step: left where it is
+        back->SetHeldByStep(false);
+        p->InsertAt(std::min(size_t(m_Pos), p->Count()), std::move(back));
+        m_Pos = -1;
+    }
+    void ForgetObject(const void* object) override {
+        if (m_Owned && m_Owned.get() == object) {
+            m_Owned->SetHeldByStep(false);
+            (void)m_Owned.release();
+        }
     }
 
 private:
     LiveRef<NdrFile> m_Program;
     LiveRef<Module> m_Module;
+    std::unique_ptr<Module> m_Owned;  // taken out by Undo
+    int m_Pos = -1;                   // where Undo took it from
 };
 
 // "DeleteModule" and "RemoveModule" with the module owned by the step.
@@ -183,7 +297,14 @@ public:
         NdrFile* p = m_Program.get();
         if (!p || !m_Module) return;
         m_Module->SetHeldByStep(false);
+        m_Back = m_Module.get();
         p->InsertAt(m_Pos < 0 ? p->Count() : size_t(m_Pos), std::move(m_Module));
+    }
+    void Redo() override {
+        NdrFile* p = m_Program.get();
+        Module* m = m_Back.get();
+        if (!p || !m || m_Module || !p->Contains(m)) return;
+        Adopt(p->Take(m));
     }
     void ForgetObject(const void* object) override {
         if (m_Module && m_Module.get() == object) {
@@ -196,6 +317,7 @@ public:
 private:
     LiveRef<NdrFile> m_Program;
     std::unique_ptr<Module> m_Module;
+    LiveRef<Module> m_Back;  // the module Undo put back
     int m_Pos;
 };
 
@@ -220,6 +342,14 @@ public:
         if (!back && m->container()) back = m->container()->Take(m);
         if (!back) return;  // owned by another step: left where it is
         p->InsertAt(m_Pos < 0 ? p->Count() : size_t(m_Pos), std::move(back));
+    }
+    void Redo() override {
+        // Taken out again and left for the step that put it elsewhere
+        // (its "AddModule" comes next and reclaims it).
+        NdrFile* p = m_Program.get();
+        Module* m = m_Module.get();
+        if (!p || !m || !p->Contains(m)) return;
+        KeepOrphan(p->Take(m));
     }
 
 private:

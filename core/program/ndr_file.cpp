@@ -37,7 +37,14 @@ bool IsHeadModule(const Module& module) {
 
 NdrFile::NdrFile(const NdrDbase& db) : m_Dbase(&db) {
     m_IoPositions.fill(-1);
-    m_ViewMode = uint16_t(ReadIntSetting(kViewsSection, kViewModeKey, 0));
+    m_ViewMode = ViewMode(uint16_t(ReadIntSetting(kViewsSection, kViewModeKey, 0)));
+}
+
+bool SwitchToNodrelMode(NdrFile* program) {
+    WriteIntSetting(kViewsSection, kViewModeKey, 0);
+    if (!program || program->GetViewMode() == ViewMode::kNodrel) return false;
+    program->SetViewMode(ViewMode::kNodrel);
+    return true;
 }
 
 NdrFile::~NdrFile() {
@@ -462,7 +469,7 @@ int NdrFile::ResolveConnections(bool report) {
                 messageBox(kCannotFindSignalText + value, kLoadingNodrelCaption,
                            BoxIcon::Information);
                 f->m_Flags |= kFieldUnresolved;
-                m_ViewMode = 0;
+                m_ViewMode = ViewMode::kNodrel;
                 ++count;
             }
         }

@@ -26,6 +26,19 @@ inline constexpr const char* kLoadingNodrelCaption = "Loading Nodrel";
 inline constexpr const char* kOutOfMemoryCaption = "Out of Memory";
 inline constexpr int kIoPositionCount = 64;
 
+// How a program is shown, as stored in [Views] mode. Other stored values
+// are kept as they are; the text view draws nothing in them.
+enum class ViewMode : uint16_t {
+    kNodrel = 0,   // "as Nodrel": one text line per module
+    kGraphic = 2,  // boxes and wires
+};
+
+class NdrFile;
+// "as Nodrel": stores Nodrel mode in the settings, for the programs made
+// later, and gives it to `program` when there is one. True when the
+// program's mode changed.
+bool SwitchToNodrelMode(NdrFile* program);
+
 // A module whose type name begins with "HEAD" (case ignored).
 bool IsHeadModule(const Module& module);
 
@@ -93,8 +106,15 @@ public:
     float m_ZoomRatio = -1.0f;
     uint16_t m_ShowFlags = 0xFFFF;
     std::array<int16_t, kIoPositionCount> m_IoPositions;
-    uint16_t m_ViewMode = 0;
 
+    ViewMode GetViewMode() const { return m_ViewMode; }
+    void SetViewMode(ViewMode mode) { m_ViewMode = mode; }
+    // Whether the text view draws the program: in Nodrel mode, and in
+    // graphic mode too while this build has no graphic view (the stored
+    // mode is kept).
+    bool ShownAsText() const {
+        return m_ViewMode == ViewMode::kNodrel || m_ViewMode == ViewMode::kGraphic;
+    }
     // Sets the zoom ratio, show flags and I/O positions to their defaults.
     void ResetViewDefaults();
 
@@ -102,6 +122,7 @@ protected:
     void Taken(Module& module) override;
 
 private:
+    ViewMode m_ViewMode = ViewMode::kNodrel;
     class NameIndex;
     friend class NameIndex;
     // Case-folded instance name -> the fields holding it, and the first

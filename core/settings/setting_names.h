@@ -12,6 +12,7 @@ inline constexpr const char* kEmodeKey           = "emode";        // Add Operat
 inline constexpr const char* kOldHeadKey         = "OldHead";      // not 0: programs keep the old head
 inline constexpr const char* kLineNumbersKey     = "LineNumbers";  // the text view numbers its lines
 inline constexpr const char* kBubbleKey          = "bubble";       // 0: no help bubbles in the text view
+inline constexpr const char* kErrorsOnScreenKey  = "ErrorsOnScreen"; // the code a program is sent with
 
 // [Mode]: what the editor offers.
 inline constexpr const char* kModeSection        = "Mode";
@@ -22,6 +23,7 @@ inline constexpr const char* kTextOnlyKey        = "TextOnly";
 inline constexpr const char* kViewTextKey        = "ViewText";     // View as Text is offered
 inline constexpr const char* kShowUndoTreeKey    = "ShowUndoTree"; // the undo tree is offered
 inline constexpr const char* kSequenceEnableKey  = "SequenceEnable";
+inline constexpr const char* kAutosaveSecondsKey = "AutosaveSeconds"; // recovery copies; 0 turns them off
 
 // [Views]: how a program is shown.
 inline constexpr const char* kViewsSection       = "Views";
@@ -58,10 +60,17 @@ inline constexpr const char* kHelpDialogsSection = "Help Dialogs";
 inline constexpr const char* kRecentFileSection  = "Recent File List";
 inline constexpr const char* kRecentFileKeyPrefix = "File";
 
-// [Pallisk]: dialog placements, one key per dialog.
+// [Pallisk]: remembered folders of file dialogs and placements of
+// dialogs, one key per dialog.
 inline constexpr const char* kPlacementSection   = "Pallisk";
+inline constexpr const char* kOpenFileFolderKey  = "OpenFile";
+inline constexpr const char* kBinaryOpenFolderKey = "BinaryOpen";
+inline constexpr const char* kSmodCreateFolderKey = "Smodcreate";
+inline constexpr const char* kSmodSaveFolderKey  = "Smodsave";
 inline constexpr const char* kInputDlgPlacementKey = "InputDlg";
 inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
+inline constexpr const char* kTextDialogPlacementKey = "TextDialog";
+inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
 // clang-format on
 
 }  // namespace morvelin

@@ -67,18 +67,26 @@ public:
         if (!s) return;
         SuppressUndo quiet;
         std::vector<std::unique_ptr<Module>> released;
+        m_Released.clear();
+        m_InstanceName = InstanceName(*s);
         for (auto& e : m_Entries) {
             if (e.comment) {
+                m_Released.push_back({LiveRef<Module>(e.comment.get()), true, Rect16{}});
                 released.push_back(std::move(e.comment));
                 continue;
             }
             Module* m = e.module.get();
             if (!m || m->container() != &s->m_Inner) continue;
             std::unique_ptr<Module> owned = s->m_Inner.Take(m);
+            m_Released.push_back({LiveRef<Module>(m), false, owned->m_Box});
             owned->m_Box = e.box;
             released.push_back(std::move(owned));
         }
-        while (s->InnerCount()) released.push_back(s->m_Inner.Take(s->InnerAt(0)));
+        while (s->InnerCount()) {
+            Module* m = s->InnerAt(0);
+            m_Released.push_back({LiveRef<Module>(m), false, m->m_Box});
+            released.push_back(s->m_Inner.Take(m));
+        }
         // The inner fields have left with their modules; the own
         // instance-name field goes too.
         ModuleField* own = s->NameField();
@@ -105,15 +113,61 @@ public:
         m_Entries.clear();
     }
 
+    // Takes the modules Undo released in again, with the boxes they had
+    // inside, and drops the comment lines again.
+    void Redo() override {
+        SModule* s = m_SModule.get();
+        if (!s || s->InnerCount()) return;
+        SuppressUndo quiet;
+        std::vector<Released> released;
+        released.swap(m_Released);
+        for (const Released& r : released) {
+            Module* m = r.module.get();
+            if (!m) continue;
+            // Kept here, waiting as an orphan (Redo of the steps before
+            // this one took it out for it), or in a list.
+            std::unique_ptr<Module> owned = TakeKept(m);
+            if (!owned) owned = ReclaimOrphan(m);
+            if (!owned && m->container()) owned = m->container()->Take(m);
+            if (!owned) continue;
+            if (r.comment) {
+                KeepComment(std::move(owned));
+                continue;
+            }
+            Remember(*owned);
+            owned->m_Box = r.innerBox;
+            s->TakeInner(std::move(owned));
+        }
+        s->MakeNameField(m_InstanceName);
+        s->m_LayoutDirty = 1;
+    }
+
 private:
+    std::unique_ptr<Module> TakeKept(Module* m) {
+        for (auto it = m_Kept.begin(); it != m_Kept.end(); ++it)
+            if (it->get() == m) {
+                std::unique_ptr<Module> owned = std::move(*it);
+                m_Kept.erase(it);
+                return owned;
+            }
+        return nullptr;
+    }
     struct Entry {
         LiveRef<Module> module;
         std::unique_ptr<Module> comment;
         Rect16 box;
     };
+    // What Undo released, in order, for Redo.
+    struct Released {
+        LiveRef<Module> module;
+        bool comment;
+        Rect16 innerBox;
+    };
     LiveRef<SModule> m_SModule;
     std::vector<Entry> m_Entries;
     std::vector<std::unique_ptr<Module>> m_Kept;
+    std::vector<Released> m_Released;
+    std::string m_InstanceName;
 };
 
 // Undoing a break-apart: the released modules that still exist and sit in
@@ -155,6 +209,31 @@ public:
             s->TakeInner(std::move(owned));
         }
         s->MakeNameField(m_InstanceName);
+        s->m_LayoutDirty = 1;
+    }
+
+    // Breaks the SuperModule apart again. The released modules wait as
+    // orphans for the steps that put them into a list after this one (as
+    // BreakApart handed them to its caller); the shown names come back
+    // with the "RevealField" steps recorded after this one.
+    void Redo() override {
+        SModule* s = m_SModule.get();
+        if (!s || !s->InnerCount()) return;
+        SuppressUndo quiet;
+        const Rect16 o = s->m_Box;
+        while (s->InnerCount()) {
+            std::unique_ptr<Module> m = s->m_Inner.Take(s->InnerAt(0));
+            m->m_Parent = m.get();
+            m->m_LayoutDirty = 1;
+            if (o.width() != 0)
+                SetBox(m->m_Box.left + o.left, m->m_Box.top + o.top, kModuleSize, *m);
+            if (ModuleField* nf = NameFieldOf(*m)) nf->m_Flags &= uint16_t(~kFieldAlwaysHidden);
+            KeepOrphan(std::move(m));
+        }
+        ModuleField* own = s->NameField();
+        s->m_Fields.clear();
+        if (own) s->m_Fields.push_back(own);
+        s->DropNameField();
         s->m_LayoutDirty = 1;
     }
 

@@ -8,7 +8,7 @@ ScriptedUi::~ScriptedUi() { setUi(m_Previous); }
 
 BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                  BoxButtons buttons) {
-    boxes.push_back({text, caption, icon, buttons, false, std::string()});
+    boxes.push_back({text, caption, icon, buttons});
     if (m_Answers.empty()) return firstAnswer(buttons);
     BoxAnswer a = m_Answers.front();
     m_Answers.pop_front();
@@ -35,17 +35,19 @@ BoxAnswer ScriptedUi::captionBox(const std::string& text, const std::string& cap
     return a;
 }
 
-std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string&,
+std::optional<std::string> ScriptedUi::chooseOpenFile(const std::string&, const std::string& folder,
                                                       const std::vector<FileFilter>&) {
+    offeredPaths.push_back(folder);
     if (openAnswers.empty()) return std::nullopt;
     auto a = openAnswers.front();
     openAnswers.pop_front();
     return a;
 }
 
-std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string&,
+std::optional<std::string> ScriptedUi::chooseSaveFile(const std::string&, const std::string& path,
                                                       const std::vector<FileFilter>&,
                                                       const std::string&) {
+    offeredPaths.push_back(path);
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();

@@ -13,7 +13,7 @@ struct ShownBox {
     BoxIcon icon;
     BoxButtons buttons;
     bool captionBox = false;  // shown through Ui::captionBox
-    std::string detail;       // the detail line of a detailBox
+    std::string detail;       // the reason line of Ui::detailBox
 };
 
 class ScriptedUi : public Ui {
@@ -32,6 +32,8 @@ public:
     int waitDepth = 0;
     int waitCount = 0;  // how often the wait cursor was shown
     std::deque<std::optional<std::string>> openAnswers, saveAnswers;
+    // The path each file chooser offered, in order.
+    std::vector<std::string> offeredPaths;
     std::string clipText, clipFormat, clipData;
 
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,

@@ -32,9 +32,9 @@ public:
     // A modal message box. An empty caption means kAppTitle.
     virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                  BoxButtons buttons) = 0;
-    // A message box with a detail line under its text (the system's reason
-    // for a failure, say). An implementation without a place for it shows
-    // the plain box.
+    // The same box with a line below its text that says why (the system's
+    // error, where a file stopped reading, a limit); the text and caption
+    // stay as they are. Without a way to show it, the plain box.
     virtual BoxAnswer detailBox(const std::string& text, const std::string& caption,
                                 const std::string& detail, BoxIcon icon, BoxButtons buttons) {
         (void)detail;
@@ -81,10 +81,10 @@ Ui* setUi(Ui* u);
 // Shorthands.
 BoxAnswer messageBox(const std::string& text, const std::string& caption = std::string(),
                      BoxIcon icon = BoxIcon::Warning, BoxButtons buttons = BoxButtons::Ok);
-
-// A box with a detail line; the plain box when `detail` is empty.
+// A box with its reason (Ui::detailBox); an empty detail gives the plain box.
 BoxAnswer detailBox(const std::string& text, const std::string& caption, const std::string& detail,
                     BoxIcon icon = BoxIcon::Warning, BoxButtons buttons = BoxButtons::Ok);
+
 // The internal-check report: a warning box whose text is the condition
 // and whose caption is "Assertion Failed at line %d of file \"%s\"". The
 // program continues.
@@ -147,6 +147,43 @@ public:
 private:
     std::string m_Text, m_Data;
     int m_Boxes = 0;
+};
+
+// Counts the message boxes shown while it is installed, passing every
+// call on to the Ui installed before it: lets a caller tell whether what
+// it called has already told the user why it failed.
+class BoxCounter : public Ui {
+public:
+    BoxCounter();
+    ~BoxCounter() override;
+    BoxCounter(const BoxCounter&) = delete;
+    BoxCounter& operator=(const BoxCounter&) = delete;
+    int count() const { return m_Count; }
+
+    BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                         BoxButtons buttons) override;
+    BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
+    BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
+                         bool& dontShowAgain) override;
+    void setStatusText(const std::string& text) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& folder,
+                                              const std::vector<FileFilter>& filters) override;
+    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& path,
+                                              const std::vector<FileFilter>& filters,
+                                              const std::string& defaultExtension) override;
+    void setClipboard(const std::string& text, const std::string& privateFormat,
+                      const std::string& privateData) override;
+    std::string clipboardText() override;
+    std::optional<std::string> clipboardData(const std::string& privateFormat) override;
+
+private:
+    // The Ui installed before this one (the console one when none was).
+    Ui& previous();
+    Ui* m_Previous;
+    int m_Count = 0;
 };
 
 // The answer a box gets when nobody is asked: its first button.

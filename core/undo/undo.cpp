@@ -8,9 +8,16 @@ namespace morvelin {
 
 namespace {
 UndoGroup* g_Current = nullptr;
+HistoryScope* g_Scope = nullptr;  // the innermost open scope
 // A group undoes at most this many of its steps.
 constexpr int kMaxGroupUndo = 999;
 }  // namespace
+
+namespace {
+uint64_t g_NextSerial = 1;
+}  // namespace
+
+UndoStep::UndoStep(std::string name) : m_Name(std::move(name)), m_Serial(g_NextSerial++) {}
 
 void UndoStep::Dump(std::string& out, int depth) const {
     out.append(size_t(depth > 0 ? depth : 0), '.');
@@ -31,6 +38,7 @@ UndoGroup::UndoGroup(std::string name, bool makeCurrent) : UndoStep(std::move(na
 
 UndoGroup::~UndoGroup() {
     ForgetIdentity();
+    ClearRedo();
     while (!m_Steps.empty()) m_Steps.pop_back();  // newest first
     Close();
     if (g_Current == this) g_Current = nullptr;
@@ -40,6 +48,20 @@ void UndoGroup::Undo() {
     int done = 0;
     for (auto it = m_Steps.rbegin(); it != m_Steps.rend() && done < kMaxGroupUndo; ++it, ++done)
         (*it)->Undo();
+}
+
+void UndoGroup::Redo() {
+    int done = 0;
+    const size_t skip = m_Steps.size() > size_t(kMaxGroupUndo) ? m_Steps.size() - kMaxGroupUndo : 0;
+    for (auto it = m_Steps.begin() + long(skip); it != m_Steps.end() && done < kMaxGroupUndo;
+         ++it, ++done)
+        (*it)->Redo();
+}
+
+void UndoGroup::ClearRedo() {
+    // The step undone first was made last: it goes first, as Record's
+    // oldest-first order would have it when it was still on the history.
+    while (!m_Redo.empty()) m_Redo.pop_front();
 }
 
 std::string UndoGroup::GetName() const {
@@ -57,6 +79,7 @@ void UndoGroup::Dump(std::string& out, int depth) const {
 
 void UndoGroup::ForgetObject(const void* object) {
     for (auto& s : m_Steps) s->ForgetObject(object);
+    for (auto& s : m_Redo) s->ForgetObject(object);
 }
 
 void UndoGroup::Close() {
@@ -78,6 +101,8 @@ void UndoGroup::Close() {
 
 void UndoGroup::Record(std::unique_ptr<UndoStep> step) {
     if (!step || m_Discarding) return;
+    // A new change makes what was undone unreachable.
+    ClearRedo();
     if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
     try {
         m_Steps.push_back(std::move(step));
@@ -100,16 +125,69 @@ void UndoGroup::UndoSteps(int n) {
             // thrown away with it.
             UndoGroup scratch;
             step->Undo();
-            step.reset();
+        }
+        try {
+            m_Redo.push_back(std::move(step));
+        } catch (const std::bad_alloc&) {
+            step.reset();  // undone all the same; it just cannot be redone
         }
         if (m_RecordedCount > INT16_MIN) --m_RecordedCount;
     }
 }
 
+void UndoGroup::RedoSteps(int n) {
+    for (int i = 0; i < n && !m_Redo.empty(); ++i) {
+        std::unique_ptr<UndoStep> step = std::move(m_Redo.back());
+        m_Redo.pop_back();
+        {
+            UndoGroup scratch;
+            step->Redo();
+        }
+        if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
+        try {
+            m_Steps.push_back(std::move(step));
+        } catch (const std::bad_alloc&) {
+            step.reset();  // done again; it just cannot be undone
+        }
+        if (m_RecordedCount < INT16_MAX) ++m_RecordedCount;
+    }
+}
+
 std::string UndoGroup::MenuText() const { return "Undo " + GetName() + "\tCtl+Z"; }
+std::string UndoGroup::RedoMenuText() const { return "Redo " + RedoName(); }
 
 UndoGroup* CurrentUndoGroup() { return g_Current; }
 void SetCurrentUndoGroup(UndoGroup* group) { g_Current = group; }
+
+std::unique_ptr<UndoGroup> NewHistoryRoot() {
+    UndoGroup* previous = g_Current;
+    g_Current = nullptr;  // a group made while none is current is its own parent
+    auto root = std::make_unique<UndoGroup>(std::string(), false);
+    g_Current = previous;
+    return root;
+}
+
+HistoryScope::HistoryScope(UndoGroup* history)
+    : m_Previous(g_Current), m_PreviousIsOwn(history && history == g_Current), m_Outer(g_Scope) {
+    g_Scope = this;
+    g_Current = history;
+}
+
+HistoryScope::~HistoryScope() {
+    g_Scope = m_Outer;
+    UndoGroup* previous = m_Previous.get();
+    if (previous || !m_PreviousIsOwn) g_Current = previous;
+}
+
+void SetFrontHistory(UndoGroup* history) {
+    HistoryScope* outermost = g_Scope;
+    while (outermost && outermost->m_Outer) outermost = outermost->m_Outer;
+    if (outermost) {
+        outermost->m_Previous = LiveRef<UndoGroup>(history);
+        outermost->m_PreviousIsOwn = false;
+    } else
+        g_Current = history;
+}
 
 void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group) {
     if (step && group) group->Record(std::move(step));
@@ -118,6 +196,10 @@ void RecordUndo(std::unique_ptr<UndoStep> step) { RecordUndo(std::move(step), g_
 
 void UndoSteps(int n, UndoGroup* group) {
     if (group) group->UndoSteps(n);
+}
+
+void RedoSteps(int n, UndoGroup* group) {
+    if (group) group->RedoSteps(n);
 }
 
 void ForgetObject(const void* object) {

@@ -14,6 +14,10 @@
 // recording (SuppressUndo). Steps refer to model objects through LiveRef,
 // so undoing a step whose objects were destroyed does nothing.
 //
+// Undoing a step of a history keeps it for Redo: every step knows how to
+// make its change again (Redo), and a history holds the steps undone last
+// until a new step is recorded, which clears them.
+//
 // Recording never fails loudly: a step that cannot be made is simply not
 // recorded, and recording with no current group does nothing.
 #pragma once
@@ -33,22 +37,30 @@ inline constexpr int kUndoHistoryLimit = 100;
 
 class UndoStep {
 public:
-    explicit UndoStep(std::string name = std::string()) : m_Name(std::move(name)) {}
+    explicit UndoStep(std::string name = std::string());
     virtual ~UndoStep() = default;
     UndoStep(const UndoStep&) = delete;
     UndoStep& operator=(const UndoStep&) = delete;
 
     // Reverses the change.
     virtual void Undo() {}
+    // Makes the change again after Undo, as it was made the first time.
+    virtual void Redo() {}
     virtual std::string GetName() const { return m_Name; }
     // Appends `depth` full stops, the name (or "" when empty) and CR LF.
     virtual void Dump(std::string& out, int depth) const;
     // The object is about to be destroyed; a step that would act on it
     // drops its reference. Plain steps ignore it.
     virtual void ForgetObject(const void* /*object*/) {}
+    // A number no other step of the run has: tells a history position
+    // from another that holds as many steps.
+    uint64_t Serial() const { return m_Serial; }
 
 protected:
     std::string m_Name;
+
+private:
+    uint64_t m_Serial;
 };
 
 class UndoGroup : public UndoStep, public Trackable {
@@ -62,6 +74,8 @@ public:
 
     // Undoes its steps newest first (at most 999).
     void Undo() override;
+    // Does them again, oldest first.
+    void Redo() override;
     // Its own name; when that is empty and it holds steps, the name of its
     // newest step.
     std::string GetName() const override;
@@ -79,12 +93,16 @@ public:
         return m_ParentIsSelf ? const_cast<UndoGroup*>(this) : m_Parent.get();
     }
 
-    // Applies the history limit, appends the step, counts it. Null does
-    // nothing.
+    // Applies the history limit, appends the step, counts it and forgets
+    // what could have been redone. Null does nothing.
     void Record(std::unique_ptr<UndoStep> step);
-    // Undoes the newest step n times while there are steps. The changes
-    // made while undoing are recorded nowhere.
+    // Undoes the newest step n times while there are steps; each undone
+    // step is kept for RedoSteps. The changes made while undoing are
+    // recorded nowhere.
     void UndoSteps(int n);
+    // Does the step undone last again, n times while there are such steps,
+    // and counts each as recorded again.
+    void RedoSteps(int n);
 
     int16_t RecordedCount() const { return m_RecordedCount; }
     // A discarding group keeps nothing recorded into it (SuppressUndo).
@@ -96,13 +114,28 @@ public:
         return i < m_Steps.size() ? m_Steps[i].get() : nullptr;
     }
     const UndoStep* NewestStep() const { return m_Steps.empty() ? nullptr : m_Steps.back().get(); }
+    // Where the history stands: the newest step's serial, 0 when empty.
+    // Undo and Redo move it back and forth; a new step after an Undo
+    // gives a position none before had, even with the same count.
+    uint64_t Position() const { return m_Steps.empty() ? 0 : m_Steps.back()->Serial(); }
+    bool HasRedo() const { return !m_Redo.empty(); }
+    size_t RedoCount() const { return m_Redo.size(); }
+    // The name of the step RedoSteps would do next ("" when none).
+    std::string RedoName() const {
+        return m_Redo.empty() ? std::string() : m_Redo.back()->GetName();
+    }
+    // Destroys the steps kept for Redo, the one undone first last.
+    void ClearRedo();
 
     // The menu text of the Undo item: "Undo " followed by GetName and the
     // accelerator text "\tCtl+Z".
     std::string MenuText() const;
+    // The menu text of the Redo item: "Redo " followed by RedoName.
+    std::string RedoMenuText() const;
 
 private:
     std::deque<std::unique_ptr<UndoStep>> m_Steps;  // oldest first
+    std::deque<std::unique_ptr<UndoStep>> m_Redo;   // undone last at the back
     LiveRef<UndoGroup> m_Parent;
     bool m_HasParent = false;
     bool m_ParentIsSelf = false;
@@ -112,9 +145,41 @@ private:
 
 // The process-wide group that new steps are recorded into, or nullptr.
 UndoGroup* CurrentUndoGroup();
-// The documents make their history root current when one of their views
-// gets the focus.
+// Sets the current group directly. The groups themselves and the history
+// roots use it; a command of a document takes a HistoryScope instead.
 void SetCurrentUndoGroup(UndoGroup* group);
+
+// A document's history root: a group of its own (no parent), made without
+// changing the current group.
+std::unique_ptr<UndoGroup> NewHistoryRoot();
+
+// The guard of a command of one document: while it lives, that document's
+// history (`history`; nullptr: none, nothing records) is current, and on
+// leaving it the group current before is restored (none when that group
+// is gone meanwhile, unless it was this document's own history, whose
+// replacement then stays current). Scopes nest. The editor takes one wherever it
+// dispatches a command to a document (menu, key, mouse, dialog), so no
+// command can record into another document's history.
+class HistoryScope {
+public:
+    explicit HistoryScope(UndoGroup* history);
+    ~HistoryScope();
+    HistoryScope(const HistoryScope&) = delete;
+    HistoryScope& operator=(const HistoryScope&) = delete;
+
+private:
+    friend void SetFrontHistory(UndoGroup* history);
+    LiveRef<UndoGroup> m_Previous;
+    // The previous group was this document's history: when the command
+    // replaced that history (a new root), the new one stays current.
+    bool m_PreviousIsOwn;
+    HistoryScope* m_Outer;
+};
+
+// The history of the document in front (the window the user works in):
+// current between commands. While a scope is open it takes effect when the
+// outermost scope ends, in place of the group that scope would restore.
+void SetFrontHistory(UndoGroup* history);
 
 // Records into `group`; nothing when either is null.
 void RecordUndo(std::unique_ptr<UndoStep> step, UndoGroup* group);
@@ -128,6 +193,8 @@ inline bool UndoRecording() {
 }
 // Undoes n steps of `group` (nothing when null).
 void UndoSteps(int n, UndoGroup* group);
+// Redoes n steps of `group` (nothing when null).
+void RedoSteps(int n, UndoGroup* group);
 // Passes the object to every step of the current group and of the groups
 // above it, so that none acts on it after it is gone.
 void ForgetObject(const void* object);

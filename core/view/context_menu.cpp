@@ -2,7 +2,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/module.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 
 namespace morvelin {

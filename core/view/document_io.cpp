@@ -26,8 +26,16 @@ bool OpenProgramFile(NdrFile& program, const std::string& path) {
     SuppressUndo quiet;
     if (isSuperModulePath(path)) return true;
     std::string reason;
-    if (!ReadProgramFile(path, program.database(), false, program, &reason)) {
-        detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
+    bool ok;
+    int shown;
+    {
+        BoxCounter boxes;
+        ok = ReadProgramFile(path, program.database(), false, program, &reason);
+        shown = boxes.count();
+    }
+    if (!ok) {
+        // A reader that showed its own box has said why: one box, not two.
+        if (shown == 0) detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return false;
     }
     // Temporary files left by saves of this file that were interrupted.
@@ -58,10 +66,14 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
+    BoxCounter boxes;
     if (WriteProgramFile(path, program, &reason)) return true;
-    // A full disk, or a folder that stopped taking files since the check.
-    if (!reason.empty())
-        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+    // Writing that failed without its own box (the disk is full, the
+    // folder refused the new file): the system's reason.
+    if (boxes.count() == 0)
+        detailBox(path, kCannotStoreProgramCaption,
+                  reason.empty() ? std::string("The file could not be written") : reason,
+                  BoxIcon::Warning, BoxButtons::Ok);
     return false;
 }
 

@@ -56,7 +56,10 @@ public:
     void SetProgram(NdrFile* program) { m_Program = program; }
     NdrFile* Program() const { return m_Program; }
 
-    uint16_t m_ChangeCount = 0;  // grows with every change; hit-testing resets it
+    // Grows with every change; hit-testing starts it afresh.
+    uint16_t ChangeCount() const { return m_ChangeCount; }
+    void ResetChangeCount() { m_ChangeCount = 0; }
+
     bool m_ShowOutputs = false;  // [Views] outs, bit 0
     LRect m_HitRect;             // what the last hit-test selected
 
@@ -68,6 +71,7 @@ private:
     std::vector<LiveRef<Module>> m_Modules;
     LiveRef<ModuleField> m_SelectedField;
     NdrFile* m_Program = nullptr;
+    uint16_t m_ChangeCount = 0;
 };
 
 }  // namespace morvelin

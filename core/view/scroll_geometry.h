@@ -63,6 +63,9 @@ public:
     void SetRatioPointer(float* ratio);
     float* RatioPointer() const { return m_pZoomRatio; }
     float OwnRatio() const { return m_ZoomRatio; }
+    // Sets the ratio in use (the program's, when the pointer designates it)
+    // back to 1.
+    void ResetRatio() { *m_pZoomRatio = 1.0f; }
 
     virtual float GetZoomFactor() const { return 1.5f; }
     // Multiply or divide the ratio by the zoom factor. The ratio stays

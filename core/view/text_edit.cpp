@@ -24,19 +24,21 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Makes `group` the current undo group for its lifetime.
-class CurrentHistory {
-public:
-    explicit CurrentHistory(UndoGroup* group) : m_Previous(CurrentUndoGroup()) {
-        if (group) SetCurrentUndoGroup(group);
-    }
-    ~CurrentHistory() { SetCurrentUndoGroup(m_Previous.get()); }
-
-private:
-    LiveRef<UndoGroup> m_Previous;
-};
-
 }  // namespace
+
+std::string NumberNeeded(const ModuleField& field) {
+    const bool whole = field.Type() == FieldType::ED_INT || field.Type() == FieldType::ED_LONG;
+    std::string need = whole ? "A whole number is needed" : "A number is needed";
+    const std::string lo = FieldAttributeValue(field, AttributeCode::MINIMUM);
+    const std::string hi = FieldAttributeValue(field, AttributeCode::MAXIMUM);
+    if (!lo.empty() && !hi.empty())
+        need += ", from " + lo + " to " + hi;
+    else if (!lo.empty())
+        need += ", at least " + lo;
+    else if (!hi.empty())
+        need += ", at most " + hi;
+    return need;
+}
 
 bool IsNumericField(const ModuleField& field) {
     switch (field.Type()) {
@@ -75,9 +77,44 @@ bool IsNumberFor(const ModuleField& field, const std::string& text) {
     return ec == std::errc() && ptr == end && std::isfinite(v);
 }
 
+std::string StoredValueProblem(const ModuleField& field) {
+    if (field.Type() == FieldType::ED_CONTROL) {
+        // A control input holds a number of its own only when nothing
+        // feeds it; any other text names a source.
+        if (field.source() || !IsNumberFor(field, field.value())) return std::string();
+    } else if (!IsNumericField(field)) {
+        return std::string();
+    } else if (!IsNumberFor(field, field.value())) {
+        return "not a number";
+    }
+    const double v = ReadReal(trimmed(field.value()));
+    const std::string minText = FieldAttributeValue(field, AttributeCode::MINIMUM);
+    if (!minText.empty() && ReadReal(minText) > v) return "below the minimum " + minText;
+    const std::string maxText = FieldAttributeValue(field, AttributeCode::MAXIMUM);
+    if (!maxText.empty() && v > ReadReal(maxText)) return "above the maximum " + maxText;
+    return std::string();
+}
+
+bool IsCommentText(const ModuleField& field) {
+    const Module* m = field.owner();
+    return !field.m_Entry && m && m->IsComment() && !m->IsSuperModule();
+}
+
+std::string FieldEditText(const ModuleField& field) {
+    return IsCommentText(field) ? ";" + field.value() : field.value();
+}
+
 EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,
                            const std::string& typed, UndoGroup* history) {
     if (typed == shownText) return EditResult::Unchanged;
+    if (IsCommentText(field)) {
+        std::string value = typed;
+        if (!value.empty() && value.front() == ';') value.erase(0, 1);
+        if (value == field.value()) return EditResult::Unchanged;
+        HistoryScope current(history ? history : CurrentUndoGroup());
+        ChangeText(field, value);
+        return EditResult::Applied;
+    }
     if (!program.InstanceNameIsFree(field, typed)) {
         messageBox(typed, kNameInUseCaption, BoxIcon::Warning, BoxButtons::Ok);
         return EditResult::Refused;
@@ -85,13 +122,14 @@ EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::stri
     std::string value = typed;
     if (IsNumericField(field)) {
         if (!IsNumberFor(field, typed)) {
-            messageBox(typed, kBadNumberCaption, BoxIcon::Warning, BoxButtons::Ok);
+            detailBox(typed, kBadNumberCaption, NumberNeeded(field), BoxIcon::Warning,
+                      BoxButtons::Ok);
             return EditResult::Refused;
         }
         value = trimmed(typed);
         if (!CheckRange(field, value)) return EditResult::Refused;
     }
-    CurrentHistory current(history);
+    HistoryScope current(history ? history : CurrentUndoGroup());
     ChangeText(field, value);
     return EditResult::Applied;
 }
@@ -121,7 +159,7 @@ MoveResult MoveModulesOnto(NdrFile& program, ModuleSelection& selection, Module*
     }
     if (!after || moving.empty()) return MoveResult::Nothing;
 
-    CurrentHistory current(history);
+    HistoryScope current(history ? history : CurrentUndoGroup());
     ScopedUndoGroup group(kMoveModulesGroup);
     std::vector<std::unique_ptr<Module>> taken = program.TakeModules(moving);
     for (auto& m : taken) {

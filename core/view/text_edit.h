@@ -28,6 +28,24 @@ inline constexpr const char* kHelpfulCaption = "Helpful Message";
 // decimal number; blanks around the number are allowed.
 bool IsNumberFor(const ModuleField& field, const std::string& text);
 bool IsNumericField(const ModuleField& field);
+// The reason line of the "Bad numeric value" box: the kind of number the
+// field takes and its limits as evaluated now ("A whole number is needed,
+// from 1 to 8").
+std::string NumberNeeded(const ModuleField& field);
+
+// What is wrong with the value a numeric field holds, checked as a typed
+// value is: "" when nothing, otherwise "not a number", "below the minimum
+// LIMIT" or "above the maximum LIMIT" (the limit as evaluated for the
+// current channel limit and sample-rate mode). A control input that no
+// output feeds is checked against its limits too. Other fields: "".
+std::string StoredValueProblem(const ModuleField& field);
+
+// Whether the field is the text of a comment line (a comment module's
+// field without a description).
+bool IsCommentText(const ModuleField& field);
+// The text the in-place editor starts with: a comment as it stands in the
+// file (";" and its text), any other field its value.
+std::string FieldEditText(const ModuleField& field);
 
 enum class EditResult {
     Unchanged,  // the text equals the value shown when editing began
@@ -37,7 +55,8 @@ enum class EditResult {
 
 // Commits the in-place editor: the name check, then for numeric fields
 // the number and range checks, then the recorded change into `history`
-// (the document's undo history).
+// (the document's undo history). A comment takes the typed text without
+// its leading ";" (the line's own, which writing puts back).
 EditResult CommitFieldEdit(NdrFile& program, ModuleField& field, const std::string& shownText,
                            const std::string& typed, UndoGroup* history);
 

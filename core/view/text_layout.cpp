@@ -134,7 +134,7 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
 bool TextLayout::HitTest(ModuleSelection& sel, LPoint p, unsigned keyFlags) const {
     // The pass starts the change counter afresh: a caller that finds it
     // still 0 afterwards knows that nothing was hit.
-    sel.m_ChangeCount = 0;
+    sel.ResetChangeCount();
     bool hit = false;
     for (const TextLine& line : m_Lines) {
         if (p.y < line.top || p.y >= line.top + line.height + 1) continue;

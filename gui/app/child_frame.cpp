@@ -31,11 +31,12 @@ void CChildFrame::UpdateTitle() {
 void CChildFrame::closeEvent(QCloseEvent* event) {
     CMorvelinDoc* doc = m_View->GetDocument();
     const bool last = doc->Views().size() <= 1;
-    if (last && !doc->SaveModified()) {
+    // A value typed into this window counts before the save question; a
+    // refused one keeps the window open.
+    if (!m_View->CommitFieldEdit() || (last && !doc->SaveModified())) {
         event->ignore();
         return;
     }
-    m_View->CommitFieldEdit();
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) return;
     // The view leaves its document now; the last one releases it.

@@ -1,17 +1,11 @@
 // Command routing: menu, toolbar and accelerator actions carry command
-// ids; the frame offers each command to the active view, its document,
+// ids (core/view/commands.h); the frame offers each command to the active view, its document,
 // the frame and the application, in that order, until one handles it.
 #pragma once
 
 #include <QString>
 
 namespace morvelin {
-
-// Commands of the program views that the shared tables do not number.
-namespace viewcmd {
-inline constexpr int kFont = 32796;
-inline constexpr int kRedraw = 32830;
-}  // namespace viewcmd
 
 struct CommandState {
     bool enabled = true;

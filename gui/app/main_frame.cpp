@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,26 +16,30 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWhatsThis>
+#include <optional>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/edit/edit_command_ids.h"
-#include "core/edit/external_control.h"
-#include "core/edit/reorder.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/comms/device_controller.h"
+#include "gui/comms/midi_controller_dialog.h"
+#include "gui/comms/user_object_window.h"
+#include "gui/edit/text_vw.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -51,13 +56,16 @@ QIcon themedIcon(const char* name, const char* resource) {
 }
 
 // Toolbar pictures for Cut, Copy and Paste when the desktop theme has
-// none: drawn once, in the palette's text colour.
-QIcon drawnIcon(const char* what) {
+// none: drawn once in the palette's text colour, and once in its colour
+// for disabled text, so that a disabled button looks disabled (the
+// generated grey of black strokes stays black).
+QPixmap drawnPixmap(const char* what, QPalette::ColorGroup group) {
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    const QColor ink = QApplication::palette().color(group, QPalette::WindowText);
+    if (group == QPalette::Disabled) p.setOpacity(0.55);
     p.setPen(QPen(ink, 1.4));
     const QString w = QString::fromLatin1(what);
     if (w == QLatin1String("cut")) {
@@ -78,10 +86,82 @@ QIcon drawnIcon(const char* what) {
         p.setBrush(ink);
         p.drawRect(QRectF(6, 1.5, 6, 3));
     }
-    return QIcon(pm);
+    p.end();
+    return pm;
+}
+// The icon with a disabled picture of its own: faint and grey. Some
+// desktop themes' icons draw the same enabled or not, so a button with
+// nothing to do would look as if it had.
+QIcon withDisabledLook(const QIcon& icon, const QSize& size) {
+    if (icon.isNull()) return icon;
+    QImage img = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QIcon out;
+    out.addPixmap(icon.pixmap(size), QIcon::Normal);
+    out.addPixmap(QPixmap::fromImage(img), QIcon::Disabled);
+    return out;
+}
+
+QIcon drawnIcon(const char* what) {
+    QIcon icon(drawnPixmap(what, QPalette::Active));
+    icon.addPixmap(drawnPixmap(what, QPalette::Disabled), QIcon::Disabled);
+    return icon;
 }
 QIcon themedIcon(const char* name, QIcon fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
+}
+
+// The keys of a command row: key names joined by '|', "<Name>" for the
+// desktop's own keys of a standard action.
+QList<QKeySequence> keySequences(const char* keys) {
+    static const QHash<QString, QKeySequence::StandardKey> standard = {
+        {QStringLiteral("<New>"), QKeySequence::New},
+        {QStringLiteral("<Open>"), QKeySequence::Open},
+        {QStringLiteral("<Close>"), QKeySequence::Close},
+        {QStringLiteral("<SaveAs>"), QKeySequence::SaveAs},
+        {QStringLiteral("<Quit>"), QKeySequence::Quit},
+        {QStringLiteral("<ZoomIn>"), QKeySequence::ZoomIn},
+        {QStringLiteral("<ZoomOut>"), QKeySequence::ZoomOut},
+        {QStringLiteral("<NextChild>"), QKeySequence::NextChild},
+    };
+    const QStringList names = QString::fromLatin1(keys).split(QLatin1Char('|'));
+    // A standard action alone takes all of the desktop's keys for it; in a
+    // list, its first.
+    if (names.size() == 1)
+        if (auto it = standard.find(names.front()); it != standard.end())
+            return QKeySequence::keyBindings(*it);
+    QList<QKeySequence> out;
+    for (const QString& k : names) {
+        if (auto it = standard.find(k); it != standard.end())
+            out << QKeySequence(*it);
+        else
+            out << QKeySequence::fromString(k, QKeySequence::PortableText);
+    }
+    return out;
+}
+
+// A command's icon: the desktop theme's, else one of the style's, of our
+// resources or drawn.
+QIcon commandIcon(const char* name) {
+    const QString n = QString::fromLatin1(name);
+    if (n == QLatin1String("document-new")) return themedIcon(name, QStyle::SP_FileIcon);
+    if (n == QLatin1String("document-open")) return themedIcon(name, QStyle::SP_DialogOpenButton);
+    if (n == QLatin1String("document-save")) return themedIcon(name, QStyle::SP_DialogSaveButton);
+    if (n == QLatin1String("zoom-in")) return themedIcon(name, ":/morvelin/zoom-in.png");
+    if (n == QLatin1String("zoom-out")) return themedIcon(name, ":/morvelin/zoom-out.png");
+    if (n == QLatin1String("help-about")) return themedIcon(name, QStyle::SP_MessageBoxInformation);
+    if (n == QLatin1String("help-contextual"))
+        return themedIcon(name, QStyle::SP_TitleBarContextHelpButton);
+    if (n == QLatin1String("edit-cut")) return themedIcon(name, drawnIcon("cut"));
+    if (n == QLatin1String("edit-copy")) return themedIcon(name, drawnIcon("copy"));
+    if (n == QLatin1String("edit-paste")) return themedIcon(name, drawnIcon("paste"));
+    return QIcon::fromTheme(n);
 }
 
 QString stripAmpersand(QString t) {
@@ -101,13 +181,21 @@ int CMainFrame::SampleMode() const { return morvelin::SampleMode(); }
 void CMainFrame::SetSampleMode(int mode) { morvelin::SetSampleMode(mode); }
 
 CMainFrame::~CMainFrame() {
+    // Controller windows still open record themselves, then the link goes.
+    for (auto* w : findChildren<MidiControllerDialog*>()) delete w;
+    m_Device.reset();
     WriteIntSetting(kModeSection, kSampleModeKey, morvelin::SampleMode());
     morvelin::ClearSampleMode();
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
-    if (m_MdiArea) {
-        for (QMdiSubWindow* w : m_MdiArea->subWindowList()) delete w;
-    }
+    DestroyChildWindows();
+}
+
+void CMainFrame::DestroyChildWindows() {
+    if (!m_MdiArea) return;
+    // The area owns its windows; they are destroyed now, without their
+    // close question.
+    qDeleteAll(m_MdiArea->subWindowList());
 }
 
 bool CMainFrame::Create() {
@@ -124,11 +212,23 @@ bool CMainFrame::Create() {
     createMenus();
     createToolBar();
     createStatusBar();
+    // The device link: piece size, address, the transport (asked for at
+    // the first start) and the configuration notice.
+    m_Device = std::make_unique<DeviceController>(this, *m_Database);
+    m_Device->ConfigureLink();
+    RestoreControllerWindows(this, m_Device->Link());
     showMenuSet(false);
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin.png")));
     qApp->installEventFilter(this);
-    resize(1100, 720);
+    // A comfortable share of the screen, never more than it has.
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = QSize(std::max(std::min(640, avail.width()), avail.width() * 4 / 5),
+                     std::max(std::min(480, avail.height()), avail.height() * 4 / 5));
+    }
+    resize(size);
     UpdateCaption();
 
     // The module database of the run, loaded once without its message:
@@ -151,231 +251,49 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
 }
 
 void CMainFrame::createActions() {
-    QAction* a = makeAction(cmd::kFileNew, tr("&New\tCtrl+N"));
-    a->setShortcuts(QKeySequence::New);
-    a->setIcon(themedIcon("document-new", QStyle::SP_FileIcon));
-    a->setStatusTip(tr("Create a new program"));
-    a = makeAction(cmd::kFileOpen, tr("&Open...\tCtrl+O"));
-    a->setShortcuts(QKeySequence::Open);
-    a->setIcon(themedIcon("document-open", QStyle::SP_DialogOpenButton));
-    a->setStatusTip(tr("Open an existing program"));
-    a = makeAction(cmd::kFileClose, tr("&Close"));
-    a->setShortcuts(QKeySequence::Close);
-    a->setStatusTip(tr("Close the active program"));
-    a = makeAction(cmd::kFileSave, tr("&Save"));
-    a->setIcon(themedIcon("document-save", QStyle::SP_DialogSaveButton));
-    a->setStatusTip(tr("Save the active program"));
-    a = makeAction(cmd::kFileSaveAs, tr("Save &As..."));
-    a->setShortcuts(QKeySequence::SaveAs);
-    a->setStatusTip(tr("Save the active program under a new name"));
-    for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i) {
-        a = makeAction(cmd::kFileMru1 + i, QString());
-        a->setVisible(false);
+    for (const CommandInfo& c : CommandTable()) {
+        QAction* a = makeAction(c.id, tr(c.text));
+        if (c.keys) a->setShortcuts(keySequences(c.keys));
+        if (c.icon) a->setIcon(commandIcon(c.icon));
+        if (c.statusTip) a->setStatusTip(tr(c.statusTip));
+        if (c.flags & kCmdCheckable) a->setCheckable(true);
+        if (c.flags & kCmdHidden) a->setVisible(false);
+        if (c.flags & kCmdQuitRole) a->setMenuRole(QAction::QuitRole);
+        if (c.flags & kCmdAboutRole) a->setMenuRole(QAction::AboutRole);
+        if (c.flags & kCmdFrameKey) addAction(a);
     }
-    a = makeAction(cmd::kAppExit, tr("E&xit"));
-    a->setShortcuts(QKeySequence::Quit);
-    a->setMenuRole(QAction::QuitRole);
-    a->setStatusTip(tr("Quit the application; asks to save programs"));
+}
 
-    a = makeAction(cmd::kViewToolbar, tr("&Toolbar"));
-    a->setCheckable(true);
-    a = makeAction(cmd::kViewStatusBar, tr("&Status Bar"));
-    a->setCheckable(true);
-    a = makeAction(cmd::kZoomIn, tr("In\tAlt+"));
-    a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Equal),
-                     QKeySequence(QKeySequence::ZoomIn)});
-    a->setIcon(themedIcon("zoom-in", ":/morvelin/zoom-in.png"));
-    a->setStatusTip(tr("Enlarge the view"));
-    a = makeAction(cmd::kZoomOut, tr("Out\tAlt-"));
-    a->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)});
-    a->setIcon(themedIcon("zoom-out", ":/morvelin/zoom-out.png"));
-    a->setStatusTip(tr("Reduce the view"));
+QMenu* CMainFrame::buildMenu(MenuId id) {
+    const MenuInfo* info = FindMenuInfo(id);
+    auto* m = new QMenu(tr(info->title), this);
+    if (info->objectName) m->setObjectName(QString::fromLatin1(info->objectName));
+    if (id == kMenuFrameFile || id == kMenuFile)
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
+    if (id == kMenuWindow) {
+        m_WindowMenu = m;
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
+    }
+    fillMenu(m, id);
+    connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    return m;
+}
 
-    a = makeAction(cmd::kWindowNew, tr("&New Window"));
-    a->setStatusTip(tr("Open another window for the active program"));
-    a = makeAction(cmd::kWindowCascade, tr("&Cascade"));
-    a = makeAction(cmd::kWindowTileHorz, tr("&Tile"));
-    a = makeAction(cmd::kNextPane, tr("Ne&xt Window"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(QKeySequence::NextChild)});
-    a = makeAction(cmd::kAppAbout, tr("&About Morvelin..."));
-    a->setIcon(themedIcon("help-about", QStyle::SP_MessageBoxInformation));
-    a->setMenuRole(QAction::AboutRole);
-    a->setStatusTip(tr("Show the program's version"));
-    a = makeAction(cmd::kContextHelp, tr("What's &This?"));
-    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    a->setIcon(themedIcon("help-contextual", QStyle::SP_TitleBarContextHelpButton));
-    a->setStatusTip(tr("Click on a part of the window to learn about it"));
-
-    // Save's keys: Ctrl+S sends the program to the device in program
-    // views, so Save keeps the menu without an accelerator of its own.
-
-    // Edit menu.
-    a = makeAction(cmd::kEditUndo, tr("&Undo\tCtrl+Z"));
-    a->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    a->setStatusTip(tr("Undo the last change"));
-    a = makeAction(cmd::kEditCut, tr("Cu&t\tCtrl+X"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    a->setIcon(themedIcon("edit-cut", drawnIcon("cut")));
-    a->setStatusTip(tr("Cut the selected modules to the clipboard"));
-    a = makeAction(cmd::kEditCopy, tr("&Copy\tCtrl+C"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    a->setIcon(themedIcon("edit-copy", drawnIcon("copy")));
-    a->setStatusTip(tr("Copy the selected modules or value to the clipboard"));
-    a = makeAction(cmd::kEditPaste, tr("&Paste\tCtrl+V"));
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    a->setIcon(themedIcon("edit-paste", drawnIcon("paste")));
-    a->setStatusTip(tr("Insert the clipboard's modules or value"));
-    a = makeAction(cmd::kAddModule, tr("&Add Module\tCtrl+A"));
-    a->setStatusTip(tr("Add modules after the selection"));
-    a = makeAction(cmd::kDeleteModule, tr("&Delete Module\tDel"));
-    a->setStatusTip(tr("Delete the selected modules"));
-    makeAction(editcmd::kAddComment, tr("Add comment"))->setStatusTip(tr("Insert a comment line"));
-    makeAction(editcmd::kRemoveComments, tr("Remove all comments"))
-        ->setStatusTip(tr("Delete every comment line"));
-    makeAction(cmd::kAddRepeatingField, tr("Add Repeating Field\tCtrl+A"))
-        ->setStatusTip(tr("Add one repeat of the selected field's group"));
-    makeAction(cmd::kDeleteRepeatingField, tr("Delete Repeating Field\tDel"))
-        ->setStatusTip(tr("Remove the selected field's repeat"));
-    makeAction(cmd::kSelectAll, tr("Select All"))->setStatusTip(tr("Select every module"));
-    makeAction(cmd::kHideField, tr("Hide Field\tAlt+H"))
-        ->setStatusTip(tr("Hide or show the selected connection"));
-    makeAction(editcmd::kSetTitleAuthor, tr("Set title,author"))
-        ->setStatusTip(tr("Edit the program's title and author"));
-    makeAction(editcmd::kRemoveConstants, tr("remove C_CONSTANTs"))
-        ->setStatusTip(tr("Write constant values into the inputs they feed"));
-    makeAction(editcmd::kReOrder, tr("re-Order"))
-        ->setStatusTip(QString::fromLatin1(kReorderStatusText));
-    makeAction(editcmd::kAddRemote, tr("Add *remote*"))
-        ->setStatusTip(QString::fromLatin1(kAddRemoteStatusText));
-
-    // Accelerators without a menu item: they act on the active view.
-    a = makeAction(editcmd::kCtrlA, QStringLiteral("Ctrl+A"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    addAction(a);
-    a = makeAction(editcmd::kDeleteKey, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete));
-    addAction(a);
-    a = makeAction(editcmd::kFind, QStringLiteral("Find"), QKeySequence(Qt::Key_F2));
-    addAction(a);
-    a = makeAction(editcmd::kFindNext, QStringLiteral("Find next"), QKeySequence(Qt::Key_F3));
-    addAction(a);
-    // Alt+H is also the Help menu's mnemonic: the program view takes the
-    // key while it has the focus (and then runs this command), elsewhere
-    // it opens Help.
-    a = makeAction(editcmd::kToggleConnection, QStringLiteral("Hide/Reveal Connection"));
-    addAction(a);
-
-    // View menu.
-    a = makeAction(cmd::kViewAsNodrel, tr("as Nodrel"));
-    a->setCheckable(true);
-    makeAction(cmd::kViewAsText, tr("as Text"))
-        ->setStatusTip(tr("Edit the program as Nodrel text"));
-    makeAction(cmd::kUndoTree, tr("Undo Tree"))->setStatusTip(tr("Show the recorded changes"));
-    a = makeAction(cmd::kShowLineNumbers, tr("show Line Numbers"));
-    a->setCheckable(true);
-    makeAction(viewcmd::kFont, tr("Font"))->setStatusTip(tr("Choose the font of the text view"));
-    makeAction(viewcmd::kRedraw, tr("Redraw"))->setStatusTip(tr("Paint the view again"));
-
-    // Preferences menu.
-    a = makeAction(editcmd::kHighSampleRates, tr("High Samp Rates"));
-    a->setCheckable(true);
-    a->setStatusTip(tr("Allow sample rates above 50 kHz"));
-    a = makeAction(editcmd::kNormalSampleRates, tr("Normal Samp Rates"));
-    a->setCheckable(true);
-    a->setStatusTip(tr("Sample rates up to 50 kHz"));
-
-    // Help.
-    a = makeAction(cmd::kOnModules, tr("on &Modules"));
-    a->setStatusTip(tr("Describe the selected module's operator and its fields"));
+void CMainFrame::fillMenu(QMenu* menu, MenuId id) {
+    for (const MenuRow& row : MenuRows(id)) {
+        switch (row.kind) {
+        case MenuRow::kCommand: menu->addAction(Action(row.command)); break;
+        case MenuRow::kSeparatorRow: menu->addSeparator(); break;
+        case MenuRow::kSubmenu: menu->addMenu(buildMenu(row.submenu)); break;
+        }
+    }
 }
 
 void CMainFrame::createMenus() {
-    auto fileMenu = [this](bool program) {
-        auto* m = new QMenu(tr("&File"), this);
-        m->addAction(Action(cmd::kFileNew));
-        m->addAction(Action(cmd::kFileOpen));
-        if (program) {
-            m->addAction(Action(cmd::kFileClose));
-            m->addAction(Action(cmd::kFileSave));
-            m->addAction(Action(cmd::kFileSaveAs));
-        }
-        m->addSeparator();
-        for (int i = 0; i < CMorvelinApp::kRecentFileCount; ++i)
-            m->addAction(Action(cmd::kFileMru1 + i));
-        m->addSeparator();
-        m->addAction(Action(cmd::kAppExit));
-        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
-        return m;
-    };
-    auto helpMenu = [this](bool program) {
-        auto* m = new QMenu(tr("&Help"), this);
-        if (program) m->addAction(Action(cmd::kOnModules));
-        m->addAction(Action(cmd::kContextHelp));
-        m->addSeparator();
-        m->addAction(Action(cmd::kAppAbout));
-        return m;
-    };
-
-    // No document open.
-    QMenu* view = new QMenu(tr("&View"), this);
-    view->addAction(Action(cmd::kViewToolbar));
-    view->addAction(Action(cmd::kViewStatusBar));
-    m_FrameMenus = {fileMenu(false), view, helpMenu(false)};
-
-    // A program document is active.
-    auto add = [this](QMenu* m, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == cmd::kSeparator)
-                m->addSeparator();
-            else
-                m->addAction(Action(id));
-        }
-    };
-    constexpr int sep = cmd::kSeparator;
-    QMenu* edit = new QMenu(tr("&Edit"), this);
-    edit->setObjectName(QStringLiteral("EditMenu"));
-    add(edit, {cmd::kEditUndo,
-               sep,
-               cmd::kEditCut,
-               cmd::kEditCopy,
-               cmd::kEditPaste,
-               sep,
-               cmd::kAddModule,
-               cmd::kDeleteModule,
-               editcmd::kAddComment,
-               editcmd::kRemoveComments,
-               sep,
-               cmd::kAddRepeatingField,
-               cmd::kDeleteRepeatingField,
-               sep,
-               cmd::kSelectAll,
-               cmd::kHideField,
-               sep,
-               editcmd::kSetTitleAuthor,
-               editcmd::kRemoveConstants,
-               editcmd::kReOrder});
-    QMenu* pview = new QMenu(tr("&View"), this);
-    pview->setObjectName(QStringLiteral("ViewMenu"));
-    add(pview, {cmd::kViewAsNodrel, cmd::kViewAsText, cmd::kUndoTree, sep, cmd::kShowLineNumbers,
-                viewcmd::kFont});
-    QMenu* zoom = pview->addMenu(tr("&Zoom"));
-    zoom->setObjectName(QStringLiteral("ZoomMenu"));
-    zoom->addAction(Action(cmd::kZoomIn));
-    zoom->addAction(Action(cmd::kZoomOut));
-    add(pview, {viewcmd::kRedraw, sep, cmd::kViewToolbar, cmd::kViewStatusBar});
-    QMenu* midi = new QMenu(tr("&Midi"), this);
-    midi->setObjectName(QStringLiteral("MidiMenu"));
-    add(midi, {editcmd::kAddRemote});
-    QMenu* prefs = new QMenu(tr("&Preferences"), this);
-    prefs->setObjectName(QStringLiteral("PreferencesMenu"));
-    add(prefs, {editcmd::kHighSampleRates, editcmd::kNormalSampleRates});
-    m_WindowMenu = new QMenu(tr("&Window"), this);
-    connect(m_WindowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowMenu);
-    updateWindowMenu();
-    m_ProgramMenus = {fileMenu(true), edit, pview, midi, prefs, m_WindowMenu, helpMenu(true)};
-
-    for (QMenu* m : m_FrameMenus + m_ProgramMenus)
-        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-    for (QMenu* m : {zoom}) connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    m_FrameMenus.clear();
+    for (MenuId id : FrameMenuBar()) m_FrameMenus << buildMenu(id);
+    m_ProgramMenus.clear();
+    for (MenuId id : ProgramMenuBar()) m_ProgramMenus << buildMenu(id);
 }
 
 QAction* CMainFrame::AddProgramCommand(const QString& menuTitle, int id, const QString& text,
@@ -402,25 +320,20 @@ void CMainFrame::createToolBar() {
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_ToolBar->setMovable(false);
     m_ToolBar->setIconSize(QSize(20, 20));
-    m_ToolBar->addAction(Action(cmd::kFileNew));
-    m_ToolBar->addAction(Action(cmd::kFileOpen));
-    m_ToolBar->addAction(Action(cmd::kFileSave));
-    m_ToolBar->addSeparator();
-    m_ToolBar->addAction(Action(cmd::kEditCut));
-    m_ToolBar->addAction(Action(cmd::kEditCopy));
-    m_ToolBar->addAction(Action(cmd::kEditPaste));
-    m_ToolBar->addSeparator();
-    m_ToolBar->addAction(Action(cmd::kZoomIn));
-    m_ToolBar->addAction(Action(cmd::kZoomOut));
-    m_ToolBar->addSeparator();
-    m_ToolBar->addAction(Action(cmd::kAppAbout));
-    m_ToolBar->addAction(Action(cmd::kContextHelp));
+    for (int id : ToolbarCommands()) {
+        if (id == cmd::kSeparator)
+            m_ToolBar->addSeparator();
+        else
+            m_ToolBar->addAction(Action(id));
+    }
     for (QAction* a : m_ToolBar->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
+            a->setIcon(withDisabledLook(a->icon(), m_ToolBar->iconSize()));
             a->setToolTip(a->text()
                               .section(QLatin1Char('\t'), 0, 0)
                               .remove(QLatin1Char('&'))
                               .remove(QStringLiteral("...")));
+        }
 }
 
 void CMainFrame::createStatusBar() {
@@ -436,6 +349,21 @@ void CMainFrame::createStatusBar() {
         bar->addPermanentWidget(l);
     }
     bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
+    // Beside the progress of a transfer: Cancel ends the message with its
+    // tail.
+    auto* cancel = new QToolButton(bar);
+    cancel->setObjectName(QStringLiteral("CancelTransfer"));
+    cancel->setText(tr("Cancel"));
+    cancel->setToolTip(tr("End the message being sent to the Vortan"));
+    cancel->setVisible(false);
+    bar->addPermanentWidget(cancel);
+    connect(cancel, &QToolButton::clicked, this, [this] {
+        if (m_Device) m_Device->CancelTransfer();
+    });
+    auto* busyTimer = new QTimer(this);
+    connect(busyTimer, &QTimer::timeout, this,
+            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Busy()); });
+    busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
 
@@ -523,6 +451,9 @@ void CMainFrame::keepInside(QMdiSubWindow* child) const {
 
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
+    connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
+        if (m_Device) m_Device->SendText(text);
+    });
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();
     child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
@@ -538,14 +469,24 @@ CMorvelinDoc* CMainFrame::ActiveDocument() const {
     return v ? v->GetDocument() : nullptr;
 }
 
+QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const {
+    // Three quarters of the area, wider and taller where the program's
+    // lines need it and the area has room.
+    const QSize area = m_MdiArea->viewport()->size();
+    const QSize decoration = child->size() - child->contentsRect().size();
+    const QSize content = view->ContentSizeHint() + decoration;
+    const int w = std::min(std::max(area.width() * 3 / 4, content.width()), area.width());
+    const int h = std::min(std::max(area.height() * 3 / 4, content.height()), area.height());
+    return {std::max(480, w), std::max(320, h)};
+}
+
 QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     connect(child, &QMdiSubWindow::windowStateChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());
-    const QSize area = m_MdiArea->viewport()->size();
-    child->resize(std::max(480, area.width() * 3 / 4), std::max(320, area.height() * 3 / 4));
+    child->resize(programWindowSize(child, view));
     child->show();
     keepInside(child);
     view->setFocus();
@@ -562,9 +503,9 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // commands it leaves disabled.
     const bool program = ActiveView() != nullptr || ActiveTextFrame() != nullptr;
     if (program != m_ProgramMenuShown) showMenuSet(program);
-    // Commands record into the history of the document shown in front,
-    // as when one of its views gets the focus.
-    if (CMorvelinDoc* d = ActiveDocument()) SetCurrentUndoGroup(d->UndoHistory());
+    // Between commands the history of the document shown in front is
+    // current (each command makes its own document's history current).
+    if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
@@ -600,10 +541,7 @@ void CMainFrame::updateRecentFileActions() {
 
 void CMainFrame::updateWindowMenu() {
     m_WindowMenu->clear();
-    m_WindowMenu->addAction(Action(cmd::kWindowNew));
-    m_WindowMenu->addAction(Action(cmd::kWindowCascade));
-    m_WindowMenu->addAction(Action(cmd::kWindowTileHorz));
-    m_WindowMenu->addAction(Action(cmd::kNextPane));
+    fillMenu(m_WindowMenu, kMenuWindow);
     if (!m_MdiArea) return;
     const QList<QMdiSubWindow*> windows = m_MdiArea->subWindowList();
     if (!windows.isEmpty()) m_WindowMenu->addSeparator();
@@ -620,6 +558,9 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    // Undo's text and state are those of the active document's history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -642,6 +583,9 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
+    // A command of the active document records into its history.
+    std::optional<HistoryScope> history;
+    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
@@ -650,6 +594,7 @@ bool CMainFrame::RouteCommand(int id) {
 }
 
 bool CMainFrame::OnCommand(int id) {
+    if (onDeviceCommand(id)) return true;
     switch (id) {
     case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
     case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
@@ -661,7 +606,79 @@ bool CMainFrame::OnCommand(int id) {
     }
 }
 
+bool CMainFrame::onDeviceCommand(int id) {
+    if (!m_Device) return false;
+    switch (id) {
+    case cmd::kMidiGet:
+        // Get clears the selection: the modules it names are replaced.
+        if (CMorvelinView* v = ActiveView()) {
+            v->CommitFieldEdit();
+            v->InvalidateSelection();
+            v->Selection().Clear();
+        }
+        m_Device->Get(ActiveDocument());
+        return true;
+    case cmd::kMidiSend:
+        if (CTextFrame* t = ActiveTextFrame())
+            t->View()->RequestSend();
+        else
+            m_Device->Send(ActiveDocument());
+        return true;
+    case cmd::kUpdateParams: m_Device->UpdateParams(ActiveDocument()); return true;
+    case cmd::kAddController:
+        (new MidiControllerDialog(this, m_Device->Link(), ControllerRecord{}))->show();
+        return true;
+    case cmd::kMidiConfig: m_Device->Config(); return true;
+    case cmd::kGetDbase: m_Device->GetDbase(); return true;
+    case cmd::kMidiMonitor: m_Device->ShowMonitor(); return true;
+    case cmd::kCommsType: m_Device->ChooseTransport(); return true;
+    case cmd::kDisconnect: m_Device->Disconnect(); return true;
+    case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
+    case cmd::kGetSetup: m_Device->GetSetup(); return true;
+    case cmd::kSendUserFiles: m_Device->SendUserFiles(); return true;
+    case cmd::kSendSetup: m_Device->SendSetup(); return true;
+    case cmd::kSequenceEnable: {
+        QWidget* w = m_Device->UserObjects();
+        w->setVisible(!w->isVisible());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
+    if (!m_Device) return false;
+    switch (id) {
+    case cmd::kMidiGet:
+    case cmd::kUpdateParams: st.enabled = ActiveDocument() != nullptr; return true;
+    case cmd::kMidiSend:
+        st.enabled = ActiveTextFrame() != nullptr || ActiveDocument() != nullptr;
+        return true;
+    case cmd::kMidiConfig: {
+        const std::string text = m_Device->ConfigText();
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Config") : QString::fromStdString(text);
+        return true;
+    }
+    case cmd::kDisconnect: st.enabled = m_Device->Connected(); return true;
+    case cmd::kSequenceEnable:
+        st.checkable = true;
+        st.checked = m_Device->UserObjects()->isVisible();
+        return true;
+    case cmd::kGetDbase:
+    case cmd::kMidiMonitor:
+    case cmd::kAddController:
+    case cmd::kCommsType:
+    case cmd::kGetUserFiles:
+    case cmd::kGetSetup:
+    case cmd::kSendUserFiles:
+    case cmd::kSendSetup: return true;
+    default: return false;
+    }
+}
+
 bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
+    if (onUpdateDeviceCommand(id, st)) return true;
     switch (id) {
     case cmd::kViewToolbar: st.checked = m_ToolBar->isVisibleTo(this); return true;
     case cmd::kViewStatusBar: st.checked = statusBar()->isVisibleTo(this); return true;

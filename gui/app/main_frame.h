@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/view/commands.h"
 #include "gui/app/command_target.h"
 
 class QAction;
@@ -23,6 +24,7 @@ class CMorvelinApp;
 class CMorvelinDoc;
 class CMorvelinView;
 class CTextFrame;
+class DeviceController;
 class NdrDbase;
 
 inline constexpr const char* kFrameTitle = "Morvelin Windows Application";
@@ -39,6 +41,8 @@ public:
     bool Create();
 
     NdrDbase& Database() { return *m_Database; }
+    // The device link with its transport and the device commands.
+    DeviceController* Device() const { return m_Device.get(); }
     QMdiArea* MdiArea() const { return m_MdiArea; }
     // [Mode] SampleMode: read when the frame is made, written back when it
     // goes; in between the process-wide mode of the attribute expressions.
@@ -54,11 +58,15 @@ public:
     CTextFrame* ActiveTextFrame() const;
     // Shows a general text window and makes it active.
     QMdiSubWindow* AddTextWindow(CTextFrame* child);
+    // Destroys every child window (and so the views that refer to
+    // documents) without asking; documents go after their windows.
+    void DestroyChildWindows();
 
     // Adds a command to a menu of the program-document set (the menu is
-    // made, before the Window menu, when that set has none of this title),
-    // so that commands built later appear in the menus. Returns the
-    // command's action (the existing one when the id has one already).
+    // made, before the Window menu, when that set has none of this title)
+    // at run time. Commands of the editor itself get a row in the command
+    // table (core/view/commands.h) instead. Returns the command's action
+    // (the existing one when the id has one already).
     QAction* AddProgramCommand(const QString& menuTitle, int id, const QString& text,
                                const QKeySequence& keys = QKeySequence());
 
@@ -101,8 +109,13 @@ protected:
 
 private:
     void keepInside(QMdiSubWindow* child) const;
+    // The size a new program window opens at in the area as it is now.
+    QSize programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const;
     void createActions();
     void createMenus();
+    // A menu of the table, with its rows and submenus.
+    QMenu* buildMenu(MenuId id);
+    void fillMenu(QMenu* menu, MenuId id);
     void createToolBar();
     void createStatusBar();
     QAction* makeAction(int id, const QString& text, const QKeySequence& keys = {});
@@ -111,9 +124,12 @@ private:
     void updateWindowMenu();
     void onSubWindowActivated(QMdiSubWindow* w);
     void updateLockPanes(QKeyEvent* e);
+    bool onDeviceCommand(int id);
+    bool onUpdateDeviceCommand(int id, CommandState& state);
 
     CMorvelinApp* m_App;
     std::unique_ptr<NdrDbase> m_Database;
+    std::unique_ptr<DeviceController> m_Device;  // refers to the database: goes first
     QMdiArea* m_MdiArea = nullptr;
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;

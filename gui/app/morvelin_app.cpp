@@ -10,21 +10,27 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "core/app/database_file.h"
+#include "core/app/recovery_store.h"
 #include "core/edit/text_writeback.h"
+#include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/document_rules.h"
-#include "gui/app/about_dialog.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
+#include "gui/graphic/graf_view.h"
+#include "gui/prefs/user_setup_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }
@@ -49,16 +55,21 @@ CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
 
 CMorvelinApp::~CMorvelinApp() {
     // Windows go before the documents they show.
-    if (m_MainFrame) {
-        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList()) delete w;
-    }
+    if (m_MainFrame) m_MainFrame->DestroyChildWindows();
     m_Documents.clear();
     m_MainFrame.reset();
+    // A clean end: this run's copies and its session go.
+    m_Recovery.reset();
     m_Ui.reset();
     if (g_App == this) g_App = nullptr;
 }
 
 CMorvelinApp* CMorvelinApp::Instance() { return g_App; }
+
+void CMorvelinApp::SetApplicationNames() {
+    QApplication::setApplicationName(QStringLiteral("Morvelin"));
+    QApplication::setDesktopFileName(QStringLiteral("morvelin"));
+}
 
 bool CMorvelinApp::InitInstance(const QStringList& files) {
     if (m_InstallQtUi) m_Ui = std::make_unique<QtUi>();
@@ -92,7 +103,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
         return false;
     }
 
-    // 8. Documents named on the command line, or a new one.
+    // 8. Show the frame (it accepts dropped files) first, so that the
+    //    windows opened next are sized in its area as it really is.
+    m_MainFrame->show();
+
+    // 9. Documents named on the command line, or a new one.
     bool opened = false;
     for (const QString& f : files)
         if (!f.isEmpty()) {
@@ -100,9 +115,21 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
             opened = true;
         }
     if (!opened) newProgramDocument();
+    // With none open (a file that did not open) the commands say so.
+    m_MainFrame->UpdateCommandStates();
 
-    // 9. Show the frame (it accepts dropped files).
-    m_MainFrame->show();
+    // Unsaved work of an earlier run that ended abnormally, then the
+    // autosave of this run's modified documents.
+    m_Recovery = std::make_unique<RecoveryStore>();
+    if (!m_Recovery->Begin()) m_Recovery.reset();
+    OfferRecovery();
+    const int seconds = ReadIntSetting(kModeSection, kAutosaveSecondsKey, kDefaultAutosaveSeconds);
+    if (m_Recovery && seconds > 0) {
+        m_AutosaveTimer.setInterval(seconds * 1000);
+        connect(&m_AutosaveTimer, &QTimer::timeout, this, &CMorvelinApp::AutosaveNow,
+                Qt::UniqueConnection);
+        m_AutosaveTimer.start();
+    }
 
     // 10. Clean the stored recent-file list, and the list in memory with
     //     it (it would otherwise write the entries back at exit).
@@ -114,6 +141,46 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 }
 
 void CMorvelinApp::ExitInstance() { SaveRecentFileList(); }
+
+void CMorvelinApp::AutosaveNow() {
+    if (!m_Recovery) return;
+    // A modal dialog or box may stand in the middle of a command, with the
+    // program between two of its steps: the next tick takes the copy.
+    if (QApplication::activeModalWidget()) return;
+    for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
+}
+
+void CMorvelinApp::OfferRecovery() {
+    if (!m_Recovery) return;
+    const std::vector<RecoveryEntry> found = m_Recovery->ClaimOrphans();
+    if (found.empty()) {
+        m_Recovery->ReleaseClaimed();
+        return;
+    }
+    const BoxAnswer a = ui().messageBox(RecoveryQuestion(found), kRecoverCaption, BoxIcon::Question,
+                                        BoxButtons::YesNo);
+    for (const RecoveryEntry& e : found) {
+        if (a != BoxAnswer::Yes) {
+            m_Recovery->Discard(e);
+            continue;
+        }
+        CMorvelinDoc* doc = newDocumentObject();
+        if (!doc->OnOpenDocument(e.copyPath)) {
+            // The reader said why; the copy is kept aside for the user.
+            DocumentClosed(doc);
+            m_Recovery->SetAside(e);
+            continue;
+        }
+        // Titled like the original and changed, so Save writes the
+        // original file; its copy now belongs to this run.
+        doc->SetPathName(e.originalPath, false);
+        doc->SetModifiedFlag(true);
+        CreateView(doc);
+        doc->UpdateRecoveryCopy(*m_Recovery);
+        if (doc->HasRecoveryCopy()) m_Recovery->Discard(e);
+    }
+    m_Recovery->ReleaseClaimed();
+}
 
 bool CMorvelinApp::EnsureDatabase(bool showMessage) {
     if (!m_MainFrame) return false;
@@ -153,39 +220,34 @@ int CMorvelinApp::ChooseDocumentKind() {
 }
 
 CTextFrame* CMorvelinApp::NewTextDocument() {
-    auto* doc = new CTextDocument;
-    auto* frame = new CTextFrame(doc);
+    auto* frame = new CTextFrame(std::make_unique<CTextDocument>());
     m_MainFrame->AddTextWindow(frame);
     return frame;
 }
 
 CTextFrame* CMorvelinApp::OpenTextFile(const QString& path) {
-    auto* doc = new CTextDocument;
+    auto doc = std::make_unique<CTextDocument>();
     if (!doc->OnOpenDocument(pathFromQ(path))) {
-        delete doc;
         ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
         return nullptr;
     }
     AddToRecentFileList(path);
-    auto* frame = new CTextFrame(doc);
+    auto* frame = new CTextFrame(std::move(doc));
     m_MainFrame->AddTextWindow(frame);
     return frame;
 }
 
 CTextFrame* CMorvelinApp::OpenProgramAsText(CMorvelinDoc* source) {
     if (!source || !source->Program()) return nullptr;
-    auto* doc = new CTextDocument;
-    if (!doc->OpenFromProgram(source->Editing(), source->Program()->database())) {
-        delete doc;
-        return nullptr;
-    }
-    source->AttachTextDocument(doc);
-    QObject::connect(doc, &CTextDocument::programWrittenBack, source,
+    auto doc = std::make_unique<CTextDocument>();
+    if (!doc->OpenFromProgram(source->Editing(), source->Program()->database())) return nullptr;
+    source->AttachTextDocument(doc.get());
+    QObject::connect(doc.get(), &CTextDocument::programWrittenBack, source,
                      [source] { source->UpdateAllViews(nullptr); });
     // The name of a text made from a program never stays in the list.
     m_RecentFiles.removeIf(
         [](const QString& f) { return f.contains(QLatin1String(kProgramTextSaveName)); });
-    auto* frame = new CTextFrame(doc);
+    auto* frame = new CTextFrame(std::move(doc));
     m_MainFrame->AddTextWindow(frame);
     return frame;
 }
@@ -213,16 +275,8 @@ void CMorvelinApp::OnFileOpen() {
     for (const DocTemplate& t : m_Templates)
         filters.push_back({fromQ(t.filterName()), "*" + fromQ(t.filterExtension())});
     filters.push_back({"All Files (*.*)", "*"});
-    // Start in the folder of the program opened last.
-    std::string folder;
-    for (const QString& f : m_RecentFiles) {
-        const QFileInfo info(f);
-        if (info.isAbsolute() && info.dir().exists()) {
-            folder = pathFromQ(info.absolutePath());
-            break;
-        }
-    }
-    const std::optional<std::string> path = ui().chooseOpenFile("Open", folder, filters);
+    const std::optional<std::string> path =
+        ChooseRememberedOpenFile(kOpenFileFolderKey, "Open", filters);
     if (path) OpenDocumentFile(pathToQ(*path));
 }
 
@@ -259,7 +313,9 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
 }
 
 CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
-    auto* view = new CMorvelinView(doc);
+    // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise the
+    // graphic view shows them (as text while their view mode is 0).
+    CMorvelinView* view = TextOnly() ? new CMorvelinView(doc) : new GrafView(doc);
     m_MainFrame->AddChildWindow(view);
     for (CMorvelinView* v : doc->Views())
         if (auto* child = qobject_cast<CChildFrame*>(v->parentWidget())) child->UpdateTitle();
@@ -280,15 +336,18 @@ bool CMorvelinApp::SaveAllModified() {
 }
 
 void CMorvelinApp::CloseAllDocuments() {
-    if (m_MainFrame)
-        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList()) delete w;
+    if (m_MainFrame) m_MainFrame->DestroyChildWindows();
     m_Documents.clear();
 }
 
 void CMorvelinApp::DocumentClosed(CMorvelinDoc* doc) {
     std::erase_if(m_Documents,
                   [doc](const std::unique_ptr<CMorvelinDoc>& d) { return d.get() == doc; });
-    if (m_MainFrame) m_MainFrame->UpdateCaption();
+    if (m_MainFrame) {
+        m_MainFrame->UpdateCaption();
+        // The last window may be gone: its commands go with it.
+        m_MainFrame->UpdateCommandStates();
+    }
 }
 
 void CMorvelinApp::AddToRecentFileList(const QString& path) {
@@ -330,7 +389,8 @@ bool CMorvelinApp::OnCommand(int id) {
         if (path.compare(QLatin1String(kSuperModulePath), Qt::CaseInsensitive) != 0 &&
             !QFileInfo::exists(path)) {
             // A file that is gone: said so, and its entry leaves the list.
-            ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+            detailBox(pathFromQ(path), kCannotOpenCaption, std::strerror(ENOENT), BoxIcon::Error,
+                      BoxButtons::Ok);
             RemoveFromRecentFileList(i);
             return true;
         }
@@ -343,6 +403,11 @@ bool CMorvelinApp::OnCommand(int id) {
     case cmd::kAppExit:
         if (m_MainFrame) m_MainFrame->close();
         return true;
+    case cmd::kUserConfig: {
+        UserSetupDialog dlg(m_MainFrame.get());
+        dlg.exec();
+        return true;
+    }
     case cmd::kAppAbout: {
         AboutDialog dlg(m_MainFrame.get());
         dlg.exec();
@@ -357,6 +422,7 @@ bool CMorvelinApp::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileNew:
     case cmd::kFileOpen:
     case cmd::kAppExit:
+    case cmd::kUserConfig:
     case cmd::kAppAbout: st.enabled = true; return true;
     default: return false;
     }

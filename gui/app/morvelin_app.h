@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class CMorvelinDoc;
 class CMorvelinView;
 class CTextFrame;
 class QtUi;
+class RecoveryStore;
 
 // A document kind: the seven newline-separated fields of its template
 // string (window title, document name, new-file name, filter name,
@@ -50,14 +52,18 @@ public:
     // Start-up steps 1 to 10; `files` are the documents named on the
     // command line. False when the main frame cannot be created.
     bool InitInstance(const QStringList& files);
+    // The application's names for the platform (before any window). No
+    // display name is given: the platform would append it to every
+    // caption, which must read exactly as the frame sets it.
+    static void SetApplicationNames();
     // Exit processing: the recent-file list is written.
     void ExitInstance();
 
     CMainFrame* MainFrame() const { return m_MainFrame.get(); }
     const std::vector<DocTemplate>& Templates() const { return m_Templates; }
     bool Use3D() const { return m_Use3D != 0; }
-    // [Mode] TextOnly as read at start-up. The graphic view is not part of
-    // this build, so program documents open in the text view either way.
+    // [Mode] TextOnly as read at start-up: program documents open in the
+    // Nodrel text view instead of the graphic view.
     bool TextOnly() const { return m_TextOnly != 0; }
 
     // EnsureDatabase on the frame's database.
@@ -94,6 +100,17 @@ public:
     void LoadRecentFileList();
     void SaveRecentFileList() const;
 
+    // Never losing work: the recovery store of this run (nullptr when its
+    // folder cannot be used), the autosave timer ([Mode] AutosaveSeconds,
+    // 0 or less turns it off) and what it does on each tick.
+    RecoveryStore* Recovery() const { return m_Recovery.get(); }
+    QTimer* AutosaveTimer() { return &m_AutosaveTimer; }
+    void AutosaveNow();
+    // Offers the copies of earlier runs that did not end normally: Yes
+    // opens each as a modified document with its original path, No
+    // deletes them. Done once at start-up.
+    void OfferRecovery();
+
     // CommandTarget
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -103,6 +120,8 @@ private:
     CMorvelinDoc* newProgramDocument();
 
     std::unique_ptr<QtUi> m_Ui;
+    std::unique_ptr<RecoveryStore> m_Recovery;
+    QTimer m_AutosaveTimer;
     std::unique_ptr<CMainFrame> m_MainFrame;
     std::vector<DocTemplate> m_Templates;
     std::vector<std::unique_ptr<CMorvelinDoc>> m_Documents;

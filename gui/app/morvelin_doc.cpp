@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 
+#include "core/app/recovery_store.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/document_io.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
@@ -17,20 +19,19 @@
 namespace morvelin {
 
 CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
-    // The history root has no parent: it is made while no group is current.
-    UndoGroup* previous = CurrentUndoGroup();
-    SetCurrentUndoGroup(nullptr);
-    m_Undo = std::make_unique<UndoGroup>(std::string(), false);
-    SetCurrentUndoGroup(previous);
+    m_Undo = NewHistoryRoot();
     makeProgram();
 }
 
 CMorvelinDoc::~CMorvelinDoc() {
+    // Closed, whether saved or not: its unsaved work is not to be offered.
+    DropRecoveryCopy();
     for (CMorvelinView* v : m_Views) v->disconnect(this);
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
         if (t) t->DetachProgram();
-    if (CurrentUndoGroup() == m_Undo.get()) SetCurrentUndoGroup(nullptr);
+    // Nothing records into the history that goes with the program.
+    HistoryScope closing(CurrentUndoGroup() == m_Undo.get() ? nullptr : CurrentUndoGroup());
     m_Program.reset();
     m_Undo.reset();
 }
@@ -60,10 +61,14 @@ void CMorvelinDoc::ClearHistory() {
     ResetHistoryRoot(m_Undo);
     m_HistoryCleared = true;
     m_SavedAtCount = 0;
+    m_SavedAt = 0;
 }
 
 bool CMorvelinDoc::MatchesSavedFile() const {
-    return !m_HistoryCleared && m_Undo && m_Undo->RecordedCount() == m_SavedAtCount;
+    // The count tells apart positions that the history limit made look
+    // alike; the position, those a new command after an Undo made.
+    return !m_HistoryCleared && m_Undo && m_Undo->RecordedCount() == m_SavedAtCount &&
+           m_Undo->Position() == m_SavedAt;
 }
 
 void CMorvelinDoc::AttachTextDocument(CTextDocument* text) {
@@ -92,12 +97,42 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     if (!SaveProgramFile(*m_Program, path)) return false;
     SetModifiedFlag(false);
+    DropRecoveryCopy();
     // The file now holds the program as it is after the steps recorded so
     // far: undoing back to an empty history means unchanged only when
     // there were none.
     m_HistoryCleared = false;
     m_SavedAtCount = m_Undo ? m_Undo->RecordedCount() : 0;
+    m_SavedAt = m_Undo ? m_Undo->Position() : 0;
     return true;
+}
+
+void CMorvelinDoc::UpdateRecoveryCopy(RecoveryStore& store) {
+    if (!m_Program || m_NestingLevel != 0) return;
+    if (!IsModified()) {
+        DropRecoveryCopy();
+        return;
+    }
+    std::string bytes, error;
+    // Storing does not change the program: it keeps the file version it
+    // was read with, which its own Save decides on.
+    const uint16_t version = m_Program->m_FileVersion;
+    const bool stored = ProgramArchive(*m_Program, bytes, error);
+    m_Program->m_FileVersion = version;
+    if (!stored) return;
+    const size_t hash = std::hash<std::string>{}(bytes);
+    if (m_RecoveryNumber != 0 && hash == m_RecoveryHash && store.HasCopy(m_RecoveryNumber)) return;
+    if (m_RecoveryNumber == 0) m_RecoveryNumber = store.NewDocumentNumber();
+    std::string title = m_State.Title();
+    if (!title.empty() && title.back() == '*') title.pop_back();
+    if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes)) m_RecoveryHash = hash;
+}
+
+void CMorvelinDoc::DropRecoveryCopy() {
+    if (m_RecoveryNumber == 0) return;
+    if (RecoveryStore* store = m_App->Recovery()) store->Remove(m_RecoveryNumber);
+    m_RecoveryNumber = 0;
+    m_RecoveryHash = 0;
 }
 
 void CMorvelinDoc::SetModifiedFlag(bool flag) {
@@ -127,8 +162,14 @@ bool CMorvelinDoc::saveWithPath(const std::string& path) {
     return true;
 }
 
+bool CMorvelinDoc::CommitPendingEdits() {
+    for (CMorvelinView* v : m_Views)
+        if (!v->CommitFieldEdit()) return false;
+    return true;
+}
+
 bool CMorvelinDoc::DoSaveAs() {
-    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    if (!CommitPendingEdits()) return false;
     m_State.MarkPath(false);
     std::string start = m_State.PathName();
     if (!CanSaveInPlace(start) && !QFileInfo(pathToQ(start)).isAbsolute())
@@ -145,7 +186,7 @@ bool CMorvelinDoc::DoSaveAs() {
 }
 
 bool CMorvelinDoc::DoFileSave() {
-    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
+    if (!CommitPendingEdits()) return false;
     m_State.MarkPath(false);
     const std::string path = m_State.PathName();
     if (!CanSaveInPlace(path)) {
@@ -160,8 +201,9 @@ bool CMorvelinDoc::DoFileSave() {
 }
 
 bool CMorvelinDoc::SaveModified() {
+    // First: a value typed but not confirmed may be what makes it modified.
+    if (!CommitPendingEdits()) return false;
     if (!IsModified()) return true;
-    for (CMorvelinView* v : m_Views) v->CommitFieldEdit();
     m_State.MarkPath(false);
     const std::string shown = m_State.PathName().empty() ? "Untitled" : m_State.PathName();
     const BoxAnswer a = ui().messageBox("Save Changes to " + shown + "?", std::string(),
@@ -180,7 +222,7 @@ void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
 
 void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
     for (CMorvelinView* v : m_Views)
-        if (v != sender) v->viewport()->update();
+        if (v != sender) v->ModelChanged();
 }
 
 bool CMorvelinDoc::OnCommand(int id) {

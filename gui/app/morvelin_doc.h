@@ -19,6 +19,7 @@ class CMorvelinApp;
 class CMorvelinView;
 class CTextDocument;
 class NdrFile;
+class RecoveryStore;
 class UndoGroup;
 
 class CMorvelinDoc : public QObject, public CommandTarget {
@@ -46,6 +47,9 @@ public:
     // The save question before the document closes; false when the user
     // cancelled (the close stops).
     bool SaveModified();
+    // Commits the in-place editor of every view; false when one refused
+    // its value (its editor stays open).
+    bool CommitPendingEdits();
 
     void SetModifiedFlag(bool flag);
     bool IsModified() const { return m_State.IsModified(); }
@@ -88,6 +92,14 @@ public:
     // Repaints every view but `sender`.
     void UpdateAllViews(CMorvelinView* sender);
 
+    // Recovery: the copy of this document's program in the recovery store,
+    // written when the document is modified and its program differs from
+    // the last copy; removed when the document is unmodified (saved, or
+    // undone back to its file) or closed.
+    void UpdateRecoveryCopy(RecoveryStore& store);
+    void DropRecoveryCopy();
+    bool HasRecoveryCopy() const { return m_RecoveryNumber != 0; }
+
     // CommandTarget
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -108,7 +120,10 @@ private:
     int m_NestingLevel = 0;
     bool m_HistoryCleared = false;
     int m_SavedAtCount = 0;  // recorded steps of the history at the last save
+    uint64_t m_SavedAt = 0;  // the history's Position then
     QList<QPointer<CTextDocument>> m_TextDocuments;
+    int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
+    size_t m_RecoveryHash = 0;  // of the bytes last written there
 
     class EditAdapter : public EditDocument {
     public:

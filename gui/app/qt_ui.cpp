@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace morvelin {
 
@@ -95,14 +97,7 @@ QString captionOf(const std::string& caption) {
 
 BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                            BoxButtons buttons) {
-    QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
-                    dialogParent());
-    box.setTextFormat(Qt::PlainText);
-    // Boxes are reported while a wait cursor may be up: show the arrow.
-    if (m_WaitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int r = box.exec();
-    if (m_WaitDepth > 0) QApplication::restoreOverrideCursor();
-    return fromQtButton(r, buttons);
+    return detailBox(text, caption, std::string(), icon, buttons);
 }
 
 BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
@@ -110,7 +105,13 @@ BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
     QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(toQ(detail));
+    if (!detail.empty()) {
+        box.setInformativeText(toQ(detail));
+        // A path or a token from a file is shown as it is, never as markup.
+        if (auto* l = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            l->setTextFormat(Qt::PlainText);
+    }
+    // Boxes are reported while a wait cursor may be up: show the arrow.
     if (m_WaitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int r = box.exec();
     if (m_WaitDepth > 0) QApplication::restoreOverrideCursor();
@@ -158,12 +159,23 @@ QString filterString(const std::vector<FileFilter>& filters) {
     }
     return parts.join(QStringLiteral(";;"));
 }
+
+// Names that show their patterns already are shown alone: the dialog
+// would otherwise show the patterns a second time after them.
+void showFilterNames(QFileDialog& dlg, const std::vector<FileFilter>& filters) {
+    const bool named =
+        !filters.empty() && std::all_of(filters.begin(), filters.end(), [](const FileFilter& f) {
+            return f.name.find('(') != std::string::npos;
+        });
+    dlg.setOption(QFileDialog::HideNameFilterDetails, named);
+}
 }  // namespace
 
 std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const std::string& folder,
                                                 const std::vector<FileFilter>& filters) {
     QFileDialog dlg(dialogParent(), toQ(title), pathToQ(folder), filterString(filters));
     dlg.setObjectName(QStringLiteral("OpenFileDialog"));
+    showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
@@ -175,6 +187,7 @@ std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const 
                                                 const std::string& defaultExtension) {
     QFileDialog dlg(dialogParent(), toQ(title), pathToQ(path), filterString(filters));
     dlg.setObjectName(QStringLiteral("SaveFileDialog"));
+    showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     QString ext = toQ(defaultExtension);

@@ -37,11 +37,11 @@ public:
 
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
-    // The detail goes into the box's informative text, under its text.
-    BoxAnswer detailBox(const std::string& text, const std::string& caption,
-                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
     BoxAnswer captionBox(const std::string& text, const std::string& caption, bool yesNo,
                          bool& dontShowAgain) override;
+    // The detail goes below the text, as the box's informative text.
+    BoxAnswer detailBox(const std::string& text, const std::string& caption,
+                        const std::string& detail, BoxIcon icon, BoxButtons buttons) override;
     void setStatusText(const std::string& text) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;

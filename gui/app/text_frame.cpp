@@ -5,21 +5,22 @@
 
 #include "core/edit/text_writeback.h"
 #include "core/ui/ui.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/text_document.h"
+#include "gui/edit/text_vw.h"
 
 namespace morvelin {
 
-CTextFrame::CTextFrame(CTextDocument* doc) : m_Doc(doc) {
+CTextFrame::CTextFrame(std::unique_ptr<CTextDocument> doc) : m_Doc(doc.release()) {
     setObjectName(QStringLiteral("TextFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
-    doc->setParent(this);
-    m_View = new CTextVw(doc);
+    m_Doc->setParent(this);
+    m_View = new CTextVw(m_Doc);
     setWidget(m_View);
-    connect(doc->TextDocument(), &QTextDocument::modificationChanged, this,
+    connect(m_Doc->TextDocument(), &QTextDocument::modificationChanged, this,
             &CTextFrame::UpdateTitle);
     UpdateTitle();
 }
@@ -71,6 +72,7 @@ bool CTextFrame::OnCommand(int id) {
     case cmd::kEditCopy: m_View->copy(); return true;
     case cmd::kEditPaste: m_View->paste(); return true;
     case cmd::kEditUndo: m_View->undo(); return true;
+    case cmd::kEditRedo: m_View->redo(); return true;
     case cmd::kSelectAll: m_View->selectAll(); return true;
     default: return false;
     }
@@ -88,6 +90,10 @@ bool CTextFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kEditUndo:
         st.enabled = m_Doc->TextDocument()->isUndoAvailable();
         st.text = QStringLiteral("&Undo\tCtrl+Z");
+        return true;
+    case cmd::kEditRedo:
+        st.enabled = m_Doc->TextDocument()->isRedoAvailable();
+        st.text = QStringLiteral("&Redo\tCtrl+Y");
         return true;
     default: return false;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <memory>
 
 #include "gui/app/command_target.h"
 
@@ -15,8 +16,9 @@ class CTextVw;
 class CTextFrame : public QMdiSubWindow, public CommandTarget {
     Q_OBJECT
 public:
-    // Takes the document over; the view is made here.
-    explicit CTextFrame(CTextDocument* doc);
+    // Takes the document over (it becomes the window's child); the view is
+    // made here.
+    explicit CTextFrame(std::unique_ptr<CTextDocument> doc);
 
     CTextDocument* Document() const { return m_Doc; }
     CTextVw* View() const { return m_View; }

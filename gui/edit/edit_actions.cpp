@@ -1,21 +1,21 @@
 #include "gui/edit/edit_actions.h"
 
 #include "core/edit/clipboard.h"
-#include "core/edit/edit_command_ids.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/edit/reorder.h"
 #include "core/program/module.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/external_control_dialog.h"
-#include "gui/edit/input_dlg.h"
-#include "gui/edit/module_help_window.h"
-#include "gui/edit/op_dialog.h"
-#include "gui/edit/small_dialogs.h"
+#include "gui/dialogs/external_control_dialog.h"
+#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/program_name_dialog.h"
+#include "gui/dialogs/undo_tree_dialog.h"
 
 namespace morvelin {
 
@@ -30,25 +30,26 @@ const int kEditIds[] = {
     cmd::kEditCopy,
     cmd::kEditPaste,
     cmd::kEditUndo,
+    cmd::kEditRedo,
     cmd::kUndoTree,
     cmd::kSelectAll,
     cmd::kHideField,
     cmd::kOnModules,
-    editcmd::kDeleteKey,
-    editcmd::kCtrlA,
-    editcmd::kAddComment,
-    editcmd::kRemoveComments,
-    editcmd::kRemoveCommentsToo,
-    editcmd::kFind,
-    editcmd::kFindNext,
-    editcmd::kToggleConnection,
-    editcmd::kSetTitleAuthor,
-    editcmd::kRemoveConstants,
-    editcmd::kReOrder,
-    editcmd::kAddRemote,
-    editcmd::kEditRemote,
-    editcmd::kHighSampleRates,
-    editcmd::kNormalSampleRates,
+    cmd::kDeleteKey,
+    cmd::kCtrlA,
+    cmd::kAddComment,
+    cmd::kRemoveComments,
+    cmd::kRemoveCommentsToo,
+    cmd::kFind,
+    cmd::kFindNext,
+    cmd::kToggleConnection,
+    cmd::kSetTitleAuthor,
+    cmd::kRemoveConstants,
+    cmd::kReOrder,
+    cmd::kAddRemote,
+    cmd::kEditRemote,
+    cmd::kHighSampleRates,
+    cmd::kNormalSampleRates,
 };
 
 void scrollTo(const EditHost& host, const std::optional<int>& line) {
@@ -102,40 +103,41 @@ bool RunEditCommand(int id, EditContext& ctx, const EditHost& host) {
     QWidget* parent = host.parent;
     switch (id) {
     case cmd::kAddModule: RunAddModule(ctx, parent); break;
-    case editcmd::kCtrlA:
+    case cmd::kCtrlA:
         if (CtrlA(ctx) == CtrlAResult::RunAddModule) RunAddModule(ctx, parent);
         break;
     case cmd::kDeleteModule:
         if (CanDeleteModule(ctx)) DeleteSelectedModules(ctx);
         break;
-    case editcmd::kDeleteKey: DeleteKey(ctx); break;
-    case editcmd::kAddComment: AddComment(ctx); break;
-    case editcmd::kRemoveComments:
-    case editcmd::kRemoveCommentsToo: RemoveAllComments(ctx); break;
-    case editcmd::kFind: scrollTo(host, Find(ctx)); break;
-    case editcmd::kFindNext: scrollTo(host, FindNext(ctx)); break;
+    case cmd::kDeleteKey: DeleteKey(ctx); break;
+    case cmd::kAddComment: AddComment(ctx); break;
+    case cmd::kRemoveComments:
+    case cmd::kRemoveCommentsToo: RemoveAllComments(ctx); break;
+    case cmd::kFind: scrollTo(host, Find(ctx)); break;
+    case cmd::kFindNext: scrollTo(host, FindNext(ctx)); break;
     case cmd::kAddRepeatingField: AddRepeatingField(ctx); break;
     case cmd::kDeleteRepeatingField: DeleteRepeatingField(ctx); break;
     case cmd::kEditCut: Cut(ctx); break;
     case cmd::kEditCopy: Copy(ctx); break;
     case cmd::kEditPaste: Paste(ctx); break;
     case cmd::kEditUndo: UndoLast(ctx); break;
+    case cmd::kEditRedo: RedoLast(ctx); break;
     case cmd::kUndoTree: RunUndoTree(parent); break;
     case cmd::kSelectAll: SelectAllModules(ctx); break;
     case cmd::kHideField: HideField(ctx); break;
-    case editcmd::kToggleConnection: ToggleConnection(ctx); break;
-    case editcmd::kSetTitleAuthor: RunSetTitleAuthor(ctx, parent); break;
-    case editcmd::kRemoveConstants: RemoveConstants(ctx); break;
-    case editcmd::kReOrder: ReOrder(ctx); break;
-    case editcmd::kAddRemote:
+    case cmd::kToggleConnection: ToggleConnection(ctx); break;
+    case cmd::kSetTitleAuthor: RunSetTitleAuthor(ctx, parent); break;
+    case cmd::kRemoveConstants: RemoveConstants(ctx); break;
+    case cmd::kReOrder: ReOrder(ctx); break;
+    case cmd::kAddRemote:
         AddRemote(ctx, [parent](Module& m) { return RunEditRemote(m, parent); });
         break;
-    case editcmd::kEditRemote:
+    case cmd::kEditRemote:
         if (Module* m = ctx.selection.First(); m && CanEditRemote(ctx)) RunEditRemote(*m, parent);
         break;
     case cmd::kOnModules: RunModuleHelp(ctx, parent); break;
-    case editcmd::kHighSampleRates: SetHighSampleRates(true); break;
-    case editcmd::kNormalSampleRates: SetHighSampleRates(false); break;
+    case cmd::kHighSampleRates: SetHighSampleRates(true); break;
+    case cmd::kNormalSampleRates: SetHighSampleRates(false); break;
     default: break;
     }
     if (host.repaint) host.repaint();
@@ -147,8 +149,8 @@ bool UpdateEditCommand(int id, const EditContext& ctx, CommandState& st) {
     st.enabled = true;
     switch (id) {
     case cmd::kDeleteModule: st.enabled = CanDeleteModule(ctx); break;
-    case editcmd::kFind: st.enabled = CanFind(ctx); break;
-    case editcmd::kFindNext: st.enabled = CanFindNext(ctx); break;
+    case cmd::kFind: st.enabled = CanFind(ctx); break;
+    case cmd::kFindNext: st.enabled = CanFindNext(ctx); break;
     case cmd::kAddRepeatingField: st.enabled = CanAddRepeatingField(ctx); break;
     case cmd::kDeleteRepeatingField: st.enabled = CanDeleteRepeatingField(ctx); break;
     case cmd::kEditCut: st.enabled = CanCut(ctx); break;
@@ -158,18 +160,22 @@ bool UpdateEditCommand(int id, const EditContext& ctx, CommandState& st) {
         st.enabled = CanUndo();
         if (CurrentUndoGroup()) st.text = toQ(UndoMenuText());
         break;
+    case cmd::kEditRedo:
+        st.enabled = CanRedo();
+        st.text = toQ(RedoMenuText()) + QStringLiteral("\tCtrl+Y");
+        break;
     case cmd::kHideField:
         st.enabled = CanHideField(ctx);
         st.text = toQ(HideFieldMenuText(ctx));
         break;
     case cmd::kOnModules: st.enabled = ctx.selection.Count() == 1; break;
-    case editcmd::kAddRemote: st.enabled = CanAddRemote(ctx); break;
-    case editcmd::kEditRemote: st.enabled = CanEditRemote(ctx); break;
-    case editcmd::kHighSampleRates:
-    case editcmd::kNormalSampleRates:
+    case cmd::kAddRemote: st.enabled = CanAddRemote(ctx); break;
+    case cmd::kEditRemote: st.enabled = CanEditRemote(ctx); break;
+    case cmd::kHighSampleRates:
+    case cmd::kNormalSampleRates:
         st.enabled = CanChooseSampleRates(ctx.db);
         st.checkable = true;
-        st.checked = HighSampleRates() == (id == editcmd::kHighSampleRates);
+        st.checked = HighSampleRates() == (id == cmd::kHighSampleRates);
         break;
     default: break;
     }

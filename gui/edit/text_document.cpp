@@ -1,20 +1,11 @@
 #include "gui/edit/text_document.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPlainTextDocumentLayout>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 #include "core/edit/edit_context.h"
 #include "core/edit/text_writeback.h"
@@ -38,8 +29,6 @@ bool HasNonAscii(const QByteArray& bytes) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- CTextDocument
 
 CTextDocument::CTextDocument(QObject* parent) : QObject(parent), m_Text(new QTextDocument(this)) {
     m_Text->setDocumentLayout(new QPlainTextDocumentLayout(m_Text));
@@ -148,140 +137,6 @@ void CTextDocument::SetModified(bool modified) { m_Text->setModified(modified); 
 QString CTextDocument::Title() const {
     if (m_Path == kProgramTextDocName) return QString::fromLatin1(kProgramTextSaveName);
     return QFileInfo(pathToQ(m_Path)).fileName().toUpper();
-}
-
-// ---------------------------------------------------------------- CTextVw
-
-CTextVw::CTextVw(CTextDocument* doc, QWidget* parent) : QPlainTextEdit(parent), m_Doc(doc) {
-    setObjectName(QStringLiteral("CTextVw"));
-    setDocument(doc->TextDocument());
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setWindowTitle(doc->Title());
-}
-
-bool CTextVw::FindNext(const QString& what, bool matchCase, bool quiet) {
-    if (what.isEmpty()) return false;
-    const QTextDocument::FindFlags flags =
-        matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
-    QTextCursor c = document()->find(what, textCursor(), flags);
-    if (c.isNull()) c = document()->find(what, QTextCursor(document()), flags);  // wrap around
-    if (c.isNull()) {
-        if (!quiet)
-            messageBox("Cannot find \"" + fromQ(what) + "\"", "", BoxIcon::Information,
-                       BoxButtons::Ok);
-        return false;
-    }
-    setTextCursor(c);
-    return true;
-}
-
-bool CTextVw::ReplaceSelection(const QString& what, const QString& with, bool matchCase) {
-    QTextCursor c = textCursor();
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (c.hasSelection() && c.selectedText().compare(what, cs) == 0) {
-        c.insertText(with);
-        setTextCursor(c);
-    }
-    return FindNext(what, matchCase);
-}
-
-int CTextVw::ReplaceAll(const QString& what, const QString& with, bool matchCase) {
-    if (what.isEmpty()) return 0;
-    const QTextDocument::FindFlags flags =
-        matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
-    int n = 0;
-    QTextCursor edit(document());
-    edit.beginEditBlock();  // one Undo takes back every replacement
-    QTextCursor c = document()->find(what, QTextCursor(document()), flags);
-    while (!c.isNull()) {
-        c.insertText(with);
-        ++n;
-        c = document()->find(what, c, flags);
-    }
-    edit.endEditBlock();
-    if (!n)
-        messageBox("Cannot find \"" + fromQ(what) + "\"", "", BoxIcon::Information, BoxButtons::Ok);
-    return n;
-}
-
-void CTextVw::ShowFindDialog(bool replace) {
-    if (m_Find) m_Find->close();
-    auto* d = new FindReplaceDialog(this, replace);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    const QString selected = textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
-        d->FindEdit()->setText(selected);
-    m_Find = d;
-    d->show();
-}
-
-bool CTextVw::RequestSend() {
-    const std::string text = m_Doc->Text();
-    if (text.size() > kMaxProgramText) {
-        messageBox(kTextTooLongText, kEditingAsTextCaption, BoxIcon::Warning, BoxButtons::Ok);
-        return false;
-    }
-    emit sendRequested(text);
-    return true;
-}
-
-void CTextVw::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Find)) {
-        ShowFindDialog(false);
-        return;
-    }
-    if (event->matches(QKeySequence::Replace) ||
-        (event->key() == Qt::Key_H && event->modifiers() == Qt::ControlModifier)) {
-        ShowFindDialog(true);
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-// ---------------------------------------------------------------- FindReplaceDialog
-
-FindReplaceDialog::FindReplaceDialog(CTextVw* view, bool replace) : QDialog(view), m_View(view) {
-    setObjectName(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
-    setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
-    m_What = new QLineEdit(this);
-    m_What->setObjectName(QStringLiteral("findWhat"));
-    m_With = new QLineEdit(this);
-    m_With->setObjectName(QStringLiteral("replaceWith"));
-    m_Case = new QCheckBox(QStringLiteral("Match case"), this);
-    m_Case->setObjectName(QStringLiteral("matchCase"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Find what:"), m_What);
-    if (replace)
-        form->addRow(QStringLiteral("Replace with:"), m_With);
-    else
-        m_With->hide();
-    form->addRow(QString(), m_Case);
-    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    QPushButton* next =
-        buttons->addButton(QStringLiteral("Find Next"), QDialogButtonBox::ActionRole);
-    next->setObjectName(QStringLiteral("findNext"));
-    next->setDefault(true);
-    connect(next, &QPushButton::clicked, this,
-            [this] { m_View->FindNext(m_What->text(), m_Case->isChecked()); });
-    if (replace) {
-        QPushButton* one =
-            buttons->addButton(QStringLiteral("Replace"), QDialogButtonBox::ActionRole);
-        one->setObjectName(QStringLiteral("replace"));
-        connect(one, &QPushButton::clicked, this, [this] {
-            m_View->ReplaceSelection(m_What->text(), m_With->text(), m_Case->isChecked());
-        });
-        QPushButton* all =
-            buttons->addButton(QStringLiteral("Replace All"), QDialogButtonBox::ActionRole);
-        all->setObjectName(QStringLiteral("replaceAll"));
-        connect(all, &QPushButton::clicked, this, [this] {
-            m_View->ReplaceAll(m_What->text(), m_With->text(), m_Case->isChecked());
-        });
-    }
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    auto* row = new QHBoxLayout(this);
-    row->addLayout(form, 1);
-    row->addWidget(buttons);
 }
 
 }  // namespace morvelin

@@ -12,9 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/edit/clipboard.h"
-#include "core/edit/edit_command_ids.h"
+#include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/nodrel/field_text.h"
@@ -25,7 +26,7 @@
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/context_menu.h"
 #include "core/view/text_edit.h"
 #include "gui/app/main_frame.h"
@@ -33,7 +34,10 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
+#include "gui/editors/module_specific.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/prefs/qt_prefs.h"
+#include "gui/textview/bubble_wind.h"
 
 namespace morvelin {
 
@@ -63,41 +67,6 @@ bool g_SysBackColour = false;
 
 }  // namespace
 
-// ---------------------------------------------------------------- bubble
-
-BubbleWind::BubbleWind(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("BubbleWind"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-}
-
-void BubbleWind::ShowAt(const QPoint& anchor, const QString& text) {
-    m_Text = text;
-    if (text.isEmpty()) {
-        hide();
-        return;
-    }
-    const QFontMetrics fm(font());
-    const QSize size(fm.horizontalAdvance(text) + 2 * kMargin, fm.height() + 2 * kMargin);
-    setGeometry(anchor.x() + 8, anchor.y() - size.height() / 2, size.width(), size.height());
-    raise();
-    show();
-    update();
-}
-
-void BubbleWind::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(120, 110, 40));
-    p.setBrush(QColor(255, 255, 160));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    p.setPen(Qt::black);
-    p.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
-               Qt::AlignLeft | Qt::AlignVCenter, m_Text);
-}
-
-// ------------------------------------------------------------------ view
-
 CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     : NScrollView(parent), m_Document(doc) {
     setObjectName(QStringLiteral("MorvelinView"));
@@ -122,12 +91,17 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setAutoFillBackground(true);
 
     m_Bubble = new BubbleWind(viewport());
+    m_Spec = new SpecDialog(this, this);
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
 }
 
 CMorvelinView::~CMorvelinView() {
     m_BubbleTimer.stop();
+    // The display commits an open edit into this view's program: it goes
+    // while the view still stands.
+    delete m_Spec;
+    m_Spec = nullptr;
     if (m_Editor) m_Editor->removeEventFilter(this);
     m_Font.Save();
     if (m_Document) m_Document->RemoveView(this);
@@ -149,11 +123,8 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    // Mode 0 is text. The graphic view is not part of this build, so a
-    // program stored in graphic mode (2) is shown as text too; its stored
-    // mode is kept.
     const NdrFile* p = m_Document->Program();
-    o.textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    o.textMode = p && p->ShownAsText();
     return o;
 }
 
@@ -169,6 +140,18 @@ void CMorvelinView::buildLayout() {
 void CMorvelinView::RefreshLayout() {
     buildLayout();
     Geometry().SetClientSize(viewport()->width(), viewport()->height());
+}
+
+QSize CMorvelinView::ContentSizeHint() {
+    buildLayout();
+    const float r = Geometry().Ratio();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * frameWidth();
+    // Room for a little margin right and below, and for both scroll bars
+    // (the vertical one shows whenever the lines do not fit).
+    const int w = int(float(Geometry().ExtentX()) * r) + frame + bar + 16;
+    const int h = int(float(Geometry().ExtentY()) * r) + frame + bar + 16;
+    return {w, h};
 }
 
 void CMorvelinView::DrawProgram(QPainter& p) {
@@ -206,14 +189,47 @@ void CMorvelinView::InvalidateSelection(bool) {
     for (Module* m : m_Selection.Modules()) InvalidateLogical(m_Layout.InvalidateBand(m));
 }
 
+void CMorvelinView::RefreshSpecifierDisplay() {
+    if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
+}
+
+void CMorvelinView::SpecValueChanged(bool modified) {
+    InvalidateSelection();
+    if (Module* first = m_Selection.First()) {
+        if (m_Selection.Count() != 1 || m_Selection.SelectedField())
+            m_Selection.SelectModule(first, 0);
+    }
+    if (modified) m_Document->SetModifiedFlag(true);
+    repaintDocument();
+    selectionTouched();
+}
+
+void CMorvelinView::SpecPointAt(int action, ModuleField* field) {
+    if (!field) return;
+    InvalidateSelection();
+    m_Selection.SetProgram(m_Document->Program());
+    m_Selection.SelectField(field);
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+    if (action == 3) DoubleClickSelection();
+}
+
+UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
+
+void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
+
+void CMorvelinView::ModelChanged() { viewport()->update(); }
+
 void CMorvelinView::selectionTouched() {
+    RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
 }
 
 void CMorvelinView::repaintDocument() {
-    viewport()->update();
+    ModelChanged();
     m_Document->UpdateAllViews(this);
 }
 
@@ -222,9 +238,9 @@ void CMorvelinView::showExternalBox() { CaptionBox(kExternalCaption, kExternalTe
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
     InvalidateSelection();
     m_Selection.SetProgram(m_Document->Program());
-    m_Selection.m_ChangeCount = 0;
+    // Hit-testing starts the change count afresh: still 0, nothing was hit.
     m_Layout.HitTest(m_Selection, DeviceToLogical(pos), keyFlags);
-    if (m_Selection.m_ChangeCount == 0) m_Selection.Clear();
+    if (m_Selection.ChangeCount() == 0) m_Selection.Clear();
     CommitFieldEdit();
     if (ModuleField* f = m_Selection.SelectedField(); f && (f->m_Flags & kFieldExternal))
         showExternalBox();
@@ -236,13 +252,7 @@ void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {
 void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
-        m_ButtonDown = true;
-        m_PressPos = event->position().toPoint();
-        m_ModulesBeforePress.clear();
-        for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
-        m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
-        m_PressTime = event->timestamp();
-        m_HavePressTime = true;
+        rememberPress(event);
         leftPress(m_PressPos, keyFlagsOf(event->modifiers()));
         event->accept();
         return;
@@ -250,11 +260,21 @@ void CMorvelinView::mousePressEvent(QMouseEvent* event) {
     NScrollView::mousePressEvent(event);
 }
 
+void CMorvelinView::rememberPress(QMouseEvent* event) {
+    m_ButtonDown = true;
+    m_PressPos = event->position().toPoint();
+    m_ModulesBeforePress.clear();
+    for (Module* m : m_Selection.Modules()) m_ModulesBeforePress.emplace_back(m);
+    m_FieldBeforePress = LiveRef<ModuleField>(m_Selection.SelectedField());
+    m_PressTime = event->timestamp();
+    m_HavePressTime = true;
+}
+
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
     const NdrFile* p = m_Document->Program();
-    const bool textMode = p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    const bool textMode = p && p->ShownAsText();
     if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
@@ -328,60 +348,68 @@ void CMorvelinView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMorvelinView::DoubleClickSelection() {
+    HistoryScope history(m_Document->UndoHistory());
     ModuleField* f = m_Selection.SelectedField();
-    if (!f) {
-        // A module alone. The specifier display is not part of this build;
-        // an external control opens its *remote* dialog instead.
-        EditContext ctx = editContext();
-        if (CanEditRemote(ctx)) OnCommand(editcmd::kEditRemote);
-        return;
-    }
-    if (f->m_Flags & kFieldExternal) {
-        showExternalBox();
-        return;
-    }
-    if (IsNumericField(*f)) {
-        if (f->m_Users != 0) {
-            messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
-            return;
+    switch (DecideDoubleClick(editContext())) {
+    case DoubleClickAction::kNothing: return;
+    case DoubleClickAction::kEditRemote: OnCommand(cmd::kEditRemote); return;
+    case DoubleClickAction::kShowSpecifier:
+        if (m_Spec) {
+            RefreshSpecifierDisplay();
+            if (!m_Spec->isVisible()) m_Spec->show();
+            m_Spec->raise();
         }
-        BeginFieldEdit(f);
         return;
-    }
-    if (f->Type() == FieldType::ED_STRING) {
-        BeginFieldEdit(f);
+    case DoubleClickAction::kExternalBox: showExternalBox(); return;
+    case DoubleClickAction::kUseAddRepeating:
+        messageBox(kUseAddRepeatingText, kHelpfulCaption, BoxIcon::Information, BoxButtons::Ok);
         return;
-    }
-    if (f->IsInput()) {
-        // Input connections: the Edit Input Connection dialog.
+    case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
+    case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        SetCurrentUndoGroup(m_Document->UndoHistory());
         if (program && RunEditInput(*program, *f, this)) {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
         selectionTouched();
+        return;
     }
+    }
+}
+
+LRect CMorvelinView::FieldEditArea(ModuleField* field) {
+    buildLayout();
+    return m_Layout.FieldRect(field);
 }
 
 void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     if (!field) return;
-    buildLayout();
-    const LRect fr = m_Layout.FieldRect(field);
+    const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
     EnsureVisible(fr);
-    const std::string value = field->value();
+    const std::string value = FieldEditText(*field);
     const LRect r = FieldEditRect(fr, Geometry(), value.size());
     if (!m_Editor) {
         m_Editor = new QLineEdit(viewport());
         m_Editor->setObjectName(QStringLiteral("FieldValueEditor"));
         m_Editor->setFrame(true);
         m_Editor->installEventFilter(this);
+        // A typed value is something to save: Save follows the typing.
+        connect(m_Editor, &QLineEdit::textEdited, this, [] {
+            if (CMorvelinApp* app = CMorvelinApp::Instance())
+                if (CMainFrame* f = app->MainFrame()) f->UpdateCommandStates();
+        });
     }
     QFont f = GetFont();
     f.setPixelSize(std::max(8, static_cast<int>(m_Font.m_Height * Geometry().Ratio())));
     m_Editor->setFont(f);
-    m_Editor->setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    // Wide enough for the whole text (a comment line is long), within the
+    // window.
+    const int needed = QFontMetrics(f).horizontalAdvance(toQ(value)) + 16;
+    if (box.width() < needed)
+        box.setWidth(std::min(needed, std::max(box.width(), viewport()->width() - box.left())));
+    m_Editor->setGeometry(box);
     m_EditField = LiveRef<ModuleField>(field);
     m_EditShown = value;
     m_Editor->setText(toQ(value));
@@ -397,15 +425,18 @@ void CMorvelinView::CancelFieldEdit() {
     m_Editor->hide();
 }
 
-void CMorvelinView::CommitFieldEdit() {
-    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return;
+bool CMorvelinView::CommitFieldEdit() {
+    // A value typed into the specifier display counts as well.
+    if (m_Spec && !m_Committing) m_Spec->CommitEdit();
+    if (m_Committing || !m_Editor || !m_Editor->isVisible()) return true;
     m_Committing = true;
-    const std::string typed = fromQ(m_Editor->text());
+    const QString typedText = m_Editor->text();
+    const std::string typed = fromQ(typedText);
     if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
     ModuleField* field = m_EditField.get();
-    m_EditField = LiveRef<ModuleField>();
     NdrFile* program = m_Document->Program();
+    bool taken = true;
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
@@ -413,9 +444,22 @@ void CMorvelinView::CommitFieldEdit() {
             m_Document->SetModifiedFlag(true);
             repaintDocument();
         }
+        taken = r != EditResult::Refused;
+    }
+    if (taken) {
+        m_EditField = LiveRef<ModuleField>();
+    } else {
+        // The box has been shown: the typed text waits to be fixed.
+        m_Editor->setText(typedText);
+        m_Editor->show();
+        m_Editor->setFocus();
+        // The close or command that asked is over by then: the commands
+        // show the typed text as something to save.
+        QTimer::singleShot(0, this, [this] { selectionTouched(); });
     }
     m_Committing = false;
     selectionTouched();
+    return taken;
 }
 
 bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
@@ -436,7 +480,9 @@ bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
             auto* fe = static_cast<QFocusEvent*>(event);
             // Leaving the box for another widget commits; a menu or a box
             // shown meanwhile does not.
-            if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+            // Nor does the focus change a commit makes itself.
+            if (!m_Committing && fe->reason() != Qt::PopupFocusReason &&
+                fe->reason() != Qt::ActiveWindowFocusReason)
                 QTimer::singleShot(0, this, [this] { CommitFieldEdit(); });
         }
     }
@@ -481,7 +527,7 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
         if (CMorvelinApp* app = CMorvelinApp::Instance())
             if (CMainFrame* f = app->MainFrame()) {
-                f->RouteCommand(editcmd::kToggleConnection);
+                f->RouteCommand(cmd::kToggleConnection);
                 f->UpdateCommandStates();
             }
         return;
@@ -522,7 +568,8 @@ void CMorvelinView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMorvelinView::focusInEvent(QFocusEvent* event) {
-    SetCurrentUndoGroup(m_Document->UndoHistory());
+    // Each view has its own display: the one of the view in use comes up.
+    if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) f->PruneProgramMenu();
     NScrollView::focusInEvent(event);
@@ -558,14 +605,14 @@ void CMorvelinView::BubbleTick() {
     m_PrevMouse = now;
 }
 
-QMenu* CMorvelinView::BuildContextMenu(QWidget* parent) {
+std::unique_ptr<QMenu> CMorvelinView::BuildContextMenu(QWidget* parent, unsigned viewMask) {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    auto* menu = new QMenu(parent);
+    auto menu = std::make_unique<QMenu>(parent);
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const unsigned state = ContextMenuState(m_Selection, CanPaste(editContext()));
     const auto items =
-        BuildContextMenuItems(kMaskTextView, state, ModuleSpecificText(m_Selection),
+        BuildContextMenuItems(viewMask, state, ModuleSpecificMenuText(m_Selection),
                               [frame](int id) { return frame && frame->Action(id) != nullptr; });
     if (frame) frame->UpdateCommandStates();
     for (const ContextMenuItem& item : items) {
@@ -600,17 +647,17 @@ void CMorvelinView::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
         selectionTouched();
     }
-    QMenu* menu = BuildContextMenu(this);
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this);
     if (!menu->isEmpty()) {
         QPoint at = event->globalPos();
         if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
         menu->exec(at);
     }
-    delete menu;
 }
 
 void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
     if (kind != 8 && kind != 10) return;
+    HistoryScope history(m_Document->UndoHistory());
     InvalidateSelection();
     m_Selection.Clear();
     m_Document->LoadReceivedText(data);
@@ -625,7 +672,7 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const {
     const NdrFile* p = m_Document->Program();
-    return p && (p->m_ViewMode == 0 || p->m_ViewMode == 2);
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::scrollToModuleLine(int line) {
@@ -642,12 +689,9 @@ void CMorvelinView::scrollToModuleLine(int line) {
 
 bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
-    // The command records into this document's history, whichever view
-    // had the focus last.
-    SetCurrentUndoGroup(m_Document->UndoHistory());
     InvalidateSelection();
     EditContext ctx = editContext();
-    if (id == editcmd::kEditRemote) {
+    if (id == cmd::kEditRemote) {
         // The dialog's changes are one entry in the history.
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
@@ -661,31 +705,45 @@ bool CMorvelinView::runEditCommand(int id) {
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
         const bool undoing =
-            id == cmd::kEditUndo && CurrentUndoGroup() == m_Document->UndoHistory() && CanUndo();
+            CurrentUndoGroup() == m_Document->UndoHistory() &&
+            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo changes the program: it is unmodified only when the
-        // history is back where the file was read or saved (after a save
-        // that followed recorded steps, undoing them makes it differ).
+        // An Undo or Redo changes the program: it is unmodified only when
+        // the history is back where the file was read or saved (after a
+        // save that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    if (!CurrentUndoGroup()) SetCurrentUndoGroup(m_Document->UndoHistory());
     repaintDocument();
     selectionTouched();
     return true;
 }
 
 bool CMorvelinView::OnCommand(int id) {
-    if (IsEditCommand(id) || id == editcmd::kEditRemote) return runEditCommand(id);
+    // The command records into this document's history, whichever
+    // document is in front.
+    HistoryScope history(m_Document->UndoHistory());
+    // A value typed but not yet confirmed is part of the program before
+    // any command runs; a refused one stops the command.
+    if (!CommitFieldEdit()) return true;
+    if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
     switch (id) {
+    case cmd::kModuleSpecific: {
+        CommitFieldEdit();
+        Module* m = m_Selection.First();
+        if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
+            m_Document->SetModifiedFlag(true);
+            repaintDocument();
+        }
+        selectionTouched();
+        return true;
+    }
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        NdrFile* p = m_Document->Program();
-        WriteIntSetting(kViewsSection, kViewModeKey, 0);
-        if (p && p->m_ViewMode != 0) {
-            p->m_ViewMode = 0;
+        if (SwitchToNodrelMode(m_Document->Program())) {
             ScrollTo(0, 0);
-            if (float* r = Geometry().RatioPointer()) *r = 1.0f;
+            Geometry().ResetRatio();
             repaintDocument();
         }
         return true;
@@ -699,21 +757,21 @@ bool CMorvelinView::OnCommand(int id) {
         WriteIntSetting(kQuentaraSection, kLineNumbersKey, m_ShowLineNumbers ? 1 : 0);
         viewport()->update();
         return true;
-    case viewcmd::kFont:
+    case cmd::kFont:
         if (ChooseFont(m_Font, this)) {
             m_Font.Save();
             viewport()->update();
         }
         return true;
-    case viewcmd::kRedraw: viewport()->update(); return true;
+    case cmd::kRedraw: viewport()->update(); return true;
     default: return false;
     }
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
-    if (id == editcmd::kEditRemote || IsEditCommand(id)) {
+    if (id == cmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();
-        if (id == editcmd::kEditRemote)
+        if (id == cmd::kEditRemote)
             st.enabled = CanEditRemote(ctx);
         else
             UpdateEditCommand(id, ctx, st);
@@ -721,19 +779,28 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     switch (id) {
+    case cmd::kModuleSpecific: {
+        const std::string text = ModuleSpecificMenuText(m_Selection);
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Module Specific..") : toQ(text);
+        return true;
+    }
     case cmd::kFileSave:
-        // In a program view Save is offered while there is something to save.
-        st.enabled = m_Document->IsModified();
+        // In a program view Save is offered while there is something to
+        // save, a value typed and not yet confirmed included.
+        st.enabled = m_Document->IsModified() ||
+                     (m_Editor && m_Editor->isVisible() && fromQ(m_Editor->text()) != m_EditShown);
         return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:
     case cmd::kViewAsText:
-    case viewcmd::kFont:
-    case viewcmd::kRedraw: st.enabled = true; return true;
+    case cmd::kFont:
+    case cmd::kRedraw: st.enabled = true; return true;
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;
-        st.checked = m_Document->Program() && m_Document->Program()->m_ViewMode == 0;
+        st.checked =
+            m_Document->Program() && m_Document->Program()->GetViewMode() == ViewMode::kNodrel;
         return true;
     case cmd::kShowLineNumbers:
         st.enabled = textMode();

@@ -14,6 +14,7 @@
 #include "core/view/module_selection.h"
 #include "core/view/text_layout.h"
 #include "gui/app/command_target.h"
+#include "gui/editors/spec_dialog.h"
 #include "gui/textview/nscroll_view.h"
 
 class QLineEdit;
@@ -25,7 +26,7 @@ class CMorvelinDoc;
 class BubbleWind;
 class ModuleField;
 
-class CMorvelinView : public NScrollView, public CommandTarget {
+class CMorvelinView : public NScrollView, public CommandTarget, public SpecViewHost {
     Q_OBJECT
 public:
     explicit CMorvelinView(CMorvelinDoc* doc, QWidget* parent = nullptr);
@@ -38,11 +39,17 @@ public:
     bool ShowLineNumbers() const { return m_ShowLineNumbers; }
 
     // Repaints the lines of the selected modules.
-    void InvalidateSelection(bool erase = true);
+    virtual void InvalidateSelection(bool erase = true);
+    // The program changed (a command, Undo, another view): repaint; a view
+    // that keeps a layout drops it.
+    virtual void ModelChanged();
     // Opens the in-place editor over a field.
     void BeginFieldEdit(ModuleField* field);
-    // Commits an open in-place edit (the checks may show boxes).
-    void CommitFieldEdit();
+    // Commits the in-place editor when it is open. False when its check
+    // refused the typed value: the editor then stays open with that text
+    // (after the check's box) so the user can fix it, and whatever was
+    // about to happen (a close, a save, a command) should not go ahead.
+    bool CommitFieldEdit();
     void CancelFieldEdit();
     QLineEdit* FieldEditor() const { return m_Editor; }
     // The device's answer to a request of this view: kinds 8 and 10 carry a
@@ -54,15 +61,29 @@ public:
     // Lays the program out now (tests and keyboard navigation use the
     // layout without waiting for a paint).
     void RefreshLayout();
+    // The size of the whole widget that shows every line in full (its
+    // longest line without sideways scrolling) at the current zoom.
+    QSize ContentSizeHint();
 
     // The hover bubble's tick (the timer calls it every 500 ms).
-    void BubbleTick();
+    virtual void BubbleTick();
     BubbleWind* Bubble() const { return m_Bubble; }
     bool BubbleTimerActive() const { return m_BubbleTimer.isActive(); }
 
     // The pop-up menu for the current selection (built from the mask table;
     // commands this build does not have are left out).
-    QMenu* BuildContextMenu(QWidget* parent);
+    std::unique_ptr<QMenu> BuildContextMenu(QWidget* parent, unsigned viewMask = 0x1);
+
+    // The view's specifier display (created hidden with the view).
+    SpecDialog* SpecifierDisplay() const { return m_Spec; }
+    // Hands the selection and the program to the specifier display.
+    void RefreshSpecifierDisplay();
+
+    // SpecViewHost
+    void SpecValueChanged(bool modified) override;
+    void SpecPointAt(int action, ModuleField* field) override;
+    void SpecActivated() override;
+    UndoGroup* SpecHistory() override;
 
     // CommandTarget
     bool OnCommand(int id) override;
@@ -88,17 +109,23 @@ protected:
     void showEvent(QShowEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+    // Where the in-place editor of a field goes, logical units.
+    virtual LRect FieldEditArea(ModuleField* field);
+
     // What the editing commands work on in this view.
     EditContext editContext();
     bool runEditCommand(int id);
+    void selectionTouched();
+    void repaintDocument();
+    void showExternalBox();
+    // The selection as it was before the latest press (see below).
+    void rememberPress(QMouseEvent* event);
+
+private:
     bool textMode() const;
     void scrollToModuleLine(int line);
     void buildLayout();
-    void selectionTouched();
-    void repaintDocument();
     void leftPress(const QPoint& pos, unsigned keyFlags);
-    void showExternalBox();
     TextLayoutOptions layoutOptions() const;
     void moveSelection(int dx, int dy);
 
@@ -130,27 +157,13 @@ private:
     std::string m_LastStatus;
     bool m_FirstUpdate = true;
 
+    SpecDialog* m_Spec = nullptr;
+
     // In-place editor.
     QLineEdit* m_Editor = nullptr;
     LiveRef<ModuleField> m_EditField;
     std::string m_EditShown;
     bool m_Committing = false;
-};
-
-// The hover help window: a yellow rounded rectangle with the text.
-class BubbleWind : public QWidget {
-    Q_OBJECT
-public:
-    explicit BubbleWind(QWidget* parent);
-    void ShowAt(const QPoint& anchor, const QString& text);
-    QString Text() const { return m_Text; }
-    static constexpr int kMargin = 5;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_Text;
 };
 
 }  // namespace morvelin

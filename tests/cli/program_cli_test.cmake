@@ -105,6 +105,26 @@ expect_failure("check unresolved" "Loading Nodrel: Cannot find signal: nowhere-o
 if(NOT OUT MATCHES "1 unresolved references")
   message(FATAL_ERROR "check did not count the reference:\n${OUT}")
 endif()
+# check reports values a number field cannot hold: not a number, and out
+# of the evaluated limits (the knob's value is a number field; the reverb's
+# size a control input with limits 0 to 1), with module, field and line.
+file(READ ${DATA}/demo.ndr demo_text)
+string(REPLACE "KNOB \"time\" \"Delay\" 1 1000 250 0" "KNOB \"time\" \"Delay\" 1 1000 \"'2x\" 0" bad_text "${demo_text}")
+string(REPLACE "REVERB \"verb\" mix-out adc-right 0.5" "REVERB \"verb\" mix-out adc-right 5" bad_text "${bad_text}")
+file(WRITE ${WORK}/badvalues.ndr "${bad_text}")
+run(check ${WORK}/badvalues.ndr --database ${DB})
+if(NOT RC EQUAL 1)
+  message(FATAL_ERROR "check of bad values: exit ${RC}, 1 expected\n${OUT}${ERR}")
+endif()
+foreach(finding "badvalues.ndr:3: time-value \"'2x\": not a number"
+                "badvalues.ndr:9: verb-size \"5\": above the maximum 1"
+                "0 unresolved references, 0 unknown operators, 2 bad values")
+  string(FIND "${OUT}" "${finding}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "check did not report \"${finding}\":\n${OUT}")
+  endif()
+endforeach()
+
 file(WRITE ${WORK}/unknown.ndr "HEADM adc t g 2 2 adc-null adc-null 4 adc-nullobj adc-nullobj\r\nBOGUS b 1\r\nTAIL tail\r\n")
 run(check ${WORK}/unknown.ndr --database ${DB})
 expect_failure("check unknown operator" "Loading Nodrel: Unknown Operator in line: 2 \"BOGUS\"")

@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -87,7 +87,8 @@ private slots:
         f.frame()->RouteCommand(cmd::kFileClose);
         QApplication::processEvents();
         QVERIFY(f.app->Documents().empty());
-        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&View", "&Help"}));
+        QCOMPARE(menuTitles(bar),
+                 (QStringList{"&File", "&View", "&Midi", "&Preferences", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("FILE")),
                  (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
@@ -134,6 +135,8 @@ private slots:
         view->addAction(QStringLiteral("Undo Tree"))->setData(cmd::kUndoTree);
         QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
         f.view()->setFocus();
+        // The focus arrives through the event loop, later on a busy machine.
+        QTRY_VERIFY(f.view()->hasFocus());
         QApplication::processEvents();
         QCOMPARE(ids(view).contains(cmd::kViewAsText), asText);
         QCOMPARE(ids(view).contains(cmd::kUndoTree), undoTree);
@@ -147,8 +150,9 @@ private slots:
     void recentFileCleanUpAtStartUp() {
         f.start("recent");
         const std::string keep = f.path("demo.ndr");
-        WriteFile(f.path("MORVELIN.INI"), "[Recent File List]\nFile1=/x/ SUPERMOD\nFile2=" + keep +
-                                              "\nFile3=/x/SUPERMOD.NDX\nFile4=/x/supermod.ndx\n");
+        WriteFile(f.path("MORVELIN.INI"),
+                  "[Drivers]\nCommName=2\n[Recent File List]\nFile1=/x/ SUPERMOD\nFile2=" + keep +
+                      "\nFile3=/x/SUPERMOD.NDX\nFile4=/x/supermod.ndx\n");
         QVERIFY(f.launch({}));
         QCOMPARE(ReadTextSetting("Recent File List", "File1", "?"), std::string());
         QCOMPARE(ReadTextSetting("Recent File List", "File2", "?"), keep);

@@ -4,6 +4,8 @@
 // boxes are answered and kept.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +25,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/textview/morvelin_view.h"
+#include "tests/gui/modal_watchdog.h"
 #include "tests/support/files.h"
 
 namespace morvelin::testing {
@@ -47,13 +50,18 @@ class GuiFixture {
 public:
     // A fresh scratch folder and settings file; `settings` is written to it.
     void start(const char* testName, const std::string& settings = std::string()) {
-        // The process id keeps test runs of other builds on this machine
-        // out of each other's folders.
-        dir = std::filesystem::temp_directory_path() / "morvelin-gui-tests" /
-              (std::string(testName) + "." + std::to_string(QCoreApplication::applicationPid()));
+        WatchModalWindows();
+        // A folder of this process's own: test suites of other builds on
+        // the machine may run the same test names at the same time.
+        dir = std::filesystem::temp_directory_path() /
+              ("morvelin-gui-tests-" + std::to_string(::getpid())) / testName;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        WriteFile(path("MORVELIN.INI"), settings);
+        // The device link writes to a file unless a test chooses another
+        // transport, so no test meets the first start's Comms Type dialog.
+        const bool hasTransport = settings.find("CommName") != std::string::npos;
+        WriteFile(path("MORVELIN.INI"),
+                  hasTransport ? settings : "[Drivers]\nCommName=2\n" + settings);
         SetSettingsPath(path("MORVELIN.INI"));
         SetProgramFolder(MORVELIN_BINARY_DIR);
         WriteFile(path("demo.ndr"), kDemoProgram);
@@ -67,6 +75,8 @@ public:
         }
         scripted.reset();
         std::filesystem::remove_all(dir);
+        std::error_code ec;
+        std::filesystem::remove(dir.parent_path(), ec);  // when it is empty
     }
     // Starts the application with the files; a ScriptedUi answers and
     // keeps every box in place of the Qt message boxes.

@@ -7,6 +7,7 @@
 #include "core/prefs/colours.h"
 #include "core/settings/settings.h"
 #include "gui/prefs/qt_prefs.h"
+#include "tests/gui/modal_watchdog.h"
 
 using namespace morvelin;
 
@@ -30,6 +31,7 @@ class PrefsTest : public QObject {
 
 private slots:
     void init() {
+        testing::WatchModalWindows();
         m_Ini =
             std::filesystem::temp_directory_path() /
             ("morvelin-gui-prefs." + std::to_string(QCoreApplication::applicationPid()) + ".ini");

@@ -8,18 +8,18 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/edit/edit_command_ids.h"
 #include "core/edit/op_choice.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
-#include "gui/edit/dialog_placement.h"
+#include "gui/dialogs/external_control_dialog.h"
+#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/program_name_dialog.h"
+#include "gui/dialogs/undo_tree_dialog.h"
 #include "gui/edit/edit_actions.h"
-#include "gui/edit/external_control_dialog.h"
-#include "gui/edit/input_dlg.h"
-#include "gui/edit/module_help_window.h"
-#include "gui/edit/op_dialog.h"
-#include "gui/edit/small_dialogs.h"
+#include "gui/prefs/window_placement.h"
 #include "tests/gui/test_edit_fixture.h"
 
 using namespace morvelin;
@@ -51,6 +51,11 @@ void doubleClick(QListWidget* list, int row) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
 
+// The client size of the rectangle stored under a [Pallisk] key.
+QSize storedSize(const char* key) {
+    return ToQRect(ParsePlacement(ReadTextSetting(kPlacementSection, key, ""))).size();
+}
+
 }  // namespace
 
 class EditDialogsTest : public QObject {
@@ -77,7 +82,7 @@ private slots:
             QTest::keyClicks(d.NumEdit(), "3");
             d.resize(500, 410);
             // Stored at once, not only when the dialog closes.
-            QCOMPARE(ReadPlacement("OpDialog").size(), QSize(500, 410));
+            QCOMPARE(storedSize(kOpDialogPlacementKey), QSize(500, 410));
             clickOk(d);
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(d.ChosenOperator(), f.db->FindOperator("FILT"));
@@ -87,7 +92,7 @@ private slots:
             QCOMPARE(InstanceName(*m), std::string("filt"));
         }
         QCOMPARE(ReadIntSetting(kOpDialogSection, kLastGroupKey, -1), int16_t(2));
-        QCOMPARE(ReadPlacement("OpDialog").size(), QSize(500, 410));
+        QCOMPARE(storedSize(kOpDialogPlacementKey), QSize(500, 410));
         // Reopened: the same group and operator, the same size; SYSTEM is
         // offered once emode has bit 0.
         WriteIntSetting(kQuentaraSection, kEmodeKey, 1);
@@ -291,7 +296,7 @@ private slots:
             d->TitleEdit()->setText(QStringLiteral("Renamed"));
             clickOk(*d);
         });
-        QVERIFY(RunEditCommand(editcmd::kSetTitleAuthor, ctx, EditHost{}));
+        QVERIFY(RunEditCommand(cmd::kSetTitleAuthor, ctx, EditHost{}));
         QCOMPARE(f.program->Title(), std::string("Renamed"));
         QVERIFY(f.doc->IsModified());
         // Menu states follow the selection.

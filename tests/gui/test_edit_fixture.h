@@ -3,6 +3,8 @@
 // ScriptedUi that answers and keeps every box.
 #pragma once
 
+#include <unistd.h>
+
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/gui/modal_watchdog.h"
 
 namespace morvelin::testing {
 
@@ -30,8 +33,11 @@ inline const char* kEditGuiProgram =
 
 struct EditGuiFixture {
     void start(const char* name) {
-        dir = std::filesystem::temp_directory_path() / "morvelin-edit-gui-tests" /
-              (std::string(name) + "." + std::to_string(QCoreApplication::applicationPid()));
+        WatchModalWindows();
+        // A folder of this process's own (other builds may run the same
+        // test names at the same time).
+        dir = std::filesystem::temp_directory_path() /
+              ("morvelin-edit-gui-tests-" + std::to_string(::getpid())) / name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         SetSettingsPath((dir / "test.ini").string());

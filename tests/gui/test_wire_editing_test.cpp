@@ -12,16 +12,17 @@
 #include <QToolBar>
 
 #include "core/edit/clipboard.h"
-#include "core/edit/edit_command_ids.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
-#include "gui/edit/external_control_dialog.h"
-#include "gui/edit/input_dlg.h"
-#include "gui/edit/module_help_window.h"
-#include "gui/edit/op_dialog.h"
-#include "gui/edit/small_dialogs.h"
+#include "gui/dialogs/external_control_dialog.h"
+#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/program_name_dialog.h"
+#include "gui/dialogs/undo_tree_dialog.h"
 #include "gui/edit/text_document.h"
+#include "gui/edit/text_vw.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -262,7 +263,7 @@ private slots:
 
     void findAndFindNext() {
         QVERIFY(launchWith(kDemoProgram));
-        QVERIFY(!enabled(editcmd::kFindNext));
+        QVERIFY(!enabled(cmd::kFindNext));
         click(f.namePos("lfo1"));
         key(Qt::Key_F2);
         QCOMPARE(f.view()->Selection().SelectedField(), f.field("cho", "rate"));
@@ -270,7 +271,7 @@ private slots:
         key(Qt::Key_F3);
         QCOMPARE(f.scripted->last().caption, std::string("Cannot find"));
         QCOMPARE(f.scripted->last().text, std::string("lfo1"));
-        QVERIFY(!enabled(editcmd::kFindNext));
+        QVERIFY(!enabled(cmd::kFindNext));
     }
 
     void reOrderThroughTheMenu() {
@@ -280,7 +281,7 @@ private slots:
                        "MIXER mix 2 lp-out 0.7 adc-in2 0.5\r\n"
                        "LOWPASS lp adc-in1 2000\r\n"
                        "TAIL r\r\n"));
-        menu(editcmd::kReOrder);
+        menu(cmd::kReOrder);
         QCOMPARE(order(), QStringLiteral("adc lp mix rev r"));
         QVERIFY(f.doc()->IsModified());
         QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo re-Order\tCtl+Z"));
@@ -454,7 +455,7 @@ private slots:
             d->AuthorEdit()->setText(QStringLiteral("me"));
             clickButton(d, QStringLiteral("OK"));
         });
-        menu(editcmd::kSetTitleAuthor);
+        menu(cmd::kSetTitleAuthor);
         QVERIFY(seen);
         QCOMPARE(text(cmd::kEditUndo), QStringLiteral("Undo Set title,author\tCtl+Z"));
         f.scripted->saveAnswers.push_back(f.path("built.ndx"));
@@ -503,12 +504,12 @@ private slots:
         QVERIFY(help && help->isVisible());
         help->close();
         // The demo's head is HEADM: both rates may be chosen, one is checked.
-        menu(editcmd::kHighSampleRates);
-        QVERIFY(action(editcmd::kHighSampleRates)->isChecked());
-        QVERIFY(!action(editcmd::kNormalSampleRates)->isChecked());
+        menu(cmd::kHighSampleRates);
+        QVERIFY(action(cmd::kHighSampleRates)->isChecked());
+        QVERIFY(!action(cmd::kNormalSampleRates)->isChecked());
         QCOMPARE(f.frame()->SampleMode(), 1);
-        menu(editcmd::kNormalSampleRates);
-        QVERIFY(action(editcmd::kNormalSampleRates)->isChecked());
+        menu(cmd::kNormalSampleRates);
+        QVERIFY(action(cmd::kNormalSampleRates)->isChecked());
         QCOMPARE(f.frame()->SampleMode(), 0);
     }
 
@@ -530,6 +531,45 @@ private slots:
         f.view()->setFocus();
         QApplication::processEvents();
         QCOMPARE(CurrentUndoGroup(), a->UndoHistory());
+    }
+
+    // A command given to a document that is not in front records into that
+    // document's history; the front document's history is current again
+    // afterwards, and its Undo does not reach the other document.
+    void commandOfTheSecondDocumentLandsInItsHistory() {
+        QVERIFY(launchWith(kDemoProgram));
+        CMorvelinDoc* a = f.doc();
+        QMdiSubWindow* aWindow = f.frame()->MdiArea()->activeSubWindow();
+        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        QApplication::processEvents();
+        CMorvelinDoc* b = f.doc();
+        CMorvelinView* bView = f.view();
+        QVERIFY(b && b != a);
+        f.frame()->MdiArea()->setActiveSubWindow(aWindow);
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), a);
+        QCOMPARE(CurrentUndoGroup(), a->UndoHistory());
+
+        Module* lp = b->Program()->FindModule("lp");
+        QVERIFY(lp);
+        bView->Selection().SelectModule(lp, 0);
+        QVERIFY(bView->OnCommand(cmd::kDeleteModule));
+        QVERIFY(!b->Program()->FindModule("lp"));
+        QVERIFY(a->Program()->FindModule("lp"));
+        QVERIFY(b->UndoHistory()->HasSteps());
+        QVERIFY(!a->UndoHistory()->HasSteps());
+        QCOMPARE(CurrentUndoGroup(), a->UndoHistory());
+        QVERIFY(!enabled(cmd::kEditUndo));
+
+        // In front, b undoes its own command.
+        for (QMdiSubWindow* w : f.frame()->MdiArea()->subWindowList())
+            if (w->widget() == bView) f.frame()->MdiArea()->setActiveSubWindow(w);
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), b);
+        QCOMPARE(CurrentUndoGroup(), b->UndoHistory());
+        menu(cmd::kEditUndo);
+        QVERIFY(b->Program()->FindModule("lp"));
+        QVERIFY(!b->UndoHistory()->HasSteps());
     }
 };
 

@@ -7,7 +7,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
+#include "gui/textview/bubble_wind.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -106,6 +107,12 @@ private slots:
         QCOMPARE(f.scripted->last().caption, std::string("Bad numeric value"));
         QCOMPARE(f.scripted->last().text, std::string("abc"));
         QCOMPARE(f.field("cho", "voices")->value(), std::string("3"));
+        // The editor stays open with the refused text, to be fixed or
+        // cancelled.
+        QVERIFY(f.view()->FieldEditor()->isVisible());
+        QCOMPARE(f.view()->FieldEditor()->text(), QStringLiteral("abc"));
+        QTest::keyClick(f.view()->FieldEditor(), Qt::Key_Escape);
+        QVERIFY(!f.view()->FieldEditor()->isVisible());
 
         // Out of range (the limit is another field's value): the range
         // check's own box, nothing applied.
@@ -115,6 +122,7 @@ private slots:
         QCOMPARE(f.scripted->last().caption, std::string("Data Entry Error"));
         QCOMPARE(f.scripted->last().text, std::string("Maximum value is: 5"));
         QCOMPARE(f.field("rate", "value")->value(), std::string("0.8"));
+        QTest::keyClick(f.view()->FieldEditor(), Qt::Key_Escape);
 
         // Escape cancels.
         QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -183,8 +191,9 @@ private slots:
         for (QAction* a : menu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         // Paste is left out while the clipboard holds nothing to paste.
-        QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
-                                     "-", "&Add Module\tCtrl+A", "Module Info"}));
+        QCOMPARE(texts, (QStringList{"View as Graphic", "-", "Zoom In", "Zoom Out", "Zoom to fit",
+                                     "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "-",
+                                     "&Add Module\tCtrl+A", "Module Info"}));
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String("Zoom In")) a->trigger();
         QCOMPARE(f.view()->Geometry().Ratio(), 1.5f);

@@ -12,7 +12,7 @@
 #include "core/edit/clipboard.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "core/app/program_folder.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/textview/morvelin_view.h"

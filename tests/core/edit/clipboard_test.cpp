@@ -4,6 +4,7 @@
 #include "core/edit/clipboard.h"
 
 #include "core/edit/edit_commands.h"
+#include "core/view/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
 #include "tests/support/box_checks.h"
 
@@ -81,25 +82,57 @@ TEST_F(EditTest, CopyOfAnEmptyFieldLeavesTheClipboardAlone) {
     EXPECT_TRUE(ui.clipData.empty());
 }
 
-TEST_F(EditTest, FieldPasteTakesTheFirstLineWithoutANumberCheck) {
+TEST_F(EditTest, FieldPasteTakesTheFirstLineWithTheTypedChecks) {
     Load(kEditProgram);
     EditContext x = ctx();
     ModuleField* gain = F("f1", "gain");
     d->selection.SelectField(gain);
-    ui.clipText = "abc";
-    ASSERT_TRUE(CanPaste(x));
-    ASSERT_TRUE(Paste(x));
-    EXPECT_EQ(gain->value(), "abc");
+    const std::string before = Text();
+    // A pasted value gets the number and range checks a typed one gets,
+    // with the same boxes; a refused paste changes nothing.
+    struct Refusal {
+        const char* clip;
+        const char* caption;
+        const char* text;
+    } refusals[] = {
+        {"abc", "Bad numeric value", "abc"},
+        {"\"'x", "Bad numeric value", "\"'x"},
+        {"11", "Data Entry Error", "Maximum value is: 10"},
+        {"-1", "Data Entry Error", "Minimum value is: 0"},
+    };
+    for (const Refusal& r : refusals) {
+        ui.clear();
+        ui.clipText = r.clip;
+        ASSERT_TRUE(CanPaste(x));
+        EXPECT_FALSE(Paste(x)) << r.clip;
+        ASSERT_EQ(ui.boxes.size(), 1u) << r.clip;
+        EXPECT_EQ(ui.last().caption, r.caption) << r.clip;
+        EXPECT_EQ(ui.last().text, r.text) << r.clip;
+        EXPECT_EQ(Text(), before) << r.clip;
+    }
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(d->doc.IsModified());
     // A line break would split the module's line in the file.
+    ui.clear();
     ui.clipText = "2.5\r\nKNOB k 1\r\n";
     ASSERT_TRUE(Paste(x));
     EXPECT_EQ(gain->value(), "2.5");
+    EXPECT_TRUE(d->doc.IsModified());
+    EXPECT_EQ(UndoMenuText(), "Undo ChangeText\tCtl+Z");
     // A quoted text (as Copy gives it) loses its quotes.
     d->selection.SelectField(F("f1", "label"));
     ui.clipText = "\"low pass\"";
     ASSERT_TRUE(Paste(x));
     EXPECT_EQ(F("f1", "label")->value(), "low pass");
     EXPECT_EQ(ProgramText(d->program).find("2.5\r\nKNOB"), std::string::npos);
+    // A count of repeated fields changes only through Add Repeating Field.
+    ui.clear();
+    d->selection.SelectField(F("mix", "n"));
+    ui.clipText = "3";
+    EXPECT_FALSE(Paste(x));
+    EXPECT_EQ(ui.last().text, kUseAddRepeatingText);
+    EXPECT_EQ(FieldValueByName("n", AttributeCode::NAME, *M("mix")), "2");
+    EXPECT_TRUE(ui.boxes.size() == 1u);
 }
 
 TEST_F(EditTest, BlocksThatLieAreRefused) {
@@ -191,6 +224,45 @@ TEST_F(EditTest, PastingAWholeProgramAsksThenReplacesAndClearsTheHistory) {
     DeleteSelectedModules(x);
     UndoLast(x);
     EXPECT_TRUE(d->doc.IsModified());
+}
+
+TEST_F(EditTest, AWholeProgramPastedOverOneModuleAsksButOverHeadAndTailDoesNot) {
+    const std::string pasted =
+        "HEADM adc \"Pasted\" t flt-out adc-null\r\nFILT flt adc-left 300 1 x\r\nTAIL tail\r\n";
+    // Head, one module, tail: the one module would be lost, so it asks.
+    Load("HEADM adc t t k-out adc-null\r\nKNOB k 1\r\nTAIL tail\r\n");
+    EditContext x = ctx();
+    ui.clipText = pasted;
+    ui.answer(BoxAnswer::No);
+    EXPECT_FALSE(Paste(x));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().text, kPasteProgramQuestion);
+    EXPECT_EQ(Names(), "adc k tail");
+    // Only head and tail: nothing is lost, nothing is asked.
+    ui.boxes.clear();
+    d = std::make_unique<EditDoc>(db);
+    Load("HEADM adc t t adc-null adc-null\r\nTAIL tail\r\n");
+    EditContext y = ctx();
+    ASSERT_TRUE(Paste(y));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Names(), "adc flt tail");
+}
+
+TEST_F(EditTest, CopyingOnlyTheHeadAndTheTailPutsTextButNoBlock) {
+    Load(kEditProgram);
+    EditContext x = ctx();
+    d->selection.SelectModule(d->program.m_Head, 0);
+    d->selection.SelectModule(d->program.m_Tail, kKeyControl);
+    ASSERT_TRUE(Copy(x));
+    EXPECT_TRUE(ui.boxes.empty());
+    std::string lines;
+    d->program.m_Head->WriteText(lines);
+    lines += "\r\n";
+    d->program.m_Tail->WriteText(lines);
+    lines += "\r\n";
+    EXPECT_EQ(ui.clipText, lines);
+    EXPECT_EQ(ui.clipFormat, "");
+    EXPECT_EQ(ui.clipData, "");
 }
 
 TEST_F(EditTest, CutDeletesWhatItCopied) {

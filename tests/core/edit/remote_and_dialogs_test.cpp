@@ -11,6 +11,7 @@
 #include "core/edit/text_writeback.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
+#include "tests/core/program/model_fixture.h"
 #include "tests/support/box_checks.h"
 
 namespace morvelin::testing {
@@ -279,6 +280,29 @@ TEST_F(EditTest, ModuleHelpListsTheFields) {
     EXPECT_EQ(h.description, "A resonant filter");
     EXPECT_EQ(h.fields[3].description, "cut-off frequency");
     EXPECT_FALSE(OperatorHelp(nullptr, h));
+}
+
+// Limits written as expressions or field references show the numbers the
+// editor checks against now beside them; plain numbers show once.
+TEST_F(EditTest, ModuleHelpShowsEvaluatedLimits) {
+    NdrDbase exprDb;
+    LoadTestDatabase(exprDb);
+    Module m;
+    ASSERT_EQ(BuildModule(exprDb, nullptr, "EXPR", m), kBuildDone);  // taps = 8
+    ModuleHelp h;
+    ASSERT_TRUE(ModuleHelpFor(m, h));
+    ASSERT_GE(h.fields.size(), 3u);
+    EXPECT_EQ(h.fields[2].name, "half");
+    EXPECT_EQ(h.fields[2].limits, "=@taps/#neg .. @taps (now -8 .. 8)");
+    // The module's own value counts.
+    FindFieldByAttribute("taps", AttributeCode::NAME, m)->SetValue("4");
+    ASSERT_TRUE(ModuleHelpFor(m, h));
+    EXPECT_EQ(h.fields[2].limits, "=@taps/#neg .. @taps (now -4 .. 4)");
+    // Without a module a reference to a field cannot be known: as written.
+    ASSERT_TRUE(OperatorHelp(exprDb.FindOperator("EXPR"), h));
+    EXPECT_EQ(h.fields[2].limits, "=@taps/#neg .. @taps");
+    ASSERT_TRUE(OperatorHelp(db.FindOperator("MIX"), h));
+    EXPECT_EQ(h.fields[1].limits, "1 .. 3");
 }
 
 }  // namespace

@@ -57,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReorderCase{"NullSource",
                     "HEADM adc t t g-out adc-null\r\nFILT g adc-null 440 1 x\r\n"
                     "FILT f adc-null 440 1 x\r\nTAIL tail\r\n",
-                    "adc f g tail"}),
+                    "adc f g tail"},
+        // A user-object source reached only through the user object it feeds
+        // comes before its user; an unconnected module stays ahead of both.
+        ReorderCase{"UserObjectChain",
+                    "HEADM adc t t use-out adc-null\r\nOBJUSE use src-obj\r\n"
+                    "OBJSRC src\r\nFILT u adc-null 440 1 x\r\nTAIL tail\r\n",
+                    "adc u src use tail"}),
     ByCaseName());
 
 TEST_F(EditTest, ReorderIsOneUndoStepThatRestoresTheOrder) {

@@ -1,5 +1,7 @@
 // The extended Nodrel form: round trips, hand-made files of versions 1
 // and 2, refused versions and archives that lie.
+#include <limits>
+
 #include "core/archive/object_archive.h"
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
@@ -145,6 +147,64 @@ TEST_F(ExtendedForm, FileRoundTripAndFormDetection) {
     EXPECT_EQ(ProgramText(back), Text());
     ASSERT_TRUE(WriteProgramFile(p, back));
     EXPECT_EQ(ReadFile(p), bytes);
+}
+
+TEST_F(ExtendedForm, AZoomThatIsNoRatioReadsAsAPendingFit) {
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    for (float zoom : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(zoom);
+        program->m_ZoomRatio = zoom;
+        NdrFile back(db);
+        ASSERT_TRUE(ReadProgramArchive(Archive(*program), "x.ndx", back));
+        EXPECT_EQ(back.m_ZoomRatio, -1.0f);
+    }
+}
+
+// One module item spelled out byte by byte: the field list with the short
+// and the full forms of the repeat index and of the flags, then the
+// marker word and the box without its bottom.
+TEST_F(ExtendedForm, AModuleItemReadsAndWritesByteForByte) {
+    RegisterProgramClasses();
+    const std::string item = std::string(
+        "\xFF\xFF\x01\x00\x06\x00Module"       // new class 1, object 2
+        "\x02\x00"                             // two fields
+        "\xFF\xFF\x01\x00\x0B\x00ModuleField"  // new class 3, object 4
+        "\x03"                                 // value: length 3,
+        "abc"                                  // then "abc"
+        "\xFF"                                 // repeat index 1
+        "\xFF"                                 // no level, no flags
+        "\x03\x80"                             // class 3 again, object 5
+        "\x00"                                 // value ""
+        "\x02\x01"                             // repeat index 0x0102
+        "\x00\x02\x04\x00"                     // level 2, flags 0x0004
+        "\x07\x00"                             // marker word
+        "\x28\x00\xC4\xFF\x8C\x00"             // box 40, -60, 140
+        "\x00",                                // the closing byte
+        55);
+    ObjectArchive in(item);
+    std::unique_ptr<Module> m = in.ReadObjectAs<Module>();
+    ASSERT_TRUE(in.Ok()) << in.ErrorText();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(m->fields().size(), 2u);
+    const ModuleField* a = m->fields()[0];
+    const ModuleField* b = m->fields()[1];
+    EXPECT_EQ(a->value(), "abc");
+    EXPECT_EQ(a->m_RepeatIndex, 1);
+    EXPECT_EQ(a->m_Level, 0);
+    EXPECT_EQ(a->m_Flags, 0);
+    EXPECT_EQ(b->value(), "");
+    EXPECT_EQ(b->m_RepeatIndex, 0x0102);
+    EXPECT_EQ(b->m_Level, 2);
+    EXPECT_EQ(b->m_Flags, kFieldAlwaysHidden);
+    EXPECT_EQ(m->m_Marker, 7);
+    EXPECT_EQ(m->m_Box.left, 40);
+    EXPECT_EQ(m->m_Box.top, -60);
+    EXPECT_EQ(m->m_Box.right, 140);
+    ObjectArchive out;
+    out.WriteObject(m.get());
+    EXPECT_EQ(out.TakeData(), item);
 }
 
 // ---- hand-made files ----
@@ -364,11 +424,18 @@ TEST_F(ExtendedForm, AnIndexTheFormCannotHoldFailsTheSaveAndKeepsTheOldFile) {
     const std::string p = Path("keep.ndx");
     ASSERT_TRUE(WriteProgramFile(p, *program));
     const std::string before = ReadFile(p);
-    F("mix", "in2")->m_RepeatIndex = 255;
-    EXPECT_FALSE(WriteProgramFile(p, *program));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].caption, "Cannot save file");
-    EXPECT_EQ(ReadFile(p), before);
+    // Every index whose low byte is 0xFF would read back as the short form.
+    ModuleField* in2 = F("mix", "in2");
+    ASSERT_NE(in2, nullptr);
+    for (int16_t index : {int16_t{255}, int16_t{511}, int16_t{0x7FFF}}) {
+        SCOPED_TRACE(index);
+        ui.boxes.clear();
+        in2->m_RepeatIndex = index;
+        EXPECT_FALSE(WriteProgramFile(p, *program));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Cannot save file");
+        EXPECT_EQ(ReadFile(p), before);
+    }
     // No temporary file is left behind.
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir))

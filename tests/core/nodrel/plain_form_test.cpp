@@ -272,10 +272,24 @@ INSTANTIATE_TEST_SUITE_P(Table, Quoting,
                                            QuoteCase{"\"q\"", "\"q\""}, QuoteCase{"x", "\"x\""},
                                            QuoteCase{"\"open", "\"open\""},
                                            QuoteCase{"say \"hi\" now", "\"say 'hi' now\""},
-                                           QuoteCase{"\"", "\"'\""}),
+                                           QuoteCase{"\"", "\"'\""},
+                                           // Short texts around an inner quote: only
+                                           // a first or last quote may stay as it is.
+                                           QuoteCase{"a\"b", "\"a'b\""},
+                                           QuoteCase{"\"\"\"", "\"'\""}, QuoteCase{"a\"", "\"a\""},
+                                           QuoteCase{"\"a", "\"a\""}, QuoteCase{"\"\"", "\"\""}),
                          [](const ::testing::TestParamInfo<QuoteCase>& info) {
                              return std::to_string(info.index) + "_" + NamePart(info.param.in);
                          });
+
+TEST_F(PlainForm, ShortValuesWithAnInnerQuoteKeepTheLineInStep) {
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    F("filt", "label")->SetValue("a\"b");
+    ASSERT_EQ(Read(Text()), 6);
+    EXPECT_EQ(F("filt", "label")->value(), "a'b");
+    EXPECT_EQ(F("filt", "freq")->source(), F("k1", "out"));
+    EXPECT_EQ(F("mix", "in2")->source(), F("adc", "right"));
+}
 
 TEST_F(PlainForm, ValuesThatWouldBreakTheLineAreMadeSafe) {
     ASSERT_EQ(Read(kSmallProgram), 6);
@@ -328,6 +342,13 @@ TEST_F(PlainForm, GroupNamesWithBlanksAreQuotedSoTheyReadBack) {
     ASSERT_EQ(Read(text), 3);
     EXPECT_EQ(M(1)->TypeName(), "My Group");
     EXPECT_EQ(InstanceName(*M(1)), "the, group");
+    // A comma alone separates items, so a name holding one is quoted too.
+    static_cast<SModule*>(M(1))->SetName("Mix,Bus");
+    SetInstanceName(*M(1), "k,2");
+    EXPECT_NE(Text().find(";Ss=GROUP 1 \"Mix,Bus\" \"k,2\"\r\n"), std::string::npos) << Text();
+    ASSERT_EQ(Read(Text()), 3);
+    EXPECT_EQ(M(1)->TypeName(), "Mix,Bus");
+    EXPECT_EQ(InstanceName(*M(1)), "k,2");
     // The group line ends at the first line end: one in a name is a blank.
     static_cast<SModule*>(M(1))->SetName("two\r\nlines");
     ASSERT_EQ(Read(Text()), 3);
@@ -387,6 +408,23 @@ TEST_F(PlainForm, SavingPlainShowsTheSuppressibleBox) {
     ASSERT_TRUE(WriteProgramFile(Path("out.NdX"), *program));
     EXPECT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(program->m_FileVersion, 3);
+}
+
+TEST_F(PlainForm, SavingKeepsTheFilesPermissionsInBothForms) {
+    ASSERT_EQ(Read(kSmallProgram), 6);
+    ui.dontShowAgainAnswers.push_back(true);
+    for (const char* name : {"perm.ndr", "perm.ndx"}) {
+        SCOPED_TRACE(name);
+        const std::string p = Path(name);
+        ASSERT_TRUE(WriteProgramFile(p, *program));
+        std::filesystem::permissions(p, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_write |
+                                            std::filesystem::perms::group_read);
+        ASSERT_TRUE(WriteProgramFile(p, *program));
+        EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read);
+    }
 }
 
 TEST_F(PlainForm, SavingOntoAFolderAsksNothingAndFails) {

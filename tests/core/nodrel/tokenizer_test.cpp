@@ -54,6 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "c",
                   " ",
                   {"a", "b", "c"}},
+        // The lowest and the highest high byte, and the highest control.
+        TokenCase{"HighByteEdges",
+                  "\x80 a\x80"
+                  "b\xFF"
+                  "c\x1F"
+                  "d\x7F",
+                  " ",
+                  {"a", "b", "c", "d\x7F"}},
         TokenCase{
             "CommaDelimiters", "2, SUPER main ;=1,2,3", ", ", {"2", "SUPER", "main", ";=1,2,3"}},
         TokenCase{"ZeroByteEndsText", std::string("a b\0c d", 7), " ", {"a", "b"}},

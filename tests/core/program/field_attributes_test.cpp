@@ -315,6 +315,10 @@ TEST_F(AttributeTest, UniqueNames) {
         {"flt~4", '~', {}, "flt~"},
         {"flt~4", '~', {"flt~"}, "flt~1"},
         {"mix", '~', {"mix~", "mix~1"}, "mix~2"},
+        // The separator twice: the name is cut at the first one.
+        {"a~b~3", '~', {}, "a~"},
+        {"a~b~3", '~', {"a~"}, "a~1"},
+        {"in~~3", 0, {}, "in~3"},
         {"7", 0, {"7"}, "71"},
         {"a12345678901", 0, {"a12345678901"}, "a12345678902"},
         // Beyond 18 digits the number cannot be counted on: it stays in the name.

@@ -71,9 +71,29 @@ TEST_F(ProgramTest, NewProgram) {
 
 TEST_F(ProgramTest, ViewModeComesFromTheSettings) {
     WriteIntSetting("Views", "mode", 2);
-    EXPECT_EQ(NdrFile(db).m_ViewMode, 2);
+    EXPECT_EQ(NdrFile(db).GetViewMode(), ViewMode::kGraphic);
     WriteIntSetting("Views", "mode", 0);
-    EXPECT_EQ(NdrFile(db).m_ViewMode, 0);
+    EXPECT_EQ(NdrFile(db).GetViewMode(), ViewMode::kNodrel);
+}
+
+TEST_F(ProgramTest, ViewModeShownAsTextAndSwitchToNodrel) {
+    const struct {
+        uint16_t stored;
+        bool text;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {7, false}};
+    for (const auto& c : cases) {
+        WriteIntSetting("Views", "mode", c.stored);
+        NdrFile p(db);
+        EXPECT_EQ(p.ShownAsText(), c.text) << c.stored;
+        // "as Nodrel" changes every mode but its own, and stores it.
+        EXPECT_EQ(SwitchToNodrelMode(&p), c.stored != 0) << c.stored;
+        EXPECT_EQ(p.GetViewMode(), ViewMode::kNodrel);
+        EXPECT_EQ(ReadIntSetting("Views", "mode", -1), 0);
+        EXPECT_FALSE(SwitchToNodrelMode(&p));
+    }
+    WriteIntSetting("Views", "mode", 2);
+    EXPECT_FALSE(SwitchToNodrelMode(nullptr));
+    EXPECT_EQ(ReadIntSetting("Views", "mode", -1), 0);
 }
 
 TEST_F(ProgramTest, NewProgramWithoutAHeadOperator) {
@@ -106,7 +126,7 @@ TEST_F(ProgramTest, ResolvesReferences) {
     EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
     EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Information);
     EXPECT_EQ(ui.boxes[1].text, "Cannot find signal: self-nosuch");
-    EXPECT_EQ(p.m_ViewMode, 0);
+    EXPECT_EQ(p.GetViewMode(), ViewMode::kNodrel);
 
     auto srcOf = [&](size_t module, size_t field) {
         return p.At(module)->FieldAt(field)->source();

@@ -1,6 +1,8 @@
 #include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -377,6 +379,25 @@ TEST_F(SettingsTest, FailedWriteKeepsValuesForTheRunAndStoresThemLater) {
     EXPECT_TRUE(WriteIntSetting("Mode", "Use3D", 0));
     EXPECT_EQ(ReadFile(path), "[Mode]\nTextOnly=1\nName=x\nUse3D=0\n");
     EXPECT_EQ(s.boxes.size(), 1u);
+}
+
+TEST_F(SettingsTest, AFailedWriteLeavesNoTemporaryFile) {
+    put("[Mode]\nTextOnly=0\n");
+    // A file size limit makes writing the new file fail half-way (EFBIG).
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ScriptedUi s;
+    const bool written = WriteTextSetting("Mode", "Name", std::string(100, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(s.boxes.size(), 1u);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"MORVELIN.INI"});
+    EXPECT_EQ(get(), "[Mode]\nTextOnly=0\n");
 }
 
 TEST_F(SettingsTest, HugeOrBinaryFilesAreHandled) {

@@ -38,11 +38,60 @@ TEST(Undo, HistoryKeepsTheNewest101) {
     EXPECT_EQ(root.StepCount(), 0u);
     // Undoing everything does not bring the count back to 0.
     EXPECT_EQ(root.RecordedCount(), 49);
-    ASSERT_EQ(log.size(), 202u);
+    // The undone steps are kept for Redo, newest undone first.
+    ASSERT_EQ(log.size(), 101u);
     EXPECT_EQ(log[0], "undo s149");
-    EXPECT_EQ(log[1], "~s149");
-    EXPECT_EQ(log.back(), "~s49");
+    EXPECT_EQ(log[1], "undo s148");
+    EXPECT_EQ(log.back(), "undo s49");
+    EXPECT_EQ(root.RedoCount(), 101u);
+    EXPECT_EQ(root.RedoName(), "cmd49");
     EXPECT_EQ(CurrentUndoGroup(), &root);
+    // A new step ends them, newest first, as undoing used to.
+    log.clear();
+    RecordUndo(std::make_unique<UndoStep>("new"));
+    EXPECT_FALSE(root.HasRedo());
+    ASSERT_EQ(log.size(), 101u);
+    EXPECT_EQ(log[0], "~s149");
+    EXPECT_EQ(log.back(), "~s49");
+}
+
+// A step that logs its undo and redo.
+struct Twoway : Probe {
+    using Probe::Probe;
+    void Redo() override {
+        m_Log->push_back("redo " + m_Name);
+        RecordUndo(std::make_unique<UndoStep>("while redoing"));
+    }
+};
+
+TEST(Undo, RedoDoesGroupsAgainOldestFirstAndCounts) {
+    std::vector<std::string> log;
+    UndoGroup root;
+    for (const char* name : {"a", "b"}) {
+        ScopedUndoGroup cmd(std::string("cmd ") + name);
+        RecordUndo(std::make_unique<Twoway>(std::string(name) + "1", &log));
+        RecordUndo(std::make_unique<Twoway>(std::string(name) + "2", &log));
+        cmd.commit();
+    }
+    root.UndoSteps(2);
+    EXPECT_EQ(root.RecordedCount(), 0);
+    EXPECT_EQ(root.RedoMenuText(), "Redo cmd a");
+    log.clear();
+    root.RedoSteps(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"redo a1", "redo a2"}));
+    EXPECT_EQ(root.RecordedCount(), 1);
+    EXPECT_EQ(root.GetName(), "cmd a");
+    EXPECT_EQ(root.RedoName(), "cmd b");
+    // Undo takes the redone group back again, newest step first.
+    log.clear();
+    root.UndoSteps(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"undo a2", "undo a1"}));
+    root.RedoSteps(5);  // more than there are: both, then nothing
+    EXPECT_EQ(root.RecordedCount(), 2);
+    EXPECT_FALSE(root.HasRedo());
+    EXPECT_EQ(root.RedoMenuText(), "Redo ");
+    // Nothing recorded while redoing reaches the history.
+    EXPECT_EQ(root.StepCount(), 2u);
 }
 
 // The recorded count is 16 bits; it stops at its limit instead of wrapping
@@ -158,6 +207,102 @@ TEST(Undo, SuppressedChangesAreNotKept) {
     EXPECT_EQ(CurrentUndoGroup(), &root);
     EXPECT_EQ(root.StepCount(), 0u);
     EXPECT_TRUE(UndoRecording());
+}
+
+// A command of one document records into that document's history, and
+// the history in front is current again afterwards.
+TEST(Undo, HistoryScopeMakesTheDocumentsHistoryCurrent) {
+    std::unique_ptr<UndoGroup> a = NewHistoryRoot();
+    std::unique_ptr<UndoGroup> b = NewHistoryRoot();
+    EXPECT_EQ(CurrentUndoGroup(), nullptr);  // making a root changes nothing
+    SetFrontHistory(a.get());
+    EXPECT_EQ(CurrentUndoGroup(), a.get());
+    {
+        HistoryScope command(b.get());
+        EXPECT_EQ(CurrentUndoGroup(), b.get());
+        ScopedUndoGroup group("Delete Modules");
+        RecordUndo(std::make_unique<UndoStep>("step"));
+        group.commit();
+        {
+            HistoryScope nested(a.get());  // a dialog's command of the other document
+            RecordUndo(std::make_unique<UndoStep>("in a"));
+        }
+        EXPECT_EQ(CurrentUndoGroup(), b.get());
+    }
+    EXPECT_EQ(CurrentUndoGroup(), a.get());
+    EXPECT_EQ(b->StepCount(), 1u);
+    EXPECT_EQ(b->GetName(), "Delete Modules");
+    EXPECT_EQ(a->StepCount(), 1u);
+    EXPECT_EQ(a->GetName(), "in a");
+    // A scope without a history records nothing.
+    {
+        HistoryScope none(nullptr);
+        EXPECT_FALSE(UndoRecording());
+    }
+    EXPECT_EQ(CurrentUndoGroup(), a.get());
+
+    // The front changes while a command runs (it opened a window): the new
+    // front is current once the command ends.
+    {
+        HistoryScope command(a.get());
+        HistoryScope nested(a.get());
+        SetFrontHistory(b.get());
+        EXPECT_EQ(CurrentUndoGroup(), a.get());
+    }
+    EXPECT_EQ(CurrentUndoGroup(), b.get());
+
+    // A command that closes the front document: no group is current after.
+    {
+        HistoryScope command(b.get());
+        b.reset();
+    }
+    EXPECT_EQ(CurrentUndoGroup(), nullptr);
+
+    // A command that gives the front document a new history root leaves
+    // the new root current; another document's command leaves the front
+    // history current.
+    SetFrontHistory(a.get());
+    {
+        HistoryScope command(a.get());
+        a.reset();
+        SetCurrentUndoGroup(nullptr);
+        a = std::make_unique<UndoGroup>(std::string(), true);
+    }
+    EXPECT_EQ(CurrentUndoGroup(), a.get());
+    std::unique_ptr<UndoGroup> c = NewHistoryRoot();
+    {
+        HistoryScope command(c.get());
+        c.reset();
+        c = NewHistoryRoot();
+    }
+    EXPECT_EQ(CurrentUndoGroup(), a.get());
+    SetFrontHistory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The position tells a history after Undo and a new step from the one
+// before the Undo, though both hold as many steps.
+TEST(Undo, PositionFollowsUndoRedoAndNewSteps) {
+    UndoGroup root;
+    EXPECT_EQ(root.Position(), 0u);
+    RecordUndo(std::make_unique<UndoStep>("a"));
+    const uint64_t afterA = root.Position();
+    RecordUndo(std::make_unique<UndoStep>("b"));
+    const uint64_t afterB = root.Position();
+    EXPECT_NE(afterA, afterB);
+    root.UndoSteps(1);
+    EXPECT_EQ(root.Position(), afterA);
+    root.RedoSteps(1);
+    EXPECT_EQ(root.Position(), afterB);
+    root.UndoSteps(1);
+    RecordUndo(std::make_unique<UndoStep>("c"));
+    EXPECT_EQ(root.RecordedCount(), 2);
+    EXPECT_NE(root.Position(), afterB);
+    root.UndoSteps(2);
+    EXPECT_EQ(root.Position(), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "core/view/document_rules.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "core/view/document_io.h"
@@ -237,6 +241,70 @@ TEST_F(ViewTest, LoadReceivedText) {
     // Nothing readable: false, the program left empty.
     EXPECT_FALSE(LoadReceivedProgram(state, *program, ""));
     EXPECT_EQ(program->Count(), 0u);
+}
+
+}  // namespace
+}  // namespace morvelin::testing
+
+namespace morvelin::testing {
+namespace {
+
+// A file that does not open shows one box, with the reason below its text:
+// the system's error, why nothing could be read, or where the extended
+// form stopped reading (then in the reader's own box, and no second one).
+TEST_F(ViewTest, OpenFailuresSayWhyInOneBox) {
+    WriteFile(Path("empty.ndr"), "");
+    // An extended file cut off in the middle of its modules.
+    Read(kViewProgram);
+    ASSERT_TRUE(SaveProgramFile(*program, Path("whole.ndx")));
+    const std::string whole = ReadFile(Path("whole.ndx"));
+    WriteFile(Path("broken.ndx"), whole.substr(0, whole.size() / 2));
+    std::filesystem::create_directory(Path("folder.ndr"));
+    struct Case {
+        std::string path;
+        const char* caption;
+        std::string text;
+        std::string detail;
+    } cases[] = {
+        {Path("missing.ndr"), "Cannot open file", Path("missing.ndr"), "No such file or directory"},
+        {Path("folder.ndr"), "Cannot open file", Path("folder.ndr"), "it is a folder"},
+        {Path("empty.ndr"), "Cannot open file", Path("empty.ndr"), "The file is empty"},
+        {Path("broken.ndx"), "Problem loading file", Path("broken.ndx"),
+         "The extended form stops reading: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.clear();
+        NdrFile p(db);
+        EXPECT_FALSE(OpenProgramFile(p, c.path));
+        ASSERT_EQ(ui.boxes.size(), 1u) << ui.last().caption;
+        EXPECT_EQ(ui.last().caption, c.caption);
+        EXPECT_EQ(ui.last().text, c.text);
+        EXPECT_EQ(ui.last().detail.rfind(c.detail, 0), 0u) << ui.last().detail;
+        EXPECT_GT(ui.last().detail.size(), 0u);
+    }
+}
+
+// A write that fails on the way (here: past the file-size limit) says so
+// with the system's reason, and leaves no file behind.
+TEST_F(ViewTest, SaveFailureSaysWhy) {
+    Read(kViewProgram);
+    const std::string path = Path("PROG.NDX");
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = SaveProgramFile(*program, path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().caption, "Cannot save file");
+    EXPECT_EQ(ui.last().text, path);
+    EXPECT_EQ(ui.last().detail, std::strerror(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ TEST(ScrollGeometry, RatioPointerAndPendingFit) {
     EXPECT_FLOAT_EQ(g.OwnRatio(), 1.0f);
     stored = 0.0f;  // damaged: never divide by or multiply with zero
     EXPECT_FLOAT_EQ(g.Ratio(), 1.0f);
+    stored = 3.0f;
+    g.ResetRatio();  // the designated ratio, not the view's own
+    EXPECT_FLOAT_EQ(stored, 1.0f);
+    EXPECT_FLOAT_EQ(g.OwnRatio(), 1.0f);
     g.SetRatioPointer(nullptr);
     EXPECT_NE(g.RatioPointer(), &stored);
     g.ZoomOut();

@@ -42,6 +42,18 @@ TEST_F(ViewTest, MoveOntoItselfAndOntoTheTail) {
     selection.SelectModule(M("del"), kKeyControl);
     EXPECT_EQ(MoveModulesOnto(*program, selection, M("tail"), history.get()), MoveResult::Moved);
     EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "filt", "mix", "k1", "del", "tail"}));
+    // Every module but the head and the tail, in selection order: nothing
+    // is left between them to anchor on but the head.
+    selection.SelectModule(M("mix"), 0);
+    selection.SelectModule(M("k1"), kKeyControl);
+    selection.SelectModule(M("del"), kKeyControl);
+    selection.SelectModule(M("filt"), kKeyControl);
+    EXPECT_EQ(MoveModulesOnto(*program, selection, M("tail"), history.get()), MoveResult::Moved);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "mix", "k1", "del", "filt", "tail"}));
+    EXPECT_EQ(program->m_Head, M("adc"));
+    EXPECT_EQ(program->m_Tail, M("tail"));
+    history->UndoSteps(1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"adc", "filt", "mix", "k1", "del", "tail"}));
     // The head and the tail themselves never move.
     selection.SelectModule(M("adc"), 0);
     selection.SelectModule(M("tail"), kKeyControl);
@@ -66,6 +78,116 @@ TEST_F(ViewTest, NumberTextsForWholeAndDecimalFields) {
         {whole, "3e0", false},  {whole, "++3", false}, {whole, "99999999999999999999", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsNumberFor(c.field, c.text), c.number) << c.text;
+}
+
+// A value read from a file gets the checks a typed one gets, as a text.
+TEST_F(ViewTest, StoredValueProblems) {
+    Read(kViewProgram);
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* value;
+        const char* problem;
+    } cases[] = {
+        {"mix", "n", "2", ""},
+        {"mix", "n", "9", "above the maximum 8"},
+        {"mix", "n", "0", "below the minimum 1"},
+        {"mix", "n", "3.5", "not a number"},
+        {"filt", "gain", "'x", "not a number"},
+        {"filt", "gain", " 2.25 ", ""},
+        {"filt", "label", "'x", ""},  // a text field holds any text
+    };
+    for (const Case& c : cases) {
+        ModuleField* f = F(c.module, c.field);
+        ASSERT_NE(f, nullptr) << c.module << "." << c.field;
+        f->SetValue(c.value);
+        EXPECT_EQ(StoredValueProblem(*f), c.problem)
+            << c.module << "." << c.field << " " << c.value;
+    }
+    // A control input fed by an output holds no number of its own.
+    ModuleField* freq = F("filt", "freq");
+    ASSERT_NE(freq->source(), nullptr);
+    EXPECT_EQ(StoredValueProblem(*freq), "");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A comment line is edited in place as it stands in the file; its ";" is
+// the line's own, kept by writing whatever is typed.
+TEST_F(ViewTest, CommentsAreEditedInPlace) {
+    std::string text = kViewProgram;
+    text.insert(text.find("KNOB"), "; a note\r\n");
+    Read(text);
+    Module* comment = program->At(1);
+    ASSERT_TRUE(comment && comment->IsComment());
+    ModuleField* f = comment->FieldAt(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(IsCommentText(*f));
+    EXPECT_FALSE(IsCommentText(*F("filt", "label")));
+    const std::string shown = FieldEditText(*f);
+    EXPECT_EQ(shown, ";" + f->value());
+    EXPECT_EQ(FieldEditText(*F("filt", "label")), "low pass");
+    const std::string before = ProgramText(*program);
+    struct Case {
+        const char* typed;
+        EditResult result;
+        const char* value;
+    } cases[] = {
+        {"; a note", EditResult::Unchanged, nullptr},
+        {";changed", EditResult::Applied, "changed"},
+        {"no marker typed", EditResult::Applied, "no marker typed"},
+        {";=1,2,3,4", EditResult::Applied, "=1,2,3,4"},
+        {";;two", EditResult::Applied, ";two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string was = f->value();
+        EXPECT_EQ(CommitFieldEdit(*program, *f, FieldEditText(*f), c.typed, history.get()),
+                  c.result);
+        EXPECT_EQ(f->value(), c.value ? std::string(c.value) : was);
+        // Written back it is still a comment line, and reads back as one.
+        const std::string written = ProgramText(*program);
+        const size_t line = written.find("\r\n") + 2;
+        EXPECT_EQ(written.compare(line, 2, " ;"), 0) << written;
+        NdrFile again(db);
+        {
+            SuppressUndo quiet;
+            ASSERT_GT(ReadProgramText(written, &db, false, again), 0);
+        }
+        ASSERT_EQ(again.Count(), program->Count());
+        EXPECT_TRUE(again.At(1)->IsComment());
+        EXPECT_EQ(again.At(2)->TypeName(), "KNOB");
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    // Each change is one step of the history: undoing them all restores it.
+    EXPECT_EQ(history->StepCount(), 4u);
+    EXPECT_EQ(history->NewestStep()->GetName(), "ChangeText");
+    history->UndoSteps(4);
+    EXPECT_EQ(ProgramText(*program), before);
+}
+
+// The "Bad numeric value" box keeps the typed text and caption and says
+// what the field takes below it.
+TEST_F(ViewTest, BadNumberSaysWhatTheFieldTakes) {
+    Read(kViewProgram);
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* detail;
+    } cases[] = {
+        {"mix", "n", "A whole number is needed, from 1 to 8"},
+        {"filt", "gain", "A number is needed"},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        ModuleField* f = F(c.module, c.field);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(CommitFieldEdit(*program, *f, f->value(), "x", history.get()),
+                  EditResult::Refused);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.last().caption, "Bad numeric value");
+        EXPECT_EQ(ui.last().text, "x");
+        EXPECT_EQ(ui.last().detail, c.detail);
+    }
 }
 
 TEST_F(ViewTest, CommitFieldEditChecks) {

@@ -1,6 +1,6 @@
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
-#include "core/view/command_ids.h"
+#include "core/view/commands.h"
 #include "core/view/context_menu.h"
 #include "tests/core/view/view_fixture.h"
 
@@ -143,14 +143,14 @@ TEST_F(ViewTest, HitTestSelectsModulesAndFields) {
     EXPECT_EQ(selection.m_HitRect.left, layout.FieldRect(F("filt", "gain")).left);
     // The slack right of a field still hits it.
     const LRect r = layout.FieldRect(F("filt", "freq"));
-    selection.m_ChangeCount = 0;
+    selection.ResetChangeCount();
     EXPECT_TRUE(layout.HitTest(selection, LPoint{r.right - 1, r.top + 2}, 0));
     EXPECT_EQ(selection.SelectedField(), F("filt", "freq"));
     // Empty space hits nothing and leaves the change counter at 0.
-    selection.m_ChangeCount = 0;
+    selection.ResetChangeCount();
     EXPECT_FALSE(layout.HitTest(selection, LPoint{5000, 5}, 0));
     EXPECT_FALSE(layout.HitTest(selection, LPoint{5, 500}, 0));
-    EXPECT_EQ(selection.m_ChangeCount, 0);
+    EXPECT_EQ(selection.ChangeCount(), 0);
 
     // Click, then Shift+click above: the range upward in program order.
     layout.HitTest(selection, NameAt("mix"), 0);

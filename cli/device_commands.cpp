@@ -1,0 +1,310 @@
+// morvelin-cli device: the device operations of the editor, from a shell.
+//
+//   device send FILE          send a program (reply awaited)
+//   device get OUT            fetch the program into OUT
+//   device get-dbase OUT      fetch the module database description into OUT
+//   device get-files OUT      fetch the user files (the whole message) into OUT
+//   device send-files IN      send user files (.bim coded, others byte for byte)
+//   device get-setup OUT      fetch the setup into OUT
+//   device send-setup IN      send the setup
+//
+// Transport: --serial PATH or --to-file OUT; without one, the editor's
+// settings ([Drivers] CommName, [Serial]). --id N, --database DB,
+// --timeout S.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "cli/posix_serial.h"
+#include "core/app/database_file.h"
+#include "core/comms/device_frame.h"
+#include "core/comms/device_ops.h"
+#include "core/comms/message_receiver.h"
+#include "core/comms/sysex_codec.h"
+#include "core/comms/sysex_link.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+
+namespace morvelin::cli {
+
+namespace {
+
+void HelpDevice(std::FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: morvelin-cli device OPERATION ARG [options]\n\n"
+        "Operations:\n"
+        "  send FILE        sends the program FILE (.ndr or .ndx) and waits for the answer\n"
+        "  get OUT          fetches the program held by the Vortan into OUT\n"
+        "  get-dbase OUT    fetches the module database description into OUT\n"
+        "  get-files OUT    fetches the user files into OUT (the whole message, .bin)\n"
+        "  send-files IN    sends user files: a .bim image coded, any other file as is\n"
+        "  get-setup OUT    fetches the setup into OUT (.bin)\n"
+        "  send-setup IN    sends the setup\n\n"
+        "Options:\n"
+        "  --serial PATH    the serial line (a port or the path `simulate --serial` printed)\n"
+        "  --to-file OUT    writes the message into OUT instead of sending it\n"
+        "  --id N           the device address (default [Drivers] MIDI ID, 1)\n"
+        "  --database DB    the module database (default: the editor's)\n"
+        "  --timeout S      seconds to wait for a reply (default [Midi] ReplyTimeout, 10)\n\n"
+        "Without --serial or --to-file the editor's settings choose the transport.\n"
+        "A \"Vortan Error\" answer is printed and gives exit status 1.\n");
+}
+
+// Keeps the complete message (and prints device errors).
+class CliFrame : public ReceiverFrame {
+public:
+    std::unique_ptr<MessageReceiver> CreateReceiver(int, std::string_view) override {
+        return std::make_unique<MessageReceiver>();
+    }
+    void ProcessReceived(ReplyTarget*, std::unique_ptr<MessageReceiver> r, int code) override {
+        if (code == kCodeDeviceError) {
+            r->SetPosition(kHeadSize);
+            std::fprintf(stderr, "%s: %s\n", kDeviceErrorCaption, r->Text().c_str());
+            deviceError = true;
+        }
+        if (code == kCodeAccepted23 || code == kCodeUserObject) return;  // not an answer
+        if (code == kCodeText34 || code == kCodeText36 || code == kCodeText38) {
+            r->SetPosition(kHeadSize);
+            std::fprintf(stderr, "MIDI Data: %s\n", r->Text(kMaxDeviceText).c_str());
+            return;
+        }
+        lastCode = code;
+        message = r->Bytes();
+        answered = true;
+    }
+    bool answered = false;
+    bool deviceError = false;
+    int lastCode = -1;
+    std::string message;
+};
+
+// Writes every outgoing byte into one file.
+class FileSink : public OutputDevice {
+public:
+    explicit FileSink(std::string path) : m_Path(std::move(path)) {}
+    int Open() override {
+        m_File.open(m_Path, std::ios::binary | std::ios::trunc);
+        if (!m_File) return kCommError;
+        m_Open = true;
+        return kCommOk;
+    }
+    std::string GetErrorText(int) const override { return "Cannot write " + m_Path; }
+    int Close() override {
+        m_File.close();
+        m_Open = false;
+        return kCommOk;
+    }
+    int SendLong(const uint8_t* data, std::size_t count) override {
+        m_File.write(reinterpret_cast<const char*>(data), std::streamsize(count));
+        if (!m_File) return kCommError;
+        ReportDone(count);
+        return kCommOk;
+    }
+
+private:
+    std::string m_Path;
+    std::ofstream m_File;
+};
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        PrintError("cannot write \"" + path + "\"");
+        return false;
+    }
+    return true;
+}
+
+int RunDevice(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::string serial, toFile, database;
+    int id = ReadIntSetting("Drivers", "MIDI ID", 1);
+    int timeout = ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                PrintError(a + " needs a value");
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--serial") {
+            if (!value(serial)) return kExitUsage;
+        } else if (a == "--to-file") {
+            if (!value(toFile)) return kExitUsage;
+        } else if (a == "--database") {
+            if (!value(database)) return kExitUsage;
+        } else if (a == "--id" || a == "--timeout") {
+            if (!value(v)) return kExitUsage;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 0 || n > (a == "--id" ? 127 : 3600)) {
+                PrintError(a + " needs a number " + (a == "--id" ? "from 0 to 127" : "of seconds") +
+                           ", not \"" + v + "\"");
+                return kExitUsage;
+            }
+            (a == "--id" ? id : timeout) = int(n);
+        } else if (a.size() > 1 && a[0] == '-') {
+            PrintError("unknown option \"" + a + "\"");
+            return kExitUsage;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) {
+        HelpDevice(stderr);
+        return kExitUsage;
+    }
+    const std::string op = positional[0], arg = positional[1];
+    const std::vector<std::string> ops{"send",       "get",       "get-dbase", "get-files",
+                                       "send-files", "get-setup", "send-setup"};
+    if (std::find(ops.begin(), ops.end(), op) == ops.end()) {
+        PrintError("unknown operation \"" + op + "\"");
+        return kExitUsage;
+    }
+
+    SysexLink link;
+    CliFrame frame;
+    link.SetReceiverFrame(&frame);
+    link.SetAddress(uint8_t(id));
+    link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
+    link.SetReplyTimeout(0);
+    PosixSerial* line = nullptr;
+    if (serial.empty() && toFile.empty()) {
+        int transport = ReadIntSetting("Drivers", "CommName", kTransportNone);
+        if (transport == kTransportSerial) {
+            serial = SerialSettings::Read().port;
+        } else {
+            PrintError(
+                "no transport: give --serial PATH or --to-file OUT (the settings choose "
+                "none this tool can use)");
+            return kExitUsage;
+        }
+    }
+    if (!toFile.empty()) {
+        link.SetEndpoints(nullptr, std::make_unique<FileSink>(toFile));
+    } else {
+        SerialSettings s = SerialSettings::Read();
+        s.port = serial;
+        auto out = std::make_unique<PosixSerial>(s);
+        line = out.get();
+        link.SetEndpoints(std::make_unique<PosixSerialInput>(), std::move(out));
+    }
+
+    int code = 0;
+    bool expectReply = true;
+    if (op == "send") {
+        NdrDbase db;
+        if (!database.empty()) {
+            if (!db.LoadDatabase(database, 0)) {
+                PrintError("cannot read the database \"" + database + "\": " + db.LastError());
+                return kExitFailed;
+            }
+            db.AddNodeOperators();
+        } else if (!EnsureDatabase(db, true)) {
+            return kExitFailed;
+        }
+        NdrFile program(db);
+        if (!ReadProgramFile(arg, db, false, program)) {
+            PrintError("cannot read \"" + arg + "\"");
+            return kExitFailed;
+        }
+        program.ResolveConnections(true);
+        code = SendProgram(link, nullptr, program);
+    } else if (op == "get") {
+        code = GetProgram(link, nullptr);
+    } else if (op == "get-dbase") {
+        code = link.Request(nullptr, kCodeGetDatabase, {}, true);
+    } else if (op == "get-files") {
+        code = GetUserFiles(link);
+    } else if (op == "get-setup") {
+        code = GetSetup(link);
+    } else {
+        expectReply = false;
+        code = SendDumpFile(link, op == "send-files" ? kCodeUserFiles : kCodeSetup, arg);
+    }
+    if (code != 0) {
+        if (line && !line->LastError().empty()) PrintError(line->LastError());
+        return kExitFailed;
+    }
+    if (!toFile.empty()) {
+        link.CloseAll();
+        return kExitOk;
+    }
+    if (!expectReply) {
+        std::fprintf(stderr, "sent\n");
+        return kExitOk;
+    }
+    // The reply timeout runs from the request and again from every byte
+    // received, so a long answer on a slow line is waited for.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    std::size_t seen = line->BytesReceived();
+    while (!frame.answered && std::chrono::steady_clock::now() < deadline) {
+        if (!line->Poll(50)) {
+            PrintError("the line failed: " + line->LastError());
+            return kExitFailed;
+        }
+        if (line->BytesReceived() != seen) {
+            seen = line->BytesReceived();
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+        }
+    }
+    if (!frame.answered) {
+        PrintError(kNoReplyText);
+        return kExitFailed;
+    }
+    if (frame.deviceError) return kExitFailed;
+    std::string payload =
+        frame.message.size() >= kHeadSize + kTailSize
+            ? frame.message.substr(kHeadSize, frame.message.size() - kHeadSize - kTailSize)
+            : std::string();
+    const int got = frame.lastCode;
+    auto unexpected = [&] {
+        PrintError("unexpected answer, code " + std::to_string(got));
+        return kExitFailed;
+    };
+    if (op == "send") {
+        if (got != kCodeAccepted) return unexpected();
+        std::fprintf(stderr, "accepted\n");
+        return kExitOk;
+    }
+    if (op == "get") {
+        if (got != kCodeProgram && got != kCodeProgramErrorsOnScreen) return unexpected();
+        std::size_t zero = payload.find('\0');
+        if (zero != std::string::npos) payload.resize(zero);
+        return WriteFile(arg, payload) ? kExitOk : kExitFailed;
+    }
+    if (op == "get-dbase") {
+        if (got != kCodeDatabase) return unexpected();
+        NdrDbase check;
+        if (!check.ReadDatabaseBytes(payload) || check.OperatorCount() == 0) {
+            PrintError("the database received cannot be read");
+            return kExitFailed;
+        }
+        return WriteFile(arg, payload) ? kExitOk : kExitFailed;
+    }
+    const int want = op == "get-files" ? kCodeUserFiles : kCodeSetup;
+    if (got != want) return unexpected();
+    return WriteFile(arg, frame.message) ? kExitOk : kExitFailed;
+}
+
+const CommandFamily kFamily{"device", "send to and fetch from the Vortan", &RunDevice, &HelpDevice};
+
+}  // namespace
+
+}  // namespace morvelin::cli

@@ -1,0 +1,290 @@
+// morvelin-cli simulate: a simulated Vortan on a pseudo-terminal.
+//
+//   simulate --serial [--database DB] [--state DIR] [--baud N | --no-pace]
+//
+// Prints the path to give the editor (Comms Type Serial, that port), then
+// serves until interrupted. Lines on standard input make it send on its
+// own:  text CODE WORDS... | error WORDS... | userobj PATH CMD ID TYPE VALUE
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "cli/jack_ports.h"
+#include "core/app/database_file.h"
+#include "core/comms/device_frame.h"
+#include "core/comms/simulated_vortan.h"
+#include "core/comms/sysex_codec.h"
+
+namespace morvelin::cli {
+
+namespace {
+
+volatile std::sig_atomic_t g_Stop = 0;
+void OnSignal(int) { g_Stop = 1; }
+
+void HelpSimulate(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: morvelin-cli simulate --serial [--database DB] [--state DIR]\n"
+                 "                             [--baud N | --no-pace] [--id N]\n"
+                 "       morvelin-cli simulate --jack [--database DB] [--state DIR] [--no-pace]\n\n"
+                 "--serial runs a simulated Vortan on a pseudo-terminal and prints its path on\n"
+                 "the first line; give that path to the editor (Preferences > Comms Type:\n"
+                 "Serial, then Preferences > Serial config) or to `device --serial PATH`.\n"
+                 "--jack offers a JACK MIDI port pair instead (a JACK server must run) and\n"
+                 "prints the names of its input and output ports; pick them in MIDI config.\n\n"
+                 "It answers get program with the program it holds, stores a program sent to it\n"
+                 "when it reads with its database (answering an error report when it does not),\n"
+                 "answers get database with its database, and keeps user files and setup.\n\n"
+                 "  --database DB  the database it holds (default: the editor's, the demo one)\n"
+                 "  --state DIR    folder of its program, user files and setup (default: memory)\n"
+                 "  --baud N       paces its answers at N baud (default 38400)\n"
+                 "  --no-pace      answers as fast as the line takes them\n"
+                 "  --id N         its device address (default 1)\n\n"
+                 "Lines on standard input make it send messages of its own:\n"
+                 "  text CODE WORDS...               a text (CODE 34, 36 or 38)\n"
+                 "  error WORDS...                   an error report\n"
+                 "  userobj PATH CMD ID TYPE VALUE   a user-object record\n"
+                 "Stop it with Ctrl+C.\n");
+}
+
+void HandleCommand(SimulatedVortan& sim, const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    if (word == "text") {
+        std::istringstream r(rest);
+        int code = 0;
+        r >> code;
+        std::string text;
+        std::getline(r >> std::ws, text);
+        if (code != kCodeText34 && code != kCodeText36 && code != kCodeText38) {
+            std::fprintf(stderr, "simulate: text needs code 34, 36 or 38\n");
+            return;
+        }
+        sim.SendText(code, text);
+    } else if (word == "error") {
+        sim.SendError(rest);
+    } else if (word == "userobj") {
+        std::istringstream r(rest);
+        UserObjectRecord rec;
+        unsigned long id = 0;
+        float value = 0;
+        r >> rec.path >> rec.command >> std::hex >> id >> std::dec >> rec.type >> value;
+        if (!r) {
+            std::fprintf(stderr, "simulate: userobj PATH CMD ID TYPE VALUE\n");
+            return;
+        }
+        rec.id = uint32_t(id);
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        rec.size = 4;
+        rec.data = {uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)};
+        sim.SendUserObject(rec);
+    } else if (!word.empty()) {
+        std::fprintf(stderr, "simulate: unknown command \"%s\"\n", word.c_str());
+    }
+}
+
+// Reads commands from standard input when a line is complete; false once
+// it is closed.
+bool ReadCommands(SimulatedVortan& sim, std::string& pending) {
+    char c[512];
+    ssize_t n = ::read(0, c, sizeof c);
+    if (n <= 0) return false;
+    pending.append(c, std::size_t(n));
+    std::size_t nl;
+    while ((nl = pending.find('\n')) != std::string::npos) {
+        HandleCommand(sim, pending.substr(0, nl));
+        pending.erase(0, nl + 1);
+    }
+    return true;
+}
+
+int RunJack(SimulatedVortan& sim, bool pace) {
+    JackPorts ports;
+    if (!ports.Open()) {
+        PrintError("cannot open JACK MIDI ports: " + ports.Error() +
+                   " (is a JACK server running?)");
+        return kExitFailed;
+    }
+    std::printf("%s\n%s\n", ports.InputName().c_str(), ports.OutputName().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    sim.send = [&](const std::string& m) { ports.Queue(m); };
+    sim.log = [](const std::string& line) { std::fprintf(stderr, "vortan: %s\n", line.c_str()); };
+    bool stdinOpen = true;
+    std::string stdinLine;
+    while (!g_Stop) {
+        pollfd fd{0, short(stdinOpen ? POLLIN : 0), 0};
+        ::poll(&fd, 1, 5);
+        if (stdinOpen && (fd.revents & (POLLIN | POLLHUP)))
+            stdinOpen = ReadCommands(sim, stdinLine);
+        for (const std::string& m : ports.Received()) sim.Feed(m);
+        ports.Pump(pace);
+    }
+    return kExitOk;
+}
+
+int RunSimulate(const std::vector<std::string>& args) {
+    bool serialMode = false, jackMode = false, pace = true;
+    std::string database, state;
+    int baud = 38400, id = 1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                PrintError(a + " needs a value");
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--serial") {
+            serialMode = true;
+        } else if (a == "--jack") {
+            jackMode = true;
+        } else if (a == "--no-pace") {
+            pace = false;
+        } else if (a == "--database") {
+            if (!value(database)) return kExitUsage;
+        } else if (a == "--state") {
+            if (!value(state)) return kExitUsage;
+        } else if (a == "--baud" || a == "--id") {
+            if (!value(v)) return kExitUsage;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            bool isBaud = a == "--baud";
+            if (v.empty() || *end || n < (isBaud ? 300 : 0) || n > (isBaud ? 4000000 : 127)) {
+                PrintError(a + " needs a number, not \"" + v + "\"");
+                return kExitUsage;
+            }
+            (isBaud ? baud : id) = int(n);
+        } else {
+            PrintError("unknown option \"" + a + "\"");
+            return kExitUsage;
+        }
+    }
+    if (serialMode == jackMode) {
+        PrintError(
+            "give --serial (a pseudo-terminal) or --jack (a JACK MIDI port pair); see "
+            "simulate --help");
+        return kExitUsage;
+    }
+    SimulatedVortan sim;
+    sim.SetAddress(uint8_t(id));
+    if (database.empty()) database = DatabaseFileName(-1).path;
+    if (!sim.LoadDatabase(database)) {
+        PrintError("cannot read the database \"" + database + "\"");
+        return kExitFailed;
+    }
+    if (!state.empty()) sim.SetStateFolder(state);
+    if (jackMode) return RunJack(sim, pace);
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        PrintError(std::string("cannot make a pseudo-terminal: ") + std::strerror(errno));
+        return kExitFailed;
+    }
+    const std::string path = ptsname(master);
+    // The simulator keeps the far end open itself, so the terminal lives
+    // on while the editor closes and opens it again, and sets it raw so
+    // the line carries the bytes as they are.
+    int slave = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    termios tio{};
+    if (slave >= 0 && tcgetattr(slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::deque<char> outgoing;
+    sim.send = [&](const std::string& m) { outgoing.insert(outgoing.end(), m.begin(), m.end()); };
+    sim.log = [](const std::string& line) { std::fprintf(stderr, "vortan: %s\n", line.c_str()); };
+
+    // Pacing: no more bytes than a line of `baud` carries (10 bits a
+    // byte) since the answer began.
+    const int tickMs = 10;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point paceStart{};
+    std::size_t pacedBytes = 0;
+    bool stdinOpen = true;
+    std::string stdinLine;
+    while (!g_Stop) {
+        pollfd fds[2] = {{master, POLLIN, 0}, {0, short(stdinOpen ? POLLIN : 0), 0}};
+        ::poll(fds, 2, outgoing.empty() ? 200 : tickMs);
+        uint8_t buf[4096];
+        while (true) {
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            sim.Feed(buf, std::size_t(n));
+        }
+        if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
+            char c[512];
+            ssize_t n = ::read(0, c, sizeof c);
+            if (n <= 0) {
+                stdinOpen = false;
+            } else {
+                stdinLine.append(c, std::size_t(n));
+                std::size_t nl;
+                while ((nl = stdinLine.find('\n')) != std::string::npos) {
+                    HandleCommand(sim, stdinLine.substr(0, nl));
+                    stdinLine.erase(0, nl + 1);
+                }
+            }
+        }
+        if (!outgoing.empty()) {
+            std::size_t allowed = outgoing.size();
+            if (pace) {
+                if (pacedBytes == 0) paceStart = Clock::now();
+                auto us =
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - paceStart)
+                        .count();
+                std::size_t budget = std::size_t(double(us) * baud / 10.0 / 1e6) + 1;
+                allowed = budget > pacedBytes ? std::min(allowed, budget - pacedBytes) : 0;
+            }
+            if (allowed > 0) {
+                std::string chunk(outgoing.begin(), outgoing.begin() + long(allowed));
+                ssize_t n = ::write(master, chunk.data(), chunk.size());
+                if (n > 0) {
+                    outgoing.erase(outgoing.begin(), outgoing.begin() + n);
+                    pacedBytes += std::size_t(n);
+                }
+            }
+            if (outgoing.empty()) pacedBytes = 0;
+        }
+    }
+    if (slave >= 0) ::close(slave);
+    ::close(master);
+    return kExitOk;
+}
+
+const CommandFamily kFamily{"simulate", "a simulated Vortan on a pseudo-terminal", &RunSimulate,
+                            &HelpSimulate};
+
+}  // namespace
+
+}  // namespace morvelin::cli

@@ -1,0 +1,222 @@
+#include "core/comms/device_frame.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/app/database_file.h"
+#include "core/app/program_folder.h"
+#include "core/comms/message_receiver.h"
+#include "core/comms/sysex_codec.h"
+
+namespace morvelin {
+
+DeviceHost::~DeviceHost() = default;
+
+std::vector<FileFilter> DumpFileFilters() {
+    return {{"Dump Files (*.bin)", "*.bin"},
+            {"Image Files (*.bim)", "*.bim"},
+            {"All Files (*.*)", "*.*"}};
+}
+
+std::string DefaultFileName(int code) {
+    switch (code) {
+    case kCodeProgramErrorsOnScreen:
+    case kCodeProgram: return "unknown.ndr";
+    case kCodeDatabase: return "ndrdbase.sbf";
+    case kCodeUserFiles: return "files.bin";
+    case kCodeSetup: return "nvram.bin";
+    case kCodeCardImage: return "card.bim";
+    case kCodeProgramImage: return "prog.bin";
+    default: return "dump.bin";
+    }
+}
+
+namespace {
+uint32_t Be32(std::string_view b, std::size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+void PutBe32(std::string& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out += char(uint8_t(v >> s));
+}
+}  // namespace
+
+std::optional<UserObjectRecord> DecodeUserObject(std::string_view payload) {
+    // path, unused byte, command (16), ID, type, size (32 each): 16 bytes.
+    constexpr std::size_t kFixed = 16;
+    std::size_t codedBytes = payload.size() / 2;
+    auto plain = NibbleDecode(payload.substr(0, codedBytes * 2));
+    if (!plain) {
+        // A tail byte or stray byte after the record ends the coding.
+        std::size_t n = 0;
+        while (n < payload.size() && uint8_t(payload[n]) <= 0x0F) ++n;
+        plain = NibbleDecode(payload.substr(0, n & ~std::size_t(1)));
+    }
+    if (!plain || plain->size() < kFixed) return std::nullopt;
+    UserObjectRecord r;
+    r.path = uint8_t((*plain)[0]);
+    r.command = uint8_t((*plain)[2]) << 8 | uint8_t((*plain)[3]);
+    r.id = Be32(*plain, 4);
+    r.type = Be32(*plain, 8);
+    r.size = Be32(*plain, 12);
+    std::size_t have = plain->size() - kFixed;
+    std::size_t keep = std::min<std::size_t>({have, r.size, kUserObjectDataKept});
+    r.data.assign(plain->begin() + kFixed, plain->begin() + long(kFixed + keep));
+    return r;
+}
+
+std::string EncodeUserObject(const UserObjectRecord& r) {
+    std::string plain;
+    plain += char(uint8_t(r.path));
+    plain += char(0);
+    plain += char(uint8_t(r.command >> 8));
+    plain += char(uint8_t(r.command));
+    PutBe32(plain, r.id);
+    PutBe32(plain, r.type);
+    PutBe32(plain, r.size);
+    for (uint8_t b : r.data) plain += char(b);
+    return NibbleEncode(plain);
+}
+
+UserObjectTexts FormatUserObject(const UserObjectRecord& r) {
+    UserObjectTexts t;
+    t.path = std::to_string(r.path);
+    t.command = std::to_string(r.command);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%x", unsigned(r.id));
+    t.id = buf;
+    t.type = std::to_string(r.type);
+    t.dsize = std::to_string(r.size);
+    if (r.data.size() >= 4) {
+        uint32_t bits = uint32_t(r.data[0]) << 24 | uint32_t(r.data[1]) << 16 |
+                        uint32_t(r.data[2]) << 8 | uint32_t(r.data[3]);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        std::snprintf(buf, sizeof buf, "%.8g", double(f));
+        t.data = buf;
+    }
+    return t;
+}
+
+std::unique_ptr<MessageReceiver> DeviceFrame::CreateReceiver(int code, std::string_view) {
+    switch (code) {
+    case kCodeDatabase: {
+        auto r = MessageReceiver::OnDisk(JoinPath(m_Host.UploadFolder(), kUploadFileName));
+        // When the upload file cannot be made the upload is collected in
+        // memory instead, so it is not lost.
+        return r ? std::move(r) : std::make_unique<MessageReceiver>();
+    }
+    case kCodeAccepted:
+    case kCodeAccepted23: return nullptr;
+    case kCodeUserObject:
+        // Collected whole, so a record cut into several blocks is read in
+        // full (ProcessReceived).
+        return std::make_unique<MessageReceiver>();
+    case kCodeDeviceError:
+        // Collected whole too, so a report cut into blocks is shown in full.
+        return std::make_unique<MessageReceiver>();
+    default: return std::make_unique<MessageReceiver>();
+    }
+}
+
+void DeviceFrame::ShowDeviceError(std::string_view block) {
+    if (m_OpenErrorBoxes >= kMaxDeviceErrorBoxes) return;
+    std::string_view text = block.size() > kHeadSize ? block.substr(kHeadSize) : std::string_view();
+    std::size_t end = text.find('\0');
+    if (end == std::string_view::npos) {
+        end = text.size();
+        if (end && uint8_t(text[end - 1]) == kSysexEnd) --end;
+    }
+    ++m_OpenErrorBoxes;
+    messageBox(std::string(text.substr(0, end)), kDeviceErrorCaption, BoxIcon::Warning,
+               BoxButtons::Ok);
+    --m_OpenErrorBoxes;
+}
+
+void DeviceFrame::ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
+                                  int code) {
+    if (code == kCodeDatabase) {
+        if (receiver) ReceiveDatabase(*receiver);
+        return;
+    }
+    if (code == kCodeDeviceError) {
+        if (receiver) ShowDeviceError(receiver->Bytes());
+        // The target is told, without the report.
+        if (target) target->OnDeviceReply(code, nullptr);
+        return;
+    }
+    if (code == kCodeUserObject) {
+        if (receiver) {
+            receiver->SetPosition(kHeadSize);
+            if (auto rec = DecodeUserObject(receiver->Rest())) m_Host.ShowUserObject(*rec);
+        }
+        return;
+    }
+    if (code == kCodeText34 || code == kCodeText36 || code == kCodeText38) {
+        if (receiver) {
+            receiver->SetPosition(kHeadSize);
+            m_Host.ShowText(receiver->Text(kMaxDeviceText));
+        }
+        return;
+    }
+    // The device took what was sent: say so where the progress stood.
+    if (code == kCodeAccepted) ui().setStatusText(kAcceptedText);
+    if (target) {
+        if (receiver) receiver->SetPosition(kHeadSize);
+        target->OnDeviceReply(code, std::move(receiver));
+        return;
+    }
+    if (receiver) SaveMessage(*receiver, code);
+}
+
+void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
+    receiver.SetPosition(kHeadSize);
+    std::string body = receiver.Rest();
+    if (body.size() >= kTailSize && uint8_t(body.back()) == kSysexEnd)
+        body.resize(body.size() - kTailSize);
+    NdrDbase fresh;
+    bool ok = fresh.ReadDatabaseBytes(body) && fresh.OperatorCount() > 0;
+    if (ok) {
+        NdrDbase& db = m_Host.Database();
+        NdrDbase::OperatorList old = db.ReplaceOperators(fresh.ReplaceOperators({}));
+        const std::string path = DatabaseFileName(-1).path;
+        db.SetPath(path);
+        std::string ext = std::filesystem::path(path).extension().string();
+        for (char& c : ext) c = char(std::toupper(uint8_t(c)));
+        // The stored form goes to a ".SBS" file, any other name gets the
+        // received text. Only the extension is compared in capitals: the
+        // path itself keeps its letter case (file names are case-sensitive
+        // here).
+        if (ext == ".SBS") {
+            db.SaveDatabase(path);
+        } else {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(body.data(), std::streamsize(body.size()));
+        }
+        db.AddNodeOperators();
+        m_Host.DatabaseReplaced(std::move(old));
+    }
+    messageBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, BoxIcon::Information,
+               BoxButtons::Ok);
+    receiver.CloseFile();
+    if (ok && !receiver.Path().empty()) {
+        std::error_code ec;
+        std::filesystem::remove(receiver.Path(), ec);
+    }
+}
+
+void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
+    receiver.SetPosition(0);
+    auto path = ui().chooseSaveFile("Save As", DefaultFileName(code), DumpFileFilters(), "bin");
+    if (!path) return;
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    std::string bytes = receiver.Bytes();
+    for (std::size_t at = 0; at < bytes.size(); at += 8192)
+        out.write(bytes.data() + at,
+                  std::streamsize(std::min<std::size_t>(8192, bytes.size() - at)));
+}
+
+}  // namespace morvelin

@@ -1,0 +1,375 @@
+#include "core/graphic/graphic_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/view/module_selection.h"
+
+namespace morvelin {
+
+namespace {
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+std::string FieldName(const ModuleField& f) {
+    return f.m_Entry ? f.m_Entry->FieldText(AttributeCode::NAME) : std::string();
+}
+
+// The name as the user reads it: a repeated field's index filled in.
+std::string ShownName(const ModuleField& f) { return FieldAttribute(f, AttributeCode::NAME); }
+
+bool NamedIgnoringCase(const ModuleField& f, const char* name) {
+    return FoldCase(FieldName(f)) == name;
+}
+
+void Unite(Rect16& r, bool& any, const Rect16& b) {
+    if (b.isEmpty()) return;
+    if (!any) {
+        r = b;
+        any = true;
+        return;
+    }
+    r.left = std::min(r.left, b.left);
+    r.top = std::min(r.top, b.top);
+    r.right = std::max(r.right, b.right);
+    r.bottom = std::max(r.bottom, b.bottom);
+}
+
+}  // namespace
+
+std::string SinkLabel(const std::string& name) {
+    const size_t at = name.find("in");
+    return "> " + (at != std::string::npos && at != 0 ? name.substr(0, at) : name);
+}
+
+std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& saved, int columnX,
+                                   int& rightEdge) {
+    std::vector<IoBox> boxes;
+    int iSrc = 0, iSnk = 0, iMisc = 0;
+    int srcBottom = 0, snkBottom = 0;
+    auto savedAt = [&](int idx) -> int {
+        return idx >= 0 && idx < int(saved.size()) ? saved[size_t(idx)] : -1;
+    };
+    auto save = [&](int idx, int top) {
+        if (idx >= 0 && idx < int(saved.size())) saved[size_t(idx)] = int16_t(top);
+    };
+    // Sources and sinks keep their saved tops in separate halves of the
+    // array, so moving a sink never moves the source of the same number.
+    constexpr int kSinkBase = kIoPositionCount / 2;
+    for (ModuleField* f : head.fields()) {
+        const FieldType t = f->Type();
+        Rect16& r = f->m_ConnRect;
+        if (t == FieldType::SIGNAL && !NamedIgnoringCase(*f, "null")) {
+            int i = iSrc;
+            if (NamedIgnoringCase(*f, "left") || NamedIgnoringCase(*f, "right")) i = iSrc ^ 1;
+            const int idx = iSrc;
+            if (r.isEmpty()) {
+                const int top = savedAt(idx) != -1 ? savedAt(idx) : kIoPitch * i;
+                r = Rect16{0, int16_t(top), int16_t(kIoBoxWidth), int16_t(top + kIoBoxHeight)};
+            } else {
+                save(idx, r.top);
+            }
+            boxes.push_back(IoBox{f, r, ShownName(*f) + " >", ConnKind::Signal});
+            ++iSrc;
+            srcBottom = std::max(srcBottom, int(r.bottom));
+            rightEdge = std::max(rightEdge, int(r.right));
+        } else if (t == FieldType::ED_SIGNAL) {
+            const int idx = kSinkBase + iSnk;
+            if (r.left == columnX && !r.isEmpty()) {
+                save(idx, r.top);
+            } else {
+                r.left = int16_t(columnX);
+                r.right = int16_t(columnX + kIoBoxWidth);
+                if (r.isEmpty()) {
+                    const int top = savedAt(idx) != -1 ? savedAt(idx) : kIoPitch * iSnk;
+                    r.top = int16_t(top);
+                    r.bottom = int16_t(top + kIoBoxHeight);
+                }
+            }
+            boxes.push_back(IoBox{f, r, SinkLabel(ShownName(*f)), ConnKind::Signal});
+            ++iSnk;
+            snkBottom = std::max(snkBottom, int(r.bottom));
+            rightEdge = std::max(rightEdge, int(r.right));
+        } else if (t == FieldType::ED_USEROBJ) {
+            ++iMisc;
+            const int left = columnX + kSmallIoOffset;
+            const int top = snkBottom + kSmallIoSize * iMisc;
+            r = Rect16{int16_t(left), int16_t(top), int16_t(left + kSmallIoSize),
+                       int16_t(top + kSmallIoSize)};
+            boxes.push_back(IoBox{f, r, std::to_string(iMisc), ConnKind::Misc});
+            rightEdge = std::max(rightEdge, int(r.right));
+        }
+    }
+    int iCtl = 0;
+    for (ModuleField* f : head.fields()) {
+        if (f->Type() != FieldType::CONTROL || NamedIgnoringCase(*f, "zero")) continue;
+        ++iCtl;
+        const int top = srcBottom + kSmallIoSize * iCtl;
+        f->m_ConnRect = Rect16{int16_t(kSmallIoOffset), int16_t(top),
+                               int16_t(kSmallIoOffset + kSmallIoSize), int16_t(top + kSmallIoSize)};
+        boxes.push_back(IoBox{f, f->m_ConnRect, std::to_string(iCtl), ConnKind::Control});
+    }
+    return boxes;
+}
+
+void GraphicLayout::Clear() {
+    m_Built = false;
+    m_Modules.clear();
+    m_IoBoxes.clear();
+    m_Wires.clear();
+    m_ModuleCells.clear();
+    m_WireCells.clear();
+    m_LongWires.clear();
+    m_ExtentX = m_ExtentY = m_RightColumnX = m_RightColumnWidth = 0;
+}
+
+void GraphicLayout::Build(NdrFile& program, const GraphicOptions& o) {
+    Clear();
+    SetGlobalVisibilityLevel(o.level);
+    int nextX = kS / 4, nextY = kS / 4;
+    int extentX = 0, extentY = 0;
+    for (Module* m : program.modules()) {
+        if (m == program.m_Head || m == program.m_Tail) continue;
+        if (m->m_Box.width() == kS) {
+            if (m->m_LayoutDirty || o.redoLayout) LayoutModule(o.showFlags, *m);
+        } else if (LayoutModule(o.showFlags, *m) != 0) {
+            MoveBoxTo(*m, nextX, nextY);
+        }
+        nextX = m->m_Box.left + kPlacementStep;
+        nextY = m->m_Box.top;
+        // A row that reaches the end of the 16-bit space goes on below.
+        if (nextX > kMaxCoord - kS) {
+            nextX = kS / 4;
+            nextY = ClampTop(long(m->m_Box.bottom) + kGridStep, kS);
+        }
+        if (m->m_Rows == 0) continue;
+        PlaceConnectors(*m);
+        m_Modules.push_back(m);
+        extentX = std::max(extentX, int(m->m_Box.right));
+        extentY = std::max(extentY, int(m->m_Box.bottom));
+    }
+    if (extentX < kIoBoxWidth) extentX = kIoBoxWidth;
+    extentX += kIoBoxHeight;
+    m_RightColumnX = extentX;
+    if (Module* head = program.m_Head) {
+        if (head->m_LayoutDirty) LayoutModule(o.showFlags, *head);
+        if (o.topLevel) {
+            int right = extentX;
+            m_IoBoxes = LayOutProgramIo(*head, program.m_IoPositions, extentX, right);
+            for (const IoBox& b : m_IoBoxes) extentY = std::max(extentY, int(b.rect.bottom));
+            m_RightColumnWidth = right - extentX;
+            extentX = right;
+        }
+    }
+    m_ExtentX = extentX;
+    m_ExtentY = extentY;
+    indexModules();
+    BuildWires(program, o);
+    m_Built = true;
+}
+
+void GraphicLayout::indexModules() {
+    m_ModuleCells.clear();
+    const int r = kS / 12;
+    for (uint32_t i = 0; i < m_Modules.size(); ++i) {
+        const Rect16& b = m_Modules[i]->m_Box;
+        const int l = FloorDiv(b.left - r, kCell), t = FloorDiv(b.top - r, kCell);
+        const int rr = FloorDiv(b.right + r, kCell), bb = FloorDiv(b.bottom + r, kCell);
+        for (int cx = l; cx <= rr; ++cx)
+            for (int cy = t; cy <= bb; ++cy) m_ModuleCells[cellKey(cx, cy)].push_back(i);
+    }
+}
+
+std::vector<Module*> GraphicLayout::ModulesMeeting(const LRect& q) const {
+    std::vector<Module*> out;
+    const int r = kS / 12;
+    auto meets = [&](const Module* m) {
+        const Rect16& b = m->m_Box;
+        return b.left - r < q.right && q.left < b.right + r && b.top - r < q.bottom &&
+               q.top < b.bottom + r;
+    };
+    const long cellsX = long(FloorDiv(q.right, kCell)) - FloorDiv(q.left, kCell) + 1;
+    const long cellsY = long(FloorDiv(q.bottom, kCell)) - FloorDiv(q.top, kCell) + 1;
+    if (cellsX * cellsY > long(m_Modules.size())) {
+        for (Module* m : m_Modules)
+            if (meets(m)) out.push_back(m);
+        return out;
+    }
+    std::vector<uint32_t> idx;
+    for (int cx = FloorDiv(q.left, kCell); cx <= FloorDiv(q.right, kCell); ++cx)
+        for (int cy = FloorDiv(q.top, kCell); cy <= FloorDiv(q.bottom, kCell); ++cy) {
+            auto it = m_ModuleCells.find(cellKey(cx, cy));
+            if (it != m_ModuleCells.end())
+                idx.insert(idx.end(), it->second.begin(), it->second.end());
+        }
+    std::sort(idx.begin(), idx.end());
+    idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
+    for (uint32_t i : idx)
+        if (meets(m_Modules[i])) out.push_back(m_Modules[i]);
+    return out;
+}
+
+void GraphicLayout::BuildWires(NdrFile& program, const GraphicOptions& o) {
+    m_Wires.clear();
+    m_WireCells.clear();
+    m_LongWires.clear();
+    SetGlobalVisibilityLevel(o.level);
+    const ModuleField* constants[3] = {nullptr, nullptr, nullptr};
+    if (Module* head = program.m_Head)
+        for (ModuleField* f : head->fields()) {
+            if (NamedIgnoringCase(*f, "zero")) constants[0] = f;
+            if (NamedIgnoringCase(*f, "null")) constants[1] = f;
+            if (NamedIgnoringCase(*f, "nullobj")) constants[2] = f;
+        }
+    auto addModule = [&](Module* m) {
+        if (m->m_Rows == 0) return;
+        for (ModuleField* f : m->fields()) {
+            ModuleField* src = f->source();
+            if (!src || f->m_Slot == 0) continue;
+            if (src == constants[0] || src == constants[1] || src == constants[2]) continue;
+            if (IsFieldHidden(*f) || IsFieldHidden(*src)) continue;
+            Wire w;
+            w.input = f;
+            w.source = src;
+            w.kind = KindOf(*f);
+            w.dotted = o.level > 0 && o.level == f->m_Level;
+            const Rect16& in = f->m_ConnRect;
+            const int y = (in.top + in.bottom) / 2;
+            w.points[0] = LPoint{in.left, y};
+            w.points[1] = LPoint{in.left - kWireStub, y};
+            w.pointCount = 2;
+            const Rect16& s = src->m_ConnRect;
+            if (s.left != s.right) {
+                const int y2 = (s.top + s.bottom) / 2;
+                w.points[2] = LPoint{s.right + 5, y2};
+                w.points[3] = LPoint{s.right - 1, y2};
+                w.pointCount = 4;
+                if (src->m_FanOut > 1) {
+                    w.disc = true;
+                    w.discRect = Rect16{int16_t(s.right + 3), int16_t(y2 - 2), int16_t(s.right + 7),
+                                        int16_t(y2 + 2)};
+                }
+            }
+            LRect b{w.points[0].x, w.points[0].y, w.points[0].x, w.points[0].y};
+            for (int i = 1; i < w.pointCount; ++i) {
+                b.left = std::min(b.left, w.points[i].x);
+                b.top = std::min(b.top, w.points[i].y);
+                b.right = std::max(b.right, w.points[i].x);
+                b.bottom = std::max(b.bottom, w.points[i].y);
+            }
+            b.left -= 3;
+            b.top -= 3;
+            b.right += 3;
+            b.bottom += 3;
+            w.bounds = b;
+            m_Wires.push_back(w);
+        }
+    };
+    for (Module* m : program.modules()) addModule(m);
+    for (uint32_t i = 0; i < m_Wires.size(); ++i) {
+        const LRect& b = m_Wires[i].bounds;
+        const int l = FloorDiv(b.left, kCell), t = FloorDiv(b.top, kCell);
+        const int r = FloorDiv(b.right, kCell), bb = FloorDiv(b.bottom, kCell);
+        if (long(r - l + 1) * (bb - t + 1) > 64) {
+            m_LongWires.push_back(i);
+            continue;
+        }
+        for (int cx = l; cx <= r; ++cx)
+            for (int cy = t; cy <= bb; ++cy) m_WireCells[cellKey(cx, cy)].push_back(i);
+    }
+}
+
+std::vector<const Wire*> GraphicLayout::WiresMeeting(const LRect& q) const {
+    std::vector<const Wire*> out;
+    auto meets = [&](const Wire& w) {
+        return w.bounds.left < q.right && q.left < w.bounds.right && w.bounds.top < q.bottom &&
+               q.top < w.bounds.bottom;
+    };
+    const long cellsX = long(FloorDiv(q.right, kCell)) - FloorDiv(q.left, kCell) + 1;
+    const long cellsY = long(FloorDiv(q.bottom, kCell)) - FloorDiv(q.top, kCell) + 1;
+    if (cellsX * cellsY > long(m_Wires.size())) {
+        for (const Wire& w : m_Wires)
+            if (meets(w)) out.push_back(&w);
+        return out;
+    }
+    std::vector<uint32_t> idx = m_LongWires;
+    for (int cx = FloorDiv(q.left, kCell); cx <= FloorDiv(q.right, kCell); ++cx)
+        for (int cy = FloorDiv(q.top, kCell); cy <= FloorDiv(q.bottom, kCell); ++cy) {
+            auto it = m_WireCells.find(cellKey(cx, cy));
+            if (it != m_WireCells.end())
+                idx.insert(idx.end(), it->second.begin(), it->second.end());
+        }
+    std::sort(idx.begin(), idx.end());
+    idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
+    for (uint32_t i : idx)
+        if (meets(m_Wires[i])) out.push_back(&m_Wires[i]);
+    return out;
+}
+
+bool HitTestGraphic(const GraphicLayout& layout, NdrFile& program, ModuleSelection& sel, LPoint p,
+                    unsigned keyFlags) {
+    if (keyFlags & kKeyShift) keyFlags = (keyFlags & ~kKeyShift) | kKeyControl;
+    bool hit = false;
+    // The head comes first in program order; its box is not a box of the
+    // picture, only its I/O boxes are.
+    for (const IoBox& b : layout.IoBoxes())
+        if (RectContains(b.field->m_ConnRect, p.x, p.y)) {
+            sel.SelectField(b.field);
+            const Rect16& r = b.field->m_ConnRect;
+            sel.m_HitRect = LRect{r.left, r.top, r.right, r.bottom};
+            hit = true;
+        }
+    for (Module* m : layout.ModulesMeeting(LRect{p.x - 1, p.y - 1, p.x + 1, p.y + 1})) {
+        if (m == program.m_Head || m == program.m_Tail) continue;
+        const Rect16& box = m->m_Box;
+        if (RectContains(box, p.x, p.y)) {
+            sel.SelectModule(m, keyFlags);
+            sel.m_HitRect = LRect{box.left, box.top, box.right, box.bottom};
+            hit = true;
+        }
+        for (ModuleField* f : m->fields()) {
+            if (!RectContains(f->m_ConnRect, p.x, p.y)) continue;
+            sel.SelectField(f);
+            const Rect16& r = f->m_ConnRect;
+            sel.m_HitRect = LRect{r.left, r.top, r.right, r.bottom};
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+std::vector<Module*> ModulesInside(const GraphicLayout& layout, const LRect& a) {
+    std::vector<Module*> out;
+    for (Module* m : layout.ModulesMeeting(a)) {
+        const Rect16& b = m->m_Box;
+        if (b.height() == 0) continue;
+        auto in = [&](int x, int y) {
+            return x >= a.left && x <= a.right && y >= a.top && y <= a.bottom;
+        };
+        if (in(b.left, b.top) && in(b.right, b.bottom)) out.push_back(m);
+    }
+    return out;
+}
+
+Rect16 ModulesBounds(const std::vector<Module*>& modules, uint16_t showFlags, const Module* head) {
+    Rect16 r;
+    bool any = false;
+    for (Module* m : modules) {
+        if (m != head) {
+            // An unplaced module has no box yet (the paint places it).
+            if (m->m_Box.width() != kS || LayoutModule(showFlags, *m) == 0) continue;
+            PlaceConnectors(*m);
+            Unite(r, any, m->m_Box);
+        }
+        for (const ModuleField* f : m->fields())
+            if (f->owner() == m) Unite(r, any, f->m_ConnRect);
+    }
+    return r;
+}
+
+}  // namespace morvelin

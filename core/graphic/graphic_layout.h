@@ -1,0 +1,125 @@
+// The picture of a whole program in the graphic view, computed without a
+// window: modules placed and laid out, the program's input and output
+// boxes, the wires, the extents, and an index that answers which boxes
+// and wires meet a rectangle, so that a paint or a hit-test only looks at
+// what is near. The widget keeps one GraphicLayout and builds it again
+// when the program, the show flags or the visibility level change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/graphic/graphic_geometry.h"
+#include "core/view/scroll_geometry.h"
+
+namespace morvelin {
+
+class Module;
+class ModuleField;
+class ModuleSelection;
+class NdrFile;
+
+struct GraphicOptions {
+    uint16_t showFlags = kShowAll;
+    uint8_t level = 0;        // the global visibility level of the window
+    bool topLevel = true;     // not a SuperModule editing window: I/O boxes shown
+    bool redoLayout = false;  // lay every placed module out again
+};
+
+// One of the program's input or output boxes (a field of the head module).
+struct IoBox {
+    ModuleField* field = nullptr;
+    Rect16 rect;
+    std::string label;
+    ConnKind kind = ConnKind::None;
+};
+
+// One wire: the stub left of the input, and unless the source has no
+// connector, the line to just right of the output and the end into it.
+struct Wire {
+    ModuleField* input = nullptr;
+    ModuleField* source = nullptr;
+    ConnKind kind = ConnKind::None;
+    bool dotted = false;  // the field is hidden outside the SuperModule being edited
+    int pointCount = 0;   // 2: the stub only; 4: the whole wire
+    LPoint points[4];
+    bool disc = false;  // the output fans out: a disc where the wires part
+    Rect16 discRect;
+    LRect bounds;
+};
+
+class GraphicLayout {
+public:
+    // Places the unplaced modules, lays out dirty ones (all with
+    // redoLayout), computes the extents, the I/O boxes and the wires.
+    void Build(NdrFile& program, const GraphicOptions& options);
+    bool IsBuilt() const { return m_Built; }
+    void Clear();
+
+    // The modules with rows (drawn and hit), in program order.
+    const std::vector<Module*>& Modules() const { return m_Modules; }
+    // Those whose box (connectors included) meets the rectangle, in program order.
+    std::vector<Module*> ModulesMeeting(const LRect& r) const;
+    const std::vector<IoBox>& IoBoxes() const { return m_IoBoxes; }
+    const std::vector<Wire>& Wires() const { return m_Wires; }
+    std::vector<const Wire*> WiresMeeting(const LRect& r) const;
+
+    int ExtentX() const { return m_ExtentX; }
+    int ExtentY() const { return m_ExtentY; }
+    // Where the right column of I/O boxes starts, and how far it reaches.
+    int RightColumnX() const { return m_RightColumnX; }
+    int RightColumnWidth() const { return m_RightColumnWidth; }
+
+    // Recomputes the wires only (after a connection changed).
+    void BuildWires(NdrFile& program, const GraphicOptions& options);
+
+private:
+    void indexModules();
+    void layOutIo(NdrFile& program);
+    static int64_t cellKey(int cx, int cy) { return (int64_t(cx) << 32) ^ uint32_t(cy); }
+
+    bool m_Built = false;
+    std::vector<Module*> m_Modules;
+    std::vector<IoBox> m_IoBoxes;
+    std::vector<Wire> m_Wires;
+    int m_ExtentX = 0, m_ExtentY = 0;
+    int m_RightColumnX = 0, m_RightColumnWidth = 0;
+    // Cells of kCell × kCell units -> indexes into m_Modules / m_Wires.
+    static constexpr int kCell = 512;
+    std::unordered_map<int64_t, std::vector<uint32_t>> m_ModuleCells;
+    std::unordered_map<int64_t, std::vector<uint32_t>> m_WireCells;
+    std::vector<uint32_t> m_LongWires;  // wires too long to index by cell
+};
+
+// The layout of DrawProgramIO over the head module's fields: sources in
+// the left column (the "left"/"right" pair swapped), sinks in the right
+// column at x = columnX, misc sinks numbered below the sinks, control
+// sources numbered below the sources. The saved tops are read and
+// written; the rectangles are stored in the fields. Returns the boxes;
+// `rightEdge` becomes the furthest right edge reached.
+std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& savedTops, int columnX,
+                                   int& rightEdge);
+// The sink label: "> " and the name cut before its first "in" (not at 0).
+std::string SinkLabel(const std::string& name);
+
+// Hit-testing by the rules of DrawModule in hit mode: modules in program
+// order, their box selects the module, a field rectangle holding the point
+// selects the field; later hits win. Shift acts as Ctrl. Whether anything
+// was hit.
+bool HitTestGraphic(const GraphicLayout& layout, NdrFile& program, ModuleSelection& selection,
+                    LPoint point, unsigned keyFlags);
+
+// The modules whose box has a height and lies wholly inside the rectangle
+// (area selection), in program order.
+std::vector<Module*> ModulesInside(const GraphicLayout& layout, const LRect& area);
+
+// The bounding rectangle of the modules (laid out with the show flags)
+// with the rectangles of the fields each owns directly; for the head
+// module only its fields. Unplaced modules are left out. Empty (all 0)
+// when none has rows.
+Rect16 ModulesBounds(const std::vector<Module*>& modules, uint16_t showFlags, const Module* head);
+
+}  // namespace morvelin

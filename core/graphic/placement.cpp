@@ -1,0 +1,435 @@
+#include "core/graphic/placement.h"
+
+#include <algorithm>
+#include <deque>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/dbase/ndr_dbase.h"
+#include "core/graphic/graphic_geometry.h"
+#include "core/graphic/graphic_layout.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+
+namespace morvelin {
+
+namespace {
+
+class OffsetAllStep : public UndoStep {
+public:
+    OffsetAllStep(int dx, int dy, NdrFile& p)
+        : UndoStep(kOffsetAllStep), m_Dx(dx), m_Dy(dy), m_Program(&p) {}
+    void Undo() override {
+        if (NdrFile* p = m_Program.get()) OffsetAll(-m_Dx, -m_Dy, *p);
+    }
+
+private:
+    int m_Dx, m_Dy;
+    LiveRef<NdrFile> m_Program;
+};
+
+class MoveModuleStep : public UndoStep {
+public:
+    explicit MoveModuleStep(Module& m) : UndoStep(kMoveModuleStep), m_Module(&m), m_Box(m.m_Box) {}
+    void Undo() override {
+        if (Module* m = m_Module.get()) {
+            m->m_Box = m_Box;
+            m->m_LayoutDirty = 1;
+        }
+    }
+
+private:
+    LiveRef<Module> m_Module;
+    Rect16 m_Box;
+};
+
+bool NamedIgnoringCase(const ModuleField& f, const char* name) {
+    return f.m_Entry && FoldCase(f.m_Entry->FieldText(AttributeCode::NAME)) == name;
+}
+
+// The relations re-Position asks about, computed once per run.
+struct Relations {
+    // [kind][module] -> the top-level modules it feeds / that feed it.
+    std::unordered_map<const Module*, std::vector<Module*>> feeds[3];
+    std::unordered_map<const Module*, std::vector<Module*>> fedBy[3];
+    std::unordered_set<const Module*> outsideIn[3];
+    std::unordered_set<const Module*> outsideOut[3];
+    // The first module whose signal input has a real source, with it.
+    std::unordered_map<const Module*, std::vector<Module*>> signalSources;
+};
+
+Relations BuildRelations(NdrFile& p) {
+    Relations rel;
+    const ModuleField* constants[3] = {nullptr, nullptr, nullptr};
+    if (Module* h = p.m_Head)
+        for (ModuleField* f : h->fields()) {
+            if (NamedIgnoringCase(*f, "zero")) constants[0] = f;
+            if (NamedIgnoringCase(*f, "null")) constants[1] = f;
+            if (NamedIgnoringCase(*f, "nullobj")) constants[2] = f;
+        }
+    for (Module* m : p.modules()) {
+        for (ModuleField* f : m->fields()) {
+            const ConnKind k = KindOf(*f);
+            if (k == ConnKind::None) continue;
+            const int ki = int(k);
+            if (f->m_Flags & kFieldOutsideConnected) {
+                if (f->IsInput()) rel.outsideIn[ki].insert(m);
+                if (f->IsOutput()) rel.outsideOut[ki].insert(m);
+            }
+            if (!f->IsInput()) continue;
+            ModuleField* src = f->source();
+            if (!src || !src->owner()) continue;
+            if (src == constants[0] || src == constants[1] || src == constants[2]) continue;
+            Module* a = TopModule(src->owner());
+            if (!a) continue;
+            rel.fedBy[ki][m].push_back(a);
+            rel.feeds[ki][a].push_back(m);
+        }
+    }
+    return rel;
+}
+
+// The forward list with order labels, so that "the first module of
+// forward" among a few candidates needs no walk of the list.
+class OrderedList {
+public:
+    void PushBack(Module* m) {
+        const double l = m_ByLabel.empty() ? 0.0 : m_ByLabel.rbegin()->first + 1.0;
+        put(m, l);
+    }
+    void InsertBefore(Module* anchor, Module* m) { insert(anchor, m, false); }
+    void InsertAfter(Module* anchor, Module* m) { insert(anchor, m, true); }
+    bool Contains(const Module* m) const { return m_Label.count(m) != 0; }
+    // The candidate that comes first in the list, or nullptr.
+    Module* FirstOf(const std::vector<Module*>& candidates) const {
+        Module* best = nullptr;
+        double bl = 0;
+        for (Module* c : candidates) {
+            auto it = m_Label.find(c);
+            if (it == m_Label.end()) continue;
+            if (!best || it->second < bl) {
+                best = c;
+                bl = it->second;
+            }
+        }
+        return best;
+    }
+    template <class F>
+    void ForEach(F f) const {
+        for (const auto& [l, m] : m_ByLabel) f(m);
+    }
+
+private:
+    void put(Module* m, double l) {
+        m_Label[m] = l;
+        m_ByLabel[l] = m;
+    }
+    void insert(Module* anchor, Module* m, bool after) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto it = m_Label.find(anchor);
+            if (it == m_Label.end()) return PushBack(m);
+            auto pos = m_ByLabel.find(it->second);
+            double lo, hi;
+            if (after) {
+                lo = it->second;
+                hi = std::next(pos) == m_ByLabel.end() ? lo + 2.0 : std::next(pos)->first;
+            } else {
+                hi = it->second;
+                lo = pos == m_ByLabel.begin() ? hi - 2.0 : std::prev(pos)->first;
+            }
+            const double mid = (lo + hi) / 2;
+            if (mid > lo && mid < hi) return put(m, mid);
+            relabel();  // the labels ran out of room here: spread them out
+        }
+        PushBack(m);
+    }
+    void relabel() {
+        std::map<double, Module*> old;
+        old.swap(m_ByLabel);
+        m_Label.clear();
+        double l = 0;
+        for (const auto& [k, v] : old) put(v, l += 1024.0);
+    }
+    std::unordered_map<const Module*, double> m_Label;
+    std::map<double, Module*> m_ByLabel;
+};
+
+// The greatest bottom among boxes of the forward list whose horizontal
+// span meets [left, right]; boxes are S wide while re-Position runs.
+class BottomIndex {
+public:
+    void Add(const Rect16& b) {
+        auto& v = m_ByLeft[b.left];
+        v = std::max(v, int(b.bottom));
+        m_Max = std::max(m_Max, int(b.bottom));
+        m_Any = true;
+    }
+    bool Query(int left, int right, int& bottom) const {
+        bool found = false;
+        for (auto it = m_ByLeft.lower_bound(left - kS); it != m_ByLeft.end() && it->first <= right;
+             ++it) {
+            if (it->first + kS < left) continue;
+            if (!found || it->second > bottom) bottom = it->second;
+            found = true;
+        }
+        return found;
+    }
+    bool Max(int& bottom) const {
+        bottom = m_Max;
+        return m_Any;
+    }
+
+private:
+    std::map<int, int> m_ByLeft;
+    int m_Max = 0;
+    bool m_Any = false;
+};
+
+}  // namespace
+
+void RecordMoveModule(Module& module) {
+    if (UndoRecording()) RecordUndo(std::make_unique<MoveModuleStep>(module));
+}
+
+void OffsetAll(int dx, int dy, NdrFile& program) {
+    if (UndoRecording()) RecordUndo(std::make_unique<OffsetAllStep>(dx, dy, program));
+    for (Module* m : program.modules()) {
+        if (m->m_Box.width() == 0) continue;
+        MoveBoxTo(*m, long(m->m_Box.left) + dx, long(m->m_Box.top) + dy);
+        SnapToGrid(0, *m);
+        m->m_LayoutDirty = 1;
+    }
+}
+
+void Reposition(NdrFile& program) {
+    Module* h = program.m_Head;
+    if (!h) return;
+    const Relations rel = BuildRelations(program);
+    const int kSig = int(ConnKind::Signal);
+
+    // 1. Everything unplaced, every box at (0, 0). The rows are those of a
+    // layout with the program's show flags, as a paint leaves them.
+    std::list<Module*> unplaced;
+    for (Module* m : program.modules()) {
+        unplaced.push_back(m);
+        LayoutModule(program.m_ShowFlags, *m);
+        SetBox(0, 0, kS, *m);
+    }
+    // 2.
+    OrderedList forward;
+    forward.PushBack(h);
+    std::deque<Module*> backward{h};
+    std::unordered_set<const Module*> inBackward{h};
+    std::unordered_set<const Module*> inUnplaced(unplaced.begin(), unplaced.end());
+
+    auto anyIn = [](const std::unordered_map<const Module*, std::vector<Module*>>& map,
+                    const Module* m, auto pred) {
+        auto it = map.find(m);
+        if (it == map.end()) return false;
+        return std::any_of(it->second.begin(), it->second.end(), pred);
+    };
+    std::vector<Module*> forwardOrder;  // forward's own modules in order reached
+    // 3. Classify by signal flow; the number of modules moved.
+    auto classify = [&]() {
+        int movedTotal = 0;
+        for (;;) {
+            int moved = 0;
+            for (auto it = unplaced.begin(); it != unplaced.end();) {
+                Module* m = *it;
+                if (m == h) {
+                    ++it;
+                    continue;
+                }
+                int where = 0;  // 1 forward, -1 backward
+                if (anyIn(rel.fedBy[kSig], m, [&](Module* a) { return forward.Contains(a); }))
+                    where = 1;
+                else if (anyIn(rel.feeds[kSig], m,
+                               [&](Module* b) { return inBackward.count(b) != 0; }))
+                    where = -1;
+                else if (rel.outsideIn[kSig].count(m))
+                    where = 1;
+                else if (rel.outsideOut[kSig].count(m))
+                    where = -1;
+                if (where == 0) {
+                    ++it;
+                    continue;
+                }
+                if (where == 1) {
+                    forward.PushBack(m);
+                    forwardOrder.push_back(m);
+                } else {
+                    backward.push_front(m);
+                    inBackward.insert(m);
+                }
+                inUnplaced.erase(m);
+                it = unplaced.erase(it);
+                ++moved;
+            }
+            movedTotal += moved;
+            if (moved == 0) break;
+        }
+        return movedTotal;
+    };
+    // 4. Fallback when nothing flowed.
+    if (classify() == 0) {
+        for (Module* m : unplaced) {
+            if (m == h) continue;
+            Module* x = nullptr;
+            auto it = rel.fedBy[kSig].find(m);
+            if (it != rel.fedBy[kSig].end()) {
+                // The first signal input (in field order) with a real source
+                // whose top-level module is unplaced.
+                for (Module* a : it->second)
+                    if (inUnplaced.count(a) && a != h) {
+                        x = a;
+                        break;
+                    }
+            }
+            if (!x) continue;
+            unplaced.remove(x);
+            inUnplaced.erase(x);
+            forward.PushBack(x);
+            forwardOrder.push_back(x);
+            classify();
+            break;
+        }
+    }
+    // 5. forward = H, the forward modules, the backward ones (ending with H).
+    for (Module* m : backward) {
+        if (m == h) continue;
+        forward.PushBack(m);
+        forwardOrder.push_back(m);
+    }
+    // 6. The signal row; bands below when a row reaches the end of the space.
+    constexpr int kStep = kS + kS / 2;
+    constexpr int kPerBand = (kMaxCoord - 2 * kS) / kStep + 1;
+    int tallest = kS;
+    for (Module* m : forwardOrder) tallest = std::max(tallest, (kS / 4) * int(m->m_Rows));
+    const int bandPitch = tallest + 2 * kS;
+    BottomIndex bottoms;
+    bottoms.Add(h->m_Box);
+    for (size_t n = 0; n < forwardOrder.size(); ++n) {
+        Module* m = forwardOrder[n];
+        const long band = long(n) / kPerBand;
+        MoveBoxTo(*m, kS + kStep * long(n % kPerBand), kS + band * bandPitch);
+        bottoms.Add(m->m_Box);
+    }
+    // 7. Attach the rest, by kind.
+    for (int k = 0; k < 3; ++k) {
+        for (;;) {
+            int placed = 0;
+            for (auto it = unplaced.begin(); it != unplaced.end();) {
+                Module* m = *it;
+                if (m == h) {
+                    ++it;
+                    continue;
+                }
+                int dir = 0;
+                Module* anchor = nullptr;
+                if (auto f = rel.feeds[k].find(m); f != rel.feeds[k].end())
+                    anchor = forward.FirstOf(f->second);
+                if (anchor) {
+                    dir = -1;
+                } else if (auto b = rel.fedBy[k].find(m); b != rel.fedBy[k].end()) {
+                    anchor = forward.FirstOf(b->second);
+                    if (anchor) dir = 1;
+                }
+                if (!anchor) {
+                    ++it;
+                    continue;
+                }
+                Rect16 r = anchor->m_Box;
+                if (r.left == 0 && r.top == 0) {
+                    ++it;
+                    continue;
+                }
+                it = unplaced.erase(it);
+                inUnplaced.erase(m);
+                if (dir < 0)
+                    forward.InsertBefore(anchor, m);
+                else
+                    forward.InsertAfter(anchor, m);
+                long left = long(r.left) + long(r.width() + kS / 2) * dir;
+                long top = r.top;
+                int bottom = 0;
+                const int l = ClampLeft(left, kS);
+                if (bottoms.Query(l, l + r.width(), bottom) && bottom >= top)
+                    top += bottom - top + kS / 4;
+                MoveBoxTo(*m, left, top);
+                bottoms.Add(m->m_Box);
+                ++placed;
+            }
+            if (placed == 0) break;
+        }
+    }
+    // 8. Leftovers in a row below everything.
+    int lowest = 0;
+    if (bottoms.Max(lowest) && lowest > 0) {
+        long n = 0;
+        long y = long(lowest) + kS / 4;
+        for (Module* m : unplaced) {
+            if (m == h) continue;
+            if (n == kPerBand) {
+                n = 0;
+                y += bandPitch;
+            }
+            MoveBoxTo(*m, kS + kStep * n, y);
+            ++n;
+        }
+    }
+    for (Module* m : program.modules()) m->m_LayoutDirty = 1;
+}
+
+FitResult ComputeZoomToFit(const FitInput& in) {
+    FitResult out;
+    int l = in.bounds.left, t = in.bounds.top, r = in.bounds.right, b = in.bounds.bottom;
+    if (in.fitAll) {
+        int mx = kS / 4, my = kS / 4;
+        if (in.topLevel) {
+            mx += (kIoBoxWidth * 3) / 2;
+            r += in.rightColumnWidth + mx - kIoBoxWidth / 2;
+        }
+        out.offsetX = mx - l;
+        out.offsetY = my - t;
+    }
+    l -= kS / 4;
+    t -= kS / 4;
+    r += kS / 4;
+    b += kS / 4;
+    out.checkFailed = !(b != 0 && r != 0);
+    const int w = r - l, h = b - t;
+    const float rx = w != 0 ? float(in.clientWidth) / float(w) : 1.0f;
+    const float ry = h != 0 ? float(in.clientHeight) / float(h) : 1.0f;
+    out.ratio = std::min(rx, ry);
+    if (!(out.ratio > 0.0f)) out.ratio = 1.0f;
+    if (!in.fitAll) {
+        const int cw = int(float(in.clientWidth) / out.ratio);
+        const int ch = int(float(in.clientHeight) / out.ratio);
+        out.scrollX = (r + l) / 2 - cw / 2;
+        out.scrollY = (t + b) / 2 - ch / 2;
+    }
+    return out;
+}
+
+FitResult ApplyZoomToFit(NdrFile& program, const std::vector<Module*>& modules, bool fitAll,
+                         bool topLevel, int rightColumnWidth, int clientWidth, int clientHeight) {
+    FitInput in;
+    in.bounds = ModulesBounds(modules, program.m_ShowFlags, program.m_Head);
+    in.fitAll = fitAll;
+    in.topLevel = topLevel;
+    in.rightColumnWidth = rightColumnWidth;
+    in.clientWidth = clientWidth;
+    in.clientHeight = clientHeight;
+    const FitResult r = ComputeZoomToFit(in);
+    if (fitAll) OffsetAll(r.offsetX, r.offsetY, program);
+    if (r.checkFailed) assertionFailed("rect.bottom && rect.right", __LINE__, __FILE__);
+    program.m_ZoomRatio = r.ratio;
+    return r;
+}
+
+}  // namespace morvelin

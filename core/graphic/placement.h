@@ -1,0 +1,60 @@
+// Operations that move many modules at once: re-Position (lay the program
+// out again from its connections), OffsetAll (shift the whole program, one
+// undo step) and the arithmetic of zoom to fit; and the undo step of a
+// module moved by the mouse.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/program/rect16.h"
+
+namespace morvelin {
+
+class Module;
+class NdrFile;
+
+inline constexpr const char* kRepositionCaption = "Reposition";
+inline constexpr const char* kRepositionText = "This operation cannot be undone.\r\nContinue ?";
+inline constexpr const char* kOffsetAllStep = "OffsetAll";
+inline constexpr const char* kMoveGroup = "Move";
+inline constexpr const char* kMoveModuleStep = "MoveModule";
+
+// Throws every position away and lays the program out again: the signal
+// path from the inputs to the outputs as one row at y = 100, x = 100 +
+// 150 n (a row that would leave the 16-bit space goes on in a band
+// below), the other modules beside and below the modules they exchange
+// values with, and the rest in a row below everything. Records nothing.
+void Reposition(NdrFile& program);
+
+// Records "OffsetAll" (undoing shifts back), then moves every module whose
+// box has a width by (dx, dy) with width 100 and snaps it to the grid.
+// Boxes are held inside the 16-bit space.
+void OffsetAll(int dx, int dy, NdrFile& program);
+
+// Records "MoveModule": undoing puts the module's box back as it is now.
+void RecordMoveModule(Module& module);
+
+// The arithmetic of ZoomToFit.
+struct FitInput {
+    Rect16 bounds;             // ModulesBounds of the modules to fit
+    bool fitAll = true;        // "to Fit": move the program to the margins
+    bool topLevel = true;      // the window shows the program's I/O boxes
+    int rightColumnWidth = 0;  // how far the I/O boxes reach right of the modules
+    int clientWidth = 0;       // window client size, device units
+    int clientHeight = 0;
+};
+struct FitResult {
+    int offsetX = 0, offsetY = 0;  // OffsetAll to apply (fitAll only)
+    float ratio = 1.0f;
+    int scrollX = 0, scrollY = 0;
+    bool checkFailed = false;  // the rectangle had no right or bottom
+};
+FitResult ComputeZoomToFit(const FitInput& in);
+// Runs the fit on the program: OffsetAll when fitAll asks for it, reports
+// the internal check, stores the ratio. The scroll position is the
+// caller's.
+FitResult ApplyZoomToFit(NdrFile& program, const std::vector<Module*>& modules, bool fitAll,
+                         bool topLevel, int rightColumnWidth, int clientWidth, int clientHeight);
+
+}  // namespace morvelin

@@ -1,0 +1,187 @@
+#include "gui/comms/device_controller.h"
+
+#include <QDir>
+#include <QWidget>
+
+#include "core/comms/device_ops.h"
+#include "core/comms/file_output.h"
+#include "core/comms/message_receiver.h"
+#include "core/comms/monitor_log.h"
+#include "core/comms/sysex_codec.h"
+#include "core/settings/settings.h"
+#include "core/ui/ui.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/comms/comms_type_dialog.h"
+#include "gui/comms/midi_endpoints.h"
+#include "gui/comms/midi_monitor.h"
+#include "gui/comms/serial_output.h"
+#include "gui/comms/text_dialog.h"
+#include "gui/comms/user_object_window.h"
+
+namespace morvelin {
+
+// Receives the reply for one document: a program is loaded into it.
+class DeviceController::DocumentTarget : public ReplyTarget {
+public:
+    explicit DocumentTarget(CMorvelinDoc* doc) : m_Doc(doc) {}
+    void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
+        if (!m_Doc || !receiver) return;
+        if (code != kCodeProgram && code != kCodeProgramErrorsOnScreen) return;
+        if (update) {
+            update = false;
+            if (UpdateParameters(m_Doc->Editing(), receiver->Text()) > 0)
+                m_Doc->UpdateAllViews(nullptr);
+            return;
+        }
+        m_Doc->LoadReceivedText(receiver->Text());
+    }
+    // The next program received is merged, not loaded.
+    bool update = false;
+
+private:
+    QPointer<CMorvelinDoc> m_Doc;
+};
+
+DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
+    : m_FrameWindow(frame),
+      m_Database(database),
+      m_UserObjects(new UserObjectWindow),
+      m_Log(new MonitorLog) {
+    m_Link.SetReceiverFrame(&m_Frame);
+    m_Started.start();
+    m_Link.SetMonitor([this](bool outgoing, std::string_view bytes) {
+        m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes);
+        if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
+    });
+    m_ReplyTimer.setInterval(1000);
+    connect(&m_ReplyTimer, &QTimer::timeout, this, [this] { m_Link.CheckReplyTimeout(); });
+    m_ReplyTimer.start();
+}
+
+DeviceController::~DeviceController() {
+    m_Link.SetEndpoints(nullptr, nullptr);
+    m_Targets.clear();
+}
+
+void DeviceController::ConfigureLink() {
+    m_Link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
+    m_Link.SetAddress(uint8_t(ReadIntSetting("Drivers", "MIDI ID", 1)));
+    m_Link.SetReplyTimeout(ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout));
+    int t = ReadIntSetting("Drivers", "CommName", kTransportNone);
+    if (t < kTransportNone || t > kTransportFile) t = kTransportNone;
+    m_Transport = t;
+    if (t == kTransportNone) {
+        ChooseTransport();
+        // Cancelled: MIDI, as when the dialog cannot be shown.
+        if (m_Transport == kTransportNone) m_Transport = kTransportMidi;
+    }
+    CreateEndpoints();
+    m_Link.CheckConfiguration();
+}
+
+void DeviceController::ChooseTransport() {
+    CommsTypeDialog dlg(m_FrameWindow, m_Transport);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const int choice = dlg.Choice();
+    if (choice < 0 || choice == m_Transport) return;
+    WriteIntSetting("Drivers", "CommName", choice);
+    const bool made = m_Transport != kTransportNone;
+    m_Transport = choice;
+    if (made) {
+        CreateEndpoints();
+        m_Link.CheckConfiguration();
+    }
+}
+
+void DeviceController::CreateEndpoints() {
+    switch (m_Transport) {
+    case kTransportSerial:
+        m_Link.SetEndpoints(std::make_unique<SerialInput>(),
+                            std::make_unique<SerialOutput>(m_FrameWindow));
+        break;
+    case kTransportFile: m_Link.SetEndpoints(nullptr, std::make_unique<FileOutput>()); break;
+    default: {
+        auto input = std::make_unique<MidiInput>();
+        auto output = std::make_unique<MidiOutput>(m_FrameWindow, input.get());
+        m_Link.SetEndpoints(std::move(input), std::move(output));
+        break;
+    }
+    }
+}
+
+DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
+    auto it = m_Targets.find(doc);
+    if (it != m_Targets.end()) return it->second.get();
+    auto target = std::make_unique<DocumentTarget>(doc);
+    DocumentTarget* raw = target.get();
+    m_Targets.emplace(doc, std::move(target));
+    connect(doc, &QObject::destroyed, this, [this, doc] { m_Targets.erase(doc); });
+    return raw;
+}
+
+void DeviceController::Get(CMorvelinDoc* doc) {
+    if (!doc) return;
+    if (!ConfirmGet(doc->IsModified())) return;
+    DocumentTarget* target = TargetFor(doc);
+    target->update = false;
+    if (GetProgram(m_Link, target) == 0) doc->SetModifiedFlag(false);
+}
+
+void DeviceController::UpdateParams(CMorvelinDoc* doc) {
+    if (!doc) return;
+    DocumentTarget* target = TargetFor(doc);
+    target->update = true;
+    if (GetProgram(m_Link, target) != 0) target->update = false;
+}
+
+void DeviceController::Send(CMorvelinDoc* doc) {
+    if (!doc || !doc->Program()) return;
+    SendProgram(m_Link, TargetFor(doc), *doc->Program());
+}
+
+void DeviceController::SendText(const std::string& text) {
+    morvelin::SendText(m_Link, nullptr, text);
+}
+
+void DeviceController::GetDbase() { GetDatabase(m_Link); }
+void DeviceController::GetUserFiles() { morvelin::GetUserFiles(m_Link); }
+void DeviceController::GetSetup() { morvelin::GetSetup(m_Link); }
+void DeviceController::SendUserFiles() { ChooseAndSendDump(m_Link, kCodeUserFiles); }
+void DeviceController::SendSetup() { ChooseAndSendDump(m_Link, kCodeSetup); }
+void DeviceController::ShowMonitor() {
+    if (!m_Monitor) m_Monitor = new MidiMonitor(m_FrameWindow, *m_Log);
+    m_Monitor->Refresh();
+    m_Monitor->show();
+    m_Monitor->raise();
+}
+
+void DeviceController::Disconnect() { m_Link.Disconnect(); }
+
+void DeviceController::Config() {
+    if (OutputDevice* out = m_Link.Output()) out->Configure(m_Link.Input());
+}
+
+bool DeviceController::Connected() const { return m_Link.Output() && m_Link.Output()->IsOpen(); }
+
+std::string DeviceController::ConfigText() const {
+    if (!m_Link.Output() || m_Link.Output()->TypeName().empty()) return std::string();
+    return m_Link.Output()->TypeName() + " config";
+}
+
+void DeviceController::DatabaseReplaced(NdrDbase::OperatorList old) {
+    m_Retired.push_back(std::move(old));
+    emit databaseReplaced();
+}
+
+void DeviceController::ShowText(const std::string& text) {
+    auto* w = new TextDialog(QString::fromLatin1(text.data(), int(text.size())));
+    w->show();
+}
+
+void DeviceController::ShowUserObject(const UserObjectRecord& record) {
+    m_UserObjects->Show(record);
+}
+
+std::string DeviceController::UploadFolder() const { return QDir::currentPath().toStdString(); }
+
+}  // namespace morvelin

@@ -1,0 +1,105 @@
+// The device link of the main frame: owns the link with the endpoints of
+// the chosen transport and the receiver role, shows what the device sends
+// ("MIDI Data" windows, the user-object window), routes a received program
+// to the document that asked for it, and runs the device commands.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/comms/device_frame.h"
+#include "core/comms/sysex_link.h"
+#include "gui/comms/midi_monitor.h"
+
+class QWidget;
+
+namespace morvelin {
+
+class CMorvelinDoc;
+
+class MonitorLog;
+class UserObjectWindow;
+
+class DeviceController : public QObject, public DeviceHost {
+    Q_OBJECT
+public:
+    DeviceController(QWidget* frame, NdrDbase& database);
+    ~DeviceController() override;
+
+    SysexLink& Link() { return m_Link; }
+    // [Drivers] CommName as the link uses it (0, 1, 2).
+    int Transport() const { return m_Transport; }
+
+    // Once when the frame is made: piece size, address, the transport
+    // (asking for it when none is stored) and the configuration notice.
+    void ConfigureLink();
+    // The Comms Type dialog; a new choice is stored and the endpoints made
+    // anew.
+    void ChooseTransport();
+    // Deletes the endpoints and makes those of the transport.
+    void CreateEndpoints();
+
+    // The device commands.
+    void Get(CMorvelinDoc* doc);
+    void Send(CMorvelinDoc* doc);
+    // Get, and the values of the program received go into the document's
+    // modules (when the programs match).
+    void UpdateParams(CMorvelinDoc* doc);
+    void SendText(const std::string& text);
+    void GetDbase();
+    void GetUserFiles();
+    void GetSetup();
+    void SendUserFiles();
+    void SendSetup();
+    void Disconnect();
+    void Config();
+    void CancelTransfer() { m_Link.Cancel(); }
+    // The output endpoint is open (Disconnect is available).
+    bool Connected() const;
+    // Text of the Config item: the transport's type name and " config";
+    // empty when it has nothing to configure (To file).
+    std::string ConfigText() const;
+
+    UserObjectWindow* UserObjects() const { return m_UserObjects.get(); }
+    // The MIDI Monitor window (made on first use) and its record.
+    void ShowMonitor();
+    MidiMonitor* Monitor() const { return m_Monitor; }
+    MonitorLog& Log() { return *m_Log; }
+
+    // DeviceHost
+    NdrDbase& Database() override { return m_Database; }
+    void DatabaseReplaced(NdrDbase::OperatorList old) override;
+    void ShowText(const std::string& text) override;
+    void ShowUserObject(const UserObjectRecord& record) override;
+    std::string UploadFolder() const override;
+
+signals:
+    // A database upload replaced the operators.
+    void databaseReplaced();
+
+private:
+    class DocumentTarget;
+    DocumentTarget* TargetFor(CMorvelinDoc* doc);
+
+    QPointer<QWidget> m_FrameWindow;
+    NdrDbase& m_Database;
+    SysexLink m_Link;
+    DeviceFrame m_Frame{*this};
+    int m_Transport = kTransportMidi;
+    QTimer m_ReplyTimer;
+    std::unique_ptr<UserObjectWindow> m_UserObjects;
+    std::unique_ptr<MonitorLog> m_Log;
+    QPointer<MidiMonitor> m_Monitor;
+    QElapsedTimer m_Started;
+    std::map<CMorvelinDoc*, std::unique_ptr<DocumentTarget>> m_Targets;
+    // Descriptions replaced by an upload: open programs may still refer
+    // to them, so they live as long as the frame.
+    std::vector<NdrDbase::OperatorList> m_Retired;
+};
+
+}  // namespace morvelin

@@ -1,0 +1,96 @@
+// MIDI through RtMidi: the ALSA sequencer, or JACK when ALSA cannot be
+// opened. Port names stand for driver names ([Drivers] MIDI In / MIDI
+// Out, matched exactly).
+//
+// RtMidi's input callback runs on its own thread: it only queues the
+// bytes (dropping real-time bytes) and wakes the GUI thread, which cuts
+// each message into blocks of [Midi Device Config] SizeInBuffers and
+// hands them to the link. Output goes through our own queue that paces
+// the pieces at the MIDI wire rate and reports each one done when its
+// time on the wire has passed.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/comms/comm_device.h"
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace morvelin {
+
+inline constexpr int kMidiWireBytesPerSecond = 3125;  // 31 250 baud, 10 bits a byte
+
+// The system's MIDI port names, in index order.
+std::vector<std::string> MidiPortNames(bool input);
+// The index of the port named exactly `name`, or -1.
+int FindMidiPort(bool input, const std::string& name);
+// "ALSA" or "JACK": the MIDI system in use ("" when neither opens).
+std::string MidiSystemName();
+
+class MidiInput : public QObject, public InputDevice {
+    Q_OBJECT
+public:
+    MidiInput();
+    ~MidiInput() override;
+    int Open() override;
+    int Close() override;
+    std::string GetErrorText(int code) const override;
+
+    // Called on RtMidi's thread.
+    void Queue(const unsigned char* data, std::size_t count);
+
+private:
+    void drain();
+
+    std::unique_ptr<RtMidiIn> m_In;
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Queued;
+    bool m_InSysex = false;  // a message whose end has not come yet
+    bool m_DrainPosted = false;
+    std::string m_Error;
+};
+
+class MidiOutput : public QObject, public OutputDevice {
+    Q_OBJECT
+public:
+    MidiOutput(QWidget* owner, MidiInput* input);
+    ~MidiOutput() override;
+    std::string TypeName() const override { return "MIDI"; }
+    bool SevenBitOnly() const override { return true; }
+    int Open() override;
+    int Close() override;
+    int SendLong(const uint8_t* data, std::size_t count) override;
+    int SendShort(uint32_t packed) override;
+    bool Configure(InputDevice* input) override;
+    std::string GetErrorText(int code) const override;
+
+private:
+    void tick();
+
+    QPointer<QWidget> m_Owner;
+    MidiInput* m_Input;
+    std::unique_ptr<RtMidiOut> m_Out;
+    bool m_WholeMessages = true;  // ALSA takes a message in one event; JACK in pieces
+    std::string m_Message;        // the message being gathered (ALSA)
+    struct Piece {
+        std::string bytes;
+        qint64 dueMs;
+    };
+    std::deque<Piece> m_Queue;
+    QTimer m_Timer;
+    QElapsedTimer m_Clock;
+    qint64 m_WireFreeAt = 0;  // when the wire has carried everything queued
+    std::string m_Error;
+};
+
+}  // namespace morvelin

@@ -1,0 +1,89 @@
+#include "gui/comms/midi_monitor.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/comms/monitor_log.h"
+
+namespace morvelin {
+
+MidiMonitor::MidiMonitor(QWidget* owner, MonitorLog& log) : QWidget(owner, Qt::Tool), m_Log(log) {
+    setWindowTitle(QStringLiteral("MIDI Monitor"));
+    setObjectName(QStringLiteral("MidiMonitor"));
+    m_List = new QTreeWidget(this);
+    m_List->setRootIsDecorated(false);
+    m_List->setHeaderLabels({tr("Time"), tr("Direction"), tr("Code"), tr("Length")});
+    m_List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_Bytes = new QPlainTextEdit(this);
+    m_Bytes->setReadOnly(true);
+    m_Bytes->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_Bytes->setPlaceholderText(tr("Select a message to see its bytes"));
+    connect(m_List, &QTreeWidget::currentItemChanged, this, &MidiMonitor::showBytes);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_List);
+    split->addWidget(m_Bytes);
+    auto* save = new QPushButton(tr("Save As..."), this);
+    auto* clear = new QPushButton(tr("Clear"), this);
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path =
+            QFileDialog::getSaveFileName(this, tr("Save As"), QStringLiteral("monitor.txt"),
+                                         tr("Text Files (*.txt);;All Files (*)"));
+        if (!path.isEmpty()) SaveAs(path, true);
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_Log.Clear();
+        Refresh();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(clear);
+    buttons->addWidget(save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split);
+    layout->addLayout(buttons);
+    resize(520, 420);
+    Refresh();
+}
+
+void MidiMonitor::Refresh() {
+    const auto& entries = m_Log.Entries();
+    // Entries only grow at the end or drop at the front; rebuilding is
+    // cheap for the thousand kept.
+    const bool atEnd =
+        !m_List->currentItem() ||
+        m_List->indexOfTopLevelItem(m_List->currentItem()) == m_List->topLevelItemCount() - 1;
+    m_List->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const MonitorEntry& e : entries)
+        items << new QTreeWidgetItem(QStringList{
+            QString::fromStdString(MonitorTimeText(e.seconds)), e.outgoing ? tr("Out") : tr("In"),
+            QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
+    m_List->addTopLevelItems(items);
+    if (atEnd && !items.isEmpty()) m_List->setCurrentItem(items.back());
+    showBytes();
+}
+
+void MidiMonitor::showBytes() {
+    const int row = m_List->currentItem() ? m_List->indexOfTopLevelItem(m_List->currentItem()) : -1;
+    const auto& entries = m_Log.Entries();
+    m_Bytes->setPlainText(row >= 0 && row < int(entries.size())
+                              ? QString::fromStdString(HexDump(entries[std::size_t(row)]))
+                              : QString());
+}
+
+bool MidiMonitor::SaveAs(const QString& path, bool withBytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const std::string text = MonitorText(m_Log, withBytes);
+    return f.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+}  // namespace morvelin

@@ -1,0 +1,53 @@
+#include "gui/comms/text_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/comms/device_frame.h"
+#include "gui/prefs/window_placement.h"
+
+namespace morvelin {
+
+TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("MIDI Data"));
+    setObjectName(QStringLiteral("TextDialog"));
+    m_Edit = new QPlainTextEdit(this);
+    m_Edit->setObjectName(QStringLiteral("1143"));
+    m_Edit->setPlainText(text.left(int(kMaxDeviceText)));
+    auto* bar = new QMenuBar(this);
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->addAction(tr("Save &As..."), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), QString(),
+                                                          tr("Text Files (*.txt);;All Files (*)"));
+        if (path.isEmpty()) return;
+        SaveAs(path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) || path.contains('.')
+                   ? path
+                   : path + QStringLiteral(".txt"));
+    });
+    file->addAction(tr("E&xit"), this, &QWidget::close);
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    edit->addAction(tr("Cu&t"), QKeySequence::Cut, m_Edit, &QPlainTextEdit::cut);
+    edit->addAction(tr("&Copy"), QKeySequence::Copy, m_Edit, &QPlainTextEdit::copy);
+    edit->addAction(tr("&Paste"), QKeySequence::Paste, m_Edit, &QPlainTextEdit::paste);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(m_Edit);
+    resize(420, 300);
+    new WindowPlacement(this, kTextDialogPlacementKey);
+}
+
+bool TextDialog::SaveAs(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A file chosen to be replaced was confirmed by the dialog.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    }
+    const QByteArray bytes = m_Edit->toPlainText().left(int(kMaxDeviceText)).toLatin1();
+    return f.write(bytes) == bytes.size();
+}
+
+}  // namespace morvelin

@@ -1,0 +1,112 @@
+#include "gui/dialogs/op_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/dbase/ndr_dbase.h"
+#include "core/program/module.h"
+#include "core/settings/setting_names.h"
+#include "core/ui/ui.h"
+#include "gui/app/qt_ui.h"
+#include "gui/dialogs/module_help_window.h"
+#include "gui/prefs/window_placement.h"
+
+namespace morvelin {
+
+OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
+    setObjectName(QStringLiteral("OpDialog"));
+    setWindowTitle(QStringLiteral("Add Operator"));
+    setSizeGripEnabled(true);
+    m_Groups = new QListWidget(this);
+    m_Groups->setObjectName(QStringLiteral("groupList"));
+    m_Operators = new QListWidget(this);
+    m_Operators->setObjectName(QStringLiteral("operatorList"));
+    m_Num = new QLineEdit(QStringLiteral("1"), this);
+    m_Num->setObjectName(QStringLiteral("Num"));
+    m_Num->setValidator(new QIntValidator(-32768, 32767, m_Num));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    m_Info = buttons->addButton(QStringLiteral("Info"), QDialogButtonBox::HelpRole);
+    m_Info->setObjectName(QStringLiteral("Info"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &OpDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OpDialog::reject);
+    connect(m_Info, &QPushButton::clicked, this, &OpDialog::showInfo);
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m_Groups, 1);
+    lists->addWidget(m_Operators, 1);
+    auto* num = new QHBoxLayout;
+    auto* numLabel = new QLabel(QStringLiteral("Num"), this);
+    numLabel->setBuddy(m_Num);
+    num->addWidget(numLabel);
+    num->addWidget(m_Num);
+    num->addStretch(1);
+    auto* col = new QVBoxLayout(this);
+    col->addLayout(lists, 1);
+    col->addLayout(num);
+    col->addWidget(buttons);
+    resize(420, 320);
+
+    for (const std::string& g : m_Choice.Groups()) m_Groups->addItem(toQ(g));
+    m_Filling = true;
+    m_Groups->setCurrentRow(m_Choice.SelectedGroup());
+    m_Filling = false;
+    fillOperators();
+    connect(m_Groups, &QListWidget::currentRowChanged, this, &OpDialog::groupChanged);
+    connect(m_Operators, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_Filling) m_Choice.SelectOperator(row);
+    });
+    connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    new WindowPlacement(this, kOpDialogPlacementKey);
+}
+
+OpDialog::~OpDialog() = default;
+
+void OpDialog::groupChanged(int row) {
+    if (m_Filling) return;
+    m_Choice.SelectGroup(row);
+    fillOperators();
+}
+
+void OpDialog::fillOperators() {
+    m_Filling = true;
+    m_Operators->clear();
+    for (const std::string& n : m_Choice.OperatorNames()) m_Operators->addItem(toQ(n));
+    m_Operators->setCurrentRow(m_Choice.SelectedOperator());
+    m_Filling = false;
+}
+
+void OpDialog::accept() {
+    bool ok = false;
+    const int n = m_Num->text().trimmed().toInt(&ok);
+    if (!ok) {
+        messageBox("Please enter an integer.", "", BoxIcon::Warning, BoxButtons::Ok);
+        m_Num->setFocus();
+        m_Num->selectAll();
+        return;
+    }
+    m_Number = n;
+    m_Chosen = m_Choice.Accept(m_Operators->currentRow());
+    QDialog::accept();
+}
+
+std::unique_ptr<Module> OpDialog::CreateModule() const {
+    return CreateOperatorModule(m_Chosen, m_Choice.database());
+}
+
+void OpDialog::showInfo() {
+    const int row = m_Operators->currentRow();
+    const auto& ops = m_Choice.Operators();
+    if (row < 0 || size_t(row) >= ops.size()) return;
+    ModuleHelpWindow::ShowOperator(ops[size_t(row)], this);
+}
+
+}  // namespace morvelin

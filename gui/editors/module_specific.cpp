@@ -1,0 +1,42 @@
+#include "gui/editors/module_specific.h"
+
+#include "core/editors/point_editor.h"
+#include "core/editors/text_block.h"
+#include "core/program/module.h"
+#include "core/undo/undo.h"
+#include "core/view/module_selection.h"
+#include "gui/editors/point_editor.h"
+#include "gui/editors/text_block_editor.h"
+
+namespace morvelin {
+
+std::string ModuleSpecificMenuText(const ModuleSelection& selection) {
+    if (selection.Count() != 1) return std::string();
+    Module* m = selection.First();
+    const int index = m ? ModuleSpecificIndex(*m) : kNoModuleSpecific;
+    if (index >= kNoModuleSpecific) return std::string();
+    std::string text = "edit " + m->TypeName();
+    if (index == 6 || index == 8)
+        text += "(" + MakePointSource(*m, selection.SelectedField()).Suffix() + ")";
+    return text;
+}
+
+bool RunModuleSpecific(Module& module, const ModuleField* selected, QWidget* parent) {
+    const int index = ModuleSpecificIndex(module);
+    if (index >= kNoModuleSpecific) return false;
+    if (index == kTextBlockIndex) {
+        ScopedUndoGroup group(kChangeTextblockGroup);
+        TextBlockEditor dialog(module, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        group.commit();
+        return true;
+    }
+    const PointSource source = MakePointSource(module, selected);
+    ScopedUndoGroup group(kEditGroupPrefix + source.EditorName());
+    PointEditor dialog(source, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    group.commit();
+    return true;
+}
+
+}  // namespace morvelin

@@ -1,0 +1,33 @@
+// Paints what core/graphic computed: module boxes with their titles,
+// instance names and connectors, the program's I/O boxes and the wires.
+// The same code draws on the screen, on a printer and into an exported
+// picture; only the area asked for is drawn.
+#pragma once
+
+#include <QFont>
+
+#include "core/graphic/graphic_layout.h"
+
+class QPainter;
+
+namespace morvelin {
+
+class ModuleSelection;
+class NdrFile;
+
+struct GraphicPaintState {
+    const ModuleSelection* selection = nullptr;
+    const ModuleField* target = nullptr;  // the connection target while dragging
+    bool drawWires = true;                // left out while something is dragged
+    bool printing = false;                // printing colours, pens in logical widths
+    bool twoColours = false;              // a device of fewer than 3 colours
+    uint8_t level = 0;                    // the window's visibility level
+    QFont font;                           // the graphics font, logical units
+};
+
+// Draws everything of the layout that meets `area` (logical units); the
+// painter already maps logical units to the device.
+void PaintGraphic(QPainter& painter, const GraphicLayout& layout, const NdrFile& program,
+                  const GraphicPaintState& state, const LRect& area);
+
+}  // namespace morvelin

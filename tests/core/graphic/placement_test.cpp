@@ -1,0 +1,213 @@
+// re-Position, OffsetAll with its undo step, the arithmetic of zoom to fit
+// and the page arithmetic of printing.
+#include "core/graphic/placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/graphic/print_layout.h"
+#include "core/undo/undo.h"
+#include "tests/core/graphic/graphic_fixture.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+struct RepositionCase {
+    const char* name;
+    const char* program;
+    std::vector<std::pair<const char*, const char*>> expected;  // module, "x,y"
+};
+
+class RepositionTest : public GraphicTest, public ::testing::WithParamInterface<RepositionCase> {};
+
+TEST_P(RepositionTest, PlacesByTheRules) {
+    Load(GetParam().program);
+    Reposition(*program);
+    for (const auto& [name, at] : GetParam().expected) EXPECT_EQ(At(name), at) << name;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepositionTest,
+    ::testing::Values(
+        // input -> f1 -> f2 -> f3 -> output: one row.
+        RepositionCase{"StraightChain",
+            "HEADM adc \"t\" tag f3-out adc-null\r\n"
+            "FILT f3 f2-out 440 1.0 \"\"\r\nFILT f1 adc-left 440 1.0 \"\"\r\n"
+            "FILT f2 f1-out 440 1.0 \"\"\r\nTAIL tail\r\n",
+            {{"f1", "100,100"}, {"f2", "250,100"}, {"f3", "400,100"}}},
+        // A knob feeding f2's control input goes left of f2, below f1
+        // which already spans that column.
+        RepositionCase{"ControlSourceHangsBelow",
+            "HEADM adc \"t\" tag f2-out adc-null\r\nKNOB k1 0.25\r\n"
+            "FILT f1 adc-left 440 1.0 \"\"\r\nFILT f2 f1-out k1-out 1.0 \"\"\r\nTAIL tail\r\n",
+            {{"f1", "100,100"}, {"f2", "250,100"}, {"k1", "100,225"}}},
+        // A control module fed by the knob: to its right, below what
+        // spans that column.
+        RepositionCase{"ControlSinkGoesRight",
+            "HEADM adc \"t\" tag f2-out adc-null\r\nKNOB k1 0.25\r\n"
+            "FILT f1 adc-left 440 1.0 \"\"\r\nFILT f2 f1-out k1-out 1.0 \"\"\r\n"
+            "SCALE s k1-out\r\nTAIL tail\r\n",
+            {{"k1", "100,225"}, {"s", "250,225"}}},
+        // The head feeds nothing: the fallback starts the row with the
+        // upstream module of a connected pair.
+        RepositionCase{"FallbackPair",
+            "HEADM adc \"t\" tag adc-null adc-null\r\n"
+            "FILT b a-out 440 1.0 \"\"\r\nFILT a adc-null 440 1.0 \"\"\r\nTAIL tail\r\n",
+            {{"a", "100,100"}, {"b", "250,100"}}},
+        // A module with no connection lands in the row below everything.
+        RepositionCase{"Leftovers",
+            "HEADM adc \"t\" tag f1-out adc-null\r\nKNOB lone 0.25\r\n"
+            "FILT f1 adc-left 440 1.0 \"\"\r\nKNOB lone2 0.5\r\nTAIL tail\r\n",
+            {{"f1", "100,100"}, {"lone", "100,225"}, {"lone2", "250,225"}}}),
+    [](const ::testing::TestParamInfo<RepositionCase>& i) { return std::string(i.param.name); });
+// clang-format on
+
+TEST_F(GraphicTest, RepositionContinuesALongRowInABandBelow) {
+    std::string text = "HEADM adc \"t\" tag f299-out adc-null\r\nFILT f0 adc-left 440 1.0 \"\"\r\n";
+    for (int i = 1; i < 300; ++i)
+        text +=
+            "FILT f" + std::to_string(i) + " f" + std::to_string(i - 1) + "-out 440 1.0 \"\"\r\n";
+    text += "TAIL tail\r\n";
+    Load(text);
+    Reposition(*program);
+    int maxRight = 0;
+    for (Module* m : program->modules()) {
+        maxRight = std::max(maxRight, int(m->m_Box.right));
+        EXPECT_EQ(m->m_Box.width(), 100) << InstanceName(*m);
+    }
+    EXPECT_LE(maxRight, 32767);
+    EXPECT_EQ(At("f0"), "100,100");
+    EXPECT_EQ(At("f217"), "32650,100");
+    EXPECT_EQ(At("f218"), "100,400");  // 100 + the tallest box (100) + 200
+}
+
+TEST_F(GraphicTest, OffsetAllSnapsAndUndoesAsOneStep) {
+    Load(
+        "HEADM adc \"t\" tag f1-out adc-null\r\nFILT f1 adc-left 440 1.0 \"\"\r\n"
+        "KNOB k 0.25\r\nTAIL tail\r\n");
+    Reposition(*program);
+    UndoGroup root;
+    SetCurrentUndoGroup(&root);
+    OffsetAll(12, 40, *program);
+    SetCurrentUndoGroup(nullptr);
+    EXPECT_EQ(At("f1"), "100,150");  // 112, 140 snapped
+    ASSERT_EQ(root.StepCount(), 1u);
+    EXPECT_EQ(root.StepAt(0)->GetName(), "OffsetAll");
+    root.UndoSteps(1);
+    EXPECT_EQ(At("f1"), "100,100");  // 88, 110 snapped
+    // Near the edge of the space boxes are held there, whole.
+    OffsetAll(40000, 40000, *program);
+    EXPECT_LE(M("f1")->m_Box.right, 32767);
+    EXPECT_EQ(M("f1")->m_Box.width(), 100);
+}
+
+TEST(ZoomToFit, FitAllMovesToTheMarginsAndChoosesTheRatio) {
+    FitInput in;
+    in.bounds = Rect16{100, 100, 500, 200};
+    in.rightColumnWidth = 58;
+    in.clientWidth = 1000;
+    in.clientHeight = 400;
+    const FitResult r = ComputeZoomToFit(in);
+    EXPECT_EQ(r.offsetX, 112 - 100);
+    EXPECT_EQ(r.offsetY, 25 - 100);
+    // r = 500 + 58 + 83 = 641; inflated (75, 75, 666, 225): 591 × 150.
+    EXPECT_FLOAT_EQ(r.ratio, std::min(1000.0f / 591, 400.0f / 150));
+    EXPECT_FALSE(r.checkFailed);
+
+    // A SuperModule window has no I/O columns: plain margins.
+    in.topLevel = false;
+    EXPECT_EQ(ComputeZoomToFit(in).offsetX, 25 - 100);
+}
+
+TEST(ZoomToFit, SelectedCentresWithoutMoving) {
+    FitInput in;
+    in.bounds = Rect16{300, 200, 400, 300};  // one module
+    in.fitAll = false;
+    in.clientWidth = 800;
+    in.clientHeight = 600;
+    const FitResult r = ComputeZoomToFit(in);
+    EXPECT_EQ(r.offsetX, 0);
+    EXPECT_EQ(r.offsetY, 0);
+    EXPECT_FLOAT_EQ(r.ratio, 600.0f / 150);
+    // The module's centre (350, 250) at the window's centre.
+    EXPECT_EQ(r.scrollX + int(800 / r.ratio) / 2, 350);
+    EXPECT_EQ(r.scrollY + int(600 / r.ratio) / 2, 250);
+}
+
+TEST_F(GraphicTest, ZoomToFitReportsAnEmptyRectangle) {
+    NdrFile empty(db);
+    const FitResult r = ApplyZoomToFit(empty, {}, false, false, 0, 500, 500);
+    EXPECT_FALSE(r.checkFailed);  // inflated: (-25, -25, 25, 25)
+    FitInput in;
+    in.bounds = Rect16{-25, -25, -25, -25};
+    in.fitAll = false;
+    EXPECT_TRUE(ComputeZoomToFit(in).checkFailed);
+    ASSERT_GT(ApplyZoomToFit(empty, {}, false, false, 0, 500, 500).ratio, 0.0f);
+}
+
+TEST(Printing, ScaleMakesOneModule20mm) {
+    // 300 pixels per 25.4 mm.
+    const PrintScale s = ComputePrintScale(2400, 3300, 2400 * 25.4 / 300, 3300 * 25.4 / 300);
+    EXPECT_NEAR(s.xr, 2.362, 0.001);
+    EXPECT_NEAR(s.pageWidth, 1016, 1);
+    EXPECT_FALSE(s.xFailed);
+    const PrintScale bad = ComputePrintScale(2400, 3300, 0, 10);
+    EXPECT_TRUE(bad.xFailed);
+    EXPECT_FALSE(bad.yFailed);
+}
+
+TEST(Printing, PagesOverlapAndRunAcrossThenDown) {
+    EXPECT_EQ(PageStep(1000, 1, 10), 1000);
+    EXPECT_EQ(PageStep(1000, 2, 10), 900);
+    const PageWindow p2 = PageOrigin(2, 2, 900, 1300);
+    EXPECT_EQ(p2.column, 1);
+    EXPECT_EQ(p2.row, 0);
+    EXPECT_EQ(p2.left, 900);
+    const PageWindow p3 = PageOrigin(3, 2, 900, 1300);
+    EXPECT_EQ(p3.column, 0);
+    EXPECT_EQ(p3.row, 1);
+    EXPECT_EQ(p3.top, 1300);
+}
+
+TEST(Printing, PrintControlEstimatesAndFitsToOnePage) {
+    uint16_t asked = 0;
+    PrintControl pc(0x7, 1000, 1400, 0, [&](uint16_t f) {
+        asked = f;
+        return std::pair<int, int>{3000, 500};
+    });
+    pc.Shown();
+    EXPECT_EQ(pc.PagesAcross(), 4);  // 3000 / 1000 + 1
+    EXPECT_EQ(pc.PagesDown(), 1);
+    EXPECT_TRUE(pc.OverlapEnabled());
+    pc.FitToOnePage();
+    EXPECT_EQ(pc.PageWidth(), 3004);
+    EXPECT_EQ(pc.PageHeight(), 4205);
+    EXPECT_EQ(pc.PagesAcross(), 1);
+    EXPECT_EQ(pc.PagesDown(), 1);
+    EXPECT_TRUE(pc.FitMark());
+    EXPECT_FALSE(pc.OverlapEnabled());
+    // The show boxes toggle bits of the copy; the last one cannot go.
+    pc.ToggleSignals();
+    EXPECT_EQ(pc.Flags(), 0x5);
+    EXPECT_EQ(asked, 0x5);
+    pc.ToggleControl();
+    EXPECT_EQ(pc.Flags(), 0x4);
+    pc.ToggleMisc();
+    EXPECT_EQ(pc.Flags(), 0x4);
+}
+
+TEST(Printing, TypedPageCountsScaleThePage) {
+    PrintControl pc(0x7, 1000, 1400, 10, [](uint16_t) { return std::pair<int, int>{3000, 500}; });
+    pc.Shown();
+    EXPECT_EQ(pc.PagesAcross(), 4);  // 3000 / 900 + 1
+    pc.SetPagesAcross(2);            // W, H scaled by 4 / 2
+    EXPECT_EQ(pc.PageWidth(), 2000);
+    EXPECT_EQ(pc.PageHeight(), 2800);
+    EXPECT_EQ(pc.PagesAcross(), 2);  // 3000 / 1800 + 1
+}
+
+}  // namespace

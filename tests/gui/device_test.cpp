@@ -1,0 +1,356 @@
+// The device link end to end: the editor on a real pseudo-terminal
+// against the simulated Vortan, driven through the menus' commands.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSocketNotifier>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
+#include <iterator>
+
+#include "core/comms/device_frame.h"
+#include "core/comms/simulated_vortan.h"
+#include "core/comms/sysex_codec.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/program/ndr_file.h"
+#include "core/view/commands.h"
+#include "gui/comms/comms_type_dialog.h"
+#include "gui/comms/device_controller.h"
+#include "gui/comms/midi_controller_dialog.h"
+#include "gui/comms/midi_monitor.h"
+#include "gui/comms/text_dialog.h"
+#include "gui/comms/user_object_window.h"
+#include "tests/gui/gui_fixture.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+std::string DemoDatabase() { return std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt"; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The simulated Vortan on the master side of a pseudo-terminal, served
+// from the event loop. It keeps the far end open itself, so the line
+// lives on while the editor closes and opens its port.
+class PtyVortan {
+public:
+    PtyVortan() {
+        char name[256] = {};
+        if (openpty(&m_Master, &m_Slave, name, nullptr, nullptr) != 0) return;
+        termios tio{};
+        tcgetattr(m_Slave, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(m_Slave, TCSANOW, &tio);
+        fcntl(m_Master, F_SETFL, fcntl(m_Master, F_GETFL) | O_NONBLOCK);
+        path = name;
+        sim.LoadDatabase(DemoDatabase());
+        sim.send = [this](const std::string& m) {
+            m_Out += m;
+            flush();
+        };
+        m_Read = std::make_unique<QSocketNotifier>(m_Master, QSocketNotifier::Read);
+        QObject::connect(m_Read.get(), &QSocketNotifier::activated, [this] {
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::read(m_Master, buf, sizeof buf)) > 0) {
+                raw.append(buf, std::size_t(n));
+                sim.Feed(std::string_view(buf, n));
+            }
+        });
+        m_Write = std::make_unique<QSocketNotifier>(m_Master, QSocketNotifier::Write);
+        m_Write->setEnabled(false);
+        QObject::connect(m_Write.get(), &QSocketNotifier::activated, [this] { flush(); });
+    }
+    ~PtyVortan() {
+        m_Read.reset();
+        m_Write.reset();
+        if (m_Slave >= 0) ::close(m_Slave);
+        if (m_Master >= 0) ::close(m_Master);
+    }
+    bool ok() const { return !path.empty(); }
+    std::string path;
+    std::string raw;  // every byte the editor wrote
+    SimulatedVortan sim;
+
+private:
+    void flush() {
+        while (!m_Out.empty()) {
+            ssize_t n = ::write(m_Master, m_Out.data(), m_Out.size());
+            if (n <= 0) break;
+            m_Out.erase(0, std::size_t(n));
+        }
+        m_Write->setEnabled(!m_Out.empty());
+    }
+    int m_Master = -1, m_Slave = -1;
+    std::string m_Out;
+    std::unique_ptr<QSocketNotifier> m_Read, m_Write;
+};
+
+bool HasBox(const ScriptedUi& ui, const std::string& caption, const std::string& text) {
+    for (const ShownBox& b : ui.boxes)
+        if (b.caption == caption && b.text == text) return true;
+    return false;
+}
+
+}  // namespace
+
+// The exchanges over the pseudo-terminal are paced like a slow line; on a
+// busy machine (parallel tests, CI) they take longer than the five seconds
+// QTRY waits by default.
+constexpr int kExchangeTimeoutMs = 30000;
+#define DEVICE_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kExchangeTimeoutMs)
+#define DEVICE_TRY_COMPARE(a, b) QTRY_COMPARE_WITH_TIMEOUT(a, b, kExchangeTimeoutMs)
+
+class DeviceTest : public QObject {
+    Q_OBJECT
+    GuiFixture f;
+    std::unique_ptr<PtyVortan> vortan;
+
+    // Settings for the serial line to the simulated Vortan, with a
+    // database file of the test's own.
+    void startSerial(const char* name, const std::string& port) {
+        f.start(name);
+        WriteFile(f.path("ndrdbase.SBS"), ReadAll(DemoDatabase()));
+        WriteFile(f.path("MORVELIN.INI"),
+                  "[Drivers]\nCommName=1\n[Serial]\nport=" + port +
+                      "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n");
+    }
+    SysexLink& link() { return f.frame()->Device()->Link(); }
+
+private slots:
+    void init() { vortan = std::make_unique<PtyVortan>(); }
+    void cleanup() {
+        f.stop();
+        vortan.reset();
+    }
+
+    void sendTheProgramAndGetItBack() {
+        QVERIFY(vortan->ok());
+        startSerial("sendget", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        const std::string sent = ProgramText(*f.doc()->Program());
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_COMPARE(vortan->sim.ProgramText(), sent);
+        // The device's code 0 answer ends the exchange.
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "Accepted by the Vortan");
+        QVERIFY(f.frame()->Action(cmd::kDisconnect));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(f.frame()->Action(cmd::kDisconnect)->isEnabled());
+
+        // A changed document asks before Get replaces it.
+        f.doc()->SetModifiedFlag(true);
+        f.scripted->answer(BoxAnswer::Yes);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        QVERIFY(
+            HasBox(*f.scripted, "Loading file from MIDI", "All changes will be lost. Continue ?"));
+        DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
+        QCOMPARE(ProgramText(*f.doc()->Program()), sent);
+        QVERIFY(!f.doc()->IsModified());
+        for (const ShownBox& b : f.scripted->boxes)
+            QVERIFY2(b.caption == "Loading file from MIDI", b.text.c_str());
+
+        // The monitor lists the four messages with their codes.
+        f.frame()->RouteCommand(cmd::kMidiMonitor);
+        MidiMonitor* monitor = f.frame()->Device()->Monitor();
+        QVERIFY(monitor && monitor->isVisible());
+        QTreeWidget* list = monitor->List();
+        QCOMPARE(list->topLevelItemCount(), 4);
+        const char* rows[][2] = {{"Out", "10"}, {"In", "0"}, {"Out", "11"}, {"In", "10"}};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(list->topLevelItem(i)->text(1), QString::fromLatin1(rows[i][0]));
+            QCOMPARE(list->topLevelItem(i)->text(2), QString::fromLatin1(rows[i][1]));
+        }
+        QCOMPARE(list->topLevelItem(2)->text(3), QStringLiteral("7"));
+        list->setCurrentItem(list->topLevelItem(2));
+        QCOMPARE(monitor->Bytes()->toPlainText(), QStringLiteral("F0 7D 70 01 0B 00 F7"));
+        QVERIFY(monitor->SaveAs(f.qpath("monitor.txt"), true));
+        QVERIFY(ReadAll(f.path("monitor.txt")).find("F0 7D 70 01 0B 00 F7") != std::string::npos);
+
+        f.frame()->RouteCommand(cmd::kDisconnect);
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kDisconnect)->isEnabled());
+    }
+
+    void updateParamsTakesTheDevicesValues() {
+        QVERIFY(vortan->ok());
+        startSerial("device-update", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        std::string text = ProgramText(*f.doc()->Program());
+        const std::size_t at = text.find("0.1 5 0.8");
+        QVERIFY(at != std::string::npos);  // the rate knob's value
+        text.replace(at + 6, 3, "1.6");
+        vortan->sim.SetProgramText(text);
+        f.frame()->RouteCommand(cmd::kUpdateParams);
+        DEVICE_TRY_COMPARE(ProgramText(*f.doc()->Program()), text);
+        QVERIFY(f.doc()->IsModified());
+        // Merged, not loaded: the document keeps its file.
+        QVERIFY(f.doc()->GetPathName().find("untitled") == std::string::npos);
+    }
+
+    void getDbaseUserFilesAndSetup() {
+        QVERIFY(vortan->ok());
+        startSerial("dumps", vortan->path);
+        QVERIFY(f.launch({}));
+        f.frame()->RouteCommand(cmd::kGetDbase);
+        DEVICE_TRY_VERIFY(HasBox(*f.scripted, "Upload Complete", "OK"));
+        QCOMPARE(f.frame()->Database().OperatorCount(), vortan->sim.Database().OperatorCount());
+
+        WriteFile(f.path("in.bim"), std::string("files \x80\xF7", 8));
+        f.scripted->openAnswers.push_back(f.path("in.bim"));
+        f.frame()->RouteCommand(cmd::kSendUserFiles);
+        DEVICE_TRY_COMPARE(vortan->sim.UserFiles(), std::string("files \x80\xF7", 8));
+
+        f.scripted->saveAnswers.push_back(f.path("files.bin"));
+        f.frame()->RouteCommand(cmd::kGetUserFiles);
+        DEVICE_TRY_COMPARE(ReadAll(f.path("files.bin")),
+                           BuildMessage(1, kCodeUserFiles, GuardedBlock(vortan->sim.UserFiles())));
+        QCOMPARE(f.scripted->offeredPaths.back(), std::string("files.bin"));
+
+        vortan->sim.SetSetup("the setup");
+        f.scripted->saveAnswers.push_back(f.path("nvram.bin"));
+        f.frame()->RouteCommand(cmd::kGetSetup);
+        DEVICE_TRY_VERIFY(!ReadAll(f.path("nvram.bin")).empty());
+        vortan->sim.SetSetup("");
+        f.scripted->openAnswers.push_back(f.path("nvram.bin"));
+        f.frame()->RouteCommand(cmd::kSendSetup);
+        DEVICE_TRY_COMPARE(vortan->sim.Setup(), std::string("the setup"));
+    }
+
+    void textsAndUserObjectsFromTheDevice() {
+        QVERIFY(vortan->ok());
+        startSerial("texts", vortan->path);
+        QVERIFY(f.launch({}));
+        // The line is opened by the first message; Get User Files opens it.
+        f.scripted->saveAnswers.push_back(std::nullopt);
+        f.frame()->RouteCommand(cmd::kGetUserFiles);
+        DEVICE_TRY_VERIFY(!link().Busy() && !f.scripted->offeredPaths.empty());
+        vortan->sim.SendText(kCodeText34, "Hello from the Vortan");
+        TextDialog* w = nullptr;
+        DEVICE_TRY_VERIFY((w = [] {
+                              for (QWidget* t : QApplication::topLevelWidgets())
+                                  if (auto* d = qobject_cast<TextDialog*>(t)) return d;
+                              return static_cast<TextDialog*>(nullptr);
+                          }()) != nullptr);
+        QCOMPARE(w->windowTitle(), QStringLiteral("MIDI Data"));
+        QCOMPARE(w->Edit()->toPlainText(), QStringLiteral("Hello from the Vortan"));
+        QVERIFY(w->SaveAs(f.qpath("data.txt")));
+        QCOMPARE(ReadAll(f.path("data.txt")), std::string("Hello from the Vortan"));
+        w->close();
+
+        // A record while the window is hidden changes nothing; shown, it
+        // takes the next one.
+        UserObjectRecord r;
+        r.path = 2;
+        r.size = 4;
+        r.data = {0x3F, 0xC0, 0, 0};
+        vortan->sim.SendUserObject(r);
+        QTest::qWait(300);
+        UserObjectWindow* uo = f.frame()->Device()->UserObjects();
+        QCOMPARE(uo->Field(0)->text(), QString());
+        f.frame()->RouteCommand(cmd::kSequenceEnable);
+        QVERIFY(uo->isVisible());
+        vortan->sim.SendUserObject(r);
+        DEVICE_TRY_COMPARE(uo->Field(5)->text(), QStringLiteral("1.5"));
+        QCOMPARE(uo->Field(0)->text(), QStringLiteral("2"));
+        f.frame()->RouteCommand(cmd::kSequenceEnable);
+        QVERIFY(!uo->isVisible());
+    }
+
+    void controllerWindows() {
+        QVERIFY(vortan->ok());
+        startSerial("device-controllers", vortan->path);
+        QVERIFY(f.launch({}));
+        auto windows = [&] { return f.frame()->findChildren<MidiControllerDialog*>(); };
+        f.frame()->RouteCommand(cmd::kAddController);
+        f.frame()->RouteCommand(cmd::kAddController);
+        QCOMPARE(windows().size(), qsizetype(2));
+        MidiControllerDialog* first = windows()[0];
+        MidiControllerDialog* second = windows()[1];
+        QCOMPARE(first->windowTitle(), QStringLiteral("Midi Controller"));
+        QCOMPARE(first->Channels()->item(0)->text(), QStringLiteral(" 1 pitch"));
+        // Reset, then Send of value B: B0 00 7F on channel 1 (and the
+        // serial line's fourth byte).
+        first->Reset();
+        QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("1033")), Qt::LeftButton);
+        DEVICE_TRY_VERIFY(vortan->raw.find(std::string("\xB0\x00\x7F\x00", 4)) !=
+                          std::string::npos);
+        // Stepping value A sends it.
+        first->ValueA()->stepUp();
+        DEVICE_TRY_VERIFY(vortan->raw.find(std::string("\xB0\x00\x01\x00", 4)) !=
+                          std::string::npos);
+
+        second->Controllers()->setCurrentRow(10);
+        second->Channels()->setCurrentRow(2);
+        first->close();  // closed by the user: not brought back
+        DEVICE_TRY_COMPARE(windows().size(), qsizetype(1));
+        f.frame()->close();
+        f.app.reset();
+        const std::string stored = ReadTextSetting("Midi", "Controllers", "");
+        QCOMPARE(stored.substr(0, 5), std::string("10,2,"));
+        QCOMPARE(std::count(stored.begin(), stored.end(), '.'), 1);
+
+        QVERIFY(f.launch({}));
+        QCOMPARE(windows().size(), qsizetype(1));
+        QCOMPARE(windows()[0]->Controllers()->currentRow(), 10);
+        QCOMPARE(windows()[0]->Channels()->currentRow(), 2);
+        QCOMPARE(ReadTextSetting("Midi", "Controllers", "?"), std::string());
+    }
+
+    void anUnpluggedPortIsReported() {
+        startSerial("unplugged", f.path("no-such-port"));
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        QVERIFY(HasBox(*f.scripted, "", "CPort::Start(): Unable to open port."));
+        QVERIFY(HasBox(*f.scripted, "Midi Out Error", "Operation not supported"));
+        QVERIFY(!link().Busy());
+    }
+
+    void firstStartAsksForTheTransport() {
+        f.start("firststart");
+        WriteFile(f.path("MORVELIN.INI"), "[Mode]\nSampleMode=0\n");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<CommsTypeDialog*>(t)) {
+                    seen = true;
+                    QCOMPARE(d->windowTitle(), QStringLiteral("Preferences"));
+                    d->findChild<QRadioButton*>(QStringLiteral("1001"))->setChecked(true);
+                    d->accept();
+                }
+        });
+        QVERIFY(f.launch({}));
+        QVERIFY(seen);
+        QCOMPARE(ReadIntSetting("Drivers", "CommName", -1), int16_t(1));
+        f.frame()->UpdateCommandStates();
+        QCOMPARE(f.frame()->Action(cmd::kMidiConfig)->text(), QStringLiteral("Serial config"));
+    }
+
+    void toFileHasNoConfig() {
+        f.start("tofile");
+        QVERIFY(f.launch({}));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kMidiConfig)->isEnabled());
+        f.scripted->saveAnswers.push_back(f.path("out.bin"));
+        f.frame()->RouteCommand(cmd::kGetSetup);
+        QCOMPARE(ReadAll(f.path("out.bin")), BuildMessage(1, kCodeGetSetup, {}));
+        QCOMPARE(f.scripted->offeredPaths.back(), std::string("sysex.bin"));
+    }
+};
+
+QTEST_MAIN(DeviceTest)
+#include "device_test.moc"

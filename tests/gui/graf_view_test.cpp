@@ -1,0 +1,253 @@
+// The graphic view driven with real mouse events offscreen: connecting by
+// drag from either end, Ctrl-drop adding a repetition, dragging modules
+// into negative space, Delete at a connector, Shift-click, the rubber band,
+// Undo of a move, re-Position answered No.
+#include "gui/graphic/graf_view.h"
+
+#include <QMouseEvent>
+#include <QtTest>
+
+#include "core/graphic/graphic_layout.h"
+#include "core/program/module.h"
+#include "core/view/commands.h"
+#include "tests/gui/gui_fixture.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+const char* kGraphicProgram =
+    "HEADM adc \"Graphic test\" demo 2 2 mix-out mix-out 1 adc-nullobj adc-nullobj\r\n"
+    "KNOB rate \"Rate\" 0.1 5 0.8 0\r\n"
+    "KNOB depth \"Depth\" 0 1 0.4 0\r\n"
+    "LOWPASS lp adc-in1 2000\r\n"
+    "CHORUS cho lp-out 3 rate-out 0.5\r\n"
+    "DELAY dly cho-out 1000 250 0.3 0.4\r\n"
+    "MIXER mix 3 cho-out 0.7 dly-out 0.5 cho-out 0.5\r\n"
+    "TAIL demo\r\n";
+
+}  // namespace
+
+class GrafViewTest : public QObject {
+    Q_OBJECT
+
+    GuiFixture f;
+
+    GrafView* view() const { return qobject_cast<GrafView*>(f.view()); }
+    QWidget* port() const { return view()->viewport(); }
+
+    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QMouseEvent e(type, QPointF(at), port()->mapToGlobal(QPointF(at)), button, buttons, mods);
+        QApplication::sendEvent(port(), &e);
+    }
+    void press(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
+        const int steps = 5;
+        for (int i = 1; i <= steps; ++i)
+            send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton,
+                 mods);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+    }
+    QPoint centre(const Rect16& r) const {
+        return view()->LogicalToDevice(LRect{r.left, r.top, r.right, r.bottom}).center();
+    }
+    QPoint conn(const char* m, const char* fld) {
+        view()->Graphic();
+        return centre(f.field(m, fld)->m_ConnRect);
+    }
+    // Inside the box, above the title (not on a label).
+    QPoint boxPos(const char* m) {
+        view()->Graphic();
+        const Rect16& b = f.module(m)->m_Box;
+        return centre(Rect16{b.left, b.top, b.right, int16_t(b.top + 20)});
+    }
+
+private slots:
+    void init() {
+        f.start(QTest::currentTestFunction());
+        WriteFile(f.path("graphic.ndr"), kGraphicProgram);
+        QVERIFY(f.launch({f.qpath("graphic.ndr")}));
+        QVERIFY(view() != nullptr);
+        f.frame()->RouteCommand(cmd::kViewAsGraphic);
+        QVERIFY(view()->GraphicMode());
+        f.frame()->RouteCommand(cmd::kZoomToFit);
+        QApplication::processEvents();
+        f.scripted->boxes.clear();
+    }
+    void cleanup() { f.stop(); }
+
+    void opensInTheStoredModeAndSwitches() {
+        // The mode is stored with the program and in [Views] mode.
+        QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kGraphic);
+        QVERIFY(f.doc()->Program()->m_ZoomRatio > 0);
+        f.frame()->RouteCommand(cmd::kViewAsNodrel);
+        QVERIFY(!view()->GraphicMode());
+        f.frame()->RouteCommand(cmd::kViewAsGraphic);
+        QVERIFY(view()->GraphicMode());
+        QCOMPARE(view()->Graphic().Modules().size(), size_t(6));
+    }
+
+    void dragConnects_data() {
+        QTest::addColumn<QString>("fromModule");
+        QTest::addColumn<QString>("fromField");
+        QTest::addColumn<QString>("toModule");
+        QTest::addColumn<QString>("toField");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("output onto input") << "depth"
+                                           << "out"
+                                           << "cho"
+                                           << "depth" << true;
+        QTest::newRow("input onto output") << "dly"
+                                           << "time"
+                                           << "rate"
+                                           << "out" << true;
+        QTest::newRow("output onto output") << "rate"
+                                            << "out"
+                                            << "depth"
+                                            << "out" << false;
+        QTest::newRow("signal onto control") << "lp"
+                                             << "out"
+                                             << "dly"
+                                             << "feedback" << false;
+    }
+    void dragConnects() {
+        QFETCH(QString, fromModule);
+        QFETCH(QString, fromField);
+        QFETCH(QString, toModule);
+        QFETCH(QString, toField);
+        QFETCH(bool, connects);
+        const QByteArray fm = fromModule.toUtf8(), ff = fromField.toUtf8();
+        const QByteArray tm = toModule.toUtf8(), tf = toField.toUtf8();
+        ModuleField* from = f.field(fm, ff);
+        ModuleField* to = f.field(tm, tf);
+        QVERIFY(from && to);
+        ModuleField* input = from->IsInput() ? from : to;
+        ModuleField* output = from->IsInput() ? to : from;
+        ModuleField* before = input->source();
+        drag(conn(fm, ff), conn(tm, tf));
+        if (connects) {
+            QCOMPARE(input->source(), output);
+            QVERIFY(f.doc()->IsModified());
+        } else {
+            QCOMPARE(input->source(), before);
+        }
+        QCOMPARE(view()->ConnectionTarget(), nullptr);
+    }
+
+    void ctrlDropAddsARepetition() {
+        ModuleField* out = f.field("lp", "out");
+        drag(conn("lp", "out"), conn("mix", "in3"), Qt::ControlModifier);
+        ModuleField* added = f.field("mix", "in4");
+        QVERIFY(added != nullptr);
+        QCOMPARE(added->source(), out);
+        // The input it was dropped on keeps its own source.
+        QCOMPARE(f.field("mix", "in3")->source(), f.field("cho", "out"));
+    }
+
+    void moduleDragIntoNegativeSpaceShiftsAndSnaps() {
+        const QPoint from = boxPos("lp");
+        const QPoint to(2, 2);
+        drag(from, to - QPoint(200, 200));
+        NdrFile* p = f.doc()->Program();
+        int minLeft = 1 << 20, minTop = 1 << 20;
+        for (Module* m : p->modules()) {
+            if (m->m_Box.width() != 100 || m == p->m_Head || m == p->m_Tail) continue;
+            QCOMPARE(m->m_Box.left % 25, 0);
+            QCOMPARE(m->m_Box.top % 25, 0);
+            minLeft = std::min(minLeft, int(m->m_Box.left));
+            minTop = std::min(minTop, int(m->m_Box.top));
+        }
+        QCOMPARE(minLeft, 0);
+        QCOMPARE(minTop, 0);
+        QCOMPARE(int(f.module("lp")->m_Box.left), 0);
+        QCOMPARE(int(f.module("lp")->m_Box.top), 0);
+    }
+
+    void undoOfAMove() {
+        const Rect16 before = f.module("dly")->m_Box;
+        drag(boxPos("dly"), boxPos("dly") + QPoint(60, 90));
+        QVERIFY(!(f.module("dly")->m_Box == before));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QCOMPARE(f.module("dly")->m_Box.left, before.left);
+        QCOMPARE(f.module("dly")->m_Box.top, before.top);
+    }
+
+    void deleteAtAnOutputAsksOnceForThree() {
+        press(conn("cho", "out"));
+        QCOMPARE(view()->Selection().SelectedField(), f.field("cho", "out"));
+        f.scripted->answer(BoxAnswer::Ok);
+        f.frame()->RouteCommand(cmd::kDeleteKey);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Multiple Connections.."));
+        QCOMPARE(f.scripted->last().text, std::string("delete them all ?"));
+        NdrFile* p = f.doc()->Program();
+        QCOMPARE(f.field("dly", "in")->source(), p->m_NullField);
+        QCOMPARE(f.field("mix", "in1")->source(), p->m_NullField);
+        QCOMPARE(f.field("mix", "in3")->source(), p->m_NullField);
+        // One input: no question.
+        press(conn("lp", "out"));
+        f.frame()->RouteCommand(cmd::kDeleteKey);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.field("cho", "in")->source(), p->m_NullField);
+        // Every module is still there.
+        QCOMPARE(view()->Graphic().Modules().size(), size_t(6));
+    }
+
+    void shiftClickAddsAndRemoves() {
+        press(boxPos("rate"));
+        press(boxPos("depth"), Qt::ShiftModifier);
+        QCOMPARE(view()->Selection().Count(), 2);
+        press(boxPos("depth"), Qt::ShiftModifier);
+        QCOMPARE(view()->Selection().Count(), 1);
+        QCOMPARE(view()->Selection().First(), f.module("rate"));
+    }
+
+    void rubberBandSelectsAnArea() {
+        const Rect16 a = f.module("rate")->m_Box, b = f.module("depth")->m_Box;
+        const int l = std::min(a.left, b.left) - 10, t = std::min(a.top, b.top) - 10;
+        const int r = std::max(a.right, b.right) + 10, btm = std::max(a.bottom, b.bottom) + 10;
+        const QPoint from = view()->LogicalToDevice(LRect{l, t, l + 1, t + 1}).topLeft();
+        const QPoint to = view()->LogicalToDevice(LRect{r, btm, r + 1, btm + 1}).topLeft();
+        // Start on empty space.
+        ModuleSelection probe;
+        probe.SetProgram(f.doc()->Program());
+        QVERIFY(!HitTestGraphic(view()->Graphic(), *f.doc()->Program(), probe, LPoint{l, t}, 0));
+        drag(from, to);
+        QCOMPARE(view()->Selection().Count(), 2);
+        QVERIFY(view()->Selection().Contains(f.module("rate")));
+        QVERIFY(view()->Selection().Contains(f.module("depth")));
+    }
+
+    void repositionAnsweredNoChangesNothing() {
+        std::vector<Rect16> before;
+        for (Module* m : f.doc()->Program()->modules()) before.push_back(m->m_Box);
+        f.scripted->answer(BoxAnswer::No);
+        f.frame()->RouteCommand(cmd::kReposition);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Reposition"));
+        size_t i = 0;
+        for (Module* m : f.doc()->Program()->modules()) QVERIFY(m->m_Box == before[i++]);
+        // Yes lays the chain out in one row and fits it.
+        f.scripted->answer(BoxAnswer::Yes);
+        f.frame()->RouteCommand(cmd::kReposition);
+        QCOMPARE(f.module("cho")->m_Box.top, f.module("lp")->m_Box.top);
+        QVERIFY(f.module("cho")->m_Box.left > f.module("lp")->m_Box.left);
+    }
+
+    void zoomInOutIsStoredInTheProgram() {
+        const float r = f.doc()->Program()->m_ZoomRatio;
+        f.frame()->RouteCommand(cmd::kZoomIn);
+        QCOMPARE(f.doc()->Program()->m_ZoomRatio, r * 1.5f);
+        f.frame()->RouteCommand(cmd::kZoomOut);
+        QCOMPARE(f.doc()->Program()->m_ZoomRatio, r);
+    }
+};
+
+QTEST_MAIN(GrafViewTest)
+#include "graf_view_test.moc"
