@@ -12,12 +12,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <system_error>
 
+#include "core/io/regular_file.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -70,13 +70,15 @@ bool unescape(const std::string& s, std::string& out) {
     return true;
 }
 
+// An information file holds a path, a title and a time: far less than
+// this. Anything else in the folder under its name (a FIFO, a folder, a
+// huge file) is refused without blocking, and the copy is set aside.
+constexpr std::uint64_t kMaxInfoBytes = 1024 * 1024;
+
 bool readWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    FileRead file = ReadRegularFile(path, kMaxInfoBytes);
+    out = std::move(file.data);
+    return file.ok;
 }
 
 std::string systemError(int err) { return std::strerror(err); }

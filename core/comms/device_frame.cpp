@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/app/database_file.h"
 #include "core/app/program_folder.h"
 #include "core/comms/message_receiver.h"
 #include "core/comms/sysex_codec.h"
+#include "core/io/safe_write.h"
+#include "core/ui/ui.h"
+#include "core/view/document_rules.h"
 
 namespace morvelin {
 
@@ -191,9 +193,10 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
         // here).
         if (ext == ".SBS") {
             db.SaveDatabase(path);
-        } else {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(body.data(), std::streamsize(body.size()));
+        } else if (std::string reason; !ReplaceFileSafely(path, body, &reason)) {
+            // The database is in use for this run; the box says why the
+            // file keeps its old content.
+            detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         }
         db.AddNodeOperators();
         m_Host.DatabaseReplaced(std::move(old));
@@ -211,12 +214,10 @@ void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
     receiver.SetPosition(0);
     auto path = ui().chooseSaveFile("Save As", DefaultFileName(code), DumpFileFilters(), "bin");
     if (!path) return;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    std::string bytes = receiver.Bytes();
-    for (std::size_t at = 0; at < bytes.size(); at += 8192)
-        out.write(bytes.data() + at,
-                  std::streamsize(std::min<std::size_t>(8192, bytes.size() - at)));
+    // Written whole or not at all: a folder, a FIFO or a read-only file is
+    // refused with the reason, and a full disk leaves the old file as it was.
+    if (std::string reason; !ReplaceFileSafely(*path, receiver.Bytes(), &reason))
+        detailBox(*path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 }  // namespace morvelin

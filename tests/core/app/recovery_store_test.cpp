@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,27 @@ TEST_F(RecoveryStoreTest, PartialAndDamagedFilesAreNotOffered) {
     EXPECT_EQ(read(f / (dead + "-1.ndx.bad")), "program one");
     store.ReleaseClaimed();
     EXPECT_FALSE(fs::exists(f / (dead + ".lock")));
+}
+
+// An information file that is a FIFO or a folder never blocks the start:
+// its copy is set aside as damaged, as with any unreadable information.
+TEST_F(RecoveryStoreTest, InformationThatIsNoRegularFileSetsItsCopyAside) {
+    fs::create_directories(folder());
+    const fs::path f = folder();
+    const std::string dead = "11-22-deadbeef";
+    put(f / (dead + "-1.ndx"), "copy with a FIFO for info");
+    ASSERT_EQ(::mkfifo((f / (dead + "-1.info")).c_str(), 0600), 0);
+    put(f / (dead + "-2.ndx"), "copy with a folder for info");
+    fs::create_directory(f / (dead + "-2.info"));
+    ScriptedUi ui;
+    RecoveryStore store(folder());
+    ASSERT_TRUE(store.Begin());
+    EXPECT_TRUE(store.ClaimOrphans().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.last().text.find(dead + "-1.ndx.bad"), std::string::npos);
+    EXPECT_NE(ui.last().text.find(dead + "-2.ndx.bad"), std::string::npos);
+    EXPECT_EQ(read(f / (dead + "-1.ndx.bad")), "copy with a FIFO for info");
+    store.ReleaseClaimed();
 }
 
 TEST_F(RecoveryStoreTest, UnusableFolderIsReportedOnceAndWritesNothing) {
