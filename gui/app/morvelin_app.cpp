@@ -227,8 +227,8 @@ CTextFrame* CMorvelinApp::NewTextDocument() {
 
 CTextFrame* CMorvelinApp::OpenTextFile(const QString& path) {
     auto doc = std::make_unique<CTextDocument>();
-    if (!doc->OnOpenDocument(pathFromQ(path))) {
-        ui().messageBox(pathFromQ(path), kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+    if (std::string reason; !doc->OnOpenDocument(pathFromQ(path), &reason)) {
+        detailBox(pathFromQ(path), kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return nullptr;
     }
     AddToRecentFileList(path);

@@ -3,13 +3,15 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextDocument>
 
 #include "core/edit/edit_context.h"
 #include "core/edit/text_writeback.h"
+#include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/ui/ui.h"
+#include "core/view/document_rules.h"
 #include "gui/app/qt_ui.h"
 
 namespace morvelin {
@@ -56,17 +58,19 @@ void CTextDocument::DetachProgram() {
     m_Db = nullptr;
 }
 
-bool CTextDocument::OnOpenDocument(const std::string& path) {
+bool CTextDocument::OnOpenDocument(const std::string& path, std::string* reason) {
     m_Path = path;
     if (path == kProgramTextDocName) {
         m_Text->clear();
         SetModified(false);
         return true;
     }
-    QFile f(pathToQ(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
+    const FileRead file = ReadRegularFile(path, kMaxTextFileBytes);
+    if (!file.ok) {
+        if (reason) *reason = file.reason;
+        return false;
+    }
+    const QByteArray bytes = QByteArray::fromRawData(file.data.data(), qsizetype(file.data.size()));
     m_Utf8 = HasNonAscii(bytes) && IsValidUtf8(bytes);
     // Saving writes the lines back with the ends they came with.
     m_CrLf = bytes.contains("\r\n");
@@ -96,9 +100,9 @@ bool CTextDocument::OnSaveDocument(const std::string& path) {
     for (QChar c : text)
         if (c.unicode() > 0xFF) latin1 = false;
     const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    QSaveFile f(pathToQ(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        messageBox(path, "Cannot write to file", BoxIcon::Warning, BoxButtons::Ok);
+    if (std::string reason; !ReplaceFileSafely(
+            path, std::string_view(bytes.constData(), size_t(bytes.size())), &reason)) {
+        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
     m_Path = path;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <string>
 
 class QTextDocument;
@@ -14,6 +15,10 @@ namespace morvelin {
 
 class EditDocument;
 class NdrDbase;
+
+// The largest text file opened: far beyond what anyone edits as text
+// here, and refused before any of it is read.
+inline constexpr std::uint64_t kMaxTextFileBytes = 64ull * 1024 * 1024;
 
 inline constexpr const char* kTextDocTemplate =
     "\nMorvelin\nText file\nText (*.txt)\n.txt\nMorvelin.Document\nMorvelin Document";
@@ -31,12 +36,14 @@ public:
     void DetachProgram();
     bool HasProgram() const { return m_Source != nullptr; }
 
-    // " UNTITLED.TXT" loads nothing; any other name loads the file. False
-    // when the file cannot be read.
-    bool OnOpenDocument(const std::string& path);
+    // " UNTITLED.TXT" loads nothing; any other name loads the file: only a
+    // regular file of at most kMaxTextFileBytes, without blocking on a FIFO.
+    // False when the file cannot be read; `reason`, when given, says why.
+    bool OnOpenDocument(const std::string& path, std::string* reason = nullptr);
     // With a program attached and the name "UNTITLED.TXT": the write-back;
     // otherwise the text is written to the file (replaced only when
-    // complete). False when nothing was saved.
+    // complete, never onto a folder, a FIFO or a read-only file; a box says
+    // why). False when nothing was saved.
     bool OnSaveDocument(const std::string& path);
     // The question before closing; false when the window must stay open.
     bool CanClose();

@@ -2,6 +2,7 @@
 // against the simulated Vortan, driven through the menus' commands.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -180,6 +181,14 @@ private slots:
         QCOMPARE(monitor->Bytes()->toPlainText(), QStringLiteral("F0 7D 70 01 0B 00 F7"));
         QVERIFY(monitor->SaveAs(f.qpath("monitor.txt"), true));
         QVERIFY(ReadAll(f.path("monitor.txt")).find("F0 7D 70 01 0B 00 F7") != std::string::npos);
+        // Saved onto a FIFO: refused at once with the reason, never blocking.
+        QCOMPARE(::mkfifo(f.path("monitor.fifo").c_str(), 0600), 0);
+        f.scripted->clear();
+        QVERIFY(!monitor->SaveAs(f.qpath("monitor.fifo"), true));
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.scripted->last().detail, std::string("it is not a regular file"));
+        f.scripted->clear();
 
         f.frame()->RouteCommand(cmd::kDisconnect);
         f.frame()->UpdateCommandStates();
@@ -250,6 +259,14 @@ private slots:
         QCOMPARE(w->Edit()->toPlainText(), QStringLiteral("Hello from the Vortan"));
         QVERIFY(w->SaveAs(f.qpath("data.txt")));
         QCOMPARE(ReadAll(f.path("data.txt")), std::string("Hello from the Vortan"));
+        // Saved onto a folder: the box says why, the window keeps the text.
+        std::filesystem::create_directory(f.path("folder.txt"));
+        const std::size_t shown = f.scripted->boxes.size();
+        QVERIFY(!w->SaveAs(f.qpath("folder.txt")));
+        QCOMPARE(f.scripted->boxes.size(), shown + 1);
+        QCOMPARE(f.scripted->last().text, f.path("folder.txt"));
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.scripted->last().detail, std::string("it is a folder"));
         w->close();
 
         // A record while the window is hidden changes nothing; shown, it
