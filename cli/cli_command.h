@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace morvelin {
+class NdrDbase;
+}
+
 namespace morvelin::cli {
 
 // Exit statuses of every command.
@@ -45,5 +49,9 @@ std::string Printable(const std::string& text, bool keepLineBreaks = false);
 // Writes the whole text (escaped with Printable, line breaks kept) to
 // stdout; false when the output failed.
 bool PrintAll(const std::string& text);
+// Loads the module database as the editor does: `file`, or the editor's
+// own when empty; the channel limit `channels`, or [Mode] maxChannels when
+// negative; then the pass-through operators. False after a message.
+bool LoadEditorDatabase(NdrDbase& db, const std::string& file, int channels);
 
 }  // namespace morvelin::cli

@@ -97,19 +97,8 @@ bool ParseOptions(const std::vector<std::string>& args, bool allowChannels, Opti
     return true;
 }
 
-// Loads the database as the application does: the channel limit from
-// [Mode] maxChannels (unless given), then the pass-through operators.
 bool LoadDatabase(NdrDbase& db, const Options& o) {
-    const std::string path = o.database.empty() ? DatabaseFileName().path : o.database;
-    const int channels =
-        o.channels >= 0 ? o.channels : ReadIntSetting(kModeSection, kMaxChannelsKey, 0);
-    if (!db.LoadDatabase(path, channels) || db.OperatorCount() == 0) {
-        PrintError(path + ": " +
-                   (db.LastError().empty() ? "cannot read the module database" : db.LastError()));
-        return false;
-    }
-    db.AddNodeOperators();
-    return true;
+    return LoadEditorDatabase(db, o.database, o.channels);
 }
 
 bool IsExtendedFile(const std::string& path) {
@@ -349,5 +338,18 @@ const CommandFamily kNew{"new", "write a new, empty Nodrel program", &RunNew, &H
 const CommandFamily kShow{"show", "print a Nodrel program module by module", &RunShow, &HelpShow};
 
 }  // namespace
+
+bool LoadEditorDatabase(NdrDbase& db, const std::string& file, int channelsIn) {
+    const std::string path = file.empty() ? DatabaseFileName().path : file;
+    const int channels =
+        channelsIn >= 0 ? channelsIn : ReadIntSetting(kModeSection, kMaxChannelsKey, 0);
+    if (!db.LoadDatabase(path, channels) || db.OperatorCount() == 0) {
+        PrintError(path + ": " +
+                   (db.LastError().empty() ? "cannot read the module database" : db.LastError()));
+        return false;
+    }
+    db.AddNodeOperators();
+    return true;
+}
 
 }  // namespace morvelin::cli

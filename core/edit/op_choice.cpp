@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/library/library.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -59,7 +60,7 @@ std::string TrimBlanks(const std::string& text) {
 
 // ---------------------------------------------------------------- OpChoice
 
-OpChoice::OpChoice(const NdrDbase& db) : m_Db(db) {
+OpChoice::OpChoice(const NdrDbase& db, const LibraryIndex* library) : m_Db(db), m_Library(library) {
     const int emode = ReadIntSetting(kQuentaraSection, kEmodeKey, 0);
     for (const auto& op : db.Operators()) {
         const std::string group = op->OperatorClass();
@@ -69,6 +70,9 @@ OpChoice::OpChoice(const NdrDbase& db) : m_Db(db) {
             m_Groups.push_back(group);
     }
     std::sort(m_Groups.begin(), m_Groups.end(), LessIgnoreCase);
+    m_ClassCount = int(m_Groups.size());
+    if (m_Library)
+        for (const std::string& g : m_Library->Groups()) m_Groups.push_back(g);
     m_LastGroup = ReadIntSetting(kOpDialogSection, kLastGroupKey, 0);
     m_LastOp = ReadIntSetting(kOpDialogSection, kLastOpKey, 0);
     fillOperators();
@@ -76,8 +80,13 @@ OpChoice::OpChoice(const NdrDbase& db) : m_Db(db) {
 
 void OpChoice::fillOperators() {
     m_Operators.clear();
+    m_Components.clear();
     const int g = SelectedGroup();
     if (g < 0) return;
+    if (IsLibraryGroup(g)) {
+        m_Components = m_Library->ComponentsOf(m_Groups[size_t(g)]);
+        return;
+    }
     for (const auto& op : m_Db.Operators())
         if (op->OperatorClass() == m_Groups[size_t(g)]) m_Operators.push_back(op.get());
     std::sort(m_Operators.begin(), m_Operators.end(),
@@ -89,6 +98,7 @@ void OpChoice::fillOperators() {
 std::vector<std::string> OpChoice::OperatorNames() const {
     std::vector<std::string> out;
     for (const OperatorDesc* op : m_Operators) out.push_back(op->Name());
+    for (size_t i : m_Components) out.push_back(m_Library->Records()[i]->name);
     return out;
 }
 
@@ -97,7 +107,8 @@ int OpChoice::SelectedGroup() const {
 }
 
 int OpChoice::SelectedOperator() const {
-    return m_LastOp >= 0 && size_t(m_LastOp) < m_Operators.size() ? m_LastOp : -1;
+    const size_t n = m_Operators.size() + m_Components.size();
+    return m_LastOp >= 0 && size_t(m_LastOp) < n ? m_LastOp : -1;
 }
 
 void OpChoice::SelectGroup(int index) {
@@ -113,7 +124,8 @@ const OperatorDesc* OpChoice::Accept(int operatorIndex) {
     WriteIntSetting(kOpDialogSection, kLastGroupKey, m_LastGroup);
     WriteIntSetting(kOpDialogSection, kLastOpKey, m_LastOp);
     const int i = SelectedOperator();
-    return i >= 0 ? m_Operators[size_t(i)] : nullptr;
+    m_Chosen = i >= 0 && IsLibraryGroup(SelectedGroup()) ? int(m_Components[size_t(i)]) : -1;
+    return i >= 0 && size_t(i) < m_Operators.size() ? m_Operators[size_t(i)] : nullptr;
 }
 
 std::unique_ptr<Module> CreateOperatorModule(const OperatorDesc* op, const NdrDbase& db) {

@@ -11,6 +11,7 @@
 
 namespace morvelin {
 
+class LibraryIndex;
 class Module;
 class ModuleField;
 class NdrDbase;
@@ -20,17 +21,27 @@ class OperatorDesc;
 inline constexpr const char* kSystemGroup = "SYSTEM";
 inline constexpr const char* kNewInstanceName = "instname";
 
-// Add Operator: the groups (operator classes) and the operators of the
-// selected group, both sorted (letter case ignored), with the remembered
-// group and operator indexes.
+// Add Operator: the groups (operator classes, sorted, letter case ignored,
+// then the library's groups) and the operators of the selected group
+// (sorted) or its library components, with the remembered group and
+// operator indexes.
 class OpChoice {
 public:
     // Reads [Quentara] emode and [OpDialog] lastGroup / lastOp and fills
-    // the lists.
-    explicit OpChoice(const NdrDbase& db);
+    // the lists; the groups of `library` follow the operator classes.
+    explicit OpChoice(const NdrDbase& db, const LibraryIndex* library = nullptr);
 
     const std::vector<std::string>& Groups() const { return m_Groups; }
+    // Whether the group at `index` is one of the library's.
+    bool IsLibraryGroup(int index) const {
+        return index >= m_ClassCount && size_t(index) < m_Groups.size();
+    }
+    // The operators of a database group (empty for a library group).
     const std::vector<const OperatorDesc*>& Operators() const { return m_Operators; }
+    // The record positions of a library group's components (empty for a
+    // database group).
+    const std::vector<size_t>& Components() const { return m_Components; }
+    // What the second list shows: operator names or component names.
     std::vector<std::string> OperatorNames() const;
     // The selected indexes (-1 when the list is empty or the remembered
     // index lies outside it).
@@ -43,8 +54,12 @@ public:
     void SelectOperator(int index) { m_LastOp = index; }
 
     // OK: remembers the operator index, writes both indexes to the
-    // settings and returns the chosen operator (nullptr when none).
+    // settings and returns the chosen operator (nullptr when none, or when
+    // a library group is selected: see ChosenComponent).
     const OperatorDesc* Accept(int operatorIndex);
+    // After Accept on a library group: the chosen component's record
+    // position; -1 otherwise.
+    int ChosenComponent() const { return m_Chosen; }
 
     const NdrDbase& database() const { return m_Db; }
 
@@ -52,10 +67,14 @@ private:
     void fillOperators();
 
     const NdrDbase& m_Db;
+    const LibraryIndex* m_Library;
     std::vector<std::string> m_Groups;
+    int m_ClassCount = 0;  // the operator classes come first
     std::vector<const OperatorDesc*> m_Operators;
+    std::vector<size_t> m_Components;
     int m_LastGroup = 0;
     int m_LastOp = 0;
+    int m_Chosen = -1;
 };
 
 // Create-module: a new module of the operator with its instance name set

@@ -41,12 +41,19 @@ public:
     SuperModuleNameStep(Module& module, std::string old)
         : UndoStep("SModule::SetName"), m_Module(&module), m_Old(std::move(old)) {}
     void Undo() override {
-        if (Module* m = m_Module.get()) m->SetName(m_Old);
+        if (Module* m = m_Module.get()) {
+            m_New = m->TypeName();
+            m->SetName(m_Old);
+        }
+    }
+    void Redo() override {
+        if (Module* m = m_Module.get()) m->SetName(m_New);
     }
 
 private:
     LiveRef<Module> m_Module;
     std::string m_Old;
+    std::string m_New;
 };
 
 }  // namespace

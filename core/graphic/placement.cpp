@@ -20,17 +20,36 @@ namespace morvelin {
 
 namespace {
 
+// Keeps every box as it was: offsetting snaps to the grid, so moving
+// back by the same amount would not give the old places again.
 class OffsetAllStep : public UndoStep {
 public:
-    OffsetAllStep(int dx, int dy, NdrFile& p)
-        : UndoStep(kOffsetAllStep), m_Dx(dx), m_Dy(dy), m_Program(&p) {}
+    explicit OffsetAllStep(NdrFile& p) : UndoStep(kOffsetAllStep) {
+        for (Module* m : p.modules()) m_Boxes.push_back({LiveRef<Module>(m), m->m_Box, Rect16{}});
+    }
     void Undo() override {
-        if (NdrFile* p = m_Program.get()) OffsetAll(-m_Dx, -m_Dy, *p);
+        for (Place& b : m_Boxes)
+            if (Module* m = b.module.get()) {
+                b.after = m->m_Box;
+                Put(*m, b.before);
+            }
+    }
+    void Redo() override {
+        for (const Place& b : m_Boxes)
+            if (Module* m = b.module.get()) Put(*m, b.after);
     }
 
 private:
-    int m_Dx, m_Dy;
-    LiveRef<NdrFile> m_Program;
+    static void Put(Module& m, const Rect16& box) {
+        m.m_Box = box;
+        m.m_LayoutDirty = 1;
+    }
+    struct Place {
+        LiveRef<Module> module;
+        Rect16 before;
+        Rect16 after;
+    };
+    std::vector<Place> m_Boxes;
 };
 
 class MoveModuleStep : public UndoStep {
@@ -38,7 +57,14 @@ public:
     explicit MoveModuleStep(Module& m) : UndoStep(kMoveModuleStep), m_Module(&m), m_Box(m.m_Box) {}
     void Undo() override {
         if (Module* m = m_Module.get()) {
+            m_Moved = m->m_Box;  // where Redo puts it again
             m->m_Box = m_Box;
+            m->m_LayoutDirty = 1;
+        }
+    }
+    void Redo() override {
+        if (Module* m = m_Module.get()) {
+            m->m_Box = m_Moved;
             m->m_LayoutDirty = 1;
         }
     }
@@ -46,6 +72,7 @@ public:
 private:
     LiveRef<Module> m_Module;
     Rect16 m_Box;
+    Rect16 m_Moved;
 };
 
 bool NamedIgnoringCase(const ModuleField& f, const char* name) {
@@ -197,7 +224,7 @@ void RecordMoveModule(Module& module) {
 }
 
 void OffsetAll(int dx, int dy, NdrFile& program) {
-    if (UndoRecording()) RecordUndo(std::make_unique<OffsetAllStep>(dx, dy, program));
+    if (UndoRecording()) RecordUndo(std::make_unique<OffsetAllStep>(program));
     for (Module* m : program.modules()) {
         if (m->m_Box.width() == 0) continue;
         MoveBoxTo(*m, long(m->m_Box.left) + dx, long(m->m_Box.top) + dy);

@@ -71,6 +71,10 @@ inline constexpr const char* kInputDlgPlacementKey = "InputDlg";
 inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
 inline constexpr const char* kTextDialogPlacementKey = "TextDialog";
 inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
+
+// [Library]: where the SuperModule library lives.
+inline constexpr const char* kLibrarySection     = "Library";
+inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
 // clang-format on
 
 }  // namespace morvelin

@@ -8,6 +8,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/layout/module_layout.h"
+#include "core/library/library.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -550,7 +551,14 @@ void SModule::HideInternals(bool clearOutside, bool keepVisible) {
             if (inside && !keepVisible) Hide(*f);
         } else if (f->IsInput()) {
             ModuleField* src = f->source();
-            if (!src || Encloses(src->owner())) {
+            if (!src) {
+                // Unconnected. In a SuperModule read back from a file this
+                // is a connector whose outside source stayed behind (the
+                // file holds only the SuperModule): it keeps the
+                // visibility it was stored with, so that it can be
+                // connected where the SuperModule is inserted.
+                if (!keepVisible) Hide(*f);
+            } else if (Encloses(src->owner())) {
                 Hide(*f);
             } else {
                 if (IsNullSource(*f) && !(f->m_Flags & kFieldOutsideConnected) && !keepVisible)
@@ -597,6 +605,9 @@ std::unique_ptr<SModule> BuildFromFileUnchecked(const std::string& path, const N
         result->AddModules(name, std::move(modules), nullptr, false);
         result->HideInternals(true, false);
     }
+    // Its place in the file it came from means nothing in the program it
+    // goes into: unplaced, it is placed as any new module is.
+    result->m_Box = Rect16{};
     return result;
 }
 
@@ -638,9 +649,7 @@ bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* 
         if (m == smod) continue;
         if (EqualsIgnoreCase(m->TypeName(), cut)) return false;
     }
-    // The SuperModule library is not part of this build: no component
-    // names to compare with yet.
-    return true;
+    return LibraryIndex::Global().FindComponent(cut) == nullptr;
 }
 
 }  // namespace morvelin

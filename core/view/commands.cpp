@@ -49,6 +49,16 @@ const std::vector<CommandInfo>& CommandTable() {
         {kRemoveConstants, "remove C_CONSTANTs", "Write constant values into the inputs they feed", nullptr, nullptr, 0, kMenuEdit},
         {kReOrder, "re-Order", "Change module ordering for best signal flow", nullptr, nullptr, 0, kMenuEdit},
 
+        // SuperModule.
+        {kCombineModules, "Combine Modules", "Make one SuperModule of the selected modules", nullptr, nullptr, 0, kMenuSuperModule},
+        {kBreakApart, "Break Apart", "Dissolve the selected SuperModule into its modules", nullptr, nullptr, 0, kMenuSuperModule},
+        {kCreateFromFile, "Create from File", "Insert a Nodrel file as one SuperModule", nullptr, nullptr, sep, kMenuSuperModule},
+        {kSaveToFile, "Save to File", "Write the selected SuperModule as a Nodrel file", nullptr, nullptr, 0, kMenuSuperModule},
+        {kAddToLibrary, "Add to Library", "Keep the selected SuperModule in the library", nullptr, nullptr, 0, kMenuSuperModule},
+        {kRename, "Rename", "Rename the selected SuperModule", nullptr, nullptr, sep, kMenuSuperModule},
+        {kEditSuperModule, "Edit", "Edit the selected SuperModule in a window of its own", nullptr, nullptr, 0, kMenuSuperModule},
+        {kHideInternals, "Hide Internals", "Hide every connection inside the selected SuperModule", nullptr, nullptr, 0, kMenuSuperModule},
+
         // Keys of the frame without a menu item: they act on the active view.
         {kCtrlA, "Ctrl+A", nullptr, "Ctrl+A", nullptr, kCmdFrameKey, kMenuNone},
         {kDeleteKey, "Delete", nullptr, "Del", nullptr, kCmdFrameKey, kMenuNone},
@@ -139,6 +149,7 @@ const std::vector<MenuInfo>& MenuTable() {
         {kMenuFramePrefs, "&Preferences", "FramePreferencesMenu", kMenuNone},
         {kMenuFile,      "&File",        nullptr,            kMenuNone},
         {kMenuEdit,      "&Edit",        "EditMenu",         kMenuNone},
+        {kMenuSuperModule, "&SuperModule", "SuperModuleMenu", kMenuNone},
         {kMenuView,      "&View",        "ViewMenu",         kMenuNone},
         {kMenuZoom,      "&Zoom",        "ZoomMenu",         kMenuView},
         {kMenuAlign,     "&Align",       "AlignMenu",        kMenuView},
@@ -164,8 +175,8 @@ const std::vector<MenuId>& FrameMenuBar() {
 }
 
 const std::vector<MenuId>& ProgramMenuBar() {
-    static const std::vector<MenuId> bar = {kMenuFile,  kMenuEdit,   kMenuView, kMenuMidi,
-                                            kMenuPrefs, kMenuWindow, kMenuHelp};
+    static const std::vector<MenuId> bar = {kMenuFile, kMenuEdit,  kMenuSuperModule, kMenuView,
+                                            kMenuMidi, kMenuPrefs, kMenuWindow,      kMenuHelp};
     return bar;
 }
 

@@ -63,6 +63,9 @@ inline constexpr int kHideField            = 32809;
 inline constexpr int kToggleConnection     = 32800;  // Alt+H in the program view
 inline constexpr int kCombineModules       = 32798;
 inline constexpr int kBreakApart           = 32801;
+inline constexpr int kCreateFromFile       = 32802;
+inline constexpr int kSaveToFile           = 32803;
+inline constexpr int kAddToLibrary         = 32804;
 inline constexpr int kRename               = 32808;
 inline constexpr int kEditSuperModule      = 32814;
 inline constexpr int kHideInternals        = 32816;
@@ -147,6 +150,7 @@ enum MenuId : unsigned {
     kMenuFrameMidi = 1u << 11,
     kMenuFramePrefs = 1u << 12,
     kMenuAlign = 1u << 13,  // a submenu of kMenuView
+    kMenuSuperModule = 1u << 14,
 };
 
 enum CommandFlag : unsigned {

@@ -32,8 +32,15 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     CMorvelinDoc* doc = m_View->GetDocument();
     const bool last = doc->Views().size() <= 1;
     // A value typed into this window counts before the save question; a
-    // refused one keeps the window open.
-    if (!m_View->CommitFieldEdit() || (last && !doc->SaveModified())) {
+    // refused one keeps the window open. The SuperModule windows opened
+    // from this document close before it is asked.
+    if (!m_View->CommitFieldEdit()) {
+        event->ignore();
+        return;
+    }
+    if (last)
+        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->CloseSuperModuleEditors(doc);
+    if (last && !doc->SaveModified()) {
         event->ignore();
         return;
     }

@@ -10,12 +10,14 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/app/database_file.h"
 #include "core/app/recovery_store.h"
 #include "core/edit/text_writeback.h"
+#include "core/library/library.h"
 #include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
@@ -28,6 +30,7 @@
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
 #include "gui/dialogs/about_dialog.h"
+#include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/graphic/graf_view.h"
 #include "gui/prefs/user_setup_dialog.h"
@@ -140,7 +143,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     return true;
 }
 
-void CMorvelinApp::ExitInstance() { SaveRecentFileList(); }
+void CMorvelinApp::ExitInstance() {
+    SaveRecentFileList();
+    if (m_LibraryScanned) SaveLibraryIndex();
+    m_LibraryScanned = false;
+}
 
 void CMorvelinApp::AutosaveNow() {
     if (!m_Recovery) return;
@@ -184,7 +191,16 @@ void CMorvelinApp::OfferRecovery() {
 
 bool CMorvelinApp::EnsureDatabase(bool showMessage) {
     if (!m_MainFrame) return false;
-    return morvelin::EnsureDatabase(m_MainFrame->Database(), showMessage);
+    const bool ok = morvelin::EnsureDatabase(m_MainFrame->Database(), showMessage);
+    // The library's names and groups are known once the database is: its
+    // components are programs read against it.
+    if (ok && !m_LibraryScanned) {
+        m_LibraryScanned = true;
+        ScanLibrary(m_MainFrame->Database(), [this](const std::vector<std::string>& groups) {
+            return ChooseLibraryGroup(groups, m_MainFrame.get());
+        });
+    }
+    return ok;
 }
 
 CMorvelinDoc* CMorvelinApp::newDocumentObject() {
@@ -227,8 +243,9 @@ CTextFrame* CMorvelinApp::NewTextDocument() {
 
 CTextFrame* CMorvelinApp::OpenTextFile(const QString& path) {
     auto doc = std::make_unique<CTextDocument>();
-    if (std::string reason; !doc->OnOpenDocument(pathFromQ(path), &reason)) {
-        detailBox(pathFromQ(path), kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
+    if (!doc->OnOpenDocument(pathFromQ(path))) {
+        detailBox(pathFromQ(path), kCannotOpenCaption, doc->OpenError(), BoxIcon::Error,
+                  BoxButtons::Ok);
         return nullptr;
     }
     AddToRecentFileList(path);
@@ -312,6 +329,32 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
     return doc;
 }
 
+CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
+    CMorvelinDoc* doc = newDocumentObject();
+    if (!doc->OnOpenDocument(kSuperModulePath) || !doc->FillSuperModuleEditor(parent, smod)) {
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    CreateView(doc);
+    return doc;
+}
+
+void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
+    std::vector<CMorvelinDoc*> editors;
+    for (const auto& d : m_Documents)
+        if (d->ParentDocument() == parent) editors.push_back(d.get());
+    for (CMorvelinDoc* e : editors) {
+        // Still open (an editor closed earlier may have taken it along)?
+        bool open = false;
+        for (const auto& d : m_Documents) open = open || d.get() == e;
+        if (!open) continue;
+        CloseSuperModuleEditors(e);
+        if (!e->SaveModified()) continue;
+        for (CMorvelinView* v : QList<CMorvelinView*>(e->Views()))
+            if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
+    }
+}
+
 CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
     // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise the
     // graphic view shows them (as text while their view mode is 0).
@@ -330,7 +373,14 @@ bool CMorvelinApp::SaveAllModified() {
         // Asked once: it closes without a second question.
         t->Document()->SetModified(false);
     }
-    for (const auto& d : m_Documents)
+    // SuperModule editing windows first, deepest first: their changes go
+    // into the documents asked after them.
+    std::vector<CMorvelinDoc*> docs;
+    for (const auto& d : m_Documents) docs.push_back(d.get());
+    std::stable_sort(docs.begin(), docs.end(), [](CMorvelinDoc* a, CMorvelinDoc* b) {
+        return a->NestingLevel() > b->NestingLevel();
+    });
+    for (CMorvelinDoc* d : docs)
         if (!d->SaveModified()) return false;
     return true;
 }

@@ -19,6 +19,7 @@ class CMorvelinView;
 class CTextFrame;
 class QtUi;
 class RecoveryStore;
+class SModule;
 
 // A document kind: the seven newline-separated fields of its template
 // string (window title, document name, new-file name, filter name,
@@ -84,6 +85,12 @@ public:
     // Opens a path as a document in a new window; nullptr when the open
     // was abandoned (the reason has been shown).
     CMorvelinDoc* OpenDocumentFile(const QString& path);
+    // "Edit" on a SuperModule of the view's program: a SuperModule editing
+    // document in a window of its own; nullptr when it cannot be made.
+    CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
+    // Closes the SuperModule editing windows opened from the document's
+    // views (deepest first, each asking its question).
+    void CloseSuperModuleEditors(CMorvelinDoc* parent);
     // A new window on the document (Window > New Window).
     CMorvelinView* CreateView(CMorvelinDoc* doc);
     const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }
@@ -130,6 +137,7 @@ private:
     int m_TextOnly = 0;
     int m_ViewText = 0;
     bool m_InstallQtUi = true;
+    bool m_LibraryScanned = false;
 };
 
 }  // namespace morvelin

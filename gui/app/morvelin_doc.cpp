@@ -5,6 +5,7 @@
 #include "core/app/recovery_store.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
+#include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "core/view/commands.h"
@@ -204,6 +205,17 @@ bool CMorvelinDoc::SaveModified() {
     // First: a value typed but not confirmed may be what makes it modified.
     if (!CommitPendingEdits()) return false;
     if (!IsModified()) return true;
+    if (IsSuperModuleEditor()) {
+        SModule* s = EditedSuperModule();
+        const std::string question =
+            s ? SaveSuperModuleQuestion(*s) : std::string("Save changes to \"\" ?");
+        if (ui().messageBox(question, kSuperModuleEditorCaption, BoxIcon::Question,
+                            BoxButtons::YesNo) == BoxAnswer::Yes)
+            CommitToParent();
+        // Either way the window closes without asking again.
+        SetModifiedFlag(false);
+        return true;
+    }
     m_State.MarkPath(false);
     const std::string shown = m_State.PathName().empty() ? "Untitled" : m_State.PathName();
     const BoxAnswer a = ui().messageBox("Save Changes to " + shown + "?", std::string(),
@@ -212,6 +224,48 @@ bool CMorvelinDoc::SaveModified() {
     if (a == BoxAnswer::Cancel) return false;
     if (a == BoxAnswer::No) return true;
     return DoFileSave();
+}
+
+bool CMorvelinDoc::FillSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
+    if (!parent || !parent->GetDocument()) return false;
+    CMorvelinDoc* pdoc = parent->GetDocument();
+    makeProgram();
+    if (!morvelin::FillSuperModuleEditor(smod, *pdoc->Program(), *m_Program, m_Links)) return false;
+    m_ParentView = parent;
+    m_ParentDoc = pdoc;
+    m_EditedSModule = LiveRef<Module>(&smod);
+    m_NestingLevel = pdoc->NestingLevel() + 1;
+    SetPathName(kSuperModulePath, false);
+    SetTitle(kEditingSuperModuleTitle + smod.TypeName());
+    return true;
+}
+
+CMorvelinView* CMorvelinDoc::ParentView() const { return m_ParentView.data(); }
+
+SModule* CMorvelinDoc::EditedSuperModule() const {
+    Module* m = m_EditedSModule.get();
+    return m && m->IsSuperModule() ? static_cast<SModule*>(m) : nullptr;
+}
+
+bool CMorvelinDoc::CommitToParent() {
+    CMorvelinDoc* pdoc = m_ParentDoc;
+    SModule* s = EditedSuperModule();
+    if (!pdoc || !s) return false;
+    // The commit is one entry in the parent's history.
+    UndoGroup* previous = CurrentUndoGroup();
+    SetCurrentUndoGroup(pdoc->UndoHistory());
+    SModule* n = CommitSuperModuleEditor(*pdoc->Program(), s, *m_Program, m_Links);
+    SetCurrentUndoGroup(previous == m_Undo.get() ? pdoc->UndoHistory() : previous);
+    if (!n) return false;
+    m_EditedSModule = LiveRef<Module>(n);
+    pdoc->SetModifiedFlag(true);
+    for (CMorvelinView* v : pdoc->Views()) {
+        v->Selection().Clear();
+        if (v == m_ParentView) v->Selection().SelectModule(n, 0);
+        v->RefreshLayout();
+        v->viewport()->update();
+    }
+    return true;
 }
 
 void CMorvelinDoc::AddView(CMorvelinView* view) {
@@ -227,10 +281,21 @@ void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
 
 bool CMorvelinDoc::OnCommand(int id) {
     switch (id) {
-    case cmd::kFileSave: DoFileSave(); return true;
-    case cmd::kFileSaveAs: DoSaveAs(); return true;
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+        // A SuperModule editing window has no file: its changes go into
+        // the SuperModule when it closes.
+        if (IsSuperModuleEditor()) return true;
+        if (id == cmd::kFileSave)
+            DoFileSave();
+        else
+            DoSaveAs();
+        return true;
     case cmd::kFileClose:
-        // Closing the document closes all its windows (one question).
+        // Closing the document closes all its windows (one question). Its
+        // SuperModule editing windows close before it is asked: their
+        // changes go into it.
+        m_App->CloseSuperModuleEditors(this);
         if (!SaveModified()) return true;
         SetModifiedFlag(false);
         for (CMorvelinView* v : QList<CMorvelinView*>(m_Views))
@@ -245,9 +310,9 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
     case cmd::kFileSave:
         // Enabled when the file named by the current path may be written.
-        st.enabled = IsWritable(m_State.UnmarkedPath());
+        st.enabled = !IsSuperModuleEditor() && IsWritable(m_State.UnmarkedPath());
         return true;
-    case cmd::kFileSaveAs:
+    case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:
     case cmd::kWindowNew: st.enabled = true; return true;
     default: return false;

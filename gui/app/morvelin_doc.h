@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/edit/edit_context.h"
+#include "core/supermod/smod_editor.h"
+#include "core/undo/live_ref.h"
 #include "core/view/document_rules.h"
 #include "gui/app/command_target.h"
 
@@ -19,6 +21,8 @@ class CMorvelinApp;
 class CMorvelinView;
 class CTextDocument;
 class NdrFile;
+class Module;
+class SModule;
 class RecoveryStore;
 class UndoGroup;
 
@@ -83,7 +87,19 @@ public:
     // parent's level + 1.
     int NestingLevel() const { return m_NestingLevel; }
     // The view that opened a SuperModule editing document; none here.
-    CMorvelinView* ParentView() const { return m_ParentView; }
+    CMorvelinView* ParentView() const;
+
+    // SuperModule editing: fills this (just opened " SUPERMOD") document
+    // with the inside of `smod`, a module of the parent view's program.
+    bool FillSuperModuleEditor(CMorvelinView* parent, SModule& smod);
+    bool IsSuperModuleEditor() const { return m_ParentDoc != nullptr || !m_ParentView.isNull(); }
+    CMorvelinDoc* ParentDocument() const { return m_ParentDoc; }
+    SModule* EditedSuperModule() const;
+    const std::vector<ExternalLink>& ExternalLinks() const { return m_Links; }
+    // Puts the window's modules back into the parent program in place of
+    // the edited SuperModule ("Save changes" on closing). False when the
+    // parent or the SuperModule is gone.
+    bool CommitToParent();
 
     // Views.
     const QList<CMorvelinView*>& Views() const { return m_Views; }
@@ -116,7 +132,10 @@ private:
     std::unique_ptr<UndoGroup> m_Undo;
     std::unique_ptr<NdrFile> m_Program;
     QList<CMorvelinView*> m_Views;
-    CMorvelinView* m_ParentView = nullptr;
+    QPointer<CMorvelinView> m_ParentView;
+    QPointer<CMorvelinDoc> m_ParentDoc;
+    LiveRef<Module> m_EditedSModule;
+    std::vector<ExternalLink> m_Links;
     int m_NestingLevel = 0;
     bool m_HistoryCleared = false;
     int m_SavedAtCount = 0;  // recorded steps of the history at the last save

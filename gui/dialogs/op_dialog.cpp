@@ -11,8 +11,11 @@
 #include <QVBoxLayout>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/edit/module_help.h"
+#include "core/library/library.h"
 #include "core/program/module.h"
 #include "core/settings/setting_names.h"
+#include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
 #include "gui/dialogs/module_help_window.h"
@@ -20,7 +23,8 @@
 
 namespace morvelin {
 
-OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Choice(db) {
+OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
+    : QDialog(parent), m_Choice(db, &LibraryIndex::Global()) {
     setObjectName(QStringLiteral("OpDialog"));
     setWindowTitle(QStringLiteral("Add Operator"));
     setSizeGripEnabled(true);
@@ -54,6 +58,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
     col->addWidget(buttons);
     resize(420, 320);
 
+    // The library's groups follow the operator classes.
     for (const std::string& g : m_Choice.Groups()) m_Groups->addItem(toQ(g));
     m_Filling = true;
     m_Groups->setCurrentRow(m_Choice.SelectedGroup());
@@ -69,6 +74,8 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent) : QDialog(parent), m_Cho
 }
 
 OpDialog::~OpDialog() = default;
+
+bool OpDialog::libraryGroup() const { return m_Choice.IsLibraryGroup(m_Groups->currentRow()); }
 
 void OpDialog::groupChanged(int row) {
     if (m_Filling) return;
@@ -95,14 +102,31 @@ void OpDialog::accept() {
     }
     m_Number = n;
     m_Chosen = m_Choice.Accept(m_Operators->currentRow());
+    m_Component = m_Choice.ChosenComponent();
     QDialog::accept();
 }
 
 std::unique_ptr<Module> OpDialog::CreateModule() const {
+    if (m_Component >= 0) {
+        std::unique_ptr<SModule> s =
+            LibraryIndex::Global().LoadComponent(size_t(m_Component), m_Choice.database());
+        if (!s) return nullptr;
+        // Its instance name is its type name in lower case; inserting it
+        // makes that unique.
+        std::string name = s->TypeName();
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (ModuleField* f = s->NameField()) f->SetValue(name);
+        return s;
+    }
     return CreateOperatorModule(m_Chosen, m_Choice.database());
 }
 
 void OpDialog::showInfo() {
+    if (libraryGroup()) {
+        messageBox(kNoLibraryHelpText, "", BoxIcon::Information, BoxButtons::Ok);
+        return;
+    }
     const int row = m_Operators->currentRow();
     const auto& ops = m_Choice.Operators();
     if (row < 0 || size_t(row) >= ops.size()) return;

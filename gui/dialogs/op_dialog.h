@@ -27,7 +27,11 @@ public:
     // After OK: the chosen operator (nullptr when none) and the Num box.
     const OperatorDesc* ChosenOperator() const { return m_Chosen; }
     int Number() const { return m_Number; }
-    // One new module of the chosen operator, or nullptr.
+    // After OK on a library group: the chosen component's record position
+    // (-1 otherwise).
+    int ChosenComponent() const { return m_Component; }
+    // One new module of the chosen operator (or library component), or
+    // nullptr.
     std::unique_ptr<Module> CreateModule() const;
 
     QListWidget* GroupList() const { return m_Groups; }
@@ -47,7 +51,10 @@ private:
     QListWidget* m_Operators;
     QLineEdit* m_Num;
     QPushButton* m_Info;
+    bool libraryGroup() const;
+
     const OperatorDesc* m_Chosen = nullptr;
+    int m_Component = -1;
     int m_Number = 1;
     bool m_Filling = false;
 };

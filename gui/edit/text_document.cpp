@@ -58,7 +58,7 @@ void CTextDocument::DetachProgram() {
     m_Db = nullptr;
 }
 
-bool CTextDocument::OnOpenDocument(const std::string& path, std::string* reason) {
+bool CTextDocument::OnOpenDocument(const std::string& path) {
     m_Path = path;
     if (path == kProgramTextDocName) {
         m_Text->clear();
@@ -67,9 +67,10 @@ bool CTextDocument::OnOpenDocument(const std::string& path, std::string* reason)
     }
     const FileRead file = ReadRegularFile(path, kMaxTextFileBytes);
     if (!file.ok) {
-        if (reason) *reason = file.reason;
+        m_Error = file.reason;
         return false;
     }
+    m_Error.clear();
     const QByteArray bytes = QByteArray::fromRawData(file.data.data(), qsizetype(file.data.size()));
     m_Utf8 = HasNonAscii(bytes) && IsValidUtf8(bytes);
     // Saving writes the lines back with the ends they came with.

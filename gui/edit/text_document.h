@@ -38,8 +38,9 @@ public:
 
     // " UNTITLED.TXT" loads nothing; any other name loads the file: only a
     // regular file of at most kMaxTextFileBytes, without blocking on a FIFO.
-    // False when the file cannot be read; `reason`, when given, says why.
-    bool OnOpenDocument(const std::string& path, std::string* reason = nullptr);
+    // False when the file cannot be read; OpenError then says why.
+    bool OnOpenDocument(const std::string& path);
+    const std::string& OpenError() const { return m_Error; }
     // With a program attached and the name "UNTITLED.TXT": the write-back;
     // otherwise the text is written to the file (replaced only when
     // complete, never onto a folder, a FIFO or a read-only file; a box says
@@ -63,6 +64,7 @@ signals:
 private:
     QTextDocument* m_Text;
     std::string m_Path;
+    std::string m_Error;  // why the last open failed
     EditDocument* m_Source = nullptr;
     const NdrDbase* m_Db = nullptr;
     bool m_Utf8 = false;  // the file was UTF-8 text

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
@@ -14,6 +15,13 @@
 namespace morvelin {
 
 namespace {
+
+// Moves a bar's thumb without it counting as the user's move: the bar
+// would otherwise report a slider move, which scrolls or rebuilds again.
+void PlaceThumb(QScrollBar* bar, int position) {
+    const QSignalBlocker block(bar);
+    bar->setSliderPosition(position);
+}
 
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
@@ -100,7 +108,7 @@ void GridWind::scrollAction(bool horizontal, int action) {
     const int divisor =
         std::max(1, (horizontal ? m_Model->ColumnCount() : m_Model->RowCount()) - 1 - 2);
     const int value = horizontal ? m_Model->FirstColumn() : m_Model->TopRow();
-    bar->setSliderPosition(std::min(100, value * 100 / divisor));
+    PlaceThumb(bar, std::min(100, value * 100 / divisor));
 }
 
 // ---------------------------------------------------------------- surface
@@ -157,8 +165,8 @@ void GridWind::SetScrollBars(bool horizontal, bool vertical, int hThumb, int vTh
     if (horizontalScrollBarPolicy() != policy(horizontal))
         setHorizontalScrollBarPolicy(policy(horizontal));
     if (verticalScrollBarPolicy() != policy(vertical)) setVerticalScrollBarPolicy(policy(vertical));
-    horizontalScrollBar()->setSliderPosition(std::clamp(hThumb, 0, 100));
-    verticalScrollBar()->setSliderPosition(std::clamp(vThumb, 0, 100));
+    PlaceThumb(horizontalScrollBar(), std::clamp(hThumb, 0, 100));
+    PlaceThumb(verticalScrollBar(), std::clamp(vThumb, 0, 100));
 }
 
 // ---------------------------------------------------------------- events

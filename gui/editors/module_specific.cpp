@@ -3,6 +3,7 @@
 #include "core/editors/point_editor.h"
 #include "core/editors/text_block.h"
 #include "core/program/module.h"
+#include "core/undo/live_ref.h"
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "gui/editors/point_editor.h"
@@ -24,17 +25,21 @@ std::string ModuleSpecificMenuText(const ModuleSelection& selection) {
 bool RunModuleSpecific(Module& module, const ModuleField* selected, QWidget* parent) {
     const int index = ModuleSpecificIndex(module);
     if (index >= kNoModuleSpecific) return false;
+    // The dialogs run their own event loop: a program received from the
+    // device meanwhile replaces the module, and then nothing is stored.
+    const LiveRef<Module> alive(&module);
     if (index == kTextBlockIndex) {
         ScopedUndoGroup group(kChangeTextblockGroup);
         TextBlockEditor dialog(module, parent);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.exec() != QDialog::Accepted || !alive.get() || !dialog.Store()) return false;
         group.commit();
         return true;
     }
     const PointSource source = MakePointSource(module, selected);
     ScopedUndoGroup group(kEditGroupPrefix + source.EditorName());
     PointEditor dialog(source, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted || !alive.get()) return false;
+    dialog.Table().Store();
     group.commit();
     return true;
 }

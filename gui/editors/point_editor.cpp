@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "gui/app/qt_ui.h"
@@ -17,6 +18,13 @@
 namespace morvelin {
 
 namespace {
+
+// Moves a bar's thumb without it counting as the user's move: the bar
+// would otherwise report a slider move, which scrolls or rebuilds again.
+void PlaceThumb(QScrollBar* bar, int position) {
+    const QSignalBlocker block(bar);
+    bar->setSliderPosition(position);
+}
 
 ScrollCode BarCode(int action) {
     switch (action) {
@@ -157,7 +165,7 @@ PointEditor::PointEditor(const PointSource& source, QWidget* parent)
     connect(m_Ok, &QPushButton::clicked, this, &PointEditor::accept);
     connect(cancel, &QPushButton::clicked, this, &PointEditor::reject);
     connect(harmonics, &QPushButton::clicked, this, &PointEditor::toggleHarmonics);
-    connect(zeroButton, &QPushButton::clicked, this, &PointEditor::zero);
+    connect(zeroButton, &QPushButton::clicked, this, &PointEditor::Zero);
     connect(m_AddPoint, &QPushButton::clicked, this, &PointEditor::addPoint);
     connect(m_Graph, &WaveformGraph::pointChanged, this, [this] { PointsChanged(true); });
     connect(m_Graph, &WaveformGraph::hoverValue, this, [this](int i, double v) {
@@ -202,7 +210,7 @@ void PointEditor::toggleHarmonics() {
     }
 }
 
-void PointEditor::zero() {
+void PointEditor::Zero() {
     m_Table.Zero();
     // Zero changes the points: it counts as a change that OK can store.
     PointsChanged(true);
@@ -215,8 +223,8 @@ void PointEditor::addPoint() {
 }
 
 void PointEditor::accept() {
+    // The caller stores the points once it knows the module is still there.
     m_Panel->hide();
-    m_Table.Store();
     QDialog::accept();
 }
 
@@ -316,10 +324,10 @@ void HarmonicsPanel::showRow(int h) {
                        static_cast<QWidget*>(w.phase), static_cast<QWidget*>(w.phaseBox)})
         if (c) c->setEnabled(r.enabled);
     if (!r.enabled) return;  // disabled bars keep their last content
-    w.level->setSliderPosition(std::clamp(r.levelPos, 0, 100));
+    PlaceThumb(w.level, std::clamp(r.levelPos, 0, 100));
     w.levelBox->setText(toQ(r.levelText));
     if (w.phase) {
-        w.phase->setSliderPosition(std::clamp(r.phasePos, 0, 100));
+        PlaceThumb(w.phase, std::clamp(r.phasePos, 0, 100));
         w.phaseBox->setText(toQ(r.phaseText));
     }
 }
@@ -329,7 +337,7 @@ void HarmonicsPanel::Refresh() {
     m_Harmonics->SetCount(m_Table.m_NumPoints);
     m_Harmonics->Refresh();
     for (int h = 0; h < kHarmonicBars; ++h) showRow(h);
-    m_Overall->setSliderPosition(std::clamp(m_Harmonics->OverallPos(), 0, 100));
+    PlaceThumb(m_Overall, std::clamp(m_Harmonics->OverallPos(), 0, 100));
 }
 
 void HarmonicsPanel::scrolled(Harmonics::Bar bar, int h, QScrollBar* scrollBar, int action) {
@@ -345,7 +353,7 @@ void HarmonicsPanel::scrolled(Harmonics::Bar bar, int h, QScrollBar* scrollBar, 
         pos = r.phasePos;
         m_Rows[size_t(h)].phaseBox->setText(toQ(r.phaseText));
     }
-    scrollBar->setSliderPosition(std::clamp(pos, 0, 100));
+    PlaceThumb(scrollBar, std::clamp(pos, 0, 100));
     m_Clip->SetClipped(clipped);
     m_Editor->Graph()->update();
     m_Editor->OkButton()->setEnabled(true);

@@ -63,11 +63,14 @@ public:
     void PointsChanged(bool enableOk);
 
 public slots:
+    // Closes with OK; RunModuleSpecific then stores the table.
     void accept() override;
+
+    // The Zero button.
+    void Zero();
 
 private:
     void toggleHarmonics();
-    void zero();
     void addPoint();
 
     PointTable m_Table;

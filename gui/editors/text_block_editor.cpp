@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/editors/text_block.h"
+#include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "gui/app/qt_ui.h"
 
@@ -91,11 +92,20 @@ std::string TextBlockEditor::BoxText() const {
 }
 
 void TextBlockEditor::accept() {
-    const std::vector<std::string> lines = SplitLines(BoxText());
-    ScopedUndoGroup group(kTextModuleEditingGroup);
-    if (!StoreTextLines(m_Module, lines)) return;
-    group.commit();
+    m_Lines = SplitLines(BoxText());
+    if (m_Lines.size() > size_t(kMaxTextLines)) {
+        // The editor stays open with the text.
+        messageBox(kTooManyLinesText, kTextBlockCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return;
+    }
     QDialog::accept();
+}
+
+bool TextBlockEditor::Store() {
+    ScopedUndoGroup group(kTextModuleEditingGroup);
+    if (!StoreTextLines(m_Module, m_Lines)) return false;
+    group.commit();
+    return true;
 }
 
 }  // namespace morvelin

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QTextEdit>
+#include <string>
+#include <vector>
 
 class QPushButton;
 
@@ -32,12 +34,16 @@ public:
     // The box's text in the model's form: CR LF line ends.
     std::string BoxText() const;
 
+    // Stores the lines OK accepted (one undo group "Text Module editing").
+    bool Store();
+
 public slots:
-    // Stores the lines (one undo group); stays open when they do not fit.
+    // Cuts the text into lines; stays open when they do not fit.
     void accept() override;
 
 private:
     Module& m_Module;
+    std::vector<std::string> m_Lines;
     TextBlockBox* m_Box = nullptr;
 };
 

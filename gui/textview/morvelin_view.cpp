@@ -37,6 +37,7 @@
 #include "gui/editors/module_specific.h"
 #include "gui/editors/spec_dialog.h"
 #include "gui/prefs/qt_prefs.h"
+#include "gui/supermod/supermod_actions.h"
 #include "gui/textview/bubble_wind.h"
 
 namespace morvelin {
@@ -691,7 +692,9 @@ bool CMorvelinView::runEditCommand(int id) {
     CommitFieldEdit();
     InvalidateSelection();
     EditContext ctx = editContext();
-    if (id == cmd::kEditRemote) {
+    if (IsSuperModCommand(id)) {
+        RunSuperModCommand(id, ctx, this);
+    } else if (id == cmd::kEditRemote) {
         // The dialog's changes are one entry in the history.
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
@@ -725,7 +728,8 @@ bool CMorvelinView::OnCommand(int id) {
     // A value typed but not yet confirmed is part of the program before
     // any command runs; a refused one stops the command.
     if (!CommitFieldEdit()) return true;
-    if (IsEditCommand(id) || id == cmd::kEditRemote) return runEditCommand(id);
+    if (IsEditCommand(id) || id == cmd::kEditRemote || IsSuperModCommand(id))
+        return runEditCommand(id);
     switch (id) {
     case cmd::kModuleSpecific: {
         CommitFieldEdit();
@@ -769,6 +773,7 @@ bool CMorvelinView::OnCommand(int id) {
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    if (IsSuperModCommand(id)) return UpdateSuperModCommand(id, editContext(), st);
     if (id == cmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();
         if (id == cmd::kEditRemote)
@@ -787,9 +792,12 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
     }
     case cmd::kFileSave:
         // In a program view Save is offered while there is something to
-        // save, a value typed and not yet confirmed included.
-        st.enabled = m_Document->IsModified() ||
-                     (m_Editor && m_Editor->isVisible() && fromQ(m_Editor->text()) != m_EditShown);
+        // save, a value typed and not yet confirmed included. (A
+        // SuperModule editing window saves into its SuperModule when it
+        // closes.)
+        st.enabled = !m_Document->IsSuperModuleEditor() &&
+                     (m_Document->IsModified() || (m_Editor && m_Editor->isVisible() &&
+                                                   fromQ(m_Editor->text()) != m_EditShown));
         return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:

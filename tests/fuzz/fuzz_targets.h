@@ -11,3 +11,4 @@ int FuzzNodrelExtended(const uint8_t* data, size_t size);
 int FuzzNodrelFile(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
 int FuzzClipBlock(const uint8_t* data, size_t size);
+int FuzzLibraryIndex(const uint8_t* data, size_t size);

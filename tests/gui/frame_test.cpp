@@ -77,8 +77,8 @@ private slots:
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         QMenuBar* bar = f.frame()->menuBar();
         // Menus whose commands are not built (Midi, Preferences) are left out.
-        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&Edit", "&View", "&Midi", "&Preferences",
-                                               "&Window", "&Help"}));
+        QCOMPARE(menuTitles(bar), (QStringList{"&File", "&Edit", "&SuperModule", "&View", "&Midi",
+                                               "&Preferences", "&Window", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("file")).mid(0, 5),
                  (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose, cmd::kFileSave,
                              cmd::kFileSaveAs}));
@@ -97,13 +97,13 @@ private slots:
     void commandsBuiltLaterJoinTheProgramMenus() {
         f.start("addcmd");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
-        QAction* a = f.frame()->AddProgramCommand(QStringLiteral("&Supermod"), cmd::kCombineModules,
-                                                  QStringLiteral("Combine Modules"));
+        QAction* a = f.frame()->AddProgramCommand(QStringLiteral("&Arrange"), cmd::kAlignTop,
+                                                  QStringLiteral("Align top"));
         QCOMPARE(menuTitles(f.frame()->menuBar()),
-                 (QStringList{"&File", "&Edit", "&View", "&Midi", "&Preferences", "&Supermod",
-                              "&Window", "&Help"}));
-        QCOMPARE(f.frame()->Action(cmd::kCombineModules), a);
-        QCOMPARE(ids(f.frame()->FindMenu("supermod")), QList<int>{cmd::kCombineModules});
+                 (QStringList{"&File", "&Edit", "&SuperModule", "&View", "&Midi", "&Preferences",
+                              "&Arrange", "&Window", "&Help"}));
+        QCOMPARE(f.frame()->Action(cmd::kAlignTop), a);
+        QCOMPARE(ids(f.frame()->FindMenu("arrange")), QList<int>{cmd::kAlignTop});
         // No target handles it yet: shown, but disabled.
         f.frame()->UpdateCommandStates();
         QVERIFY(!a->isEnabled());

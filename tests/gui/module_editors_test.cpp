@@ -13,6 +13,7 @@
 #include "gui/editors/point_editor.h"
 #include "gui/editors/spec_dialog.h"
 #include "gui/editors/text_block_editor.h"
+#include "gui/graphic/graf_view.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -39,8 +40,16 @@ std::string EditorsProgram() {
            "TAIL tail\r\n";
 }
 
-// Runs `drive` on the modal dialog that the next step opens.
-void WhenModal(std::function<void(QWidget*)> drive) {
+// Stops a WhenModal that found no dialog, so its function never runs
+// after the test that set it up.
+struct ModalDriver {
+    QPointer<QTimer> timer;
+    ~ModalDriver() { delete timer.data(); }
+};
+
+// Runs `drive` on the modal dialog that the next step opens, while the
+// returned driver lives.
+[[nodiscard]] ModalDriver WhenModal(std::function<void(QWidget*)> drive) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, drive] {
@@ -51,6 +60,7 @@ void WhenModal(std::function<void(QWidget*)> drive) {
         }
     });
     timer->start();
+    return ModalDriver{timer};
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {
@@ -193,6 +203,30 @@ private slots:
         QVERIFY(ReadFile(f.path("editors.ndr")).find("\"amp2\" amp-out 3.5") != std::string::npos);
     }
 
+    void holdingAnArrowInTheCellEditorMovesOneRow() {
+        openDisplay("amp2");
+        GridWind* g = spec()->GridWindow();
+        const int row = rowOf("in");
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(rowOf("gain"), 1));
+        QLineEdit* ed = g->CellEditor();
+        QVERIFY(ed && ed->isVisible());
+        const int start = spec()->Grid().SelFirstRow();
+        QVERIFY(start > row);
+        // The desktop's key repeat: presses with releases marked as repeats.
+        for (int i = 0; i < 4; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), i > 0);
+            QApplication::sendEvent(g->CellEditor(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(g->CellEditor(), &release);
+        }
+        QCOMPARE(spec()->Grid().SelFirstRow(), start - 1);
+        // Let go, and the next press moves again.
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(g->CellEditor(), &up);
+        QTest::keyClick(g->CellEditor(), Qt::Key_Up);
+        QCOMPARE(spec()->Grid().SelFirstRow(), start - 2);
+    }
+
     void theVisibleColumnTogglesAField() {
         openDisplay("amp2");
         const int row = rowOf("gain");
@@ -290,7 +324,7 @@ private slots:
         const std::string name = module.toStdString();
         select(name.c_str());
         bool ran = false;
-        WhenModal([&](QWidget* w) {
+        const ModalDriver driver1 = WhenModal([&](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -309,7 +343,7 @@ private slots:
     void drawAWaveformPointPressOkThenUndo() {
         select("wave");
         bool ran = false;
-        WhenModal([&ran](QWidget* w) {
+        const ModalDriver driver2 = WhenModal([&ran](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -338,7 +372,7 @@ private slots:
         // Cancel stores nothing.
         select("wave");
         bool cancelled = false;
-        WhenModal([&cancelled](QWidget* w) {
+        const ModalDriver driver3 = WhenModal([&cancelled](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             cancelled = true;
@@ -353,20 +387,31 @@ private slots:
     void harmonicsPanelBarRebuildsTheTable() {
         select("wave");
         bool ran = false;
-        WhenModal([&ran](QWidget* w) {
+        const ModalDriver driver4 = WhenModal([&ran](QWidget* w) {
             auto* ed = qobject_cast<PointEditor*>(w);
             QVERIFY(ed);
             ran = true;
+            // A square wave: showing its harmonics changes none of it.
+            for (int j = 0; j < 32; ++j) ed->Table().m_WaveData[size_t(j)] = j < 16 ? 0.5 : -0.5;
             QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("Harmonics")),
                               Qt::LeftButton);
             HarmonicsPanel* panel = ed->Panel();
+            QCOMPARE(ed->Table().m_WaveData[0], 0.5);
+            QCOMPARE(ed->Table().m_WaveData[16], -0.5);
+            QVERIFY(!ed->OkButton()->isEnabled());
+            ed->Zero();
             QVERIFY(panel->isVisible());
             auto* dcBox = panel->findChild<QLineEdit*>(QStringLiteral("1099"));
             QVERIFY(dcBox);
             QCOMPARE(dcBox->text(), QStringLiteral("0.000"));
+            QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("1083"))->text(),
+                     QStringLiteral("0.000"));  // no 2nd harmonic in a zero table
             auto* first = panel->findChild<QScrollBar*>(QStringLiteral("1064"));
             QVERIFY(first && first->isEnabled());
-            first->triggerAction(QAbstractSlider::SliderPageStepAdd);  // a quarter of the range
+            // A click in the bar's groove right of the thumb: a page, a
+            // quarter of the range.
+            QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(first->width() * 3 / 4, first->height() / 2));
             QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("1082"))->text(),
                      QStringLiteral("0.250"));
             QVERIFY(std::abs(ed->Table().m_WaveData[0] - 0.25) < 1e-9);
@@ -393,10 +438,87 @@ private slots:
         QCOMPARE(value("wave", "point17"), std::string("-1.000"));
     }
 
+    void tooManyLinesKeepTheEditorOpen() {
+        select("tb");
+        bool ran = false;
+        const ModalDriver driver5 = WhenModal([&](QWidget* w) {
+            auto* ed = qobject_cast<TextBlockEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            QString many;
+            for (int i = 0; i < 130; ++i) many += QStringLiteral("line\n");
+            ed->Box()->setPlainText(many);
+            ed->accept();
+            QVERIFY(ed->isVisible());
+            QCOMPARE(f.scripted->last().text, std::string(kTooManyLinesText));
+            ed->reject();
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(value("tb", "lines"), std::string("2"));
+        QVERIFY(!f.doc()->IsModified());
+    }
+
+    void aProgramReceivedWhileTheEditorIsOpenIsLeftAlone() {
+        select("wave");
+        bool ran = false;
+        const ModalDriver driver6 = WhenModal([&](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            // The device's program replaces the one being edited.
+            f.view()->OnDeviceReply(8, EditorsProgram());
+            ed->Table().m_WaveData[0] = 0.75;
+            ed->accept();
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(value("wave", "point1"), std::string("0"));
+        // Nothing was recorded for the module that is gone.
+        const UndoGroup* history = f.doc()->UndoHistory();
+        QVERIFY(!history->HasSteps() ||
+                history->NewestStep()->GetName() != std::string("Edit WAVEFORM"));
+    }
+
+    void theGraphicViewHasTheDisplayAndTheEditors() {
+        f.frame()->RouteCommand(cmd::kViewAsGraphic);
+        auto* graf = qobject_cast<GrafView*>(f.view());
+        QVERIFY(graf && graf->GraphicMode());
+        // The program was read without positions: place every box.
+        f.frame()->RouteCommand(cmd::kReposition);
+        f.frame()->RouteCommand(cmd::kZoomToFit);
+        QApplication::processEvents();
+        graf->Graphic();
+        // A double click inside the box, above its title.
+        const Rect16& b = f.module("wave")->m_Box;
+        const QPoint at = graf->LogicalToDevice(LRect{b.left, b.top, b.right, b.top + 20}).center();
+        QWidget* port = graf->viewport();
+        SendMouse(port, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCOMPARE(graf->Selection().First(), f.module("wave"));
+        SendMouse(port, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QVERIFY(graf->SpecifierDisplay()->isVisible());
+        QCOMPARE(cell(0, 1), std::string("WAVEFORM"));
+        bool ran = false;
+        const ModalDriver driver = WhenModal([&ran](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            ed->Zero();
+            QTest::mouseClick(ed->OkButton(), Qt::LeftButton);
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(value("wave", "point1"), std::string("0.000"));
+        // The display shows the stored value.
+        QCOMPARE(cell(rowOf("point1"), 1), std::string("0.000"));
+    }
+
     void editATextBlockAndFindTheNewRepeats() {
         select("tb");
         bool ran = false;
-        WhenModal([&ran](QWidget* w) {
+        const ModalDriver driver7 = WhenModal([&ran](QWidget* w) {
             auto* ed = qobject_cast<TextBlockEditor*>(w);
             QVERIFY(ed);
             ran = true;
@@ -420,6 +542,7 @@ private slots:
         QCOMPARE(value("tb", "line3"), std::string("line three is long enough to wrap at"));
         QCOMPARE(value("tb", "line4"), std::string("the device's width"));
         QVERIFY(lineText("tb").find("the device's width") != std::string::npos);
+        QCOMPARE(f.doc()->UndoHistory()->NewestStep()->GetName(), std::string("change Textblock"));
         f.frame()->RouteCommand(cmd::kEditUndo);
         QCOMPARE(value("tb", "lines"), std::string("2"));
         QCOMPARE(find("tb", "line3"), static_cast<ModuleField*>(nullptr));

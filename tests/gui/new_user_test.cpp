@@ -165,6 +165,11 @@ private slots:
         QVERIFY(f.app->Documents().empty());
         for (int id : ids) QVERIFY2(!enabled(id), qPrintable(QString::number(id)));
         QVERIFY(enabled(cmd::kFileOpen));
+        // A text file that does not open says why too.
+        QVERIFY(!f.app->OpenTextFile(f.qpath("missing.txt")));
+        QCOMPARE(f.scripted->boxes.size(), size_t(2));
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot open file"));
+        QVERIFY(!f.scripted->last().detail.empty());
         // And look it: a disabled picture of their own, whatever the theme.
         for (int id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste}) {
             const QIcon icon = f.frame()->Action(id)->icon();

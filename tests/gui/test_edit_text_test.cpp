@@ -169,9 +169,8 @@ private slots:
             QVERIFY(out.resize(qint64(kMaxTextFileBytes) + 1));  // sparse
         }
         CTextDocument doc;
-        std::string why;
-        QVERIFY(!doc.OnOpenDocument(path.string(), &why));
-        QCOMPARE(why, reason.toStdString());
+        QVERIFY(!doc.OnOpenDocument(path.string()));
+        QCOMPARE(doc.OpenError(), reason.toStdString());
         QVERIFY(doc.TextDocument()->isEmpty());
         if (kind == "large") return;  // a regular file: a save may replace it
 

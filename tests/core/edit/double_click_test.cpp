@@ -75,5 +75,15 @@ TEST_F(EditTest, DoubleClickOpensTheEditorOfWhatIsSelected) {
     EXPECT_EQ(DecideDoubleClick(ctx()), A::kNothing);
 }
 
+TEST_F(EditTest, DoubleClickOnACommentEditsItsText) {
+    std::string text = kDoubleClickProgram;
+    text.insert(text.find("KNOB"), ";a note\r\n");
+    Load(text);
+    Module* comment = d->program.At(1);
+    ASSERT_TRUE(comment && comment->IsComment());
+    d->selection.SelectField(comment->FieldAt(0));
+    EXPECT_EQ(DecideDoubleClick(ctx()), DoubleClickAction::kEditValue);
+}
+
 }  // namespace
 }  // namespace morvelin::testing

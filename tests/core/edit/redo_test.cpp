@@ -7,6 +7,8 @@
 #include "core/edit/edit_commands.h"
 #include "core/edit/op_choice.h"
 #include "core/edit/reorder.h"
+#include "core/graphic/placement.h"
+#include "core/layout/module_layout.h"
 #include "core/supermod/smodule.h"
 #include "core/view/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
@@ -148,6 +150,24 @@ const RedoCase kCases[] = {
      [](RedoTest& t) {
          EditContext x = t.ctx();
          ASSERT_TRUE(ReOrder(x));
+     }},
+    {"MoveModuleBox", nullptr,
+     [](RedoTest& t) {
+         ScopedUndoGroup g("Move");
+         RecordMoveModule(*t.M("k1"));
+         SetBox(300, 120, kModuleSize, *t.M("k1"));
+         g.commit();
+     }},
+    {"OffsetAll",
+     [](RedoTest& t) {
+         SuppressUndo quiet;
+         int x = 40;
+         for (const char* m : {"k1", "f1", "f2", "mix"}) SetBox(x += 60, 80, kModuleSize, *t.M(m));
+     },
+     [](RedoTest& t) {
+         ScopedUndoGroup g("Offset");
+         OffsetAll(25, 30, t.d->program);
+         g.commit();
      }},
     {"SModuleAddModules", nullptr, [](RedoTest& t) { t.Combine(); }},
     {"SModuleBreakApart", [](RedoTest& t) { t.Combine(); },

@@ -358,6 +358,9 @@ TEST_F(SuperModules, SaveAsProgramAndBuildFromFileRoundTrip) {
                   FindFieldByAttribute("out", AttributeCode::NAME, *b1));
         EXPECT_EQ(FindFieldByAttribute("in", AttributeCode::NAME, *b1)->source(), nullptr);
         EXPECT_TRUE(IsFieldHidden(*FindFieldByAttribute("gain", AttributeCode::NAME, *b1)));
+        // That input is the connector where the SuperModule is inserted:
+        // it stays as visible as it was stored, so it can be connected.
+        EXPECT_FALSE(IsFieldHidden(*FindFieldByAttribute("in", AttributeCode::NAME, *b1)));
     }
     ui.clear();
     EXPECT_EQ(BuildFromFile(Path("none.ndr"), db), nullptr);

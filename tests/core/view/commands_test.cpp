@@ -100,6 +100,9 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           S,
           kViewToolbar,
           kViewStatusBar}},
+        {kMenuSuperModule,
+         {kCombineModules, kBreakApart, S, kCreateFromFile, kSaveToFile, kAddToLibrary, S, kRename,
+          kEditSuperModule, kHideInternals}},
         {kMenuZoom, {kZoomIn, kZoomOut, kZoomToFit, kZoomSelected}},
         {kMenuAlign, {kAlignLeft, kAlignTop}},
         {kMenuFramePrefs, {kUserConfig, kCommsType}},
@@ -118,9 +121,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
 // The context menu takes its commands from the same ids; those of its
 // rows that have an action here name a command of the table.
 TEST(CommandTable, ContextMenuRowsWithActionsAreInTheTable) {
-    const std::set<int> notBuilt = {cmd::kCombineModules,  cmd::kModuleSpecific,
-                                    cmd::kEditSuperModule, cmd::kRename,
-                                    cmd::kBreakApart,      cmd::kHideInternals};
+    const std::set<int> notBuilt = {cmd::kModuleSpecific};
     for (const ContextMenuEntry& e : ContextMenuTable()) {
         if (e.command == cmd::kSeparator || notBuilt.count(e.command)) continue;
         EXPECT_NE(FindCommand(e.command), nullptr) << e.command;
