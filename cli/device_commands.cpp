@@ -8,7 +8,7 @@
 //   device get-setup OUT      fetch the setup into OUT
 //   device send-setup IN      send the setup
 //
-// Transport: --serial PATH or --to-file OUT; without one, the editor's
+// Transport: --serial PATH, --jack PORT or --to-file OUT; without one, the editor's
 // settings ([Drivers] CommName, [Serial]). --id N, --database DB,
 // --timeout S.
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/jack_device.h"
 #include "cli/posix_serial.h"
 #include "core/app/database_file.h"
 #include "core/comms/device_frame.h"
@@ -129,7 +130,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 int RunDevice(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
-    std::string serial, toFile, database;
+    std::string serial, toFile, database, jackPort;
     int id = ReadIntSetting("Drivers", "MIDI ID", 1);
     int timeout = ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -145,6 +146,8 @@ int RunDevice(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--serial") {
             if (!value(serial)) return kExitUsage;
+        } else if (a == "--jack") {
+            if (!value(jackPort)) return kExitUsage;
         } else if (a == "--to-file") {
             if (!value(toFile)) return kExitUsage;
         } else if (a == "--database") {
@@ -185,7 +188,8 @@ int RunDevice(const std::vector<std::string>& args) {
     link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
     link.SetReplyTimeout(0);
     PosixSerial* line = nullptr;
-    if (serial.empty() && toFile.empty()) {
+    JackDevice* jack = nullptr;
+    if (serial.empty() && toFile.empty() && jackPort.empty()) {
         int transport = ReadIntSetting("Drivers", "CommName", kTransportNone);
         if (transport == kTransportSerial) {
             serial = SerialSettings::Read().port;
@@ -198,6 +202,10 @@ int RunDevice(const std::vector<std::string>& args) {
     }
     if (!toFile.empty()) {
         link.SetEndpoints(nullptr, std::make_unique<FileSink>(toFile));
+    } else if (!jackPort.empty()) {
+        auto out = std::make_unique<JackDevice>(jackPort);
+        jack = out.get();
+        link.SetEndpoints(std::make_unique<JackDeviceInput>(), std::move(out));
     } else {
         SerialSettings s = SerialSettings::Read();
         s.port = serial;
@@ -240,6 +248,7 @@ int RunDevice(const std::vector<std::string>& args) {
     }
     if (code != 0) {
         if (line && !line->LastError().empty()) PrintError(line->LastError());
+        if (jack && !jack->LastError().empty()) PrintError(jack->LastError());
         return kExitFailed;
     }
     if (!toFile.empty()) {
@@ -253,14 +262,17 @@ int RunDevice(const std::vector<std::string>& args) {
     // The reply timeout runs from the request and again from every byte
     // received, so a long answer on a slow line is waited for.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
-    std::size_t seen = line->BytesReceived();
+    auto received = [&] { return line ? line->BytesReceived() : jack->BytesReceived(); };
+    std::size_t seen = received();
     while (!frame.answered && std::chrono::steady_clock::now() < deadline) {
-        if (!line->Poll(50)) {
+        if (jack) {
+            jack->Poll(20);
+        } else if (!line->Poll(50)) {
             PrintError("the line failed: " + line->LastError());
             return kExitFailed;
         }
-        if (line->BytesReceived() != seen) {
-            seen = line->BytesReceived();
+        if (received() != seen) {
+            seen = received();
             deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
         }
     }

@@ -7,7 +7,8 @@
 namespace morvelin::cli {
 
 namespace {
-constexpr std::size_t kPieceSize = 1024;
+// Small events: JACK drops what does not fit a period's MIDI buffer.
+constexpr std::size_t kPieceSize = 128;
 constexpr int kWireBytesPerSecond = 3125;
 }  // namespace
 
@@ -77,13 +78,17 @@ void JackPorts::Pump(bool pace) {
     while (!m_Pieces.empty()) {
         if (pace && now < m_WireFree) return;
         const std::string& p = m_Pieces.front();
+        m_Error.clear();
         m_Out->sendMessage(reinterpret_cast<const unsigned char*>(p.data()), p.size());
+        // RtMidi refuses a piece when its queue to JACK is full (a slow
+        // process cycle): the piece is sent again at the next pump.
+        if (!m_Error.empty()) return;
         m_WireFree = std::max(m_WireFree, now) +
                      std::chrono::microseconds(int64_t(p.size()) * 1000000 / kWireBytesPerSecond);
         m_Pieces.pop_front();
-        // Without pacing, one piece a period still keeps JACK from
-        // dropping a burst.
-        if (!pace) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        // Without pacing, one small event every few milliseconds still
+        // keeps JACK from dropping a burst on a quiet machine.
+        if (!pace) std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
 }
 

@@ -3,11 +3,27 @@
 #include <QApplication>
 #include <QIcon>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/app/program_folder.h"
 #include "gui/app/morvelin_app.h"
+#include "gui/graphic/picture_export.h"
 
 int main(int argc, char* argv[]) {
+    // morvelin --export-picture OUT FILE: write the graphic and exit. No
+    // display is needed: without one the offscreen platform draws.
+    const bool exportPicture = argc >= 2 && std::strcmp(argv[1], "--export-picture") == 0;
+    if (exportPicture) {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: morvelin --export-picture OUT.png|OUT.svg|OUT.pdf FILE\n");
+            return 2;
+        }
+        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+            !std::getenv("WAYLAND_DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     QApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
@@ -17,6 +33,8 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     morvelin::CMorvelinApp::SetApplicationNames();
     morvelin::SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+
+    if (exportPicture) return morvelin::RunExportPicture(argv[2], argv[3]);
 
     QStringList files = QApplication::arguments();
     files.removeFirst();

@@ -338,8 +338,11 @@ void Reposition(NdrFile& program) {
     int tallest = kS;
     for (Module* m : forwardOrder) tallest = std::max(tallest, (kS / 4) * int(m->m_Rows));
     const int bandPitch = tallest + 2 * kS;
+    // The boxes placed so far, for the push-down below what spans a column.
+    // The head stays at (0, 0), which marks a box as not placed (step 7):
+    // it is no box of the picture and keeps nothing from hanging below the
+    // row.
     BottomIndex bottoms;
-    bottoms.Add(h->m_Box);
     for (size_t n = 0; n < forwardOrder.size(); ++n) {
         Module* m = forwardOrder[n];
         const long band = long(n) / kPerBand;

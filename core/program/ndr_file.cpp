@@ -35,9 +35,16 @@ bool IsHeadModule(const Module& module) {
     return t.size() >= 4 && EqualsIgnoreCase(std::string_view(t).substr(0, 4), "HEAD");
 }
 
+namespace {
+uint16_t g_DefaultViewMode = 0;
+}
+
+void SetDefaultViewMode(uint16_t mode) { g_DefaultViewMode = mode; }
+uint16_t DefaultViewMode() { return g_DefaultViewMode; }
+
 NdrFile::NdrFile(const NdrDbase& db) : m_Dbase(&db) {
     m_IoPositions.fill(-1);
-    m_ViewMode = ViewMode(uint16_t(ReadIntSetting(kViewsSection, kViewModeKey, 0)));
+    m_ViewMode = ViewMode(uint16_t(ReadIntSetting(kViewsSection, kViewModeKey, g_DefaultViewMode)));
 }
 
 bool SwitchToNodrelMode(NdrFile* program) {

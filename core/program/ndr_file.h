@@ -39,6 +39,11 @@ class NdrFile;
 // program's mode changed.
 bool SwitchToNodrelMode(NdrFile* program);
 
+// The view mode a program takes while [Views] mode is absent: 0 (text)
+// unless the editor shows programs in its graphic view, which sets 2.
+void SetDefaultViewMode(uint16_t mode);
+uint16_t DefaultViewMode();
+
 // A module whose type name begins with "HEAD" (case ignored).
 bool IsHeadModule(const Module& module);
 

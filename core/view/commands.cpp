@@ -24,6 +24,9 @@ const std::vector<CommandInfo>& CommandTable() {
         // keeps the menu without an accelerator of its own.
         {kFileSave, "&Save", "Save the active program", nullptr, "document-save", 0, kMenuFile},
         {kFileSaveAs, "Save &As...", "Save the active program under a new name", "<SaveAs>", nullptr, 0, kMenuFile},
+        {kFilePrint, "&Print...\tCtrl+P", "Print the active program", "Ctrl+P", "document-print", sep, kMenuFile},
+        {kFilePrintPreview, "Print Pre&view", "Show the pages as they will print", nullptr, "document-print-preview", 0, kMenuFile},
+        {kExportPicture, "Export Picture...", "Write the graphic as a PNG, SVG or PDF picture", nullptr, nullptr, 0, kMenuFile},
         {kFileMru1, "", nullptr, nullptr, nullptr, kCmdHidden | sep, kBothFile},
         {kFileMru1 + 1, "", nullptr, nullptr, nullptr, kCmdHidden, kBothFile},
         {kFileMru1 + 2, "", nullptr, nullptr, nullptr, kCmdHidden, kBothFile},

@@ -95,10 +95,8 @@ inline constexpr int kRedraw          = 32830;
 inline constexpr int kZoomSelected    = 32834;
 inline constexpr int kUndoTree        = 32835;
 inline constexpr int kShowLineNumbers = 32851;
-// The graphic view's Align commands have no number of their own in the
-// menus; these are ours.
-inline constexpr int kAlignTop        = 32870;
-inline constexpr int kAlignLeft       = 32871;
+inline constexpr int kAlignTop        = 32828;
+inline constexpr int kAlignLeft       = 32829;
 // File ▸ Export Picture... (ours).
 inline constexpr int kExportPicture   = 32872;
 

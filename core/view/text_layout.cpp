@@ -136,7 +136,13 @@ bool TextLayout::HitTest(ModuleSelection& sel, LPoint p, unsigned keyFlags) cons
     // still 0 afterwards knows that nothing was hit.
     sel.ResetChangeCount();
     bool hit = false;
-    for (const TextLine& line : m_Lines) {
+    // The lines stand in order from the top: only those around the point
+    // can hold it.
+    auto first =
+        std::lower_bound(m_Lines.begin(), m_Lines.end(), p.y,
+                         [](const TextLine& l, int y) { return l.top + l.height + 1 <= y; });
+    for (auto it = first; it != m_Lines.end() && it->top <= p.y; ++it) {
+        const TextLine& line = *it;
         if (p.y < line.top || p.y >= line.top + line.height + 1) continue;
         for (const TextItem& item : line.items) {
             if (item.kind == TextItemKind::LineNumber || !item.rect.contains(p.x, p.y)) continue;
@@ -236,10 +242,14 @@ TextLayout::Step TextLayout::Neighbour(const ModuleSelection& sel, int dx, int d
 }
 
 HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p) {
-    HoverTexts out;
     ModuleSelection scratch;
     scratch.SetProgram(program);
-    if (!layout.HitTest(scratch, p, 0)) return out;
+    if (!layout.HitTest(scratch, p, 0)) return HoverTexts{};
+    return HoverTextsForHit(scratch);
+}
+
+HoverTexts HoverTextsForHit(const ModuleSelection& scratch) {
+    HoverTexts out;
     const ModuleField* f = scratch.SelectedField();
     const Module* m = scratch.First();
     if (f) {

@@ -121,6 +121,9 @@ struct HoverTexts {
     std::string status;
 };
 HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p);
+// The same texts for what a scratch hit-test selected (the graphic view
+// hit-tests its own way).
+HoverTexts HoverTextsForHit(const ModuleSelection& scratch);
 
 // Whether the bubble stays hidden: the mouse moved 15 pixels or more
 // (|dx| + |dy|) since the previous tick.

@@ -387,6 +387,14 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_CapPane)
         updateLockPanes(static_cast<QKeyEvent*>(event));
+    // Escape ends a transfer on its way (only then: otherwise it stays the
+    // views' and dialogs' key).
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_Device &&
+        m_Device->Link().Busy() && !QApplication::activeModalWidget()) {
+        m_Device->CancelTransfer();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

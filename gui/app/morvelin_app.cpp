@@ -82,6 +82,8 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     m_Use3D = ReadIntSetting(kModeSection, kUse3DKey, 0);
     m_TextOnly = ReadIntSetting(kModeSection, kTextOnlyKey, 0);
     m_ViewText = ReadIntSetting(kModeSection, kViewTextKey, 0);
+    // Programs are seen as a graphic unless the settings say otherwise.
+    SetDefaultViewMode(m_TextOnly ? 0 : 2);
 
     // 2. Dialog colours: a light grey background with black text.
     QPalette pal = QApplication::palette();

@@ -1,5 +1,6 @@
 #include "gui/comms/midi_controller_dialog.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -52,17 +53,24 @@ MidiControllerDialog::MidiControllerDialog(QWidget* owner, SysexLink& link,
     connect(m_A, &QSpinBox::valueChanged, this, [this] { SendValue(true); });
     connect(m_B, &QSpinBox::valueChanged, this, [this] { SendValue(false); });
     connect(m_Controllers, &QListWidget::itemDoubleClicked, this, [this] { SendValue(false); });
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Channel")), 0, 0);
-    grid->addWidget(new QLabel(tr("Controller")), 0, 1);
-    grid->addWidget(m_Channels, 1, 0, 3, 1);
-    grid->addWidget(m_Controllers, 1, 1, 3, 1);
-    grid->addWidget(m_A, 1, 2);
-    grid->addWidget(sendA, 1, 3);
-    grid->addWidget(m_B, 2, 2);
-    grid->addWidget(sendB, 2, 3);
-    grid->addWidget(reset, 3, 2, 1, 2);
-    resize(460, 260);
+    auto column = [this](const QString& title, QWidget* list) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(new QLabel(title, this));
+        box->addWidget(list, 1);
+        return box;
+    };
+    auto* values = new QGridLayout;
+    values->addWidget(m_A, 0, 0);
+    values->addWidget(sendA, 0, 1);
+    values->addWidget(m_B, 1, 0);
+    values->addWidget(sendB, 1, 1);
+    values->addWidget(reset, 2, 0, 1, 2);
+    values->setRowStretch(3, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(column(tr("Channel"), m_Channels), 2);
+    layout->addLayout(column(tr("Controller"), m_Controllers), 3);
+    layout->addLayout(values);
+    resize(520, 320);
     if (record.left > 0 || record.top > 0) move(record.left, record.top);
 }
 

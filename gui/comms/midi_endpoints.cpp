@@ -253,7 +253,23 @@ void MidiOutput::tick() {
                 m_Message.clear();
             }
         } else {
-            m_Out->sendMessage(bytes, p.bytes.size());
+            // JACK takes no more than one period's buffer of events a cycle
+            // and drops the rest without a word: the piece goes out in small
+            // events, each when the wire has carried the one before it.
+            bool waiting = false;
+            while (p.sent < p.bytes.size()) {
+                const qint64 due = starts + qint64(p.sent) * 1000 / kMidiWireBytesPerSecond;
+                if (due > now) {
+                    waiting = true;
+                    break;
+                }
+                const std::size_t n = std::min(kJackEventBytes, p.bytes.size() - p.sent);
+                m_Error.clear();
+                m_Out->sendMessage(bytes + p.sent, n);
+                if (!m_Error.empty()) break;
+                p.sent += n;
+            }
+            if (waiting) break;
         }
         const std::size_t n = p.bytes.size();
         m_Queue.pop_front();

@@ -29,6 +29,9 @@ class RtMidiOut;
 namespace morvelin {
 
 inline constexpr int kMidiWireBytesPerSecond = 3125;  // 31 250 baud, 10 bits a byte
+// The largest event handed to JACK: small enough for the MIDI buffer of a
+// short period.
+inline constexpr std::size_t kJackEventBytes = 128;
 
 // The system's MIDI port names, in index order.
 std::vector<std::string> MidiPortNames(bool input);
@@ -85,6 +88,7 @@ private:
     struct Piece {
         std::string bytes;
         qint64 dueMs;
+        std::size_t sent = 0;  // bytes of it handed to JACK
     };
     std::deque<Piece> m_Queue;
     QTimer m_Timer;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,8 +21,12 @@
 #include "core/undo/undo.h"
 #include "core/view/commands.h"
 #include "core/view/context_menu.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
 #include "gui/graphic/graphic_painter.h"
+#include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_wind.h"
 
@@ -122,11 +127,6 @@ void GrafView::RecomputeLayout() {
     viewport()->update();
 }
 
-void GrafView::paintEvent(QPaintEvent* event) {
-    m_PaintRect = event->rect();
-    CMorvelinView::paintEvent(event);
-}
-
 void GrafView::DrawProgram(QPainter& painter) {
     if (!GraphicMode()) {
         CMorvelinView::DrawProgram(painter);
@@ -145,7 +145,7 @@ void GrafView::DrawProgram(QPainter& painter) {
         return;
     }
     // The area asked for, in logical units.
-    const QRect r = m_PaintRect.isNull() ? viewport()->rect() : m_PaintRect;
+    const QRect r = PaintRect().isNull() ? viewport()->rect() : PaintRect();
     const LPoint a = DeviceToLogical(r.topLeft());
     const LPoint b = DeviceToLogical(r.bottomRight() + QPoint(1, 1));
     const LRect area{a.x - 2, a.y - 2, b.x + 2, b.y + 2};
@@ -167,6 +167,11 @@ void GrafView::DrawProgram(QPainter& painter) {
         painter.drawLine(QPointF((c.left + c.right) / 2.0, (c.top + c.bottom) / 2.0),
                          QPointF(m_Pointer.x, m_Pointer.y));
     }
+}
+
+bool GrafView::ShowsText() const {
+    const NdrFile* p = GetDocument()->Program();
+    return p && p->GetViewMode() == ViewMode::kNodrel;
 }
 
 LRect GrafView::FieldEditArea(ModuleField* field) {
@@ -203,13 +208,36 @@ void GrafView::InvalidateSelection(bool erase) {
 }
 
 void GrafView::BubbleTick() {
-    if (GraphicMode()) {
-        // The bubble's texts are those of the text view's lines; in the
-        // graphic the status bar and the boxes' own labels serve instead.
-        if (Bubble()) Bubble()->hide();
+    if (!GraphicMode()) {
+        CMorvelinView::BubbleTick();
         return;
     }
-    CMorvelinView::BubbleTick();
+    // The connector under a resting pointer: its name in the bubble, the
+    // module, field and source in the status bar.
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    NdrFile* p = GetDocument()->Program();
+    if (!frame || frame->ActiveView() != this || !p) return;
+    const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
+    if (m_Dragging ||
+        BubbleMouseMoved(LPoint{m_BubblePrev.x(), m_BubblePrev.y()}, LPoint{now.x(), now.y()}) ||
+        !viewport()->rect().contains(now)) {
+        Bubble()->hide();
+    } else {
+        ensureLayout();
+        ModuleSelection scratch;
+        scratch.SetProgram(p);
+        HoverTexts t;
+        if (HitTestGraphic(m_Graphic, *p, scratch, DeviceToLogical(now), 0))
+            t = HoverTextsForHit(scratch);
+        if (t.status != m_BubbleStatus) {
+            m_BubbleStatus = t.status;
+            ui().setStatusText(t.status);
+        }
+        const LPoint a = Geometry().LogicalToDevice(t.anchor);
+        Bubble()->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+    }
+    m_BubblePrev = now;
 }
 
 // ------------------------------------------------------------------ mouse
@@ -572,8 +600,41 @@ bool GrafView::deleteAtConnector() {
     return true;
 }
 
+void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColours) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    ensureLayout();
+    painter.setRenderHint(QPainter::Antialiasing);
+    GraphicPaintState st;
+    st.printing = true;
+    st.twoColours = twoColours;
+    st.level = uint8_t(GetDocument()->NestingLevel());
+    st.font = ToQFont(m_GraphicsFont);
+    PaintGraphic(painter, m_Graphic, *p, st, area);
+}
+
+bool GrafView::ExportPicture(const std::string& path) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return false;
+    std::string error;
+    const bool ok = ExportProgramPicture(*p, path, error);
+    if (!ok) messageBox(error, kExportPictureCaption);
+    ModelChanged();
+    return ok;
+}
+
 bool GrafView::OnCommand(int id) {
     NdrFile* p = GetDocument()->Program();
+    if (id == cmd::kExportPicture) {
+        const std::optional<std::string> file =
+            ui().chooseSaveFile("Export Picture", "",
+                                {{"PNG pictures (*.png)", "*.png"},
+                                 {"SVG drawings (*.svg)", "*.svg"},
+                                 {"PDF documents (*.pdf)", "*.pdf"}},
+                                "png");
+        if (file) ExportPicture(*file);
+        return true;
+    }
     if (id == cmd::kViewAsGraphic) {
         SwitchToGraphic();
         return true;
@@ -648,6 +709,7 @@ bool GrafView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     case cmd::kReposition: st.enabled = g; return true;
+    case cmd::kExportPicture: st.enabled = p != nullptr; return true;
     case cmd::kZoomToFit: st.enabled = true; return true;
     case cmd::kZoomSelected: st.enabled = Selection().Count() > 0; return true;
     case cmd::kAlignLeft:

@@ -39,6 +39,10 @@ public:
     // "to Fit" (all) or "Selected".
     void ZoomToFit(bool selectedOnly);
     ModuleField* ConnectionTarget() const { return m_Target.get(); }
+    // Draws the area of the graphic with the printing colours (printing).
+    void PaintPrinted(QPainter& painter, const LRect& area, bool twoColours);
+    // File > Export Picture... to the path (the chooser's answer).
+    bool ExportPicture(const std::string& path);
     bool Dragging() const { return m_Dragging; }
 
     bool OnCommand(int id) override;
@@ -51,8 +55,8 @@ protected:
     QFont GetFont() const override;
     void DrawProgram(QPainter& painter) override;
     LRect FieldEditArea(ModuleField* field) override;
+    bool ShowsText() const override;
 
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -78,7 +82,6 @@ private:
     uint16_t m_BuiltFlags = 0;
     bool m_RedoLayout = true;
     bool m_PaintEnabled = true;
-    QRect m_PaintRect;
 
     // Mouse.
     bool m_Dragging = false;
@@ -96,6 +99,8 @@ private:
     LiveRef<ModuleField> m_PendingName;
 
     FontSetting m_GraphicsFont;
+    QPoint m_BubblePrev;
+    std::string m_BubbleStatus;
 };
 
 }  // namespace morvelin

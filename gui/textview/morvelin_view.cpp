@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "core/edit/clipboard.h"
 #include "core/edit/double_click.h"
@@ -36,6 +37,7 @@
 #include "gui/edit/edit_actions.h"
 #include "gui/editors/module_specific.h"
 #include "gui/editors/spec_dialog.h"
+#include "gui/graphic/graphic_print.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
 #include "gui/textview/bubble_wind.h"
@@ -124,9 +126,15 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.showOutputs = m_Selection.m_ShowOutputs;
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
-    const NdrFile* p = m_Document->Program();
-    o.textMode = p && p->ShownAsText();
+    o.textMode = ShowsText();
     return o;
+}
+
+bool CMorvelinView::ShowsText() const {
+    // Mode 0 is text; this view shows a program stored in graphic mode (2)
+    // as text too, keeping its stored mode.
+    const NdrFile* p = m_Document->Program();
+    return p && p->ShownAsText();
 }
 
 void CMorvelinView::buildLayout() {
@@ -134,8 +142,19 @@ void CMorvelinView::buildLayout() {
     m_Selection.SetProgram(program);
     m_Selection.Prune();
     if (!program) return;
-    m_Layout.Build(*program, &m_Selection, QtTextMetrics(GetFont()), layoutOptions());
+    const TextLayoutOptions o = layoutOptions();
+    const QFont font = GetFont();
+    LayoutKey key{ModelGeneration(), program->Generation(),
+                  o.lineNumbers,     o.showOutputs,
+                  o.skipHeadTail,    o.textMode,
+                  o.level,           font.key()};
+    if (m_LayoutValid && key == m_LayoutKey) return;
+    // Built without the selection: the selection's colours are applied
+    // while drawing, so selecting needs no new layout.
+    m_Layout.Build(*program, nullptr, QtTextMetrics(font), o);
     Geometry().SetExtent(m_Layout.ExtentX(), m_Layout.ExtentY());
+    m_LayoutKey = key;
+    m_LayoutValid = true;
 }
 
 void CMorvelinView::RefreshLayout() {
@@ -160,7 +179,16 @@ void CMorvelinView::DrawProgram(QPainter& p) {
     const QFontMetrics fm(PaintFont());
     const int ascent = fm.ascent();
     const QColor selBack(255, 228, 225);
-    for (const TextLine& line : m_Layout.Lines()) {
+    const QColor selText = toQColor(DrawColour(kSelectionColour));
+    // Only the lines that meet the area being painted.
+    QRect area = PaintRect();
+    if (area.isEmpty()) area = viewport()->rect();
+    const QRectF logical = p.transform().inverted().mapRect(QRectF(area));
+    const std::vector<TextLine>& lines = m_Layout.Lines();
+    auto first = std::lower_bound(lines.begin(), lines.end(), logical.top(),
+                                  [](const TextLine& l, double y) { return l.top + l.height < y; });
+    for (auto it = first; it != lines.end() && it->top <= logical.bottom(); ++it) {
+        const TextLine& line = *it;
         for (const TextItem& item : line.items) {
             const QString text = toQ(item.text);
             if (item.greyBackground)
@@ -176,7 +204,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
                 p.fillRect(QRect(item.x - 2, item.y, fm.horizontalAdvance(text) + 4, line.height),
                            selBack);
             }
-            p.setPen(toQColor(item.colour));
+            p.setPen(selected ? selText : toQColor(item.colour));
             p.drawText(QPoint(item.x, item.y + ascent), text);
         }
     }
@@ -220,7 +248,10 @@ UndoGroup* CMorvelinView::SpecHistory() { return m_Document->UndoHistory(); }
 
 void CMorvelinView::SpecActivated() { SetFrontHistory(m_Document->UndoHistory()); }
 
-void CMorvelinView::ModelChanged() { viewport()->update(); }
+void CMorvelinView::ModelChanged() {
+    m_LayoutValid = false;
+    viewport()->update();
+}
 
 void CMorvelinView::selectionTouched() {
     RefreshSpecifierDisplay();
@@ -274,9 +305,7 @@ void CMorvelinView::rememberPress(QMouseEvent* event) {
 void CMorvelinView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     m_MousePos = DeviceToLogical(pos);
-    const NdrFile* p = m_Document->Program();
-    const bool textMode = p && p->ShownAsText();
-    if (textMode && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
+    if (ShowsText() && m_ButtonDown && (event->buttons() & Qt::LeftButton) && !m_Dragging &&
         (pos - m_PressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // The mouse is held by this widget while the button is down.
         viewport()->setCursor(Qt::CrossCursor);
@@ -671,10 +700,7 @@ EditContext CMorvelinView::editContext() {
                        &m_Find};
 }
 
-bool CMorvelinView::textMode() const {
-    const NdrFile* p = m_Document->Program();
-    return p && p->ShownAsText();
-}
+bool CMorvelinView::textMode() const { return ShowsText(); }
 
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each
@@ -752,6 +778,11 @@ bool CMorvelinView::OnCommand(int id) {
         }
         return true;
     }
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview:
+        CommitFieldEdit();
+        RunPrint(*this, id == cmd::kFilePrintPreview);
+        return true;
     case cmd::kViewAsText:
         CommitFieldEdit();
         if (CMorvelinApp* app = CMorvelinApp::Instance()) app->OpenProgramAsText(m_Document);
@@ -799,6 +830,8 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
                      (m_Document->IsModified() || (m_Editor && m_Editor->isVisible() &&
                                                    fromQ(m_Editor->text()) != m_EditShown));
         return true;
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview:
     case cmd::kZoomIn:
     case cmd::kZoomOut:
     case cmd::kViewAsText:

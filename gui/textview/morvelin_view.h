@@ -58,6 +58,9 @@ public:
     // The double-click rules for the current selection.
     void DoubleClickSelection();
 
+    // Draws the Nodrel lines (printing).
+    void DrawLinesForPrint(QPainter& painter) { CMorvelinView::DrawProgram(painter); }
+
     // Lays the program out now (tests and keyboard navigation use the
     // layout without waiting for a paint).
     void RefreshLayout();
@@ -111,6 +114,9 @@ protected:
 
     // Where the in-place editor of a field goes, logical units.
     virtual LRect FieldEditArea(ModuleField* field);
+    // Whether the program's view mode shows the Nodrel lines here: 0, and
+    // in this view also 2 (the graphic view draws mode 2 itself).
+    virtual bool ShowsText() const;
 
     // What the editing commands work on in this view.
     EditContext editContext();
@@ -132,6 +138,16 @@ private:
     CMorvelinDoc* m_Document;
     ModuleSelection m_Selection;
     TextLayout m_Layout;
+    // The layout is kept until the program, the options or the font change.
+    struct LayoutKey {
+        uint64_t model = 0, list = 0;
+        bool lineNumbers = false, outputs = false, skipHeadTail = false, text = false;
+        int level = 0;
+        QString font;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey m_LayoutKey;
+    bool m_LayoutValid = false;
     FontSetting m_Font;
     bool m_ShowLineNumbers = false;
     FindState m_Find;  // Find (F2) and Find next (F3)

@@ -71,7 +71,8 @@ void NScrollView::ScrollTo(int x, int y) {
     viewport()->update();
 }
 
-void NScrollView::paintEvent(QPaintEvent*) {
+void NScrollView::paintEvent(QPaintEvent* event) {
+    m_PaintRect = event->rect();
     QPainter painter(viewport());
     const QColor bg = GetBackgroundColour();
     painter.fillRect(viewport()->rect(), bg);

@@ -49,6 +49,8 @@ protected:
 
     // The font the last paint used (unscaled: the painter scales it).
     const QFont& PaintFont() const { return m_PaintFont; }
+    // The area the paint in progress covers, viewport coordinates.
+    const QRect& PaintRect() const { return m_PaintRect; }
 
 private:
     void onBarAction(ScrollBarKind kind, int action);
@@ -56,6 +58,7 @@ private:
 
     ScrollGeometry m_Geometry;
     QFont m_PaintFont;
+    QRect m_PaintRect;
     bool m_Syncing = false;
 };
 

@@ -77,4 +77,33 @@ grep -q 'Unable to open port' out.txt || fail "no open failure: $(cat out.txt)"
 # To file writes the exact message.
 "$CLI" device get-setup unused --to-file req.bin --id 5 || fail "--to-file"
 printf '\xf0\x7d\x70\x05\x12\x00\xf7' | cmp -s - req.bin || fail "--to-file bytes: $(od -An -tx1 req.bin)"
+# MIDI over JACK, on a server of the test's own with the dummy driver
+# (skipped when jackd is missing or cannot start).
+if command -v jackd > /dev/null; then
+    export JACK_DEFAULT_SERVER="morvelin-cli-test-$$"
+    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -p 1024 > jackd.log 2>&1 &
+    JACK_PID=$!
+    trap 'stop_sim; kill $JACK_PID 2>/dev/null; wait $JACK_PID 2>/dev/null' EXIT
+    started=
+    for _ in $(seq 40); do
+        mkfifo jsim.in 2>/dev/null
+        "$CLI" simulate --jack --no-pace --state "$WORK/jvortan" --database "$DATA/demo_dbase.txt" \
+            < jsim.in > jsim.out 2>> jsim.err &
+        SIM_PID=$!
+        exec 9> jsim.in
+        sleep 0.3
+        if [ -s jsim.out ]; then started=1; break; fi
+        exec 9>&-; kill $SIM_PID 2>/dev/null; wait $SIM_PID 2>/dev/null
+    done
+    if [ -n "$started" ]; then
+        "$CLI" device send "$DATA/demo.ndr" --jack Vortan --database "$DATA/demo_dbase.txt" 2> out.txt \
+            || fail "send over JACK: $(cat out.txt)"
+        "$CLI" device get jgot.ndr --jack Vortan 2> out.txt || fail "get over JACK: $(cat out.txt)"
+        cmp -s jgot.ndr jvortan/program.ndr || fail "the program fetched over JACK differs"
+    else
+        echo "JACK part skipped: no JACK server could start" >&2
+    fi
+else
+    echo "JACK part skipped: jackd is not installed" >&2
+fi
 echo "device CLI: all passed"

@@ -190,3 +190,27 @@ expect_ok("show of a title with a zero byte")
 if(NOT OUT MATCHES "Program \"Demo\\\\x00delay\", 10 modules" OR NOT OUT MATCHES "tail \\(TAIL\\)\n$")
   message(FATAL_ERROR "show cut the output at the zero byte:\n${OUT}")
 endif()
+
+# reposition: a straight chain (listed out of order) becomes one row at
+# x = 100, 250, 400 and y = 100; an unconnected knob goes to the row below
+# it, 25 under the boxes.
+file(WRITE ${WORK}/chain.ndr
+  "HEADM adc \"Chain\" demo 2 2 c-out c-out 1 adc-nullobj adc-nullobj\r\n"
+  "LOWPASS c b-out 2000\r\nLOWPASS a adc-in1 2000\r\nLOWPASS b a-out 2000\r\n"
+  "KNOB k \"K\" 0 1 0.5 0\r\nTAIL demo\r\n")
+run(reposition ${WORK}/chain.ndr ${WORK}/chain-laid.ndr --database ${DB})
+expect_ok("reposition chain.ndr")
+file(READ ${WORK}/chain-laid.ndr laid)
+foreach(line "LOWPASS \"a\" adc-in1 2000 ;=100,100,100,0" "LOWPASS \"b\" a-out 2000 ;=250,100,100,0"
+             "LOWPASS \"c\" b-out 2000 ;=400,100,100,0" "KNOB \"k\" \"K\" 0 1 0.5 0 ;=100,225,100,0")
+  string(FIND "${laid}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "reposition: \"${line}\" missing in\n${laid}")
+  endif()
+endforeach()
+run(reposition ${WORK}/missing.ndr ${WORK}/x.ndr --database ${DB})
+expect_failure("reposition of a missing file" "cannot read the program")
+run(reposition ${WORK}/chain.ndr)
+if(NOT RC EQUAL 2)
+  message(FATAL_ERROR "reposition with one argument: exit ${RC}, usage error expected")
+endif()

@@ -83,6 +83,8 @@ public:
         if (m_Master >= 0) ::close(m_Master);
     }
     bool ok() const { return !path.empty(); }
+    // A far end that stops reading, as a stalled line.
+    void setReading(bool on) { m_Read->setEnabled(on); }
     std::string path;
     std::string raw;  // every byte the editor wrote
     SimulatedVortan sim;
@@ -326,6 +328,23 @@ private slots:
         QCOMPARE(windows()[0]->Controllers()->currentRow(), 10);
         QCOMPARE(windows()[0]->Channels()->currentRow(), 2);
         QCOMPARE(ReadTextSetting("Midi", "Controllers", "?"), std::string());
+    }
+
+    void escapeCancelsATransfer() {
+        QVERIFY(vortan->ok());
+        startSerial("device-cancel", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->setReading(false);
+        link().SendDeviceMessage(kCodeProgram, std::string(200000, 'a'), false);
+        QTest::qWait(300);
+        QVERIFY(link().Busy());  // the line is full: the link waits, the GUI runs on
+        QTest::keyClick(f.view(), Qt::Key_Escape);
+        vortan->setReading(true);
+        QTRY_VERIFY(!link().Busy());
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("Sysx send aborted"));
+        QTRY_VERIFY(vortan->raw.size() > 2 &&
+                    vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
+        QVERIFY(vortan->raw.size() < 200000);
     }
 
     void anUnpluggedPortIsReported() {

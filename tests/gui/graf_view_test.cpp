@@ -4,12 +4,17 @@
 // Undo of a move, re-Position answered No.
 #include "gui/graphic/graf_view.h"
 
+#include <QCursor>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QtTest>
 
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
 #include "core/view/commands.h"
+#include "gui/graphic/graphic_print.h"
+#include "gui/textview/bubble_wind.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -91,6 +96,27 @@ private slots:
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
         QVERIFY(view()->GraphicMode());
         QCOMPARE(view()->Graphic().Modules().size(), size_t(6));
+    }
+
+    void programsOpenAsAGraphicUnlessTextOnly() {
+        // Without a stored mode a program opens as a graphic.
+        f.stop();
+        f.start("defaultmode", "[Views]\nouts=0\n");
+        WriteFile(f.path("graphic.ndr"), kGraphicProgram);
+        QVERIFY(f.launch({f.qpath("graphic.ndr")}));
+        QVERIFY(view() != nullptr);
+        QVERIFY(view()->GraphicMode());
+        // The pending fit of a freshly read plain file: the first paint fits.
+        view()->viewport()->repaint();
+        QVERIFY(f.doc()->Program()->m_ZoomRatio > 0);
+        // [Mode] TextOnly: the Nodrel text view, whatever the mode.
+        f.stop();
+        f.start("textonly", "[Mode]\nTextOnly=1\n[Views]\nmode=2\n");
+        WriteFile(f.path("graphic.ndr"), kGraphicProgram);
+        QVERIFY(f.launch({f.qpath("graphic.ndr")}));
+        QVERIFY(f.view() != nullptr);
+        QCOMPARE(qobject_cast<GrafView*>(f.view()), nullptr);
+        QVERIFY(!f.view()->Layout().Lines().empty());
     }
 
     void dragConnects_data() {
@@ -238,6 +264,144 @@ private slots:
         f.frame()->RouteCommand(cmd::kReposition);
         QCOMPARE(f.module("cho")->m_Box.top, f.module("lp")->m_Box.top);
         QVERIFY(f.module("cho")->m_Box.left > f.module("lp")->m_Box.left);
+    }
+
+    void exportWritesPictures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << "demo.png";
+        QTest::newRow("svg") << "demo.svg";
+        QTest::newRow("pdf") << "demo.pdf";
+    }
+    void exportWritesPictures() {
+        QFETCH(QString, name);
+        const std::string out = f.path(name.toUtf8().constData());
+        QVERIFY(view()->ExportPicture(out));
+        const std::string data = ReadFile(out);
+        QVERIFY(data.size() > 100);
+        if (name.endsWith(QLatin1String(".png"))) {
+            const QImage image(QString::fromStdString(out));
+            QVERIFY(!image.isNull());
+            // Everything fits: wider than the modules' row at half a pixel a unit.
+            QVERIFY(image.width() >= view()->Graphic().ExtentX());
+        } else if (name.endsWith(QLatin1String(".svg"))) {
+            QVERIFY(data.find("<svg") != std::string::npos);
+        } else {
+            QCOMPARE(data.substr(0, 5), std::string("%PDF-"));
+        }
+        QVERIFY(f.scripted->boxes.empty());
+    }
+
+    void exportRefusesAnotherExtension() {
+        QVERIFY(!view()->ExportPicture(f.path("demo.gif")));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Export Picture"));
+    }
+
+    void printsPagesToPdfWithoutAPrinter() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(f.qpath("print.pdf"));
+        GraphicPrintJob job;
+        QVERIFY(PrepareGraphicPrint(*view(), printer, false, job));
+        QVERIFY(job.pageW > 0 && job.pageH > 0);
+        QVERIFY(job.pagesAcross >= 1 && job.pagesDown >= 1);
+        PrintGraphicPages(*view(), printer, job);
+        QCOMPARE(ReadFile(f.path("print.pdf")).substr(0, 5), std::string("%PDF-"));
+    }
+
+    void textViewKeepsItsLayoutUntilTheProgramChanges() {
+        f.frame()->RouteCommand(cmd::kViewAsNodrel);
+        view()->viewport()->repaint();
+        auto nameOf = [this](const char* instance) {
+            for (const TextLine& l : view()->Layout().Lines())
+                if (l.module.get() == f.module(instance))
+                    for (const TextItem& i : l.items)
+                        if (i.kind == TextItemKind::Name) return i.text;
+            return std::string();
+        };
+        QCOMPARE(nameOf("rate"), std::string("KNOB"));
+        // The marker is no change the layout watches: repaints and a new
+        // selection keep the layout as it was.
+        f.module("rate")->m_Marker = 1;
+        view()->Selection().SelectModule(f.module("rate"), 0);
+        view()->viewport()->repaint();
+        QCOMPARE(nameOf("rate"), std::string("KNOB"));
+        // A change of the program is laid out again.
+        view()->ModelChanged();
+        view()->viewport()->repaint();
+        QCOMPARE(nameOf("rate"), std::string("KNOB*"));
+        SetCurrentUndoGroup(f.doc()->UndoHistory());
+        f.field("rate", "label")->ChangeText("Speed");
+        view()->viewport()->repaint();
+        bool found = false;
+        for (const TextLine& l : view()->Layout().Lines())
+            for (const TextItem& i : l.items) found = found || i.text == "\"Speed\"";
+        QVERIFY(found);
+        f.module("rate")->m_Marker = 0;
+    }
+
+    void showFlagsHideAKindAndShrinkBoxes() {
+        // The knobs have only control connectors: with control hidden they
+        // vanish from the picture; the delay loses its three control inputs.
+        const int before = f.module("dly")->m_Box.height();
+        f.frame()->RouteCommand(cmd::kShowControl);
+        QCOMPARE(f.doc()->Program()->m_ShowFlags & 0x1, 0);
+        view()->Graphic();
+        QCOMPARE(int(f.module("rate")->m_Rows), 0);
+        QCOMPARE(f.module("dly")->m_Box.height(), 100);
+        QCOMPARE(before, 125);
+        QCOMPARE(f.field("cho", "rate")->m_Slot, int16_t(0));
+        f.frame()->RouteCommand(cmd::kShowControl);
+        view()->Graphic();
+        QCOMPARE(f.module("dly")->m_Box.height(), before);
+    }
+
+    void alignLeftAndTop() {
+        press(boxPos("dly"));
+        press(boxPos("rate"), Qt::ControlModifier);
+        f.frame()->RouteCommand(cmd::kAlignLeft);
+        QCOMPARE(f.module("rate")->m_Box.left, f.module("dly")->m_Box.left);
+        f.frame()->RouteCommand(cmd::kAlignTop);
+        QCOMPARE(f.module("rate")->m_Box.top, f.module("dly")->m_Box.top);
+    }
+
+    void zoomSelectedFitsOneModuleWithoutMovingIt() {
+        const Rect16 before = f.module("cho")->m_Box;
+        press(boxPos("cho"));
+        const float r = f.doc()->Program()->m_ZoomRatio;
+        f.frame()->RouteCommand(cmd::kZoomSelected);
+        QVERIFY(f.doc()->Program()->m_ZoomRatio > r);
+        QVERIFY(f.module("cho")->m_Box == before);
+        // The module fills the window's height and stands in the middle
+        // across (the view does not scroll above the drawing's top edge).
+        const QRect d =
+            view()->LogicalToDevice(LRect{before.left, before.top, before.right, before.bottom});
+        QVERIFY(port()->rect().contains(d));
+        QVERIFY(d.height() > port()->height() / 2);
+        QVERIFY(qAbs(d.center().x() - port()->width() / 2) < 4);
+    }
+
+    void ioBoxMovesByItsGripOnTheGrid() {
+        const IoBox& box = view()->Graphic().IoBoxes().front();  // a source, left column
+        ModuleField* io = box.field;
+        const Rect16 r = io->m_ConnRect;
+        const QPoint grip =
+            centre(Rect16{r.left, r.top, int16_t(r.left + r.width() / 3), r.bottom});
+        drag(grip, grip + QPoint(0, 120));
+        QVERIFY(io->m_ConnRect.top > r.top);
+        QCOMPARE((io->m_ConnRect.top + r.height() / 2) % 5, 0);
+        QCOMPARE(io->m_ConnRect.height(), r.height());
+        QVERIFY(f.doc()->IsModified());
+    }
+
+    void hoverBubbleNamesTheConnector() {
+        const QPoint at = conn("cho", "rate");
+        QCursor::setPos(port()->mapToGlobal(at));
+        view()->BubbleTick();  // moved since the last tick: stays hidden
+        view()->BubbleTick();
+        QVERIFY(view()->Bubble()->isVisible());
+        QCOMPARE(view()->Bubble()->Text(), QStringLiteral("rate"));
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("CHORUS: cho:rate from rate-out"));
     }
 
     void zoomInOutIsStoredInTheProgram() {

@@ -49,7 +49,12 @@ inline const char* kDemoProgram =
 class GuiFixture {
 public:
     // A fresh scratch folder and settings file; `settings` is written to it.
-    void start(const char* testName, const std::string& settings = std::string()) {
+    // Programs open in the Nodrel text view ([Views] mode 0) unless the
+    // settings name a mode: most suites drive the text view; the graphic
+    // view's suite switches to the graphic itself.
+    void start(const char* testName, const std::string& given = std::string()) {
+        const std::string settings =
+            given.find("[Views]") == std::string::npos ? "[Views]\nmode=0\n" + given : given;
         WatchModalWindows();
         // A folder of this process's own: test suites of other builds on
         // the machine may run the same test names at the same time.

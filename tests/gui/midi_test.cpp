@@ -50,7 +50,7 @@ private slots:
         jackd.start(
             jack, {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime"),
                    QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
-                   QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
+                   QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("2048")});
         if (!jackd.waitForStarted(5000)) {
             skipReason = QStringLiteral("jackd could not be started");
             return;
@@ -66,9 +66,11 @@ private slots:
         // The simulator opens its ports once the server accepts clients.
         const QString cli = QStringLiteral(MORVELIN_BINARY_DIR "/morvelin-cli");
         for (int attempt = 0; attempt < 20; ++attempt) {
+            // Paced at the wire rate, as a real device sends: a burst
+            // beyond a period's MIDI buffer is lost by JACK.
             sim.start(cli, {QStringLiteral("simulate"), QStringLiteral("--jack"),
-                            QStringLiteral("--no-pace"), QStringLiteral("--state"),
-                            QString::fromStdString(state.string()), QStringLiteral("--database"),
+                            QStringLiteral("--state"), QString::fromStdString(state.string()),
+                            QStringLiteral("--database"),
                             QStringLiteral(MORVELIN_SOURCE_DIR "/data/demo_dbase.txt")});
             sim.waitForStarted(5000);
             if (sim.waitForReadyRead(3000) && sim.canReadLine()) break;
@@ -117,7 +119,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.scripted->statusTexts.back() == "Accepted by the Vortan", 20000);
 
         f.frame()->RouteCommand(cmd::kMidiGet);
-        QTRY_COMPARE_WITH_TIMEOUT(f.doc()->GetPathName(), std::string("untitled.ndr"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.doc()->GetPathName(), std::string("untitled.ndr"), 60000);
         QCOMPARE(ProgramText(*f.doc()->Program()), sent);
 
         // A 64 KB answer arrives whole.
@@ -126,7 +128,8 @@ private slots:
         const std::string expected =
             BuildMessage(1, kCodeUserFiles, GuardedBlock(ReadAll((state / "files.bin").string())));
         QVERIFY(expected.size() > 65536);
-        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(f.path("files.bin")).size(), expected.size(), 30000);
+        // 64 KB at 3125 bytes a second: some 21 seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(f.path("files.bin")).size(), expected.size(), 90000);
         QVERIFY(ReadAll(f.path("files.bin")) == expected);
         for (const ShownBox& b : f.scripted->boxes) QVERIFY2(false, b.text.c_str());
     }

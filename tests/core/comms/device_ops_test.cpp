@@ -299,12 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // A mismatch after a pair whose value differs changes
                       // nothing either.
                       UpdateCase{"TypeMismatchLate",
-                                 "1 1000 250 0 ;=250,50,100,0\r\n"
-                                 "LFO \"wobble\" 0.3 0.4 0 0 ;=250,200,100,0\r\n"
-                                 "C_SCALE \"sweep\" wobble-out 800 1200 ;=400,200,100,0\r\n",
-                                 "1 1000 300 0 ;=250,50,100,0\r\n"
-                                 "C_SCALE \"sweep\" wobble-out 800 1200 ;=400,200,100,0\r\n"
-                                 "LFO \"wobble\" 0.3 0.4 0 0 ;=250,200,100,0\r\n",
+                                 "1 1000 250 0 ;=125,125,100,0\r\n"
+                                 "LFO \"wobble\" 0.3 0.4 0 0 ;=125,275,100,0\r\n"
+                                 "C_SCALE \"sweep\" wobble-out 800 1200 ;=275,275,100,0\r\n",
+                                 "1 1000 300 0 ;=125,125,100,0\r\n"
+                                 "C_SCALE \"sweep\" wobble-out 800 1200 ;=275,275,100,0\r\n"
+                                 "LFO \"wobble\" 0.3 0.4 0 0 ;=125,275,100,0\r\n",
                                  -1},
                       UpdateCase{"OneModuleMore", "TAIL", "KNOB \"extra\" \"X\" 0 1 0 0\r\nTAIL",
                                  -1}),

@@ -66,6 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RepositionCase>& i) { return std::string(i.param.name); });
 // clang-format on
 
+TEST_F(GraphicTest, TheHeadsBoxKeepsNothingFromHangingBelowTheRow) {
+    // A tall head (many outputs) stays at (0, 0): the knob feeding f1 at
+    // x = 100 goes to x = -50, which only the head's box spans, and stays
+    // on the row's line.
+    Load(
+        "HEADM adc \"t\" tag f1-out adc-null\r\nKNOB k 0.25\r\n"
+        "FILT f1 adc-left k-out 1.0 \"\"\r\nTAIL tail\r\n");
+    Reposition(*program);
+    EXPECT_EQ(At("f1"), "100,100");
+    EXPECT_EQ(At("k"), "-50,100");
+    EXPECT_GT(program->m_Head->m_Box.bottom, 100);
+}
+
 TEST_F(GraphicTest, RepositionContinuesALongRowInABandBelow) {
     std::string text = "HEADM adc \"t\" tag f299-out adc-null\r\nFILT f0 adc-left 440 1.0 \"\"\r\n";
     for (int i = 1; i < 300; ++i)

@@ -1,0 +1,88 @@
+// morvelin-cli graphic commands.
+//
+// reposition IN OUT [--database DB]: lays the program out as re-Position
+//     does (without the fit to a window) and writes it to OUT.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "core/app/database_file.h"
+#include "core/dbase/ndr_dbase.h"
+#include "core/graphic/placement.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/program/ndr_file.h"
+#include "core/undo/undo.h"
+
+namespace morvelin::cli {
+
+namespace {
+
+void HelpReposition(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: morvelin-cli reposition IN OUT [--database DB]\n\n"
+                 "Reads the program IN, lays it out again from its connections as the editor's\n"
+                 "re-Position does (the audio path from the inputs to the outputs in one row at\n"
+                 "y = 100, x = 100, 250, 400, ...; the other modules beside and below the ones\n"
+                 "they exchange values with; the unconnected ones in a row below), without the\n"
+                 "fit to a window, and writes it to OUT in the form OUT's extension selects;\n"
+                 "an extended OUT asks the editor to fit it to the window when it opens.\n\n"
+                 "--database DB  the module database (default: the one the editor loads)\n");
+}
+
+int RunReposition(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::string database;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--database") {
+            if (i + 1 >= args.size()) {
+                PrintError("--database needs a value");
+                return kExitUsage;
+            }
+            database = args[++i];
+        } else if (a.rfind("--database=", 0) == 0) {
+            database = a.substr(11);
+        } else if (a.size() > 1 && a[0] == '-') {
+            PrintError("unknown option \"" + a + "\"");
+            return kExitUsage;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) {
+        HelpReposition(stderr);
+        return kExitUsage;
+    }
+    NdrDbase db;
+    const std::string path = database.empty() ? DatabaseFileName().path : database;
+    if (!db.LoadDatabase(path, 0) || db.OperatorCount() == 0) {
+        PrintError(path + ": " +
+                   (db.LastError().empty() ? "cannot read the module database" : db.LastError()));
+        return kExitFailed;
+    }
+    db.AddNodeOperators();
+    SuppressUndo quiet;
+    NdrFile program(db);
+    if (!ReadProgramFile(positional[0], db, false, program)) {
+        PrintError(positional[0] + ": cannot read the program");
+        return kExitFailed;
+    }
+    program.ResolveConnections(true);
+    Reposition(program);
+    // The fit to the window is left to the editor: the first paint fits.
+    program.m_ZoomRatio = -1.0f;
+    if (!WriteProgramFile(positional[1], program)) {
+        PrintError(positional[1] + ": cannot write the program");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+const CommandFamily kReposition{"reposition", "lay a program out again from its connections",
+                                &RunReposition, &HelpReposition};
+
+}  // namespace
+
+}  // namespace morvelin::cli
