@@ -616,9 +616,9 @@ void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColour
 bool GrafView::ExportPicture(const std::string& path) {
     NdrFile* p = GetDocument()->Program();
     if (!p) return false;
-    std::string error;
-    const bool ok = ExportProgramPicture(*p, path, error);
-    if (!ok) messageBox(error, kExportPictureCaption);
+    std::string error, reason;
+    const bool ok = ExportProgramPicture(*p, path, error, &reason);
+    if (!ok) detailBox(error, kExportPictureCaption, reason);
     ModelChanged();
     return ok;
 }
