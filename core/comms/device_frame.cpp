@@ -180,6 +180,7 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
         body.resize(body.size() - kTailSize);
     NdrDbase fresh;
     bool ok = fresh.ReadDatabaseBytes(body) && fresh.OperatorCount() > 0;
+    std::string detail;  // the Upload Complete box's detail line
     if (ok) {
         NdrDbase& db = m_Host.Database();
         NdrDbase::OperatorList old = db.ReplaceOperators(fresh.ReplaceOperators({}));
@@ -191,7 +192,12 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
         // received text. Only the extension is compared in capitals: the
         // path itself keeps its letter case (file names are case-sensitive
         // here).
-        if (ext == ".SBS") {
+        // A database the stored form cannot number (more than 32766
+        // objects) is kept as the text it came as: the loader tells the
+        // two forms apart by their first bytes, so nothing fetched is lost.
+        const bool storable = ext == ".SBS" && !db.StoredForm().empty();
+        if (ext == ".SBS" && !storable) detail = kUploadKeptAsTextDetail;
+        if (storable) {
             db.SaveDatabase(path);
         } else if (std::string reason; !ReplaceFileSafely(path, body, &reason)) {
             // The database is in use for this run; the box says why the
@@ -201,8 +207,8 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
         db.AddNodeOperators();
         m_Host.DatabaseReplaced(std::move(old));
     }
-    messageBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, BoxIcon::Information,
-               BoxButtons::Ok);
+    detailBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, detail,
+              BoxIcon::Information, BoxButtons::Ok);
     receiver.CloseFile();
     if (ok && !receiver.Path().empty()) {
         std::error_code ec;
