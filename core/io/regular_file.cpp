@@ -29,13 +29,21 @@ int OpenRegular(const std::string& path, std::uint64_t limit, FileRead& r) {
     // for good. A regular file reads the same either way.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        r.missing = errno == ENOENT || errno == ENOTDIR;
         r.reason = ErrnoText(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         r.reason = ErrnoText(errno);
-    } else if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    r.device = std::uint64_t(st.st_dev);
+    r.inode = std::uint64_t(st.st_ino);
+    r.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    r.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    if (S_ISDIR(st.st_mode)) {
         r.reason = "it is a folder";
     } else if (!S_ISREG(st.st_mode)) {
         r.reason = "it is not a regular file";

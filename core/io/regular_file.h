@@ -13,6 +13,12 @@ struct FileRead {
     std::string data;        // the bytes read (all of them, or the first ones asked for)
     std::string reason;      // why it failed, in words: "it is a folder", "Input/output error", ...
     std::uint64_t size = 0;  // the file's size
+    // Nothing by that name (or a part of the path that is no folder).
+    bool missing = false;
+    // What the open file is, from the descriptor that was read: tells a
+    // later look at the path whether it is still the same file.
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
 };
 
 // The whole file when it is a regular file of at most `limit` bytes.

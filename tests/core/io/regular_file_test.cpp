@@ -59,6 +59,13 @@ TEST_F(FileIo, ARegularFileIsReadWhole) {
     const FileRead start = ReadFileStart(P("a.ndr"), 3, 100);
     ASSERT_TRUE(start.ok);
     EXPECT_EQ(start.data, "abc");
+    // The identity is that of the file read, for a later look at the path.
+    struct stat st {};
+    ASSERT_EQ(stat(P("a.ndr").c_str(), &st), 0);
+    EXPECT_FALSE(r.missing);
+    EXPECT_EQ(r.device, std::uint64_t(st.st_dev));
+    EXPECT_EQ(r.inode, std::uint64_t(st.st_ino));
+    EXPECT_EQ(r.modifiedNs, std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
 }
 
 // What is not a regular file is refused, each with its reason; a FIFO
@@ -66,20 +73,24 @@ TEST_F(FileIo, ARegularFileIsReadWhole) {
 TEST_F(FileIo, WhatIsNoRegularFileIsRefusedWithItsReason) {
     fs::create_directory(dir / "folder.ndr");
     ASSERT_EQ(mkfifo(P("fifo.ndr").c_str(), 0600), 0);
+    WriteFile(P("plain.ndr"), "x");
     struct Case {
         std::string path;
         const char* reason;
+        bool missing;  // nothing by that name at all
     } cases[] = {
-        {P("folder.ndr"), "it is a folder"},
-        {P("fifo.ndr"), "it is not a regular file"},
-        {"/dev/null", "it is not a regular file"},
-        {P("missing.ndr"), "No such file or directory"},
-        {"", "no file name was given"},
+        {P("folder.ndr"), "it is a folder", false},
+        {P("fifo.ndr"), "it is not a regular file", false},
+        {"/dev/null", "it is not a regular file", false},
+        {P("missing.ndr"), "No such file or directory", true},
+        {P("plain.ndr") + "/inside.ndr", "Not a directory", true},
+        {"", "no file name was given", false},
     };
     for (const Case& c : cases) {
         const FileRead r = ReadRegularFile(c.path, 1000);
         EXPECT_FALSE(r.ok) << c.path;
         EXPECT_EQ(r.reason, c.reason) << c.path;
+        EXPECT_EQ(r.missing, c.missing) << c.path;
         EXPECT_TRUE(r.data.empty()) << c.path;
         const FileRead s = ReadFileStart(c.path, 10, 1000);
         EXPECT_FALSE(s.ok) << c.path;

@@ -348,10 +348,12 @@ TEST_F(SettingsTest, NonFileInPlaceOfTheFileIsReportedOnceAndLeftAlone) {
         EXPECT_FALSE(WriteIntSetting("Mode", "TextOnly", 3));
         ASSERT_EQ(s.boxes.size(), fifo ? 0u : 1u);  // reported once per file and run
         if (!fifo) {
+            // The folder in place of the file is named as one.
             EXPECT_EQ(s.boxes[0].text,
-                      SettingsWriteFailedText(ini,
-                                              "the file exists but cannot be read (it is not a "
-                                              "regular file), so it was left unchanged"));
+                      SettingsWriteFailedText(
+                          ini,
+                          "the file exists but cannot be read (it is a folder), so it was "
+                          "left unchanged"));
             EXPECT_EQ(s.boxes[0].caption, "");
             EXPECT_EQ(s.boxes[0].icon, BoxIcon::Warning);
         }
