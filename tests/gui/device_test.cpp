@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -321,10 +322,18 @@ private slots:
         link().SendDeviceMessage(kCodeProgram, std::string(200000, 'a'), false);
         QTest::qWait(300);
         QVERIFY(link().Busy());  // the line is full: the link waits, the GUI runs on
+        const std::size_t before = f.scripted->statusTexts.size();
         QTest::keyClick(f.view(), Qt::Key_Escape);
         vortan->setReading(true);
         QTRY_VERIFY(!link().Busy());
-        QCOMPARE(f.scripted->statusTexts.back(), std::string("Sysx send aborted"));
+        // The send ends on the abort; the Vortan's answer to the cut
+        // message may already have followed it.
+        const std::vector<std::string>& st = f.scripted->statusTexts;
+        const auto end = std::find_if(
+            st.begin() + std::ptrdiff_t(before), st.end(),
+            [](const std::string& t) { return t.find("% done") == std::string::npos; });
+        QVERIFY(end != st.end());
+        QCOMPARE(*end, std::string("Sysx send aborted"));
         QTRY_VERIFY(vortan->raw.size() > 2 &&
                     vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
         QVERIFY(vortan->raw.size() < 200000);
