@@ -132,7 +132,7 @@ class DeviceTest : public QObject {
         f.start(name);
         WriteFile(f.path("ndrdbase.SBS"), ReadAll(DemoDatabase()));
         WriteFile(f.path("MORVELIN.INI"),
-                  "[Drivers]\nCommName=1\n[Serial]\nport=" + port +
+                  "[Views]\nmode=0\n[Drivers]\nCommName=1\n[Serial]\nport=" + port +
                       "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n");
     }
     SysexLink& link() { return f.frame()->Device()->Link(); }
