@@ -143,8 +143,7 @@ int RunAdd(const Options& o) {
     }
     // The group is a folder of the library: one plain name.
     const std::string& group = o.group;
-    if (group == "." || group == ".." || group[0] == '.' ||
-        group.find_first_of("/\\") != std::string::npos) {
+    if (!IsPlainGroupName(group)) {
         PrintError("--group needs a plain folder name, not \"" + group + "\"");
         return kExitUsage;
     }

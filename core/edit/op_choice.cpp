@@ -169,12 +169,20 @@ InputChoice::InputChoice(NdrFile& program, ModuleField& field)
     }
     int select = m_Sources.empty() ? -1 : 0;
     if (const ModuleField* src = field.source(); src && src->owner()) {
-        const std::string name = QualifiedName(*src->owner());
-        for (size_t i = 0; i < m_Sources.size(); ++i)
-            if (m_Sources[i].module && m_Sources[i].name == name) {
-                select = int(i);
-                break;
-            }
+        // The module that owns the source, or, when that one offers no
+        // visible output (a hidden module inside a SuperModule), the
+        // nearest SuperModule around it that is listed: its output list
+        // holds the source.
+        bool found = false;
+        for (const Module* m = src->owner(); m && !found;) {
+            const std::string name = QualifiedName(*m);
+            for (size_t i = 0; i < m_Sources.size() && !found; ++i)
+                if (m_Sources[i].module && m_Sources[i].name == name) {
+                    select = int(i);
+                    found = true;
+                }
+            m = m->m_Parent != m ? m->m_Parent : nullptr;
+        }
     }
     SelectSource(select);
     // Connected to a module the list does not offer: the dialog opens on
@@ -213,9 +221,14 @@ void InputChoice::SelectSource(int index) {
     m_Value.clear();
     m_ShowOutputs = true;
     const FieldType want = OutputTypeOf(m_Field.Type());
+    // Only the outputs the user sees: a SuperModule's field list also holds
+    // the hidden outputs of its inner modules, often under the same tag as
+    // a visible one, and an input connected to a hidden output takes its
+    // level and vanishes with it. The output the field is connected to now
+    // stays listed, so OK keeps the connection.
     if (s && s->module)
         for (ModuleField* f : s->module->fields())
-            if (f->Type() == want)
+            if (f->Type() == want && (!IsFieldHidden(*f) || f == m_Field.source()))
                 m_Outputs.push_back(Output{FieldAttribute(*f, AttributeCode::CONNECT_TAG), f});
     if (!m_Outputs.empty()) m_Output = 0;
     m_Ok = !m_Outputs.empty();

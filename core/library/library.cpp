@@ -365,7 +365,7 @@ bool LibraryIndex::Add(const Module& module, const NdrDbase& db, const GroupChoo
     } else {
         if (!choose) return false;
         const std::optional<std::string> group = choose(SaveToLibraryGroups(*this));
-        if (!group) return false;
+        if (!group || !IsPlainGroupName(*group)) return false;
         target = NewComponentPath(*group, name);
         if (target.empty()) return false;
         std::error_code ec;
@@ -385,6 +385,10 @@ std::unique_ptr<SModule> LibraryIndex::LoadComponent(size_t index, const NdrDbas
     std::unique_ptr<SModule> s = BuildFromFile(path, db);
     if (!s) messageBox(path, kBadComponentCaption, BoxIcon::Warning, BoxButtons::Ok);
     return s;
+}
+
+bool IsPlainGroupName(const std::string& group) {
+    return !group.empty() && group[0] != '.' && group.find_first_of("/\\") == std::string::npos;
 }
 
 std::vector<std::string> SaveToLibraryGroups(const LibraryIndex& index) {

@@ -151,6 +151,11 @@ void ScanLibrary(const NdrDbase& db, const GroupChooser& choose = GroupChooser()
 bool SaveLibraryIndex();
 bool AddToLibrary(const Module& module, const NdrDbase& db, const GroupChooser& choose);
 
+// A group is a folder of the library: a plain folder name, not empty, with
+// no path separator ('/' or '\\') and not beginning with '.' (which would
+// name the library folder itself, its parent or a hidden folder).
+bool IsPlainGroupName(const std::string& group);
+
 // The groups dialog 127 lists: the library's groups, or "library" alone
 // when it has none.
 std::vector<std::string> SaveToLibraryGroups(const LibraryIndex& index);

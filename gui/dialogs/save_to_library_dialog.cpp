@@ -2,7 +2,10 @@
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/library/library.h"
@@ -19,23 +22,51 @@ SaveToLibraryDialog::SaveToLibraryDialog(const std::vector<std::string>& groups,
     m_List->setObjectName(QStringLiteral("groupList"));
     for (const std::string& g : groups) m_List->addItem(toQ(g));
     if (m_List->count() == 0) m_List->addItem(QString::fromLatin1(kLibraryGroup));
-    m_List->setCurrentRow(0);
+    // The name box holds the group chosen: a click in the list puts an
+    // existing group there, typing makes a new one.
+    m_Edit = new QLineEdit(box);
+    m_Edit->setObjectName(QStringLiteral("groupEdit"));
+    m_Edit->setPlaceholderText(QStringLiteral("group name"));
+    m_Edit->setToolTip(QStringLiteral("Pick a group above or type the name of a new one"));
+    m_Hint = new QLabel(box);
+    m_Hint->setObjectName(QStringLiteral("groupHint"));
+    m_Hint->setWordWrap(true);
     auto* inner = new QVBoxLayout(box);
     inner->addWidget(m_List);
+    inner->addWidget(new QLabel(QStringLiteral("Group name (type a new one to create it):"), box));
+    inner->addWidget(m_Edit);
+    inner->addWidget(m_Hint);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    m_Ok = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (m_Ok->isEnabled()) accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_List, &QListWidget::currentTextChanged, m_Edit, &QLineEdit::setText);
+    connect(m_List, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_Ok->isEnabled()) accept();
+    });
+    connect(m_Edit, &QLineEdit::textChanged, this, &SaveToLibraryDialog::nameChanged);
     auto* col = new QVBoxLayout(this);
     col->addWidget(box);
     col->addWidget(buttons);
+    m_List->setCurrentRow(0);
+    nameChanged();
+    m_List->setFocus();
 }
 
-std::string SaveToLibraryDialog::Group() const {
-    QListWidgetItem* item = m_List->currentItem();
-    if (!item) item = m_List->item(0);
-    return item ? fromQ(item->text()) : std::string(kLibraryGroup);
+void SaveToLibraryDialog::nameChanged() {
+    const std::string name = Group();
+    const bool plain = IsPlainGroupName(name);
+    m_Ok->setEnabled(plain);
+    m_Hint->setText(plain || name.empty()
+                        ? QString()
+                        : QStringLiteral("A group is a folder name: no '/' or '\\', and it "
+                                         "cannot begin with '.'"));
+    m_Hint->setVisible(!m_Hint->text().isEmpty());
 }
+
+std::string SaveToLibraryDialog::Group() const { return fromQ(m_Edit->text().trimmed()); }
 
 std::optional<std::string> ChooseLibraryGroup(const std::vector<std::string>& groups,
                                               QWidget* parent) {

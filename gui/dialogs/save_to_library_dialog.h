@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace morvelin {
 
@@ -14,12 +17,20 @@ class SaveToLibraryDialog : public QDialog {
     Q_OBJECT
 public:
     SaveToLibraryDialog(const std::vector<std::string>& groups, QWidget* parent = nullptr);
-    // After OK: the selected group (the first when none is selected).
+    // After OK: the group in the name box, which a click in the list fills
+    // and the user may overwrite with the name of a new group.
     std::string Group() const;
     QListWidget* GroupList() const { return m_List; }
+    QLineEdit* GroupEdit() const { return m_Edit; }
+    QPushButton* OkButton() const { return m_Ok; }
 
 private:
+    void nameChanged();
+
     QListWidget* m_List;
+    QLineEdit* m_Edit;
+    QLabel* m_Hint;
+    QPushButton* m_Ok;
 };
 
 // The group chooser of AddToLibrary, with this dialog.

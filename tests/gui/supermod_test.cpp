@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/library/library.h"
 #include "core/settings/setting_names.h"
@@ -376,6 +377,54 @@ private slots:
         });
         menu(cmd::kAddModule);
         QVERIFY(seen);
+    }
+
+    void saveToLibraryTakesATypedNewGroup_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("new group") << QStringLiteral("Reverbs") << true;
+        QTest::newRow("blanks around") << QStringLiteral("  reverbs ") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("parent") << QStringLiteral("..") << false;
+        QTest::newRow("hidden") << QStringLiteral(".rev") << false;
+    }
+    void saveToLibraryTakesATypedNewGroup() {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        f.start(QTest::currentTestFunction());
+        SaveToLibraryDialog d({"delays", "filters"});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // It opens on the first group, which a click in the list changes.
+        QCOMPARE(d.GroupEdit()->text(), QStringLiteral("delays"));
+        QVERIFY(d.OkButton()->isEnabled());
+        d.GroupList()->setCurrentRow(1);
+        QCOMPARE(d.Group(), std::string("filters"));
+        d.GroupEdit()->clear();
+        QTest::keyClicks(d.GroupEdit(), typed);
+        QCOMPARE(d.OkButton()->isEnabled(), ok);
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("groupHint"))->text().isEmpty(),
+                 ok || typed.isEmpty());
+        QTest::keyClick(d.GroupEdit(), Qt::Key_Return);
+        QCOMPARE(d.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        if (ok) QCOMPARE(d.Group(), typed.trimmed().toStdString());
+    }
+
+    void addToLibraryMakesTheTypedGroupsFolder() {
+        QVERIFY(launchDemo());
+        QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
+        bool seen;
+        whenModal<SaveToLibraryDialog>(seen, [](SaveToLibraryDialog* d) {
+            d->GroupEdit()->setText(QStringLiteral("Reverbs"));
+            clickButton(d, QStringLiteral("OK"));
+        });
+        menu(cmd::kAddToLibrary);
+        QVERIFY(seen);
+        QVERIFY(QFileInfo::exists(libraryDir() + QStringLiteral("/Reverbs/FRONT00.ndx")));
+        const std::vector<std::string> groups = LibraryIndex::Global().Groups();
+        QVERIFY(std::find(groups.begin(), groups.end(), "reverbs") != groups.end());
     }
 };
 

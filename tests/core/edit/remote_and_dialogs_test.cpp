@@ -327,5 +327,48 @@ TEST_F(EditTest, InputChoiceNamesAModuleInsideASuperModuleByItsFullName) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "k1"), names.end());
 }
 
+TEST_F(EditTest, InputChoiceOffersOnlyTheVisibleOutputsOfASuperModule) {
+    Load(kEditProgram);
+    // f1, f2 and mix in a SuperModule "pair": after Hide Internals only
+    // f2's "out" (which the head uses) shows; f1's "out" (used inside) and
+    // mix's (used nowhere) are hidden, f1's under the same tag "out".
+    std::vector<std::unique_ptr<Module>> inner =
+        d->program.TakeModules({M("f1"), M("f2"), M("mix")});
+    ASSERT_EQ(inner.size(), 3u);
+    auto sm = std::make_unique<SModule>();
+    sm->AddModules("PAIR", std::move(inner), "pair", false);
+    sm->HideInternals(false, false);
+    std::unique_ptr<Module> m = std::move(sm);
+    ASSERT_TRUE(d->program.AddModule(m, d->program.m_Head, false));
+    ASSERT_TRUE(F("f1", "out")->IsHidden() && F("mix", "out")->IsHidden());
+    ASSERT_FALSE(F("f2", "out")->IsHidden());
+    ModuleField& left = *F("adc", "out_left");
+    ModuleField& right = *F("adc", "out_right");
+    auto pairRow = [](const InputChoice& c) {
+        for (size_t i = 0; i < c.Sources().size(); ++i)
+            if (c.Sources()[i].name == "pair") return int(i);
+        return -1;
+    };
+    InputChoice c(d->program, right);
+    const int row = pairRow(c);
+    ASSERT_GE(row, 0);
+    c.SelectSource(row);
+    ASSERT_EQ(c.Outputs().size(), 1u);
+    EXPECT_EQ(c.Outputs()[0].tag, "out");
+    EXPECT_EQ(c.Outputs()[0].field, F("f2", "out"));
+    ASSERT_TRUE(c.Accept());
+    EXPECT_EQ(right.source(), F("f2", "out"));
+    EXPECT_FALSE(right.IsHidden());
+    // An input already connected to a hidden output keeps it on OK.
+    SetSource(left, F("f1", "out"), true, d->program);
+    InputChoice kept(d->program, left);
+    EXPECT_EQ(kept.SelectedSource(), pairRow(kept));
+    ASSERT_EQ(kept.Outputs().size(), 2u);
+    ASSERT_GE(kept.SelectedOutput(), 0);
+    EXPECT_EQ(kept.Outputs()[size_t(kept.SelectedOutput())].field, F("f1", "out"));
+    ASSERT_TRUE(kept.Accept());
+    EXPECT_EQ(left.source(), F("f1", "out"));
+}
+
 }  // namespace
 }  // namespace morvelin::testing

@@ -275,6 +275,27 @@ TEST_F(Library, AFifoInTheLibraryFolderBlocksNothing) {
     EXPECT_TRUE(fs::is_fifo(libDir / "library.arc"));
 }
 
+TEST(LibraryGroupName, OnlyAPlainFolderNameIsAGroup) {
+    const struct {
+        const char* name;
+        bool plain;
+    } rows[] = {{"delays", true}, {"My Reverbs", true}, {"a.b", true},      {"", false},
+                {".", false},     {"..", false},        {".hidden", false}, {"a/b", false},
+                {"/abs", false},  {"a\\b", false},      {"delays/", false}};
+    for (const auto& r : rows) EXPECT_EQ(IsPlainGroupName(r.name), r.plain) << r.name;
+}
+
+TEST_F(Library, AGroupThatIsNoPlainFolderNameAddsNothing) {
+    fs::create_directories(libDir);
+    LibraryIndex& index = LibraryIndex::Global();
+    index.Scan(db, oldFile);
+    for (const char* group : {"../outside", ".", "a/b"})
+        EXPECT_FALSE(AddToLibrary(*smod, db, Choose(group))) << group;
+    EXPECT_TRUE(index.Records().empty());
+    EXPECT_FALSE(fs::exists(libDir.parent_path() / "outside"));
+    EXPECT_FALSE(fs::exists(libDir / "a"));
+}
+
 TEST_F(Library, UnreadableComponentsAreReportedAndLeftOut) {
     Component("FILTER00.ndx", "Filter");
     {
