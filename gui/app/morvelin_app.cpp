@@ -184,6 +184,9 @@ void CMorvelinApp::OfferRecovery() {
         // original file; its copy now belongs to this run.
         doc->SetPathName(e.originalPath, false);
         doc->SetModifiedFlag(true);
+        // No step of its history gives back the file's program: undoing
+        // the steps taken from here on leaves it changed.
+        doc->ClearHistory();
         CreateView(doc);
         doc->UpdateRecoveryCopy(*m_Recovery);
         if (doc->HasRecoveryCopy()) m_Recovery->Discard(e);

@@ -196,6 +196,28 @@ private slots:
         QVERIFY(f.scripted->boxes.empty());
     }
 
+    // The recovered program differs from its file: undoing every step
+    // taken since it was recovered leaves it changed, so that closing it
+    // still asks and the work is not dropped.
+    void undoingInARecoveredProgramKeepsItChanged() {
+        QVERIFY(runKilledEditor());
+        QVERIFY(startEditor({BoxAnswer::Yes}));
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        CMorvelinDoc* recovered = f.app->Documents()[1].get();
+        CMainFrame* frame = f.app->MainFrame();
+        QCOMPARE(frame->ActiveDocument(), recovered);
+        Module* mix = recovered->Program()->FindModule("mix");
+        QVERIFY(mix && frame->ActiveView());
+        frame->ActiveView()->Selection().SelectModule(mix, 0);
+        frame->RouteCommand(cmd::kDeleteModule);
+        QVERIFY(!recovered->Program()->FindModule("mix"));
+        frame->RouteCommand(cmd::kEditUndo);
+        QVERIFY(recovered->Program()->FindModule("mix"));
+        QVERIFY(!recovered->Program()->FindModule("dly"));
+        QVERIFY(recovered->IsModified());
+        QCOMPARE(recovered->GetTitle().back(), '*');
+    }
+
     void answeringNoDeletesTheCopies() {
         QVERIFY(runKilledEditor());
         QVERIFY(startEditor({BoxAnswer::No}));
