@@ -76,6 +76,14 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
         m_Ok->setEnabled(m_Choice.OkEnabled());
     });
     new WindowPlacement(this, kInputDlgPlacementKey);
+    // Opened on a number: it is what the user came to change, so typing
+    // replaces it at once.
+    if (m_Choice.ShowValue()) {
+        m_Value->setFocus();
+        m_Value->selectAll();
+    } else {
+        m_Sources->setFocus();
+    }
 }
 
 void InputDlg::sourceChanged(int row) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/library/library.h"
@@ -47,6 +48,19 @@ SaveToLibraryDialog::SaveToLibraryDialog(const std::vector<std::string>& groups,
         if (m_Ok->isEnabled()) accept();
     });
     connect(m_Edit, &QLineEdit::textChanged, this, &SaveToLibraryDialog::nameChanged);
+    // Typing moves the list's mark to the group of that name, or takes it
+    // away for a new group, so the list never shows another choice.
+    connect(m_Edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QSignalBlocker quiet(m_List);
+        const QList<QListWidgetItem*> same =
+            m_List->findItems(text.trimmed(), Qt::MatchFixedString);
+        if (same.isEmpty()) {
+            m_List->setCurrentRow(-1);
+            m_List->clearSelection();
+        } else {
+            m_List->setCurrentItem(same.front());
+        }
+    });
     auto* col = new QVBoxLayout(this);
     col->addWidget(box);
     col->addWidget(buttons);

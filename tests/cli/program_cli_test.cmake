@@ -88,7 +88,7 @@ if(NOT text STREQUAL expected)
 endif()
 
 # show: one line per module, SuperModules with their insides indented.
-run(show ${DATA}/supermod_demo.ndr --database ${DB})
+run(show ${DATA}/supermod_demo_plain.ndr --database ${DB})
 expect_ok("show")
 foreach(pattern "\n  echo2 \\(ECHO_TONE\\) SuperModule, 3 inner modules\n"
                 "\n      lp \\(FILTER\\): in <- echo2/d2-out, mode = 0, freq = 2500"

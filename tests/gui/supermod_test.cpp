@@ -405,11 +405,24 @@ private slots:
         d.GroupEdit()->clear();
         QTest::keyClicks(d.GroupEdit(), typed);
         QCOMPARE(d.OkButton()->isEnabled(), ok);
+        // The list marks no other group than the one typed.
+        if (!typed.isEmpty()) QVERIFY(d.GroupList()->selectedItems().isEmpty());
         QCOMPARE(d.findChild<QLabel*>(QStringLiteral("groupHint"))->text().isEmpty(),
                  ok || typed.isEmpty());
         QTest::keyClick(d.GroupEdit(), Qt::Key_Return);
         QCOMPARE(d.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
         if (ok) QCOMPARE(d.Group(), typed.trimmed().toStdString());
+    }
+
+    void saveToLibraryMarksTheGroupTyped() {
+        f.start(QTest::currentTestFunction());
+        SaveToLibraryDialog d({"delays", "filters"});
+        d.GroupEdit()->clear();
+        QTest::keyClicks(d.GroupEdit(), "Filters");
+        QCOMPARE(d.GroupList()->currentRow(), 1);
+        QCOMPARE(d.GroupEdit()->text(), QStringLiteral("Filters"));
+        QTest::keyClick(d.GroupEdit(), Qt::Key_X);
+        QVERIFY(d.GroupList()->selectedItems().isEmpty());
     }
 
     void addToLibraryMakesTheTypedGroupsFolder() {

@@ -1,6 +1,7 @@
 // The editing dialogs driven offscreen through their real widgets: Add
 // Operator, Edit Input Connection, *remote* Dialog, Set Program Name,
 // Undo Tree and the module help window.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,6 +161,24 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(in->value(), std::string("10"));
         QVERIFY(!in->source());
+    }
+
+    void inputDlgOpensOnTheNumberReadyToRetype() {
+        ModuleField* in = f.F("k1", "value");
+        InputDlg d(*f.program, *in);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.ValueEdit());
+        QCOMPARE(d.ValueEdit()->selectedText(), QStringLiteral("0.25"));
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(in->value(), std::string("7"));
+        // Connected to an output: the focus is in the source list.
+        InputDlg s(*f.program, *f.F("f2", "in"));
+        s.show();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        QCOMPARE(QApplication::focusWidget(), s.SourceList());
     }
 
     void inputDlgConnectsToAnOutput() {

@@ -9,6 +9,8 @@
 
 #include "core/layout/module_layout.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
 #include "core/undo/undo.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
@@ -276,6 +278,49 @@ TEST_F(SuperModules, HideInternalsLeavesOnlyOutsideConnectors) {
     EXPECT_EQ(visible, (std::vector<std::string>{"opstart_name", "in"}));
     LayoutModule(kShowAll, *s);
     EXPECT_EQ(s->m_Rows, 4);
+}
+
+// The demo program's SuperModules show what Hide Internals leaves: only
+// the connectors that lead outside, so no inner wire crosses their boxes.
+TEST(SuperModuleDemo, ShowsOnlyTheConnectorsThatLeadOutside) {
+    ScriptedUi ui;
+    SetGlobalVisibilityLevel(0);
+    NdrDbase::ResetHeadOperatorChoice();
+    NdrDbase db;
+    ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt", 0));
+    db.AddNodeOperators();
+    NdrFile program(db);
+    std::string reason;
+    ASSERT_TRUE(ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/supermod_demo.ndx", db,
+                                true, program, &reason))
+        << reason;
+    program.ResolveConnections(true);
+    int smods = 0;
+    for (const auto& m : program.modules()) {
+        if (!m->IsSuperModule()) continue;
+        ++smods;
+        auto* s = static_cast<SModule*>(m.get());
+        std::vector<bool> before;
+        for (const ModuleField* f : s->fields()) before.push_back(IsFieldHidden(*f));
+        s->HideInternals(false, false);
+        std::vector<bool> after;
+        for (const ModuleField* f : s->fields()) after.push_back(IsFieldHidden(*f));
+        EXPECT_EQ(before, after) << s->TypeName();
+        // Something is hidden, something shows.
+        EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << s->TypeName();
+        EXPECT_NE(std::count(before.begin(), before.end(), false), 0) << s->TypeName();
+    }
+    EXPECT_EQ(smods, 2);
+
+    // The plain demo is the same program without the visibility, which
+    // the plain form does not carry through a reading.
+    std::vector<Module*> all;
+    for (const auto& m : program.modules()) m->CollectModules(all);
+    for (Module* m : all)
+        for (ModuleField* f : m->fields()) f->m_Level = 0;
+    EXPECT_EQ(ProgramText(program),
+              ReadFile(std::string(MORVELIN_SOURCE_DIR) + "/data/supermod_demo_plain.ndr"));
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(SuperModules, NestedSuperModuleNameIsHiddenWhileNested) {
