@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPalette>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include "gui/dialogs/about_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/graphic/graf_view.h"
+#include "gui/prefs/desktop_look.h"
 #include "gui/prefs/user_setup_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -80,12 +80,10 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     m_TextOnly = ReadIntSetting(kModeSection, kTextOnlyKey, 0);
     m_ViewText = ReadIntSetting(kModeSection, kViewTextKey, 0);
 
-    // 2. Dialog colours: a light grey background with black text.
-    QPalette pal = QApplication::palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192).lighter(118));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    QApplication::setPalette(pal, "QDialog");
-    QApplication::setPalette(pal, "QMessageBox");
+    // 2. The look: the Fusion style on the desktop's palette, light or
+    //    dark, followed while the editor runs; dialogs are light grey with
+    //    black text in the light look.
+    DesktopLook::Follow();
 
     // 3. The recent-file list.
     LoadRecentFileList();
