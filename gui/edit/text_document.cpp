@@ -18,7 +18,9 @@ namespace {
 
 bool IsValidUtf8(const QByteArray& bytes) {
     QStringDecoder d(QStringDecoder::Utf8);
-    (void)d.decode(bytes);
+    // The decoding runs only when its result is taken: discarding it would
+    // leave hasError() false and read every Latin-1 file as UTF-8.
+    const QString decoded = d.decode(bytes);
     return !d.hasError();
 }
 
