@@ -146,6 +146,7 @@ void CMorvelinApp::AutosaveNow() {
     // program between two of its steps: the next tick takes the copy.
     if (QApplication::activeModalWidget()) return;
     for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
+    for (CTextFrame* t : TextFrames()) t->Document()->UpdateRecoveryCopy(*m_Recovery);
 }
 
 void CMorvelinApp::OfferRecovery() {
@@ -160,6 +161,10 @@ void CMorvelinApp::OfferRecovery() {
     for (const RecoveryEntry& e : found) {
         if (a != BoxAnswer::Yes) {
             m_Recovery->Discard(e);
+            continue;
+        }
+        if (e.kind == RecoveryKind::Text) {
+            recoverText(e);
             continue;
         }
         CMorvelinDoc* doc = newDocumentObject();
@@ -178,6 +183,21 @@ void CMorvelinApp::OfferRecovery() {
         if (doc->HasRecoveryCopy()) m_Recovery->Discard(e);
     }
     m_Recovery->ReleaseClaimed();
+}
+
+void CMorvelinApp::recoverText(const RecoveryEntry& e) {
+    auto doc = std::make_unique<CTextDocument>();
+    if (!doc->OpenRecovered(e.copyPath, e.originalPath)) {
+        ui().messageBox(e.copyPath, kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+        m_Recovery->SetAside(e);
+        return;
+    }
+    CTextDocument* text = doc.get();
+    auto* frame = new CTextFrame(std::move(doc));
+    m_MainFrame->AddTextWindow(frame);
+    frame->UpdateTitle();
+    text->UpdateRecoveryCopy(*m_Recovery);
+    if (text->HasRecoveryCopy()) m_Recovery->Discard(e);
 }
 
 bool CMorvelinApp::EnsureDatabase(bool showMessage) {

@@ -19,6 +19,7 @@ class CMorvelinView;
 class CTextFrame;
 class QtUi;
 class RecoveryStore;
+struct RecoveryEntry;
 
 // A document kind: the seven newline-separated fields of its template
 // string (window title, document name, new-file name, filter name,
@@ -116,6 +117,8 @@ public:
     bool OnUpdateCommand(int id, CommandState& state) override;
 
 private:
+    // Opens the recovered copy of a text document in a text window.
+    void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();
     CMorvelinDoc* newProgramDocument();
 
