@@ -40,7 +40,7 @@ struct InkPair {
 constexpr std::array<InkPair, int(ViewInk::Count)> kInks = {{
     {Rgb(255, 255, 255),      Rgb(30, 31, 34)},     // Background
     {kDefaultTextColour,      Rgb(222, 222, 222)},  // Text
-    {kLineNumberColour,       Rgb(140, 140, 140)},  // LineNumber
+    {kLineNumberColour,       Rgb(160, 160, 160)},  // LineNumber
     {kDimFieldColour,         Rgb(112, 112, 112)},  // DimField
     {kHiddenFieldBackground,  Rgb(66, 66, 70)},     // HiddenFieldBack
     {Rgb(255, 228, 225),      Rgb(96, 44, 44)},     // SelectionBand
