@@ -190,6 +190,14 @@ private slots:
         QCOMPARE(countNear(cells, QColor(Qt::white), 0), 0);
         const uint32_t fixed = grid->Model()->m_FixedBackColour;
         QCOMPARE(QColor(QRgb(fixed)), rgb(ViewInkColour(ViewInk::GridFixedBack, true)));
+        // The open display follows a switch back to the light look.
+        usePalette(false);
+        QCOMPARE(QColor(QRgb(grid->Model()->m_FixedBackColour)),
+                 rgb(ViewInkColour(ViewInk::GridFixedBack, false)));
+        grid->viewport()->repaint();
+        const QImage light = grid->viewport()->grab().toImage();
+        QVERIFY(countNear(light, base, 0) < light.width() * light.height() / 100);
+        QVERIFY(countNear(light, QColor(Qt::white), 0) > light.width() * light.height() / 4);
     }
 };
 
