@@ -122,6 +122,13 @@ private slots:
         probe.ensurePolished();
         QCOMPARE(probe.palette().color(QPalette::Window),
                  DesktopLook::DarkPalette().color(QPalette::Window));
+        // The toolbar's question mark is drawn light on the dark toolbar.
+        const QImage help = f.frame()->Action(cmd::kContextHelp)->icon().pixmap(20, 20).toImage();
+        int lightInk = 0;
+        for (int y = 0; y < help.height(); ++y)
+            for (int x = 0; x < help.width(); ++x)
+                if (qAlpha(help.pixel(x, y)) > 128 && qGray(help.pixel(x, y)) > 160) ++lightInk;
+        QVERIFY(lightInk >= 10);
         usePalette(false);
         QVERIFY(!DarkLook());
         QCOMPARE(viewBackground(), QColor(Qt::white));
