@@ -53,8 +53,29 @@ QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
                             QApplication::style()->standardIcon(fallback));
 }
 // The desktop theme's icon, or one of our own.
+// One of our pictures; in the dark look its dark strokes are lightened so
+// that they stand out from the dark toolbar.
+QIcon resourceIcon(const char* resource) {
+    const QString path = QString::fromLatin1(resource);
+    if (!DarkLook()) return QIcon(path);
+    QImage img = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = QColor::fromRgba(line[x]);
+            if (c.alpha() > 0 && qGray(line[x]) < 110) {
+                // Near black has no hue to keep: a light grey instead.
+                QColor lighter = c.value() < 40 ? QColor(170, 170, 176) : c.lighter(220);
+                lighter.setAlpha(c.alpha());
+                line[x] = lighter.rgba();
+            }
+        }
+    }
+    return QIcon(QPixmap::fromImage(img));
+}
+
 QIcon themedIcon(const char* name, const char* resource) {
-    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QString::fromLatin1(resource)));
+    return QIcon::fromTheme(QString::fromLatin1(name), resourceIcon(resource));
 }
 
 // Toolbar pictures for Cut, Copy and Paste when the desktop theme has
