@@ -15,6 +15,7 @@ namespace morvelin {
 
 class EditDocument;
 class NdrDbase;
+class RecoveryStore;
 
 // The largest text file opened: far beyond what anyone edits as text
 // here, and refused before any of it is read.
@@ -57,18 +58,34 @@ public:
     // The window title: the file part of the path.
     QString Title() const;
 
+    // Recovery: a changed text file (or untitled text) keeps a copy in the
+    // recovery store, the bytes its Save would write; unchanged, saved or
+    // closed, it keeps none. A program's text is not copied: the edits
+    // reach the program, and its copy, when they are written back.
+    void UpdateRecoveryCopy(RecoveryStore& store);
+    void DropRecoveryCopy();
+    bool HasRecoveryCopy() const { return m_RecoveryNumber != 0; }
+    // Opens a recovered copy as the changed document of `originalPath`
+    // (empty: untitled), so that Save writes the original file.
+    bool OpenRecovered(const std::string& copyPath, const std::string& originalPath);
+
 signals:
     // The program was replaced by the text: its views repaint.
     void programWrittenBack();
 
 private:
+    // The bytes Save writes; `latin1` tells whether they are Latin-1.
+    QByteArray fileBytes(bool& latin1) const;
+
     QTextDocument* m_Text;
     std::string m_Path;
     std::string m_Error;  // why the last open failed
     EditDocument* m_Source = nullptr;
     const NdrDbase* m_Db = nullptr;
-    bool m_Utf8 = false;  // the file was UTF-8 text
-    bool m_CrLf = false;  // the file's lines ended in CR LF
+    bool m_Utf8 = false;        // the file was UTF-8 text
+    bool m_CrLf = false;        // the file's lines ended in CR LF
+    int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
+    size_t m_RecoveryHash = 0;  // of the bytes last written there
 };
 
 }  // namespace morvelin
