@@ -43,6 +43,12 @@ std::vector<const CommandFamily*> CommandFamilies();
 // Prints "morvelin-cli: TEXT" to stderr.
 void PrintError(const std::string& text);
 
+// The text with every control character (a zero byte included) written as
+// \xNN, so printing it shows all of it; line breaks are kept when asked.
+std::string Printable(const std::string& text, bool keepLineBreaks = false);
+// Writes the whole text (escaped with Printable, line breaks kept) to
+// stdout; false when the output failed.
+bool PrintAll(const std::string& text);
 // Loads the module database as the editor does: `file`, or the editor's
 // own when empty; the channel limit `channels`, or [Mode] maxChannels when
 // negative; then the pass-through operators. False after a message.

@@ -85,15 +85,18 @@ void PrintEntry(const OperatorEntry& e, int depth) {
         else
             line += "  " + k + ":" + v;
     }
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", Printable(line).c_str());
 }
 
 void PrintOperator(const OperatorDesc& d) {
     const std::string cls = d.OperatorClass();
     const std::string text = d.AttributeText(FieldType::OPERATOR, AttributeCode::DESCRIPTION);
-    std::printf("%s  class %s%s%s\n", d.Name().empty() ? "(no name)" : d.Name().c_str(),
-                cls.empty() ? "(none)" : cls.c_str(), text.empty() ? "" : "  ",
-                text.empty() ? "" : ("\"" + text + "\"").c_str());
+    // Names and texts are printed whole: a zero byte or another control
+    // character in them is shown escaped instead of cutting the line.
+    const std::string head = (d.Name().empty() ? std::string("(no name)") : d.Name()) + "  class " +
+                             (cls.empty() ? std::string("(none)") : cls) +
+                             (text.empty() ? std::string() : "  \"" + text + "\"");
+    std::printf("%s\n", Printable(head).c_str());
     int depth = 0;
     for (const auto& e : d.Entries()) {
         switch (e->Type()) {

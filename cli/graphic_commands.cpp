@@ -65,16 +65,18 @@ int RunReposition(const std::vector<std::string>& args) {
     db.AddNodeOperators();
     SuppressUndo quiet;
     NdrFile program(db);
-    if (!ReadProgramFile(positional[0], db, false, program)) {
-        PrintError(positional[0] + ": cannot read the program");
+    if (std::string reason; !ReadProgramFile(positional[0], db, false, program, &reason)) {
+        PrintError(positional[0] + ": cannot read the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
     program.ResolveConnections(true);
     Reposition(program);
     // The fit to the window is left to the editor: the first paint fits.
     program.m_ZoomRatio = -1.0f;
-    if (!WriteProgramFile(positional[1], program)) {
-        PrintError(positional[1] + ": cannot write the program");
+    if (std::string reason; !WriteProgramFile(positional[1], program, &reason)) {
+        PrintError(positional[1] + ": cannot write the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
     return kExitOk;

@@ -47,7 +47,29 @@ std::vector<const CommandFamily*> CommandFamilies() {
 }
 
 void PrintError(const std::string& text) {
-    std::fprintf(stderr, "morvelin-cli: %s\n", text.c_str());
+    std::fprintf(stderr, "morvelin-cli: %s\n", Printable(text).c_str());
+}
+
+std::string Printable(const std::string& text, bool keepLineBreaks) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && !(keepLineBreaks && (c == '\n' || c == '\t'))) || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool PrintAll(const std::string& text) {
+    const std::string out = Printable(text, true);
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
 }  // namespace morvelin::cli

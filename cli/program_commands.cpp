@@ -8,13 +8,13 @@
 // show IN [--database DB]: prints the program for a person.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "core/app/database_file.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/regular_file.h"
 #include "core/nodrel/field_text.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -102,12 +102,8 @@ bool LoadDatabase(NdrDbase& db, const Options& o) {
 }
 
 bool IsExtendedFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[10];
-    in.read(head, sizeof head);
-    for (std::streamsize i = 0; i < in.gcount(); ++i)
-        if (head[i] == 0 || static_cast<unsigned char>(head[i]) == 0xFF) return true;
-    return false;
+    // Read as the editor reads: never blocking on a FIFO.
+    return IsExtendedForm(ReadFileStart(path, 10, kMaxProgramFileBytes).data);
 }
 
 // Reads a program as opening a document does; false (with a message) when
@@ -115,8 +111,10 @@ bool IsExtendedFile(const std::string& path) {
 bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
     SuppressUndo quiet;
     const bool extended = IsExtendedFile(path);
-    if (!ReadProgramFile(path, db, false, program)) {
-        PrintError(path + ": cannot read the program");
+    std::string reason;
+    if (!ReadProgramFile(path, db, false, program, &reason)) {
+        PrintError(path + ": cannot read the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return false;
     }
     const int n = extended ? 0 : program.ResolveConnections(true);
@@ -149,8 +147,9 @@ int RunConvert(const std::vector<std::string>& args) {
     NdrFile program(db);
     if (!ReadProgram(o.positional[0], db, program, nullptr)) return kExitFailed;
     SuppressUndo quiet;
-    if (!WriteProgramFile(o.positional[1], program)) {
-        PrintError(o.positional[1] + ": cannot write the program");
+    if (std::string reason; !WriteProgramFile(o.positional[1], program, &reason)) {
+        PrintError(o.positional[1] + ": cannot write the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
     return kExitOk;
@@ -195,9 +194,12 @@ private:
                 const std::string problem = StoredValueProblem(*f);
                 if (problem.empty()) continue;
                 ++m_Findings;
-                std::printf("%s:%d: %s-%s \"%s\": %s\n", m_Path.c_str(), m_Line, name.c_str(),
-                            FieldAttribute(*f, AttributeCode::NAME).c_str(), f->value().c_str(),
-                            problem.c_str());
+                // Names and values come from the file: printed whole, never cut
+                // at a zero byte, control characters escaped.
+                std::printf("%s:%d: %s-%s \"%s\": %s\n", Printable(m_Path).c_str(), m_Line,
+                            Printable(name).c_str(),
+                            Printable(FieldAttribute(*f, AttributeCode::NAME)).c_str(),
+                            Printable(f->value()).c_str(), problem.c_str());
             }
         std::string text;
         m.WriteText(text);
@@ -229,7 +231,8 @@ int RunCheck(const std::vector<std::string>& args) {
     ValueChecker values(o.positional[0]);
     values.Walk(program, std::string());
     std::printf("%s: %zu modules, %d unresolved references, %d unknown operators, %d bad values\n",
-                o.positional[0].c_str(), program.Count(), unresolved, unknown, values.findings());
+                Printable(o.positional[0]).c_str(), program.Count(), unresolved, unknown,
+                values.findings());
     return unresolved || unknown || values.findings() ? kExitFailed : kExitOk;
 }
 
@@ -258,8 +261,9 @@ int RunNew(const std::vector<std::string>& args) {
         PrintError("cannot make a new program with this database");
         return kExitFailed;
     }
-    if (!WriteProgramFile(o.positional[0], program)) {
-        PrintError(o.positional[0] + ": cannot write the program");
+    if (std::string reason; !WriteProgramFile(o.positional[0], program, &reason)) {
+        PrintError(o.positional[0] + ": cannot write the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
     return kExitOk;
@@ -322,8 +326,8 @@ int RunShow(const std::vector<std::string>& args) {
     std::string out =
         "Program \"" + program.Title() + "\", " + std::to_string(program.Count()) + " modules\n";
     for (const auto& m : program.modules()) ShowModule(*m, 1, out);
-    std::fputs(out.c_str(), stdout);
-    return kExitOk;
+    // Every byte is shown: a zero byte in a name no longer ends the output.
+    return PrintAll(out) ? kExitOk : kExitFailed;
 }
 
 const CommandFamily kConvert{"convert", "re-write a Nodrel program in the other form", &RunConvert,

@@ -26,6 +26,7 @@ DatabaseFile DatabaseFileName(int oldHead) {
 bool EnsureDatabase(NdrDbase& db, bool showMessage) {
     if (db.OperatorCount() > 0) return true;
     bool loaded = false;
+    std::string reason;
     {
         WaitCursor wait;
         // A negative channel count in the settings means nothing sensible:
@@ -37,6 +38,7 @@ bool EnsureDatabase(NdrDbase& db, bool showMessage) {
             // Hook: the SuperModule library scan for the new database goes
             // here once the library is built.
         } else {
+            reason = db.LastError();
             // A failed read keeps what it read before the failure; nothing
             // refers to those descriptions yet, and a half database must
             // not pass for a loaded one at the next call.
@@ -45,7 +47,7 @@ bool EnsureDatabase(NdrDbase& db, bool showMessage) {
         }
     }
     if (!loaded && showMessage)
-        messageBox(kNoDatabaseText, kNoDatabaseCaption, BoxIcon::Warning, BoxButtons::Ok);
+        detailBox(kNoDatabaseText, kNoDatabaseCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
     return loaded;
 }
 

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <system_error>
 
+#include "core/io/regular_file.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -29,6 +29,7 @@ namespace {
 constexpr const char* kInfoMagic = "MORVELIN RECOVERY 1";
 constexpr const char* kLockExt = ".lock";
 constexpr const char* kCopyExt = ".ndx";
+constexpr const char* kTextCopyExt = ".txt";
 constexpr const char* kInfoExt = ".info";
 constexpr const char* kTempMark = ".tmp-";
 constexpr const char* kBadExt = ".bad";
@@ -70,14 +71,22 @@ bool unescape(const std::string& s, std::string& out) {
     return true;
 }
 
+// An information file holds a path, a title and a time: far less than
+// this. Anything else in the folder under its name (a FIFO, a folder, a
+// huge file) is refused without blocking, and the copy is set aside.
+constexpr std::uint64_t kMaxInfoBytes = 1024 * 1024;
+
 bool readWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    FileRead file = ReadRegularFile(path, kMaxInfoBytes);
+    out = std::move(file.data);
+    return file.ok;
 }
+
+const char* copyExt(RecoveryKind kind) {
+    return kind == RecoveryKind::Text ? kTextCopyExt : kCopyExt;
+}
+
+bool isCopyExt(const std::string& ext) { return ext == kCopyExt || ext == kTextCopyExt; }
 
 std::string systemError(int err) { return std::strerror(err); }
 
@@ -138,17 +147,18 @@ std::string DefaultRecoveryFolder() {
 }
 
 std::string FormatRecoveryInfo(const std::string& originalPath, const std::string& title,
-                               int64_t savedAt) {
+                               int64_t savedAt, RecoveryKind kind) {
     return std::string(kInfoMagic) + "\npath=" + escape(originalPath) + "\ntitle=" + escape(title) +
-           "\ntime=" + std::to_string(savedAt) + "\n";
+           "\ntime=" + std::to_string(savedAt) + "\n" +
+           (kind == RecoveryKind::Text ? "kind=text\n" : "");
 }
 
 bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::string& title,
-                       int64_t& savedAt) {
+                       int64_t& savedAt, RecoveryKind* kind) {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kInfoMagic) return false;
-    bool havePath = false, haveTitle = false, haveTime = false;
+    bool havePath = false, haveTitle = false, haveTime = false, isText = false;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) return false;
@@ -166,19 +176,24 @@ bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::
             if (value.empty() || *end != '\0' || errno != 0 || t < 0) return false;
             savedAt = t;
             haveTime = true;
+        } else if (key == "kind") {
+            if (value != "text") return false;
+            isText = true;
         }
     }
-    return havePath && haveTitle && haveTime && !originalPath.empty();
+    if (kind) *kind = isText ? RecoveryKind::Text : RecoveryKind::Program;
+    return havePath && haveTitle && haveTime && (isText || !originalPath.empty());
 }
 
 std::string RecoveryQuestion(const std::vector<RecoveryEntry>& entries) {
     std::string text =
         "MORVELIN did not end normally last time. It kept unsaved work of these "
-        "programs:\n\n";
+        "documents:\n\n";
     for (const RecoveryEntry& e : entries)
-        text += e.title + " (" + e.originalPath + "), " + localTime(e.savedAt) + "\n";
+        text += e.title + (e.originalPath.empty() ? "" : " (" + e.originalPath + ")") + ", " +
+                localTime(e.savedAt) + "\n";
     text +=
-        "\nOpen them now? Yes opens each as a changed program, to be saved to its own "
+        "\nOpen them now? Yes opens each as a changed document, to be saved to its own "
         "file; No deletes the kept copies.";
     return text;
 }
@@ -189,6 +204,7 @@ RecoveryStore::~RecoveryStore() {
     std::error_code ec;
     for (int n : m_Copies) {
         fs::remove(pathOf(m_Session, n, kCopyExt), ec);
+        fs::remove(pathOf(m_Session, n, kTextCopyExt), ec);
         fs::remove(pathOf(m_Session, n, kInfoExt), ec);
     }
     ReleaseClaimed();
@@ -267,12 +283,12 @@ bool RecoveryStore::writeAtomically(const std::string& path, const std::string& 
 }
 
 bool RecoveryStore::Write(int number, const std::string& originalPath, const std::string& title,
-                          const std::string& bytes) {
+                          const std::string& bytes, RecoveryKind kind) {
     if (!Active() || number <= 0) return false;
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    const std::string info = FormatRecoveryInfo(originalPath, title, now);
+    const std::string info = FormatRecoveryInfo(originalPath, title, now, kind);
     const bool first = !HasCopy(number);
     // The first time the info goes first: an info file without its copy
     // means nothing was kept yet. Afterwards the copy goes first, so a
@@ -281,7 +297,7 @@ bool RecoveryStore::Write(int number, const std::string& originalPath, const std
         if (!writeAtomically(pathOf(m_Session, number, kInfoExt), info)) return false;
         m_Copies.push_back(number);
     }
-    if (!writeAtomically(pathOf(m_Session, number, kCopyExt), bytes)) return false;
+    if (!writeAtomically(pathOf(m_Session, number, copyExt(kind)), bytes)) return false;
     return first || writeAtomically(pathOf(m_Session, number, kInfoExt), info);
 }
 
@@ -295,6 +311,7 @@ void RecoveryStore::Remove(int number) {
     m_Copies.erase(it);
     std::error_code ec;
     fs::remove(pathOf(m_Session, number, kCopyExt), ec);
+    fs::remove(pathOf(m_Session, number, kTextCopyExt), ec);
     fs::remove(pathOf(m_Session, number, kInfoExt), ec);
 }
 
@@ -305,7 +322,8 @@ std::vector<RecoveryEntry> RecoveryStore::ClaimOrphans() {
 
     // Every name of the folder by session.
     struct Files {
-        std::map<int, bool> copies, infos;
+        std::map<int, RecoveryKind> copies;
+        std::map<int, bool> infos;
         std::vector<std::string> temps;
     };
     std::map<std::string, Files> sessions;
@@ -324,8 +342,11 @@ std::vector<RecoveryEntry> RecoveryStore::ClaimOrphans() {
         const std::string stem = d.path().stem().string();
         if (ext == kLockExt && sessionName(stem)) {
             sessions[stem];
-        } else if ((ext == kCopyExt || ext == kInfoExt) && splitName(stem, session, number)) {
-            (ext == kCopyExt ? sessions[session].copies : sessions[session].infos)[number] = true;
+        } else if (isCopyExt(ext) && splitName(stem, session, number)) {
+            sessions[session].copies[number] =
+                ext == kTextCopyExt ? RecoveryKind::Text : RecoveryKind::Program;
+        } else if (ext == kInfoExt && splitName(stem, session, number)) {
+            sessions[session].infos[number] = true;
         }
     }
 
@@ -342,15 +363,18 @@ std::vector<RecoveryEntry> RecoveryStore::ClaimOrphans() {
         for (const std::string& t : files.temps) fs::remove(t, ec);
         for (const auto& [number, unused] : files.infos)
             if (!files.copies.count(number)) fs::remove(pathOf(session, number, kInfoExt), ec);
-        for (const auto& [number, unused] : files.copies) {
+        for (const auto& [number, kind] : files.copies) {
             RecoveryEntry e;
             e.session = session;
             e.number = number;
-            e.copyPath = pathOf(session, number, kCopyExt);
+            e.kind = kind;
+            e.copyPath = pathOf(session, number, copyExt(kind));
             e.infoPath = pathOf(session, number, kInfoExt);
             std::string info;
+            RecoveryKind said = RecoveryKind::Program;
             if (!files.infos.count(number) || !readWhole(e.infoPath, info) ||
-                !ParseRecoveryInfo(info, e.originalPath, e.title, e.savedAt)) {
+                !ParseRecoveryInfo(info, e.originalPath, e.title, e.savedAt, &said) ||
+                said != kind) {
                 SetAside(e);
                 refused.push_back(e.copyPath + kBadExt);
                 continue;
@@ -389,7 +413,7 @@ void RecoveryStore::ReleaseClaimed() {
         bool hasCopy = false;
         for (const fs::directory_entry& d : fs::directory_iterator(m_Folder, ec)) {
             const std::string name = d.path().filename().string();
-            if (name.rfind(c.session + "-", 0) == 0 && d.path().extension() == kCopyExt) {
+            if (name.rfind(c.session + "-", 0) == 0 && isCopyExt(d.path().extension().string())) {
                 hasCopy = true;
                 break;
             }

@@ -10,7 +10,8 @@
 // the process ends in any way, SIGKILL included. A session's copies are
 // "<session>-<n>.ndx" (the program in the extended form) beside
 // "<session>-<n>.info" (the original path, the title and the time of the
-// copy). Two editors running at once each keep their own copies; only the
+// copy); a general text document's copy is "<session>-<n>.txt", the
+// bytes its own Save would write. Two editors running at once each keep their own copies; only the
 // copies of a session whose lock nobody holds are offered, and the editor
 // that offers them holds that lock meanwhile, so no other editor takes
 // them too.
@@ -35,10 +36,14 @@ inline constexpr int kDefaultAutosaveSeconds = 60;
 // $XDG_STATE_HOME/morvelin/recovery or ~/.local/state/morvelin/recovery.
 std::string DefaultRecoveryFolder();
 
+// What a copy holds: a program in the extended form, or a text file.
+enum class RecoveryKind { Program, Text };
+
 // One recovery copy found in the folder.
 struct RecoveryEntry {
     std::string session;
     int number = 0;
+    RecoveryKind kind = RecoveryKind::Program;
     std::string copyPath;  // the .ndx file
     std::string infoPath;  // the .info file
     std::string originalPath;
@@ -47,11 +52,12 @@ struct RecoveryEntry {
 };
 
 // The text of the info file, and reading it back; false for a text that
-// is not one.
+// is not one. A text document's info says "kind=text"; only such a copy
+// may be of an untitled document, with an empty path.
 std::string FormatRecoveryInfo(const std::string& originalPath, const std::string& title,
-                               int64_t savedAt);
+                               int64_t savedAt, RecoveryKind kind = RecoveryKind::Program);
 bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::string& title,
-                       int64_t& savedAt);
+                       int64_t& savedAt, RecoveryKind* kind = nullptr);
 
 // The question that offers the copies: one line per document with the
 // local time of its copy.
@@ -80,7 +86,7 @@ public:
     // Writes (or replaces) the copy of document `number`. False when it
     // could not be written (reported once per run).
     bool Write(int number, const std::string& originalPath, const std::string& title,
-               const std::string& bytes);
+               const std::string& bytes, RecoveryKind kind = RecoveryKind::Program);
     // Removes the copy of document `number`, if there is one.
     void Remove(int number);
     bool HasCopy(int number) const;

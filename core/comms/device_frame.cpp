@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/app/database_file.h"
 #include "core/app/program_folder.h"
 #include "core/comms/message_receiver.h"
 #include "core/comms/sysex_codec.h"
+#include "core/io/safe_write.h"
+#include "core/ui/ui.h"
+#include "core/view/document_rules.h"
 
 namespace morvelin {
 
@@ -178,6 +180,7 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
         body.resize(body.size() - kTailSize);
     NdrDbase fresh;
     bool ok = fresh.ReadDatabaseBytes(body) && fresh.OperatorCount() > 0;
+    std::string detail;  // the Upload Complete box's detail line
     if (ok) {
         NdrDbase& db = m_Host.Database();
         NdrDbase::OperatorList old = db.ReplaceOperators(fresh.ReplaceOperators({}));
@@ -189,17 +192,23 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
         // received text. Only the extension is compared in capitals: the
         // path itself keeps its letter case (file names are case-sensitive
         // here).
-        if (ext == ".SBS") {
+        // A database the stored form cannot number (more than 32766
+        // objects) is kept as the text it came as: the loader tells the
+        // two forms apart by their first bytes, so nothing fetched is lost.
+        const bool storable = ext == ".SBS" && !db.StoredForm().empty();
+        if (ext == ".SBS" && !storable) detail = kUploadKeptAsTextDetail;
+        if (storable) {
             db.SaveDatabase(path);
-        } else {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(body.data(), std::streamsize(body.size()));
+        } else if (std::string reason; !ReplaceFileSafely(path, body, &reason)) {
+            // The database is in use for this run; the box says why the
+            // file keeps its old content.
+            detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         }
         db.AddNodeOperators();
         m_Host.DatabaseReplaced(std::move(old));
     }
-    messageBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, BoxIcon::Information,
-               BoxButtons::Ok);
+    detailBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, detail,
+              BoxIcon::Information, BoxButtons::Ok);
     receiver.CloseFile();
     if (ok && !receiver.Path().empty()) {
         std::error_code ec;
@@ -211,12 +220,10 @@ void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
     receiver.SetPosition(0);
     auto path = ui().chooseSaveFile("Save As", DefaultFileName(code), DumpFileFilters(), "bin");
     if (!path) return;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    std::string bytes = receiver.Bytes();
-    for (std::size_t at = 0; at < bytes.size(); at += 8192)
-        out.write(bytes.data() + at,
-                  std::streamsize(std::min<std::size_t>(8192, bytes.size() - at)));
+    // Written whole or not at all: a folder, a FIFO or a read-only file is
+    // refused with the reason, and a full disk leaves the old file as it was.
+    if (std::string reason; !ReplaceFileSafely(*path, receiver.Bytes(), &reason))
+        detailBox(*path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 }  // namespace morvelin

@@ -22,6 +22,9 @@ inline constexpr const char* kAcceptedText = "Accepted by the Vortan";
 inline constexpr const char* kUploadCompleteCaption = "Upload Complete";
 inline constexpr const char* kUploadOkText = "OK";
 inline constexpr const char* kUploadFailedText = "NOT successful";
+inline constexpr const char* kUploadKeptAsTextDetail =
+    "The database is too large for the stored form; it was written as description text, "
+    "which is read the same way.";
 inline constexpr const char* kUploadFileName = "ndrdbase.tmp";
 inline constexpr const char* kRenamingErrorCaption = "Renaming Error";
 inline constexpr const char* kOutOfMemoryText = "Out of memory";

@@ -1,7 +1,5 @@
 #include "core/comms/device_ops.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/app/database_file.h"
@@ -9,6 +7,7 @@
 #include "core/comms/sysex_codec.h"
 #include "core/comms/sysex_link.h"
 #include "core/edit/edit_context.h"
+#include "core/io/regular_file.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/caption_box.h"
@@ -120,18 +119,19 @@ int GetUserFiles(SysexLink& link) { return link.Request(nullptr, kCodeGetUserFil
 int GetSetup(SysexLink& link) { return link.Request(nullptr, kCodeGetSetup, {}, true); }
 
 int SendDumpFile(SysexLink& link, int code, const std::string& path) {
+    // Only a regular file is read, without blocking on a FIFO; the box
+    // says why another is refused.
     if (path.find(".bim") != std::string::npos) {
-        std::ifstream in(path, std::ios::binary);
-        std::string data;
-        if (in) data.assign(std::istreambuf_iterator<char>(in), {});
-        if (!in || in.bad()) {
-            messageBox(kCannotProcessFileText + path);
+        const FileRead file = ReadRegularFile(path, kMaxDumpFileBytes);
+        if (!file.ok) {
+            detailBox(kCannotProcessFileText + path, std::string(), file.reason);
             return kCommError;
         }
-        return link.SendDeviceMessage(code, GuardedBlock(data), false);
+        return link.SendDeviceMessage(code, GuardedBlock(file.data), false);
     }
-    int r = link.SendRawFile(path);
-    if (r == -1) messageBox(kCannotProcessFileText + path);
+    std::string reason;
+    int r = link.SendRawFile(path, &reason);
+    if (r == -1) detailBox(kCannotProcessFileText + path, std::string(), reason);
     return r;
 }
 

@@ -1,18 +1,32 @@
 #include "core/comms/file_output.h"
 
 #include "core/comms/sysex_codec.h"
+#include "core/io/safe_write.h"
 #include "core/prefs/remembered.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
+#include "core/view/document_rules.h"
 
 namespace morvelin {
 
-FileOutput::~FileOutput() { Close(); }
+FileOutput::~FileOutput() {
+    // Nothing is shown while the output goes away; what was sent is kept.
+    if (!m_Path.empty()) (void)ReplaceFileSafely(m_Path, m_Data);
+}
 
 int FileOutput::Close() {
-    if (m_File.is_open()) m_File.close();
+    finish();
     m_Open = false;
     return kCommOk;
+}
+
+void FileOutput::finish() {
+    if (m_Path.empty()) return;
+    std::string reason;
+    if (!ReplaceFileSafely(m_Path, m_Data, &reason))
+        detailBox(m_Path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+    m_Path.clear();
+    m_Data.clear();
 }
 
 std::string ChooseSysexFile() {
@@ -26,13 +40,12 @@ std::string ChooseSysexFile() {
 
 int FileOutput::SendLong(const uint8_t* data, std::size_t count) {
     if (count > 0 && data[0] == kSysexStart) {
-        if (m_File.is_open()) m_File.close();
-        std::string path = ChooseSysexFile();
-        if (!path.empty()) m_File.open(path, std::ios::binary | std::ios::trunc);
+        finish();
+        m_Path = ChooseSysexFile();
     }
-    if (m_File.is_open()) {
-        m_File.write(reinterpret_cast<const char*>(data), std::streamsize(count));
-        if (count > 0 && data[count - 1] == kSysexEnd) m_File.close();
+    if (!m_Path.empty()) {
+        m_Data.append(reinterpret_cast<const char*>(data), count);
+        if (count > 0 && data[count - 1] == kSysexEnd) finish();
     }
     ReportDone(count);
     return kCommOk;

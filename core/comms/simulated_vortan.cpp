@@ -1,12 +1,13 @@
 #include "core/comms/simulated_vortan.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/app/program_folder.h"
 #include "core/comms/device_frame.h"
 #include "core/comms/sysex_codec.h"
+#include "core/comms/sysex_link.h"
+#include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
@@ -15,11 +16,12 @@ namespace morvelin {
 
 namespace {
 
+// The simulated device's files are read as every outside file is: only a
+// regular one, never blocking.
 std::string ReadFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    if (!in) return std::string();
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    FileRead file = ReadRegularFile(path, kMaxDumpFileBytes);
+    ok = file.ok;
+    return std::move(file.data);
 }
 
 // Keeps the first box a read shows instead of showing it.
@@ -77,8 +79,9 @@ void SimulatedVortan::SetStateFolder(const std::string& folder) {
 
 void SimulatedVortan::Store(const char* name, const std::string& bytes) {
     if (m_Folder.empty()) return;
-    std::ofstream out(JoinPath(m_Folder, name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    // Kept whole across a kill of the simulator; a file that cannot be
+    // written keeps its old content (the device has no one to tell).
+    (void)ReplaceFileSafely(JoinPath(m_Folder, name), bytes);
 }
 
 void SimulatedVortan::SetUserFiles(std::string bytes) {

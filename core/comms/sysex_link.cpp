@@ -1,10 +1,8 @@
 #include "core/comms/sysex_link.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "core/comms/message_receiver.h"
 #include "core/comms/sysex_codec.h"
+#include "core/io/regular_file.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -70,13 +68,15 @@ int SysexLink::Request(ReplyTarget* target, int code, std::string_view payload,
     return Enqueue(std::move(t));
 }
 
-int SysexLink::SendRawFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
+int SysexLink::SendRawFile(const std::string& path, std::string* reason) {
+    FileRead file = ReadRegularFile(path, kMaxDumpFileBytes);
+    if (!file.ok) {
+        if (reason) *reason = file.reason;
+        return -1;
+    }
     auto t = std::make_unique<Transfer>();
     t->code = -1;
-    t->bytes.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) return -1;
+    t->bytes = std::move(file.data);
     t->payload = t->total = t->bytes.size();
     return Enqueue(std::move(t));
 }

@@ -26,6 +26,10 @@
 
 namespace morvelin {
 
+// The largest dump file sent. A dump is far smaller; a larger file is
+// refused before any of it is read.
+inline constexpr std::uint64_t kMaxDumpFileBytes = 64ull * 1024 * 1024;
+
 class MessageReceiver;
 class SysexLink;
 
@@ -115,8 +119,9 @@ public:
     // The same, and `target` (or none) receives the next complete message.
     int Request(ReplyTarget* target, int code, std::string_view payload, bool replyExpected);
     // A file sent byte for byte, without head or tail. -1 when it cannot
-    // be read.
-    int SendRawFile(const std::string& path);
+    // be read (only a regular file of at most kMaxDumpFileBytes is);
+    // `reason`, when given, then says why.
+    int SendRawFile(const std::string& path, std::string* reason = nullptr);
     int SendShortMessage(uint8_t status, uint8_t data1, uint8_t data2);
     // Ends the transfer on its way: no more data pieces, the tail still
     // goes out (so the device sees a whole message), "Sysx send aborted".

@@ -10,6 +10,8 @@
 #include <new>
 #include <system_error>
 
+#include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
@@ -418,15 +420,18 @@ bool NdrDbase::ReadDatabaseStream(std::istream& in) {
 
 bool NdrDbase::LoadDatabase(const std::string& path, int channelLimit) {
     m_LastError.clear();
-    std::error_code ec;
-    std::ifstream in;
-    if (!path.empty() && !std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        m_LastError = "Cannot open the module database file \"" + path + "\".";
+    // Only a regular file is read, without blocking on a FIFO and without
+    // an exception escaping; a failure says why.
+    const FileRead file = ReadRegularFile(path, kMaxDatabaseBytes);
+    if (!file.ok) {
+        if (file.size > kMaxDatabaseBytes)
+            m_LastError = kTooLarge;
+        else
+            m_LastError =
+                "Cannot open the module database file \"" + path + "\" (" + file.reason + ").";
         return false;
     }
-    if (!ReadDatabaseStream(in)) return false;
+    if (!ReadDatabaseBytes(file.data)) return false;
     m_Path = path;
     ApplyChannelLimit(channelLimit);
     return true;
@@ -439,57 +444,29 @@ std::string NdrDbase::StoredForm() const {
 }
 
 bool NdrDbase::SaveDatabase(const std::string& path) {
-    namespace fs = std::filesystem;
     m_LastError.clear();
     if (!path.empty()) m_Path = path;
 
-    auto fail = [this](const fs::path& temp) {
-        if (!temp.empty()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-        }
-        m_LastError = kCannotSaveText;
-        messageBox(kCannotSaveText, kCannotSaveCaption, BoxIcon::Warning, BoxButtons::Ok);
+    auto fail = [this](const std::string& reason) {
+        m_LastError = reason.empty() ? std::string(kCannotSaveText)
+                                     : std::string(kCannotSaveText) + " (" + reason + ")";
+        detailBox(kCannotSaveText, kCannotSaveCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     };
 
     ObjectArchive ar;
     ar.WriteObjectList(m_Operators);
-    if (!ar.Ok() || m_Path.empty()) return fail({});
-
-    std::error_code ec;
-    fs::path target(m_Path);
-    // Replace the file a link points to, not the link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path real = fs::canonical(target, ec);
-        if (!ec) target = real;
-    }
-    if (fs::is_directory(target, ec)) return fail({});
-    // A database file the user may not write is left alone, just as
-    // opening it for writing in place would fail. A file without any write
-    // permission counts as read-only also for a user whom the system would
-    // let write it anyway (root).
-    if (const fs::file_status st = fs::status(target, ec); !ec && fs::exists(st)) {
-        constexpr fs::perms anyWrite =
-            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-        if ((st.permissions() & anyWrite) == fs::perms::none || ::access(target.c_str(), W_OK) != 0)
-            return fail({});
-    }
-    fs::path temp = target;
-    temp += ".saving-" + std::to_string(static_cast<long>(::getpid()));
-    {
-        std::ofstream out(temp, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return fail({});
-        const std::string& data = ar.Data();
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) return fail(temp);
-    }
-    // Keep the permissions of the file being replaced.
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-    fs::rename(temp, target, ec);
-    if (ec) return fail(temp);
+    if (ar.Error() == ArchiveError::BadIndex)
+        return fail("the stored form holds at most 32766 objects; this database has more");
+    if (!ar.Ok()) return fail(ar.ErrorText());
+    if (m_Path.empty()) return fail("no file name was given");
+    // The same rule as for programs: a file without any write permission
+    // is left alone, also by a user whom the system would let write it
+    // (root). The file is replaced through a temporary file that is
+    // flushed to disk before it takes the database's place, so neither a
+    // failed save nor a power cut leaves a damaged or empty database.
+    std::string reason;
+    if (!ReplaceFileSafely(m_Path, ar.Data(), &reason)) return fail(reason);
     return true;
 }
 

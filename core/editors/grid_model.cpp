@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/prefs/colours.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 
@@ -20,6 +21,23 @@ bool GridModel::SetCellText(const std::string&, int, int) { return false; }
 
 int GridModel::RowHeight(int) const { return m_RowHeight; }
 uint32_t GridModel::CellTextColour(int16_t) const { return m_TextColour; }
+
+namespace {
+uint32_t gridInk(ViewInk ink, bool dark) {
+    const uint32_t c = ViewInkColour(ink, dark);
+    return GridRgb(int(RedOf(c)), int(GreenOf(c)), int(BlueOf(c)));
+}
+}  // namespace
+
+void GridModel::TakeLook(bool dark) {
+    m_Dark = dark;
+    m_FixedBackColour = gridInk(ViewInk::GridFixedBack, dark);
+    m_FixedTextColour = gridInk(ViewInk::GridFixedText, dark);
+    m_LineColour = gridInk(ViewInk::GridFixedLine, dark);
+    m_CellLineColour = gridInk(ViewInk::GridCellLine, dark);
+    m_SelectedTextColour = gridInk(ViewInk::GridSelectedText, dark);
+    invalidateAll();
+}
 uint32_t GridModel::CellBackColour(int16_t) const { return m_BackColour; }
 bool GridModel::CellTextCentred() const { return IsFixedRow(m_CurrentRow); }
 
@@ -226,7 +244,7 @@ std::vector<GridCell> GridModel::Paint() {
                                 rb.index <= m_Selection[2];
                 cell.textColour = cell.selected ? SelectedTextColour() : CellTextColour(state);
                 cell.backColour = CellBackColour(state);
-                cell.lineColour = GridRgb(0, 0, 0);
+                cell.lineColour = m_CellLineColour;
                 if (cell.selected) {
                     cell.thick[0] = rb.index == m_Selection[0];
                     cell.thick[1] = cb.index == m_Selection[3];

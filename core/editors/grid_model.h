@@ -105,7 +105,7 @@ public:
     virtual void ActivateCell(unsigned keyFlags, int mode);
     // Returns whether the key was one of the grid's.
     virtual bool KeyDown(GridKey key);
-    virtual uint32_t SelectedTextColour() const { return GridRgb(0, 0, 255); }
+    virtual uint32_t SelectedTextColour() const { return m_SelectedTextColour; }
     virtual int ColumnCount() const { return 9999; }
     virtual int RowCount() const { return 9999; }
     virtual bool IsFixedRow(int) const { return false; }
@@ -206,6 +206,12 @@ public:
     uint32_t m_FixedBackColour = GridRgb(224, 224, 224);
     uint32_t m_LineColour = GridRgb(128, 128, 128);
     uint32_t m_FixedTextColour = GridRgb(128, 128, 128);
+    uint32_t m_CellLineColour = GridRgb(0, 0, 0);
+    uint32_t m_SelectedTextColour = GridRgb(0, 0, 255);
+    bool m_Dark = false;
+    // Takes the header, line and selection colours of the light or dark
+    // look; the value cells' text and background are the window's to set.
+    void TakeLook(bool dark);
     int m_RowHeight = 20;
     int m_DefaultColumnWidth = 100;
     int m_EdgeZone = 4;

@@ -4,6 +4,7 @@
 
 #include "core/edit/edit_commands.h"
 #include "core/nodrel/field_text.h"
+#include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -115,8 +116,13 @@ void SpecGrid::Refresh(const ModuleSelection& selection, NdrFile* program) {
     if (m) invalidateAll();
 }
 
+uint32_t SpecGrid::SelectedTextColour() const {
+    const uint32_t c = ViewInkColour(ViewInk::SpecSelectedText, m_Dark);
+    return GridRgb(int(RedOf(c)), int(GreenOf(c)), int(BlueOf(c)));
+}
+
 uint32_t SpecGrid::CellTextColour(int16_t state) const {
-    return state ? m_TextColour : GridRgb(128, 128, 128);
+    return state ? m_TextColour : m_FixedTextColour;
 }
 
 bool SpecGrid::valueEditable(const ModuleField& f) const {

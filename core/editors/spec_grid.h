@@ -76,7 +76,7 @@ public:
     bool IsFixedRow(int row) const override { return row == 0; }
     bool IsFixedColumn(int column) const override { return column == 0; }
     uint32_t CellTextColour(int16_t state) const override;
-    uint32_t SelectedTextColour() const override { return GridRgb(192, 0, 0); }
+    uint32_t SelectedTextColour() const override;
     void GetCellText(std::string& text, int16_t& state) override;
     bool SetCellText(const std::string& text, int column, int row) override;
     void ActivateCell(unsigned keyFlags, int mode) override;

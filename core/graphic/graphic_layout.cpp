@@ -64,11 +64,14 @@ std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& saved,
     for (ModuleField* f : head.fields()) {
         const FieldType t = f->Type();
         Rect16& r = f->m_ConnRect;
+        // The text view keeps the field's place on its line in the same
+        // rectangle: only one of a box's size was placed here.
+        const bool placed = r.width() == kIoBoxWidth && r.height() == kIoBoxHeight;
         if (t == FieldType::SIGNAL && !NamedIgnoringCase(*f, "null")) {
             int i = iSrc;
             if (NamedIgnoringCase(*f, "left") || NamedIgnoringCase(*f, "right")) i = iSrc ^ 1;
             const int idx = iSrc;
-            if (r.isEmpty()) {
+            if (!placed) {
                 const int top = savedAt(idx) != -1 ? savedAt(idx) : kIoPitch * i;
                 r = Rect16{0, int16_t(top), int16_t(kIoBoxWidth), int16_t(top + kIoBoxHeight)};
             } else {
@@ -80,16 +83,15 @@ std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& saved,
             rightEdge = std::max(rightEdge, int(r.right));
         } else if (t == FieldType::ED_SIGNAL) {
             const int idx = kSinkBase + iSnk;
-            if (r.left == columnX && !r.isEmpty()) {
+            if (placed && r.left == columnX) {
                 save(idx, r.top);
             } else {
-                r.left = int16_t(columnX);
-                r.right = int16_t(columnX + kIoBoxWidth);
-                if (r.isEmpty()) {
-                    const int top = savedAt(idx) != -1 ? savedAt(idx) : kIoPitch * iSnk;
-                    r.top = int16_t(top);
-                    r.bottom = int16_t(top + kIoBoxHeight);
-                }
+                // A box keeps its place in the column when the column moves.
+                const int top = placed               ? r.top
+                                : savedAt(idx) != -1 ? savedAt(idx)
+                                                     : kIoPitch * iSnk;
+                r = Rect16{int16_t(columnX), int16_t(top), int16_t(columnX + kIoBoxWidth),
+                           int16_t(top + kIoBoxHeight)};
             }
             boxes.push_back(IoBox{f, r, SinkLabel(ShownName(*f)), ConnKind::Signal});
             ++iSnk;

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "core/app/program_folder.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/module.h"
@@ -206,13 +206,13 @@ void LibraryIndex::Scan(const NdrDbase& db, const std::string& oldFileIn,
     }
     // An index that cannot be read counts as empty: the scan below makes
     // a record for every component file again.
+    // Read as every outside file is: only a regular file, never blocking
+    // on a FIFO put in its place, and within a size limit.
     const fs::path indexPath = dir / kLibraryIndexName;
-    if (readIndex && fs::is_regular_file(indexPath, ec) &&
-        fs::file_size(indexPath, ec) > kMinIndexSize) {
-        std::ifstream in(indexPath, std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (readIndex) {
+        const FileRead file = ReadRegularFile(indexPath.string(), kMaxIndexBytes);
         std::vector<std::unique_ptr<LibRecord>> read;
-        if (in.good() || in.eof()) ReadLibraryIndex(data, read);
+        if (file.ok && file.data.size() > kMinIndexSize) ReadLibraryIndex(file.data, read);
         for (auto& r : read) m_Records.push_back(std::move(r));
     }
     if (fs::is_directory(dir, ec)) scanFolder(m_Dir, db, 0);
@@ -259,8 +259,9 @@ void LibraryIndex::handleFile(const std::string& path, const NdrDbase& db) {
     ++m_Opened;
     SuppressUndo quiet;
     NdrFile program(db);
-    if (!stamped || !ReadProgramFile(path, db, true, program)) {
-        messageBox(path, kCannotOpenComponentCaption, BoxIcon::Warning, BoxButtons::Ok);
+    std::string reason;
+    if (!stamped || !ReadProgramFile(path, db, true, program, &reason)) {
+        detailBox(path, kCannotOpenComponentCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return;
     }
     program.FindHeadTail();
@@ -293,7 +294,8 @@ bool LibraryIndex::Save(bool always) {
     bool ok = true;
     if ((always || m_Changes != 0) && !m_Dir.empty()) {
         const std::string path = (fs::path(m_Dir) / kLibraryIndexName).string();
-        ok = ReplaceFile(path, LibraryIndexData(m_Records));
+        // Flushed to disk before it replaces the old index.
+        ok = ReplaceFileSafely(path, LibraryIndexData(m_Records));
     }
     Clear();
     return ok;

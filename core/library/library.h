@@ -35,6 +35,10 @@ inline constexpr const char* kOverwriteText = "Overwrite ?";
 inline constexpr const char* kBadComponentCaption = "Bad Library Component";
 // The index is at least this long before it is read at all.
 inline constexpr size_t kMinIndexSize = 32;
+// The largest index read: a record is a few dozen bytes, so this holds
+// far more components than any library has; a larger file counts as
+// unreadable (the scan rebuilds the records).
+inline constexpr std::uint64_t kMaxIndexBytes = 64ull * 1024 * 1024;
 
 // One component of the library.
 class LibRecord : public Persistent {

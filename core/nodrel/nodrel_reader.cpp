@@ -2,11 +2,9 @@
 // group lines, and the extended archive.
 #include "core/nodrel/nodrel_reader.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
@@ -15,6 +13,7 @@
 
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/regular_file.h"
 #include "core/layout/module_layout.h"
 #include "core/nodrel/nodrel_tokenizer.h"
 #include "core/program/module.h"
@@ -76,7 +75,17 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<Module> m = ReadItem(db, tokens, status, depth + 1, failure);
         if (status != kBuildDone) return nullptr;
-        collected.push_back(std::move(m));
+        if (m) collected.push_back(std::move(m));
+    }
+    // A group whose items are only comments would be a SuperModule holding
+    // nothing: the writer leaves it out, so keeping it would let its
+    // instance name catch a reference that resolves elsewhere after a save.
+    // It is dropped like the comments (status done, no module).
+    const bool onlyComments = std::all_of(collected.begin(), collected.end(),
+                                          [](const auto& m) { return m->IsComment(); });
+    if (onlyComments) {
+        status = kBuildDone;
+        return nullptr;
     }
     auto smod = std::make_unique<SModule>();
     // The stored names and positions are taken exactly as written.
@@ -151,8 +160,8 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
             ReadFailure failure;
             std::unique_ptr<Module> m = ReadItem(db, tokens, status, 0, &failure);
             line = tokens.LineNumber();
-            if (status == kBuildDone && m) {
-                program.Append(std::move(m));
+            if (status == kBuildDone) {
+                if (m) program.Append(std::move(m));  // none: a group that held only comments
                 continue;
             }
             if (status == kBuildTextEnded) break;  // an incomplete last module is dropped
@@ -239,6 +248,14 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     return true;
 }
 
+bool IsExtendedForm(std::string_view firstBytes) {
+    for (size_t i = 0; i < firstBytes.size() && i < 10; ++i) {
+        const unsigned char c = static_cast<unsigned char>(firstBytes[i]);
+        if (c == 0x00 || c == 0xFF) return true;
+    }
+    return false;
+}
+
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
                      std::string* reason) {
     program.m_Path = ToUpperAscii(path);
@@ -246,27 +263,10 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
         if (reason) *reason = why;
         return false;
     };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail(std::strerror(EISDIR));
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(errno ? std::strerror(errno) : "The file cannot be opened");
-    std::string data;
-    try {
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc&) {
-        if (!quiet)
-            messageBox(std::string(kCannotAllocateText) + kInLineText + "0", kLoadingNodrelCaption,
-                       BoxIcon::Warning, BoxButtons::Ok);
-        return false;
-    }
-    if (in.bad()) return fail(errno ? std::strerror(errno) : "The file cannot be read");
-
-    bool extended = false;
-    for (size_t i = 0; i < data.size() && i < 10; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c == 0x00 || c == 0xFF) extended = true;
-    }
+    FileRead file = ReadRegularFile(path, kMaxProgramFileBytes);
+    if (!file.ok) return fail(file.reason);
+    const std::string& data = file.data;
+    const bool extended = IsExtendedForm(data);
     bool ok;
     if (extended) {
         ok = ReadProgramArchive(data, path, program);

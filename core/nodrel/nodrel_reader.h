@@ -39,15 +39,23 @@ inline constexpr int kGroupWithoutCount = 5;
 // Status of a group nested deeper than the system keeps.
 inline constexpr int kGroupTooDeep = 6;
 
+// The largest program file read. The device's programs are far smaller;
+// a larger file is refused before any of it is read.
+inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
+
 // Reads a file of either form into the program (emptied first). The
-// program's path becomes `path` in upper case. Fails without a message
-// when the file cannot be opened; `reason` (when given) then receives the
-// system's error, or why nothing could be read. A plain program's
-// connections are left as text; the caller resolves them
-// (NdrFile::ResolveConnections). With `quiet` the plain-form boxes are
-// not shown.
+// program's path becomes `path` in upper case. Only a regular file of at
+// most kMaxProgramFileBytes is read (a folder, a FIFO or a device is
+// refused without blocking); when it cannot be read the function fails
+// without a message and `reason`, when given, says why. The form is told
+// from the first ten bytes. A plain program's connections are left as
+// text; the caller resolves them (NdrFile::ResolveConnections). With
+// `quiet` the plain-form boxes are not shown.
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
                      std::string* reason = nullptr);
+// Whether bytes beginning a program file are the extended form: a zero or
+// 0xFF byte among the first ten.
+bool IsExtendedForm(std::string_view firstBytes);
 
 // Reads plain text into the program (emptied first); `db`, when given,
 // becomes the program's database. Returns the number of modules in the
@@ -57,7 +65,8 @@ int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFi
 // One module or one group (a SuperModule and its inner items) from the
 // token source. `status` is a BuildModule status (2 built, 4 text ended, 1
 // operator not found ...) or kGroupWithoutCount. `depth` counts the groups
-// the item stands in.
+// the item stands in. A group holding only comments gives no module with
+// status 2 (it is dropped, as its comments are).
 std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& tokens, int& status,
                                           int depth = 0);
 

@@ -12,6 +12,7 @@
 
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/caption_box.h"
 #include "core/program/module_list.h"
@@ -21,29 +22,6 @@ namespace morvelin {
 
 namespace {
 
-// The file a save to `target` replaces (a symbolic link is followed), or
-// an empty path when it cannot be written: a folder, a file the user may
-// not write (although the folder would let a new one take its place), or
-// a folder that takes no new file.
-std::filesystem::path WritableTarget(const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path path(target);
-    if (fs::is_symlink(path, ec)) {
-        fs::path resolved = fs::canonical(path, ec);
-        if (!ec) path = resolved;
-    }
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    if (fs::is_directory(path, ec)) {
-        errno = EISDIR;
-        return {};
-    }
-    if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return {};
-    if (::access(dir.c_str(), W_OK) != 0) return {};
-    return path;
-}
-
 std::string UpperAscii(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -51,55 +29,6 @@ std::string UpperAscii(std::string s) {
 }
 
 }  // namespace
-
-bool ReplaceFile(const std::string& target, const std::string& data) {
-    namespace fs = std::filesystem;
-    const fs::path path = WritableTarget(target);
-    if (path.empty()) return false;
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    const std::string tmp(name.data());
-
-    // The new file gets the permissions of the one it replaces, or the
-    // usual ones for a new file.
-    struct stat st {};
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-
-    bool ok = true;
-    int error = 0;  // the first failure's errno, which the caller reports
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            error = n < 0 ? errno : ENOSPC;
-        } else {
-            done += size_t(n);
-        }
-    }
-    if (ok && fsync(fd) != 0) ok = false, error = errno;
-    if (::close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, error = errno;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        errno = error;
-    }
-    return ok;
-}
 
 std::string GroupItem(const std::string& text) {
     bool plain = !text.empty();
@@ -161,25 +90,30 @@ bool ProgramArchive(NdrFile& program, std::string& out, std::string& error) {
     return true;
 }
 
-bool WriteProgramFile(const std::string& path, NdrFile& program) {
+bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* reason) {
+    if (reason) reason->clear();
     if (!path.empty()) program.m_Path = path;
     const std::string target = program.m_Path;
-    if (target.empty()) return false;
+    if (target.empty()) {
+        if (reason) *reason = "no file name was given";
+        return false;
+    }
     std::string data;
     if (UpperAscii(target).find(".NDX") != std::string::npos) {
         std::string error;
         if (!ProgramArchive(program, data, error)) {
+            // Reported here; `reason` stays empty.
             messageBox(target + "\n" + error, kCannotStoreProgramCaption, BoxIcon::Warning,
                        BoxButtons::Ok);
             return false;
         }
     } else {
         // Nothing to warn about when the file cannot be written at all.
-        if (WritableTarget(target).empty()) return false;
+        if (!MayWriteFile(target, reason)) return false;
         CaptionBox(kSavingNodrelCaption, kSavingNodrelText);
         data = ProgramText(program);
     }
-    return ReplaceFile(target, data);
+    return ReplaceFileSafely(target, data, reason);
 }
 
 }  // namespace morvelin

@@ -22,15 +22,12 @@ inline constexpr const char* kCannotStoreProgramCaption = "Cannot save file";
 // contains ".NDX", otherwise the plain form after the suppressible
 // "Saving Nodrel" box. The data goes to a temporary file in the same
 // folder that replaces the target only when it is complete, so a failed
-// save leaves the previous file untouched. False when nothing could be
-// written.
-bool WriteProgramFile(const std::string& path, NdrFile& program);
-
-// Writes `data` to a new temporary file in the target's folder and renames
-// it over the target (a symbolic link is followed). The previous file
-// stays as it was unless the whole new content reached the disk. False
-// when the target cannot be written.
-bool ReplaceFile(const std::string& target, const std::string& data);
+// save leaves the previous file untouched; stale temporary files of
+// interrupted saves of the same file are removed. A file without any
+// write permission is not written, also by root. False when nothing could
+// be written; `reason`, when given, then says why (empty when a box has
+// already said it).
+bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* reason = nullptr);
 
 // Whether the module contributes anything to the plain form: pass-through
 // nodes do not, nor does a SuperModule holding nothing else (its group

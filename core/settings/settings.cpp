@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -241,50 +243,24 @@ struct ReadResult {
 
 ReadResult readFile(const std::string& path) {
     ReadResult r;
-    // Non-blocking, so that a FIFO in place of the file cannot hang the
-    // program; it is refused below as not a regular file.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return r;  // missing: empty
-        r.exists = true;
+    // Read as every outside file is (core/io): never blocking on a FIFO,
+    // only a regular file, within the size limit, with the reason.
+    FileRead file = ReadRegularFile(path, std::uint64_t(kMaxFileSize));
+    if (file.missing) return r;  // missing: empty
+    r.exists = true;
+    if (!file.ok) {
         r.ok = false;
-        r.reason = std::strerror(errno);
+        r.reason = file.size > std::uint64_t(kMaxFileSize) ? "it is too large to be a settings file"
+                                                           : file.reason;
         return r;
     }
-    r.exists = true;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        r.ok = false;
-        r.reason = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        r.ok = false;
-        r.reason = "it is not a regular file";
-    } else if (st.st_size > kMaxFileSize) {
-        r.ok = false;
-        r.reason = "it is too large to be a settings file";
-    } else {
-        r.id = idOf(st);
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0) {
-                r.content.append(buf, size_t(n));
-                if (r.content.size() > size_t(kMaxFileSize)) {
-                    r.ok = false;
-                    r.reason = "it is too large to be a settings file";
-                    break;
-                }
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                r.ok = false;
-                r.reason = std::strerror(errno);
-                break;
-            }
-        }
-    }
-    close(fd);
-    if (!r.ok) r.content.clear();
+    r.id.exists = true;
+    r.id.dev = dev_t(file.device);
+    r.id.ino = ino_t(file.inode);
+    r.id.size = off_t(file.size);
+    r.id.mtime = file.modifiedNs;
+    r.id.ctime = file.changedNs;
+    r.content = std::move(file.data);
     return r;
 }
 
@@ -385,8 +361,10 @@ struct WriteOutcome {
 WriteOutcome replaceFile(const fs::path& target, int dirFd, const std::string& content,
                          const FileId& old) {
     WriteOutcome out;
-    std::string tmpl =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Temporary files of writers that were killed half way go first; this
+    // one is named with the process id, so a later writer can tell.
+    RemoveStaleTemporaries(target.string());
+    std::string tmpl = TemporaryTemplate(target.string());
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);

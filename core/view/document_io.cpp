@@ -1,9 +1,8 @@
 #include "core/view/document_io.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
+#include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -39,6 +38,8 @@ bool OpenProgramFile(NdrFile& program, const std::string& path) {
         if (shown == 0) detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return false;
     }
+    // Temporary files left by saves of this file that were interrupted.
+    RemoveStaleTemporaries(path);
     program.ResolveConnections(true);
     return true;
 }
@@ -55,8 +56,9 @@ bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_vie
 }
 
 bool SaveProgramFile(NdrFile& program, const std::string& path) {
-    if (!IsWritable(path)) {
-        messageBox(path, kCannotWriteCaption, BoxIcon::Warning, BoxButtons::Ok);
+    std::string reason;
+    if (!MayWriteFile(path, &reason)) {
+        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
     if (!MakeBackup(path)) {
@@ -65,14 +67,13 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         return false;
     }
     BoxCounter boxes;
-    errno = 0;
-    if (WriteProgramFile(path, program)) return true;
+    if (WriteProgramFile(path, program, &reason)) return true;
     // Writing that failed without its own box (the disk is full, the
     // folder refused the new file): the system's reason.
     if (boxes.count() == 0)
         detailBox(path, kCannotStoreProgramCaption,
-                  errno ? std::strerror(errno) : "The file could not be written", BoxIcon::Warning,
-                  BoxButtons::Ok);
+                  reason.empty() ? std::string("The file could not be written") : reason,
+                  BoxIcon::Warning, BoxButtons::Ok);
     return false;
 }
 

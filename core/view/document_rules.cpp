@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/io/safe_write.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 
@@ -40,15 +41,9 @@ std::string BackupFileName(const std::string& path) {
 
 bool IsWritable(const std::string& path) {
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return true;
-    if (!fs::is_regular_file(st)) return false;
-    // A file without any write permission is read-only for everyone, also
-    // for a user whom the system would let write it anyway (root).
-    constexpr fs::perms anyWrite =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((st.permissions() & anyWrite) == fs::perms::none) return false;
-    return ::access(path.c_str(), W_OK) == 0;
+    if (!fs::exists(fs::symlink_status(path, ec)) || ec) return true;
+    // One rule for every writer (see MayWriteFile).
+    return MayWriteFile(path);
 }
 
 bool MakeBackup(const std::string& path) {

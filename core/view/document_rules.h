@@ -30,8 +30,9 @@ std::string DocumentTitle(const std::string& path);
 std::string BackupFileName(const std::string& path);
 
 // A file that does not exist counts as writable; an existing one is
-// writable unless it is read-only (no write permission for anyone, or
-// none for this user) or is not a plain file.
+// writable when MayWriteFile says so: a plain file with a write
+// permission this user has (none for anyone is read-only, also for root)
+// in a folder that takes the replacing file.
 bool IsWritable(const std::string& path);
 
 // Moves an existing file at `path` to its backup name (deleting an older

@@ -31,15 +31,15 @@ uint32_t nameColour(const Module& m, const ModuleSelection* sel) {
     if (sel && sel->Contains(&m) && !sel->SelectedField()) return DrawColour(kSelectionColour);
     if (m.UseCount() == 0) return DrawColour(kUnconnectColour);
     if (m.IsSuperModule()) return DrawColour(kSuperModColour);
-    return kDefaultTextColour;
+    return ViewInkColour(ViewInk::Text);
 }
 
 uint32_t fieldColour(const ModuleField& f, const Module& m, const ModuleSelection* sel) {
     if (sel && sel->SelectedField() == &f) return DrawColour(kSelectionColour);
     if (f.m_Flags & kFieldUnresolved) return DrawColour(kBadSignalColour);
     if (m.IsComment()) return DrawColour(kUnconnectColour);
-    if ((f.m_Flags & kFieldOutput) || isDependedCount(f)) return kDimFieldColour;
-    return kDefaultTextColour;
+    if ((f.m_Flags & kFieldOutput) || isDependedCount(f)) return ViewInkColour(ViewInk::DimField);
+    return ViewInkColour(ViewInk::Text);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
             num.x = 0;
             num.y = y;
             num.rect = {0, y, metrics.TextWidth(num.text), y + metrics.TextHeight(num.text)};
-            num.colour = kLineNumberColour;
+            num.colour = ViewInkColour(ViewInk::LineNumber);
             num.module = LiveRef<Module>(&m);
             line.items.push_back(std::move(num));
         }

@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
@@ -41,6 +42,7 @@
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/edit/text_vw.h"
+#include "gui/prefs/desktop_look.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -52,8 +54,29 @@ QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
                             QApplication::style()->standardIcon(fallback));
 }
 // The desktop theme's icon, or one of our own.
+// One of our pictures; in the dark look its dark strokes are lightened so
+// that they stand out from the dark toolbar.
+QIcon resourceIcon(const char* resource) {
+    const QString path = QString::fromLatin1(resource);
+    if (!DarkLook()) return QIcon(path);
+    QImage img = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = QColor::fromRgba(line[x]);
+            if (c.alpha() > 0 && qGray(line[x]) < 110) {
+                // Near black has no hue to keep: a light grey instead.
+                QColor lighter = c.value() < 40 ? QColor(170, 170, 176) : c.lighter(220);
+                lighter.setAlpha(c.alpha());
+                line[x] = lighter.rgba();
+            }
+        }
+    }
+    return QIcon(QPixmap::fromImage(img));
+}
+
 QIcon themedIcon(const char* name, const char* resource) {
-    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QString::fromLatin1(resource)));
+    return QIcon::fromTheme(QString::fromLatin1(name), resourceIcon(resource));
 }
 
 // Toolbar pictures for Cut, Copy and Paste when the desktop theme has
@@ -79,6 +102,12 @@ QPixmap drawnPixmap(const char* what, QPalette::ColorGroup group) {
         p.drawRect(QRectF(3, 2, 10, 12));
         p.drawRect(QRectF(7, 6, 10, 12));
         for (int y = 9; y <= 15; y += 3) p.drawLine(QPointF(9, y), QPointF(15, y));
+    } else if (w == QLatin1String("help")) {
+        QFont f = p.font();
+        f.setPixelSize(18);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("?"));
     } else {
         p.setBrush(QColor(200, 160, 100));
         p.drawRoundedRect(QRectF(3, 3, 12, 15), 1.5, 1.5);
@@ -157,8 +186,11 @@ QIcon commandIcon(const char* name) {
     if (n == QLatin1String("zoom-in")) return themedIcon(name, ":/morvelin/zoom-in.png");
     if (n == QLatin1String("zoom-out")) return themedIcon(name, ":/morvelin/zoom-out.png");
     if (n == QLatin1String("help-about")) return themedIcon(name, QStyle::SP_MessageBoxInformation);
+    // The style's question mark is black whatever the palette: in the dark
+    // look one is drawn in the palette's text colour.
     if (n == QLatin1String("help-contextual"))
-        return themedIcon(name, QStyle::SP_TitleBarContextHelpButton);
+        return DarkLook() ? themedIcon(name, drawnIcon("help"))
+                          : themedIcon(name, QStyle::SP_TitleBarContextHelpButton);
     if (n == QLatin1String("edit-cut")) return themedIcon(name, drawnIcon("cut"));
     if (n == QLatin1String("edit-copy")) return themedIcon(name, drawnIcon("copy"));
     if (n == QLatin1String("edit-paste")) return themedIcon(name, drawnIcon("paste"));
@@ -255,7 +287,6 @@ void CMainFrame::createActions() {
     for (const CommandInfo& c : CommandTable()) {
         QAction* a = makeAction(c.id, tr(c.text));
         if (c.keys) a->setShortcuts(keySequences(c.keys));
-        if (c.icon) a->setIcon(commandIcon(c.icon));
         if (c.statusTip) a->setStatusTip(tr(c.statusTip));
         if (c.flags & kCmdCheckable) a->setCheckable(true);
         if (c.flags & kCmdHidden) a->setVisible(false);
@@ -316,6 +347,15 @@ QAction* CMainFrame::AddProgramCommand(const QString& menuTitle, int id, const Q
     return a;
 }
 
+void CMainFrame::applyIcons() {
+    for (const CommandInfo& c : CommandTable())
+        if (c.icon)
+            if (QAction* a = Action(c.id)) a->setIcon(commandIcon(c.icon));
+    if (!m_ToolBar) return;
+    for (QAction* a : m_ToolBar->actions())
+        if (!a->isSeparator()) a->setIcon(withDisabledLook(a->icon(), m_ToolBar->iconSize()));
+}
+
 void CMainFrame::createToolBar() {
     m_ToolBar = addToolBar(tr("Standard"));
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -327,9 +367,12 @@ void CMainFrame::createToolBar() {
         else
             m_ToolBar->addAction(Action(id));
     }
+    applyIcons();
+    // Pictures drawn in the palette's colours are drawn again when the
+    // desktop switches between light and dark.
+    connect(DesktopLook::Instance(), &DesktopLook::Changed, this, &CMainFrame::applyIcons);
     for (QAction* a : m_ToolBar->actions())
         if (!a->isSeparator()) {
-            a->setIcon(withDisabledLook(a->icon(), m_ToolBar->iconSize()));
             a->setToolTip(a->text()
                               .section(QLatin1Char('\t'), 0, 0)
                               .remove(QLatin1Char('&'))

@@ -119,6 +119,8 @@ private:
     QMenu* buildMenu(MenuId id);
     void fillMenu(QMenu* menu, MenuId id);
     void createToolBar();
+    // The commands' pictures, for the current light or dark look.
+    void applyIcons();
     void createStatusBar();
     QAction* makeAction(int id, const QString& text, const QKeySequence& keys = {});
     void showMenuSet(bool program);

@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPalette>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +32,7 @@
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/edit/text_document.h"
 #include "gui/graphic/graf_view.h"
+#include "gui/prefs/desktop_look.h"
 #include "gui/prefs/user_setup_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -85,12 +85,10 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     // Programs are seen as a graphic unless the settings say otherwise.
     SetDefaultViewMode(m_TextOnly ? 0 : 2);
 
-    // 2. Dialog colours: a light grey background with black text.
-    QPalette pal = QApplication::palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192).lighter(118));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    QApplication::setPalette(pal, "QDialog");
-    QApplication::setPalette(pal, "QMessageBox");
+    // 2. The look: the Fusion style on the desktop's palette, light or
+    //    dark, followed while the editor runs; dialogs are light grey with
+    //    black text in the light look.
+    DesktopLook::Follow();
 
     // 3. The recent-file list.
     LoadRecentFileList();
@@ -157,6 +155,7 @@ void CMorvelinApp::AutosaveNow() {
     // program between two of its steps: the next tick takes the copy.
     if (QApplication::activeModalWidget()) return;
     for (const auto& d : m_Documents) d->UpdateRecoveryCopy(*m_Recovery);
+    for (CTextFrame* t : TextFrames()) t->Document()->UpdateRecoveryCopy(*m_Recovery);
 }
 
 void CMorvelinApp::OfferRecovery() {
@@ -173,6 +172,10 @@ void CMorvelinApp::OfferRecovery() {
             m_Recovery->Discard(e);
             continue;
         }
+        if (e.kind == RecoveryKind::Text) {
+            recoverText(e);
+            continue;
+        }
         CMorvelinDoc* doc = newDocumentObject();
         if (!doc->OnOpenDocument(e.copyPath)) {
             // The reader said why; the copy is kept aside for the user.
@@ -184,11 +187,29 @@ void CMorvelinApp::OfferRecovery() {
         // original file; its copy now belongs to this run.
         doc->SetPathName(e.originalPath, false);
         doc->SetModifiedFlag(true);
+        // No step of its history gives back the file's program: undoing
+        // the steps taken from here on leaves it changed.
+        doc->ClearHistory();
         CreateView(doc);
         doc->UpdateRecoveryCopy(*m_Recovery);
         if (doc->HasRecoveryCopy()) m_Recovery->Discard(e);
     }
     m_Recovery->ReleaseClaimed();
+}
+
+void CMorvelinApp::recoverText(const RecoveryEntry& e) {
+    auto doc = std::make_unique<CTextDocument>();
+    if (!doc->OpenRecovered(e.copyPath, e.originalPath)) {
+        ui().messageBox(e.copyPath, kCannotOpenCaption, BoxIcon::Error, BoxButtons::Ok);
+        m_Recovery->SetAside(e);
+        return;
+    }
+    CTextDocument* text = doc.get();
+    auto* frame = new CTextFrame(std::move(doc));
+    m_MainFrame->AddTextWindow(frame);
+    frame->UpdateTitle();
+    text->UpdateRecoveryCopy(*m_Recovery);
+    if (text->HasRecoveryCopy()) m_Recovery->Discard(e);
 }
 
 bool CMorvelinApp::EnsureDatabase(bool showMessage) {

@@ -20,6 +20,7 @@ class CTextFrame;
 class QtUi;
 class RecoveryStore;
 class SModule;
+struct RecoveryEntry;
 
 // A document kind: the seven newline-separated fields of its template
 // string (window title, document name, new-file name, filter name,
@@ -123,6 +124,8 @@ public:
     bool OnUpdateCommand(int id, CommandState& state) override;
 
 private:
+    // Opens the recovered copy of a text document in a text window.
+    void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();
     CMorvelinDoc* newProgramDocument();
 

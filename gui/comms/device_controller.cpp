@@ -1,5 +1,6 @@
 #include "gui/comms/device_controller.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -23,23 +24,48 @@ namespace morvelin {
 // Receives the reply for one document: a program is loaded into it.
 class DeviceController::DocumentTarget : public ReplyTarget {
 public:
-    explicit DocumentTarget(CMorvelinDoc* doc) : m_Doc(doc) {}
+    DocumentTarget(DeviceController* owner, CMorvelinDoc* doc) : m_Owner(owner), m_Doc(doc) {}
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
         if (!m_Doc || !receiver) return;
         if (code != kCodeProgram && code != kCodeProgramErrorsOnScreen) return;
-        if (update) {
-            update = false;
-            if (UpdateParameters(m_Doc->Editing(), receiver->Text()) > 0)
-                m_Doc->UpdateAllViews(nullptr);
+        m_Pending = receiver->Text();
+        m_PendingUpdate = update;
+        m_HavePending = true;
+        update = false;
+        ApplyPending();
+    }
+    // A modal dialog may stand in the middle of a command that holds the
+    // program's modules (the naming dialog of Combine Modules, a file
+    // chooser): replacing them then would pull them from under it. The
+    // received program waits until the dialog has closed.
+    void ApplyPending() {
+        if (!m_HavePending || !m_Doc) return;
+        if (QApplication::activeModalWidget()) {
+            QPointer<CMorvelinDoc> doc = m_Doc;
+            QTimer::singleShot(kPendingRetryMs, m_Owner, [owner = m_Owner, doc] {
+                if (DocumentTarget* t = doc ? owner->FindTarget(doc) : nullptr) t->ApplyPending();
+            });
             return;
         }
-        m_Doc->LoadReceivedText(receiver->Text());
+        m_HavePending = false;
+        const std::string text = std::move(m_Pending);
+        m_Pending.clear();
+        if (m_PendingUpdate) {
+            if (UpdateParameters(m_Doc->Editing(), text) > 0) m_Doc->UpdateAllViews(nullptr);
+            return;
+        }
+        m_Doc->LoadReceivedText(text);
     }
     // The next program received is merged, not loaded.
     bool update = false;
 
 private:
+    static constexpr int kPendingRetryMs = 100;
+    DeviceController* m_Owner;
     QPointer<CMorvelinDoc> m_Doc;
+    std::string m_Pending;
+    bool m_PendingUpdate = false;
+    bool m_HavePending = false;
 };
 
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
@@ -109,10 +135,14 @@ void DeviceController::CreateEndpoints() {
     }
 }
 
-DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
+DeviceController::DocumentTarget* DeviceController::FindTarget(CMorvelinDoc* doc) const {
     auto it = m_Targets.find(doc);
-    if (it != m_Targets.end()) return it->second.get();
-    auto target = std::make_unique<DocumentTarget>(doc);
+    return it != m_Targets.end() ? it->second.get() : nullptr;
+}
+
+DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc) {
+    if (DocumentTarget* t = FindTarget(doc)) return t;
+    auto target = std::make_unique<DocumentTarget>(this, doc);
     DocumentTarget* raw = target.get();
     m_Targets.emplace(doc, std::move(target));
     connect(doc, &QObject::destroyed, this, [this, doc] { m_Targets.erase(doc); });

@@ -85,6 +85,7 @@ signals:
 private:
     class DocumentTarget;
     DocumentTarget* TargetFor(CMorvelinDoc* doc);
+    DocumentTarget* FindTarget(CMorvelinDoc* doc) const;
 
     QPointer<QWidget> m_FrameWindow;
     NdrDbase& m_Database;

@@ -1,6 +1,5 @@
 #include "gui/comms/midi_monitor.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -12,6 +11,10 @@
 #include <QVBoxLayout>
 
 #include "core/comms/monitor_log.h"
+#include "core/io/safe_write.h"
+#include "core/ui/ui.h"
+#include "core/view/document_rules.h"
+#include "gui/app/qt_ui.h"
 
 namespace morvelin {
 
@@ -80,10 +83,12 @@ void MidiMonitor::showBytes() {
 }
 
 bool MidiMonitor::SaveAs(const QString& path, bool withBytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const std::string text = MonitorText(m_Log, withBytes);
-    return f.write(text.data(), qint64(text.size())) == qint64(text.size());
+    // Written whole or not at all; a folder, a FIFO or a read-only file is
+    // refused with the reason.
+    std::string reason;
+    if (ReplaceFileSafely(pathFromQ(path), MonitorText(m_Log, withBytes), &reason)) return true;
+    detailBox(pathFromQ(path), kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+    return false;
 }
 
 }  // namespace morvelin

@@ -1,12 +1,15 @@
 #include "gui/comms/text_dialog.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "core/comms/device_frame.h"
+#include "core/io/safe_write.h"
+#include "core/ui/ui.h"
+#include "core/view/document_rules.h"
+#include "gui/app/qt_ui.h"
 #include "gui/prefs/window_placement.h"
 
 namespace morvelin {
@@ -41,13 +44,16 @@ TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
 }
 
 bool TextDialog::SaveAs(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        // A file chosen to be replaced was confirmed by the dialog.
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    }
+    // A file chosen to be replaced was confirmed by the dialog. Written
+    // whole or not at all; a folder, a FIFO or a read-only file is refused
+    // with the reason.
     const QByteArray bytes = m_Edit->toPlainText().left(int(kMaxDeviceText)).toLatin1();
-    return f.write(bytes) == bytes.size();
+    std::string reason;
+    if (ReplaceFileSafely(pathFromQ(path),
+                          std::string_view(bytes.constData(), size_t(bytes.size())), &reason))
+        return true;
+    detailBox(pathFromQ(path), kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+    return false;
 }
 
 }  // namespace morvelin

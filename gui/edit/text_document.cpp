@@ -3,13 +3,17 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextDocument>
 
+#include "core/app/recovery_store.h"
 #include "core/edit/edit_context.h"
 #include "core/edit/text_writeback.h"
+#include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/ui/ui.h"
+#include "core/view/document_rules.h"
+#include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 
 namespace morvelin {
@@ -18,7 +22,9 @@ namespace {
 
 bool IsValidUtf8(const QByteArray& bytes) {
     QStringDecoder d(QStringDecoder::Utf8);
-    (void)d.decode(bytes);
+    // The decoding runs only when its result is taken: discarding it would
+    // leave hasError() false and read every Latin-1 file as UTF-8.
+    const QString decoded = d.decode(bytes);
     return !d.hasError();
 }
 
@@ -35,7 +41,7 @@ CTextDocument::CTextDocument(QObject* parent) : QObject(parent), m_Text(new QTex
     m_Text->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-CTextDocument::~CTextDocument() = default;
+CTextDocument::~CTextDocument() { DropRecoveryCopy(); }
 
 bool CTextDocument::OpenFromProgram(EditDocument& source, const NdrDbase& db) {
     if (!OnOpenDocument(kProgramTextDocName)) return false;
@@ -63,16 +69,13 @@ bool CTextDocument::OnOpenDocument(const std::string& path) {
         SetModified(false);
         return true;
     }
-    QFile f(pathToQ(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_Error = fromQ(f.errorString());
+    const FileRead file = ReadRegularFile(path, kMaxTextFileBytes);
+    if (!file.ok) {
+        m_Error = file.reason;
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        m_Error = fromQ(f.errorString());
-        return false;
-    }
+    m_Error.clear();
+    const QByteArray bytes = QByteArray::fromRawData(file.data.data(), qsizetype(file.data.size()));
     m_Utf8 = HasNonAscii(bytes) && IsValidUtf8(bytes);
     // Saving writes the lines back with the ends they came with.
     m_CrLf = bytes.contains("\r\n");
@@ -96,20 +99,59 @@ bool CTextDocument::OnSaveDocument(const std::string& path) {
         emit programWrittenBack();
         return true;
     }
-    QString text = m_Text->toPlainText();
-    if (m_CrLf) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    bool latin1 = !m_Utf8;
-    for (QChar c : text)
-        if (c.unicode() > 0xFF) latin1 = false;
-    const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    QSaveFile f(pathToQ(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        messageBox(path, "Cannot write to file", BoxIcon::Warning, BoxButtons::Ok);
+    bool latin1 = true;
+    const QByteArray bytes = fileBytes(latin1);
+    if (std::string reason; !ReplaceFileSafely(
+            path, std::string_view(bytes.constData(), size_t(bytes.size())), &reason)) {
+        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
     m_Path = path;
     m_Utf8 = !latin1;
     SetModified(false);
+    DropRecoveryCopy();
+    return true;
+}
+
+QByteArray CTextDocument::fileBytes(bool& latin1) const {
+    QString text = m_Text->toPlainText();
+    if (m_CrLf) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    latin1 = !m_Utf8;
+    for (QChar c : text)
+        if (c.unicode() > 0xFF) latin1 = false;
+    return latin1 ? text.toLatin1() : text.toUtf8();
+}
+
+void CTextDocument::UpdateRecoveryCopy(RecoveryStore& store) {
+    if (m_Source || m_Path == kProgramTextDocName) return;
+    if (!IsModified()) {
+        DropRecoveryCopy();
+        return;
+    }
+    bool latin1 = true;
+    const QByteArray bytes = fileBytes(latin1);
+    const std::string data(bytes.constData(), size_t(bytes.size()));
+    const size_t hash = std::hash<std::string>{}(data);
+    if (m_RecoveryNumber != 0 && hash == m_RecoveryHash && store.HasCopy(m_RecoveryNumber)) return;
+    if (m_RecoveryNumber == 0) m_RecoveryNumber = store.NewDocumentNumber();
+    QString title = Title();
+    if (title.isEmpty()) title = QStringLiteral("UNTITLED");
+    if (store.Write(m_RecoveryNumber, m_Path, fromQ(title), data, RecoveryKind::Text))
+        m_RecoveryHash = hash;
+}
+
+void CTextDocument::DropRecoveryCopy() {
+    if (m_RecoveryNumber == 0) return;
+    if (CMorvelinApp* app = CMorvelinApp::Instance())
+        if (RecoveryStore* store = app->Recovery()) store->Remove(m_RecoveryNumber);
+    m_RecoveryNumber = 0;
+    m_RecoveryHash = 0;
+}
+
+bool CTextDocument::OpenRecovered(const std::string& copyPath, const std::string& originalPath) {
+    if (!OnOpenDocument(copyPath)) return false;
+    m_Path = originalPath;
+    SetModified(true);
     return true;
 }
 
@@ -125,7 +167,10 @@ bool CTextDocument::CanClose() {
     }
     const BoxAnswer a = messageBox("Save changes to " + fromQ(Title()) + "?", "", BoxIcon::Question,
                                    BoxButtons::YesNoCancel);
-    if (a == BoxAnswer::No) return true;
+    if (a == BoxAnswer::No) {
+        DropRecoveryCopy();  // the user gave the changes up
+        return true;
+    }
     if (a != BoxAnswer::Yes) return false;
     std::string path = m_Path;
     if (path.empty() || path == kProgramTextDocName) {

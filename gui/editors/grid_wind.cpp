@@ -1,5 +1,6 @@
 #include "gui/editors/grid_wind.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,9 +9,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "core/prefs/colours.h"
 #include "core/undo/undo.h"
 #include "core/view/module_selection.h"
 #include "gui/app/qt_ui.h"
+#include "gui/prefs/desktop_look.h"
 
 namespace morvelin {
 
@@ -70,11 +73,8 @@ GridWind::GridWind(GridModel* model, const std::string& name, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(false);
     viewport()->setAutoFillBackground(true);
-    QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    viewport()->setPalette(pal);
-    m_Model->m_TextColour = uint32_t(palette().color(QPalette::Text).rgb() & 0xFFFFFF);
-    m_Model->m_BackColour = uint32_t(palette().color(QPalette::Base).rgb() & 0xFFFFFF);
+    takeLook();
+    connect(DesktopLook::Instance(), &DesktopLook::Changed, this, &GridWind::takeLook);
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
         bar->setRange(0, 100);
         bar->setSingleStep(1);
@@ -169,6 +169,19 @@ void GridWind::SetScrollBars(bool horizontal, bool vertical, int hThumb, int vTh
     PlaceThumb(verticalScrollBar(), std::clamp(vThumb, 0, 100));
 }
 
+void GridWind::takeLook() {
+    // Value cells in the palette's text and base colours, the rest in the
+    // look's own; the area beyond the cells like the value cells.
+    const QPalette app = QApplication::palette();
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, app.color(QPalette::Base));
+    viewport()->setPalette(pal);
+    m_Model->m_TextColour = uint32_t(app.color(QPalette::Text).rgb() & 0xFFFFFF);
+    m_Model->m_BackColour = uint32_t(app.color(QPalette::Base).rgb() & 0xFFFFFF);
+    m_Model->TakeLook(DarkLook());
+    viewport()->update();
+}
+
 // ---------------------------------------------------------------- events
 
 void GridWind::paintEvent(QPaintEvent*) {
@@ -177,10 +190,10 @@ void GridWind::paintEvent(QPaintEvent*) {
     m_Painting = true;
     const std::vector<GridCell> cells = m_Model->Paint();
     m_Painting = false;
-    const QPen thin(Qt::black, 1), thick(Qt::black, 2);
+    const QPen thick(Rgb(m_Model->m_TextColour), 2);
     for (const GridCell& c : cells) {
         p.fillRect(ToQ(c.fill), Rgb(c.backColour));
-        const QPen line = c.fixed ? QPen(Rgb(c.lineColour), 1) : thin;
+        const QPen line(Rgb(c.lineColour), 1);
         const int l = c.rect.left, t = c.rect.top, r = c.rect.right, b = c.rect.bottom;
         p.setPen(c.thick[0] ? thick : line);
         p.drawLine(l, t, r, t);

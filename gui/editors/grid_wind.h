@@ -56,6 +56,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The cells' colours for the desktop's light or dark look.
+    void takeLook();
     void scrollAction(bool horizontal, int action);
 
     UndoGroup* history() const;

@@ -13,7 +13,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "core/prefs/colours.h"
 #include "gui/app/qt_ui.h"
+#include "gui/prefs/qt_prefs.h"
 
 namespace morvelin {
 
@@ -47,10 +49,6 @@ QString Id(int id) { return QString::number(id); }
 
 WaveformGraph::WaveformGraph(PointTable& table, QWidget* parent) : QWidget(parent), m_Table(table) {
     setObjectName(QStringLiteral("WaveformGraph"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
     setMouseTracking(true);
     setMinimumSize(200, 120);
     setCursor(Qt::CrossCursor);
@@ -70,12 +68,17 @@ QPoint WaveformGraph::PointPos(int i) const {
 
 void WaveformGraph::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // The look's colours, at every paint: the graph follows a change of
+    // the desktop's light or dark look at once.
+    p.fillRect(rect(), ToQColor(ViewInkColour(ViewInk::EditorBack)));
     p.setRenderHint(QPainter::Antialiasing, true);
     const GraphGeometry g = Geometry();
     const int n = m_Table.m_NumPoints;
-    const QPen grid(Qt::black, 1);
-    const QPen wave(QColor(0, 0, 255), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const QPen wrap(QColor(128, 128, 128), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen grid(ToQColor(ViewInkColour(ViewInk::EditorInk)), 1);
+    const QPen wave(ToQColor(ViewInkColour(ViewInk::EditorWave)), 4, Qt::SolidLine, Qt::RoundCap,
+                    Qt::RoundJoin);
+    const QPen wrap(ToQColor(ViewInkColour(ViewInk::LineNumber)), 4, Qt::SolidLine, Qt::RoundCap,
+                    Qt::RoundJoin);
     QPoint previous;
     for (int i = 0; i <= n; ++i) {
         const int x = g.X(i);
@@ -243,8 +246,8 @@ void ClipIndicator::SetClipped(bool clipped) {
 
 void ClipIndicator::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setPen(Qt::black);
-    p.setBrush(m_Clipped ? QColor(255, 0, 0) : QColor(192, 192, 192));
+    p.setPen(ToQColor(ViewInkColour(ViewInk::EditorInk)));
+    p.setBrush(m_Clipped ? QColor(255, 0, 0) : ToQColor(ViewInkColour(ViewInk::EditorHandle)));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

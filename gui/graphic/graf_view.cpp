@@ -13,6 +13,7 @@
 
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
+#include "core/prefs/colours.h"
 #include "core/program/caption_box.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
@@ -156,11 +157,12 @@ void GrafView::DrawProgram(QPainter& painter) {
     st.drawWires = !m_Dragging;
     st.level = uint8_t(GetDocument()->NestingLevel());
     st.font = PaintFont();
+    st.dark = DarkLook();
     PaintGraphic(painter, m_Graphic, *p, st, area);
     // While a connection is dragged a thin line follows the pointer.
     if (m_Dragging && Selection().SelectedField()) {
         const Rect16& c = Selection().SelectedField()->m_ConnRect;
-        QPen pen(QColor(90, 90, 90));
+        QPen pen(ToQColor(ViewInkColour(ViewInk::DragLine)));
         pen.setCosmetic(true);
         pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
@@ -616,9 +618,9 @@ void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColour
 bool GrafView::ExportPicture(const std::string& path) {
     NdrFile* p = GetDocument()->Program();
     if (!p) return false;
-    std::string error;
-    const bool ok = ExportProgramPicture(*p, path, error);
-    if (!ok) messageBox(error, kExportPictureCaption);
+    std::string error, reason;
+    const bool ok = ExportProgramPicture(*p, path, error, &reason);
+    if (!ok) detailBox(error, kExportPictureCaption, reason);
     ModelChanged();
     return ok;
 }

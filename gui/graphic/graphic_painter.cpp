@@ -33,6 +33,10 @@ QPen makePen(const QColor& c, int width, const GraphicPaintState& st,
     return pen;
 }
 
+QColor ink(ViewInk which, const GraphicPaintState& st) {
+    return ToQColor(ViewInkColour(which, st.dark && !st.printing));
+}
+
 bool isSelectedField(const ModuleField* f, const GraphicPaintState& st) {
     return (st.selection && st.selection->SelectedField() == f) || (st.target && st.target == f);
 }
@@ -41,11 +45,11 @@ void drawModule(QPainter& p, Module& m, const NdrFile& program, const GraphicPai
     const Rect16& box = m.m_Box;
     const bool selected = st.selection && st.selection->Contains(&m);
     p.setPen(selected ? makePen(ToQColor(DrawColour(kSelectionColour)), 2, st)
-                      : makePen(Qt::black, 1, st));
-    p.setBrush(Qt::white);
+                      : makePen(ink(ViewInk::BoxOutline, st), 1, st));
+    p.setBrush(ink(ViewInk::BoxFill, st));
     p.drawRoundedRect(toRectF(box), 5, 5);
 
-    QColor titleColour(128, 128, 128);
+    QColor titleColour = ink(ViewInk::LineNumber, st);
     if (!st.printing) {
         if (m.UseCount() == 0)
             titleColour = ToQColor(DrawColour(kUnconnectColour));
@@ -69,7 +73,8 @@ void drawModule(QPainter& p, Module& m, const NdrFile& program, const GraphicPai
         const bool thick = isSelectedField(f, st) && !(f->m_Flags & kFieldExternal);
         QPen pen = makePen(kc, thick ? 3 : 1, st, dotted ? Qt::DotLine : Qt::SolidLine);
         p.setPen(pen);
-        p.setBrush((f->m_Flags & kFieldOutsideConnected) ? QBrush(kc) : QBrush(Qt::white));
+        p.setBrush((f->m_Flags & kFieldOutsideConnected) ? QBrush(kc)
+                                                         : QBrush(ink(ViewInk::BoxFill, st)));
         const QRectF r = toRectF(f->m_ConnRect);
         p.drawEllipse(r);
         const ModuleField* count = f->m_RepeatField;
@@ -77,7 +82,7 @@ void drawModule(QPainter& p, Module& m, const NdrFile& program, const GraphicPai
             QFont small = st.font;
             small.setPixelSize(std::max(1, int(r.height() * 0.8)));
             p.setFont(small);
-            p.setPen(Qt::black);
+            p.setPen(ink(ViewInk::Text, st));
             p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, QString::number(f->m_RepeatIndex));
             p.setFont(st.font);
         }
@@ -88,10 +93,10 @@ void drawModule(QPainter& p, Module& m, const NdrFile& program, const GraphicPai
 void drawIo(QPainter& p, const IoBox& b, const GraphicPaintState& st) {
     const QColor kc = ToQColor(KindColour(*b.field));
     p.setPen(makePen(kc, isSelectedField(b.field, st) ? 3 : 1, st));
-    p.setBrush(Qt::white);
+    p.setBrush(ink(ViewInk::BoxFill, st));
     const QRectF r = toRectF(b.field->m_ConnRect);
     p.drawRoundedRect(r, 5, 5);
-    p.setPen(Qt::black);
+    p.setPen(ink(ViewInk::Text, st));
     p.setFont(st.font);
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, toQ(b.label));
 }
@@ -102,7 +107,7 @@ void drawWire(QPainter& p, const Wire& w, const GraphicPaintState& st) {
         const Qt::PenStyle style = w.kind == ConnKind::Control ? Qt::DashLine
                                    : w.kind == ConnKind::Misc  ? Qt::DotLine
                                                                : Qt::SolidLine;
-        pen = makePen(Qt::black, 1, st, style);
+        pen = makePen(ink(ViewInk::Text, st), 1, st, style);
     } else {
         pen =
             makePen(ToQColor(KindColour(*w.input)), 1, st, w.dotted ? Qt::DotLine : Qt::SolidLine);
@@ -112,7 +117,7 @@ void drawWire(QPainter& p, const Wire& w, const GraphicPaintState& st) {
     for (int i = 0; i < w.pointCount; ++i) pts[i] = QPointF(w.points[i].x, w.points[i].y);
     p.drawPolyline(pts, w.pointCount);
     if (w.disc) {
-        const QColor sc = st.twoColours ? QColor(Qt::black) : ToQColor(KindColour(*w.source));
+        const QColor sc = st.twoColours ? ink(ViewInk::Text, st) : ToQColor(KindColour(*w.source));
         p.setBrush(sc);
         p.setPen(makePen(sc, 2, st));
         p.drawEllipse(toRectF(w.discRect));

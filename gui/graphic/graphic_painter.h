@@ -21,6 +21,7 @@ struct GraphicPaintState {
     bool drawWires = true;                // left out while something is dragged
     bool printing = false;                // printing colours, pens in logical widths
     bool twoColours = false;              // a device of fewer than 3 colours
+    bool dark = false;                    // the dark look's boxes (never on paper)
     uint8_t level = 0;                    // the window's visibility level
     QFont font;                           // the graphics font, logical units
 };

@@ -16,8 +16,10 @@
 #include <QVBoxLayout>
 
 #include "core/graphic/graphic_layout.h"
+#include "core/io/safe_write.h"
 #include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
+#include "core/view/document_rules.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/graphic/graf_view.h"
 
@@ -215,6 +217,12 @@ void RunPrint(CMorvelinView& view, bool preview) {
         const std::optional<std::string> file =
             ui().chooseSaveFile("Print to PDF", "", {{"PDF files (*.pdf)", "*.pdf"}}, "pdf");
         if (!file) return;
+        // The printer writes the file itself: a folder, a FIFO (which would
+        // block it) or a read-only file is refused first, with the reason.
+        if (std::string reason; !MayWriteFile(*file, &reason)) {
+            detailBox(*file, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+            return;
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromLocal8Bit(file->c_str()));
     }

@@ -1,5 +1,6 @@
 #include "gui/graphic/picture_export.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "core/app/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/io/safe_write.h"
 #include "core/prefs/font_setting.h"
 #include "core/program/ndr_file.h"
 #include "core/view/document_io.h"
@@ -39,7 +41,8 @@ void paintInto(QPainter& p, const GraphicLayout& layout, const NdrFile& program,
 
 }  // namespace
 
-bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string& error) {
+bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string& error,
+                          std::string* reason) {
     const QString file = QString::fromLocal8Bit(path.c_str());
     const QString ext = QFileInfo(file).suffix().toLower();
     if (ext != QLatin1String("png") && ext != QLatin1String("svg") && ext != QLatin1String("pdf")) {
@@ -62,6 +65,8 @@ bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string
     area.bottom += kMargin;
     const int w = area.width(), h = area.height();
     bool ok = false;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
     if (ext == QLatin1String("png")) {
         // Twice the logical size keeps the labels legible.
         const double scale = 2.0;
@@ -71,10 +76,10 @@ bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string
             QPainter p(&image);
             paintInto(p, layout, program, area, scale);
         }
-        ok = image.save(file, "PNG");
+        ok = image.save(&out, "PNG");
     } else if (ext == QLatin1String("svg")) {
         QSvgGenerator svg;
-        svg.setFileName(file);
+        svg.setOutputDevice(&out);
         svg.setSize(QSize(w, h));
         svg.setViewBox(QRect(0, 0, w, h));
         svg.setTitle(QString::fromLocal8Bit(program.Title().c_str()));
@@ -85,7 +90,7 @@ bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string
             ok = p.end();
         }
     } else {
-        QPdfWriter pdf(file);
+        QPdfWriter pdf(&out);
         // One module width as 20 mm, as on paper.
         pdf.setResolution(127);  // 100 units = 20 mm
         pdf.setPageSize(QPageSize(QSizeF(w * 0.2, h * 0.2), QPageSize::Millimeter));
@@ -98,8 +103,15 @@ bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string
             ok = p.end();
         }
     }
-    if (!ok || !QFileInfo::exists(file)) {
+    std::string why = ok ? std::string() : std::string("the picture could not be drawn");
+    if (ok) {
+        const QByteArray& bytes = out.buffer();
+        ok = ReplaceFileSafely(path, std::string_view(bytes.constData(), size_t(bytes.size())),
+                               &why);
+    }
+    if (!ok) {
         error = "Cannot write to file \"" + path + "\"";
+        if (reason) *reason = why;
         return false;
     }
     return true;
@@ -117,7 +129,9 @@ int RunExportPicture(const std::string& out, const std::string& file) {
         return 2;
     }
     std::string error;
-    if (!ExportProgramPicture(program, out, error)) {
+    std::string reason;
+    if (!ExportProgramPicture(program, out, error, &reason)) {
+        if (!reason.empty()) error += " (" + reason + ")";
         std::fprintf(stderr, "%s: %s\n", kExportPictureCaption, error.c_str());
         return 1;
     }

@@ -38,6 +38,7 @@
 #include "gui/editors/module_specific.h"
 #include "gui/editors/spec_dialog.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/prefs/desktop_look.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
 #include "gui/textview/bubble_wind.h"
@@ -88,10 +89,10 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
 
     // A little room between the window's edge and the text.
     setViewportMargins(6, 4, 0, 0);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, GetBackgroundColour());
-    setPalette(pal);
+    takeLook();
     setAutoFillBackground(true);
+    // The margins follow the desktop's light or dark look with the view.
+    connect(DesktopLook::Instance(), &DesktopLook::Changed, this, &CMorvelinView::takeLook);
 
     m_Bubble = new BubbleWind(viewport());
     m_Spec = new SpecDialog(this, this);
@@ -117,7 +118,17 @@ QColor CMorvelinView::GetBackgroundColour() const {
         g_SysBackColour = ReadIntSetting(kDisplaySection, kSysBackColourKey, 0) != 0;
         g_BackColourRead = true;
     }
-    return g_SysBackColour ? palette().color(QPalette::Base) : QColor(Qt::white);
+    return toQColor(ViewBackgroundColour(
+        g_SysBackColour, FromQColor(QApplication::palette().color(QPalette::Base)), DarkLook()));
+}
+
+void CMorvelinView::takeLook() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, GetBackgroundColour());
+    setPalette(pal);
+    // The kept layout holds the colours of the look it was made in.
+    m_LayoutValid = false;
+    viewport()->update();
 }
 
 TextLayoutOptions CMorvelinView::layoutOptions() const {
@@ -178,7 +189,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
     buildLayout();
     const QFontMetrics fm(PaintFont());
     const int ascent = fm.ascent();
-    const QColor selBack(255, 228, 225);
+    const QColor selBack = toQColor(ViewInkColour(ViewInk::SelectionBand));
     const QColor selText = toQColor(DrawColour(kSelectionColour));
     // Only the lines that meet the area being painted.
     QRect area = PaintRect();
@@ -193,7 +204,7 @@ void CMorvelinView::DrawProgram(QPainter& p) {
             const QString text = toQ(item.text);
             if (item.greyBackground)
                 p.fillRect(QRect(item.x, item.y, fm.horizontalAdvance(text), line.height),
-                           toQColor(kHiddenFieldBackground));
+                           toQColor(ViewInkColour(ViewInk::HiddenFieldBack)));
             const bool selected =
                 item.kind == TextItemKind::Field
                     ? item.field.get() && item.field.get() == m_Selection.SelectedField()

@@ -128,6 +128,8 @@ protected:
     void rememberPress(QMouseEvent* event);
 
 private:
+    // The margins around the drawing take the background colour.
+    void takeLook();
     bool textMode() const;
     void scrollToModuleLine(int line);
     void buildLayout();

@@ -6,7 +6,10 @@ file(MAKE_DIRECTORY ${WORK})
 
 # Runs the tool; out/err/rc in the caller's OUT, ERR, RC.
 function(run)
-  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # A command that hangs (on a FIFO, say) fails the test instead of
+  # holding it up.
+  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  TIMEOUT 60)
   set(RC "${rc}" PARENT_SCOPE)
   set(OUT "${out}" PARENT_SCOPE)
   set(ERR "${err}" PARENT_SCOPE)
@@ -97,4 +100,33 @@ run(--help)
 expect_ok("--help")
 if(NOT OUT MATCHES "dbase")
   message(FATAL_ERROR "--help does not name dbase")
+endif()
+
+# A FIFO and a folder as the database: a failure with the reason, no hang.
+execute_process(COMMAND mkfifo ${WORK}/fifo.SBS RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "mkfifo failed")
+endif()
+run(dbase list ${WORK}/fifo.SBS)
+expect_failure("list of a FIFO" "\\(it is not a regular file\\)")
+run(dbase list ${WORK})
+expect_failure("list of a folder" "\\(it is a folder\\)")
+
+# Saving says why it failed: a folder, a read-only file (also for root).
+run(dbase store ${DEMO} ${WORK})
+expect_failure("store onto a folder" "Cannot save database \\(it is a folder\\)")
+file(WRITE ${WORK}/ro.SBS "kept")
+file(CHMOD ${WORK}/ro.SBS PERMISSIONS OWNER_READ)
+run(dbase store ${DEMO} ${WORK}/ro.SBS)
+expect_failure("store onto a read-only file" "Cannot save database \\(the file is read-only\\)")
+
+# A zero byte in a text of the database is shown, not the end of the line.
+run(dbase store ${DEMO} ${WORK}/plain.SBS)
+expect_ok("store for the zero-byte test")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C sed "s/inputs and outputs/inputs\\x00and outputs/" ${WORK}/plain.SBS
+                OUTPUT_FILE ${WORK}/zero.SBS RESULT_VARIABLE patched)
+run(dbase list ${WORK}/zero.SBS)
+expect_ok("list with a zero byte")
+if(NOT OUT MATCHES "HEADM  class SYSTEM  \"inputs\\\\x00and outputs of the Vortan\"\n")
+  message(FATAL_ERROR "list cut the line at the zero byte:\n${OUT}")
 endif()

@@ -7,7 +7,10 @@ file(MAKE_DIRECTORY ${WORK})
 set(ENV{MORVELIN_INI} ${WORK}/test.ini)
 
 function(run)
-  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # A command that hangs (on a FIFO, say) fails the test instead of
+  # holding it up.
+  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  TIMEOUT 60)
   set(RC "${rc}" PARENT_SCOPE)
   set(OUT "${out}" PARENT_SCOPE)
   set(ERR "${err}" PARENT_SCOPE)
@@ -136,6 +139,58 @@ if(NOT RC EQUAL 2)
   message(FATAL_ERROR "convert with one path: exit ${RC}, 2 expected")
 endif()
 
+# A folder, a FIFO and a device as the program: a failure with the
+# reason, never a hang or an uncaught exception.
+file(MAKE_DIRECTORY ${WORK}/folder.ndr)
+execute_process(COMMAND mkfifo ${WORK}/fifo.ndr RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "mkfifo failed")
+endif()
+foreach(cmd check show convert)
+  set(extra)
+  if(cmd STREQUAL "convert")
+    set(extra ${WORK}/out-of-nothing.ndx)
+  endif()
+  run(${cmd} ${WORK}/folder.ndr ${extra} --database ${DB})
+  expect_failure("${cmd} of a folder" "folder.ndr: cannot read the program \\(it is a folder\\)")
+  run(${cmd} ${WORK}/fifo.ndr ${extra} --database ${DB})
+  expect_failure("${cmd} of a FIFO" "fifo.ndr: cannot read the program \\(it is not a regular file\\)")
+  run(${cmd} /dev/zero ${extra} --database ${DB})
+  expect_failure("${cmd} of a device" "cannot read the program \\(it is not a regular file\\)")
+  if(ERR MATCHES "internal error")
+    message(FATAL_ERROR "${cmd}: an exception escaped:\n${ERR}")
+  endif()
+endforeach()
+run(check ${DATA}/demo.ndr --database ${WORK}/fifo.ndr)
+expect_failure("a FIFO as the database" "\\(it is not a regular file\\)")
+
+# A read-only target is not overwritten, also by root, and the reason is
+# given; so is a folder in place of the target.
+file(WRITE ${WORK}/ro.ndx "kept")
+file(CHMOD ${WORK}/ro.ndx PERMISSIONS OWNER_READ GROUP_READ)
+run(convert ${DATA}/demo.ndr ${WORK}/ro.ndx --database ${DB})
+expect_failure("convert onto a read-only file" "ro.ndx: cannot write the program \\(the file is read-only\\)")
+file(READ ${WORK}/ro.ndx kept)
+if(NOT kept STREQUAL "kept")
+  message(FATAL_ERROR "convert overwrote a read-only file")
+endif()
+run(convert ${DATA}/demo.ndr ${WORK}/folder.ndr --database ${DB})
+expect_failure("convert onto a folder" "cannot write the program \\(it is a folder\\)")
+run(convert ${DATA}/demo.ndr ${WORK}/no/such/folder/out.ndr --database ${DB})
+expect_failure("convert into a missing folder" "\\(the folder: No such file or directory\\)")
+
+# A zero byte in a name is shown, not taken for the end of the output.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C sed "s/Demo delay/Demo\\x00delay/" ${DATA}/demo.ndx
+                OUTPUT_FILE ${WORK}/zero.ndx RESULT_VARIABLE patched)
+if(NOT patched EQUAL 0)
+  message(FATAL_ERROR "could not make the program with a zero byte")
+endif()
+run(show ${WORK}/zero.ndx --database ${DB})
+expect_ok("show of a title with a zero byte")
+if(NOT OUT MATCHES "Program \"Demo\\\\x00delay\", 10 modules" OR NOT OUT MATCHES "tail \\(TAIL\\)\n$")
+  message(FATAL_ERROR "show cut the output at the zero byte:\n${OUT}")
+endif()
+
 # reposition: a straight chain (listed out of order) becomes one row at
 # x = 100, 250, 400 and y = 100; an unconnected knob goes to the row below
 # it, 25 under the boxes.
@@ -155,6 +210,10 @@ foreach(line "LOWPASS \"a\" adc-in1 2000 ;=100,100,100,0" "LOWPASS \"b\" a-out 2
 endforeach()
 run(reposition ${WORK}/missing.ndr ${WORK}/x.ndr --database ${DB})
 expect_failure("reposition of a missing file" "cannot read the program")
+run(reposition ${WORK}/fifo.ndr ${WORK}/x.ndr --database ${DB})
+expect_failure("reposition of a FIFO" "fifo.ndr: cannot read the program \\(it is not a regular file\\)")
+run(reposition ${WORK}/chain.ndr ${WORK}/folder.ndr --database ${DB})
+expect_failure("reposition onto a folder" "folder.ndr: cannot write the program \\(it is a folder\\)")
 run(reposition ${WORK}/chain.ndr)
 if(NOT RC EQUAL 2)
   message(FATAL_ERROR "reposition with one argument: exit ${RC}, usage error expected")

@@ -1,6 +1,9 @@
 // Fuzz entries for the Nodrel readers: the plain text and the extended
 // archive, read into a program against the demo module database, then
 // resolved, written in both forms and read back.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +11,7 @@
 #include <string_view>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/edit/clipboard.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/module.h"
@@ -63,6 +67,19 @@ void Exercise(NdrFile& program, bool fromText) {
     if (!ReadProgramArchive(bytes, "fuzz.ndx", back)) std::abort();
     const std::string again = ProgramText(back);
     if (fromText) ExpectReadable(again);
+    // The extended form keeps the content: the program read back writes
+    // the same plain text, and the same archive.
+    if (again != text) {
+        std::fprintf(stderr, "content changed through the extended form:\n%s\n---\n%s\n",
+                     text.c_str(), again.c_str());
+        std::abort();
+    }
+    std::string bytesAgain;
+    back.m_Path = program.m_Path;  // the archive holds the path it was written to
+    if (!ProgramArchive(back, bytesAgain, error) || bytesAgain != bytes) {
+        std::fprintf(stderr, "the archive written from its own reading differs\n");
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -86,6 +103,47 @@ int FuzzNodrelText(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
+    return 0;
+}
+
+// The file path as the editor opens a program: the bytes are written to
+// a file, ReadProgramFile tells the form from its first bytes and reads
+// it, then the document's work follows.
+int FuzzNodrelFile(const uint8_t* data, size_t size) {
+    const NdrDbase& db = Database();
+    static const std::string path = [] {
+        char name[] = "/tmp/morvelin-fuzz-file-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        return std::string(name);
+    }();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) std::abort();
+        if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+        std::fclose(f);
+    }
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    NdrFile program(db);
+    std::string reason;
+    const bool extended = IsExtendedForm(
+        std::string_view(reinterpret_cast<const char*>(data), std::min<size_t>(size, 10)));
+    if (ReadProgramFile(path, db, true, program, &reason)) Exercise(program, !extended);
+    return 0;
+}
+
+// A "Nodrel Module" clipboard block as a paste reads it: its length word,
+// then the archive; a block that reads is exercised like a program.
+int FuzzClipBlock(const uint8_t* data, size_t size) {
+    const NdrDbase& db = Database();
+    ScriptedUi ui;
+    SuppressUndo quiet;
+    NdrFile scratch(db);
+    std::string error;
+    const std::string block(reinterpret_cast<const char*>(data), size);
+    if (ReadClipBlock(block, scratch, error)) Exercise(scratch, false);
     return 0;
 }
 

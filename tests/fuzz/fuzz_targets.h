@@ -8,4 +8,7 @@
 int FuzzDbase(const uint8_t* data, size_t size);
 int FuzzNodrelText(const uint8_t* data, size_t size);
 int FuzzNodrelExtended(const uint8_t* data, size_t size);
+int FuzzNodrelFile(const uint8_t* data, size_t size);
+int FuzzSettings(const uint8_t* data, size_t size);
+int FuzzClipBlock(const uint8_t* data, size_t size);
 int FuzzLibraryIndex(const uint8_t* data, size_t size);

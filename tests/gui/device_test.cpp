@@ -2,6 +2,7 @@
 // against the simulated Vortan, driven through the menus' commands.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -29,7 +31,9 @@
 #include "gui/comms/midi_monitor.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/dialogs/supermod_dialog.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -128,7 +132,7 @@ class DeviceTest : public QObject {
         f.start(name);
         WriteFile(f.path("ndrdbase.SBS"), ReadAll(DemoDatabase()));
         WriteFile(f.path("MORVELIN.INI"),
-                  "[Drivers]\nCommName=1\n[Serial]\nport=" + port +
+                  "[Views]\nmode=0\n[Drivers]\nCommName=1\n[Serial]\nport=" + port +
                       "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n");
     }
     SysexLink& link() { return f.frame()->Device()->Link(); }
@@ -182,6 +186,14 @@ private slots:
         QCOMPARE(monitor->Bytes()->toPlainText(), QStringLiteral("F0 7D 70 01 0B 00 F7"));
         QVERIFY(monitor->SaveAs(f.qpath("monitor.txt"), true));
         QVERIFY(ReadAll(f.path("monitor.txt")).find("F0 7D 70 01 0B 00 F7") != std::string::npos);
+        // Saved onto a FIFO: refused at once with the reason, never blocking.
+        QCOMPARE(::mkfifo(f.path("monitor.fifo").c_str(), 0600), 0);
+        f.scripted->clear();
+        QVERIFY(!monitor->SaveAs(f.qpath("monitor.fifo"), true));
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.scripted->last().detail, std::string("it is not a regular file"));
+        f.scripted->clear();
 
         f.frame()->RouteCommand(cmd::kDisconnect);
         f.frame()->UpdateCommandStates();
@@ -252,6 +264,14 @@ private slots:
         QCOMPARE(w->Edit()->toPlainText(), QStringLiteral("Hello from the Vortan"));
         QVERIFY(w->SaveAs(f.qpath("data.txt")));
         QCOMPARE(ReadAll(f.path("data.txt")), std::string("Hello from the Vortan"));
+        // Saved onto a folder: the box says why, the window keeps the text.
+        std::filesystem::create_directory(f.path("folder.txt"));
+        const std::size_t shown = f.scripted->boxes.size();
+        QVERIFY(!w->SaveAs(f.qpath("folder.txt")));
+        QCOMPARE(f.scripted->boxes.size(), shown + 1);
+        QCOMPARE(f.scripted->last().text, f.path("folder.txt"));
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.scripted->last().detail, std::string("it is a folder"));
         w->close();
 
         // A record while the window is hidden changes nothing; shown, it
@@ -321,13 +341,55 @@ private slots:
         link().SendDeviceMessage(kCodeProgram, std::string(200000, 'a'), false);
         QTest::qWait(300);
         QVERIFY(link().Busy());  // the line is full: the link waits, the GUI runs on
+        const std::size_t before = f.scripted->statusTexts.size();
         QTest::keyClick(f.view(), Qt::Key_Escape);
         vortan->setReading(true);
         QTRY_VERIFY(!link().Busy());
-        QCOMPARE(f.scripted->statusTexts.back(), std::string("Sysx send aborted"));
+        // The send ends on the abort; the Vortan's answer to the cut
+        // message may already have followed it.
+        const std::vector<std::string>& st = f.scripted->statusTexts;
+        const auto end = std::find_if(
+            st.begin() + std::ptrdiff_t(before), st.end(),
+            [](const std::string& t) { return t.find("% done") == std::string::npos; });
+        QVERIFY(end != st.end());
+        QCOMPARE(*end, std::string("Sysx send aborted"));
         QTRY_VERIFY(vortan->raw.size() > 2 &&
                     vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
         QVERIFY(vortan->raw.size() < 200000);
+    }
+
+    // A program the Vortan sends while the SuperModule naming dialog is
+    // open waits until the Combine is done: replacing the modules under it
+    // crashed the editor.
+    void aProgramArrivingDuringCombineWaitsForIt() {
+        QVERIFY(vortan->ok());
+        startSerial("device-combine", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        const std::string sent = ProgramText(*f.doc()->Program());
+        vortan->sim.SetProgramText(sent);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.namePos("lp"));
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          f.namePos("cho"));
+        QCOMPARE(f.view()->Selection().Count(), 2);
+        bool seen = false, held = false;
+        whenModal<SuperModuleDialog>(seen, [&](SuperModuleDialog* d) {
+            // The reply comes in while the user types the name.
+            QTRY_VERIFY_WITH_TIMEOUT(!link().Busy() && !link().AwaitingReply(), kExchangeTimeoutMs);
+            QTest::qWait(300);
+            held = f.doc()->GetPathName() != "untitled.ndr";
+            d->NameEdit()->setText(QStringLiteral("FRONT"));
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        f.frame()->RouteCommand(cmd::kCombineModules);
+        QVERIFY(seen);
+        QVERIFY(held);
+        // Then the device's program replaces the document's, which stays
+        // changed: it was combined after the request.
+        DEVICE_TRY_COMPARE(ProgramText(*f.doc()->Program()), sent);
+        QCOMPARE(f.doc()->GetPathName(), std::string("~untitled.ndr"));
+        QVERIFY(f.doc()->IsModified());
+        QCOMPARE(f.view()->Selection().Count(), 0);
     }
 
     void anUnpluggedPortIsReported() {

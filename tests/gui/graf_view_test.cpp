@@ -4,10 +4,13 @@
 // Undo of a move, re-Position answered No.
 #include "gui/graphic/graf_view.h"
 
+#include <sys/stat.h>
+
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QtTest>
 
 #include "core/graphic/graphic_layout.h"
@@ -289,6 +292,53 @@ private slots:
             QCOMPARE(data.substr(0, 5), std::string("%PDF-"));
         }
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // A FIFO or a folder as the picture's file: the box says why at once
+    // (a FIFO never blocks), and a read-only file keeps its content.
+    void exportRefusesWhatIsNoWritableFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo"
+                              << "it is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder";
+        QTest::newRow("read-only") << "read-only"
+                                   << "the file is read-only";
+    }
+    void exportRefusesWhatIsNoWritableFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const std::string out = f.path((kind + ".png").toUtf8().constData());
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(out.c_str(), 0600), 0);
+        } else if (kind == "folder") {
+            std::filesystem::create_directory(out);
+        } else {
+            WriteFile(out, "kept");
+            std::filesystem::permissions(out, std::filesystem::perms::owner_read);
+        }
+        QVERIFY(!view()->ExportPicture(out));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Export Picture"));
+        QCOMPARE(f.scripted->last().text, "Cannot write to file \"" + out + "\"");
+        QCOMPARE(f.scripted->last().detail, reason.toStdString());
+        if (kind == "read-only") QCOMPARE(ReadFile(out), std::string("kept"));
+    }
+
+    // Without a printer, Print writes a PDF file: a FIFO chosen for it is
+    // refused with the reason before the printer would block on it.
+    void printToAFifoIsRefusedWithTheReason() {
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is installed");
+        const std::string out = f.path("print.pdf");
+        QCOMPARE(::mkfifo(out.c_str(), 0600), 0);
+        f.scripted->saveAnswers.push_back(out);
+        QVERIFY(view()->OnCommand(cmd::kFilePrint));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().text, out);
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.scripted->last().detail, std::string("it is not a regular file"));
+        QVERIFY(std::filesystem::is_fifo(out));
     }
 
     void exportRefusesAnotherExtension() {

@@ -32,7 +32,9 @@ class PrefsTest : public QObject {
 private slots:
     void init() {
         testing::WatchModalWindows();
-        m_Ini = std::filesystem::temp_directory_path() / "morvelin-gui-prefs.ini";
+        m_Ini =
+            std::filesystem::temp_directory_path() /
+            ("morvelin-gui-prefs." + std::to_string(QCoreApplication::applicationPid()) + ".ini");
         std::filesystem::remove(m_Ini);
         SetSettingsPath(m_Ini.string());
     }

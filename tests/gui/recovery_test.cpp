@@ -9,11 +9,16 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cstdio>
+#include <set>
 
 #include "core/app/recovery_store.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/view/commands.h"
+#include "gui/app/text_frame.h"
+#include "gui/edit/text_document.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -196,6 +201,28 @@ private slots:
         QVERIFY(f.scripted->boxes.empty());
     }
 
+    // The recovered program differs from its file: undoing every step
+    // taken since it was recovered leaves it changed, so that closing it
+    // still asks and the work is not dropped.
+    void undoingInARecoveredProgramKeepsItChanged() {
+        QVERIFY(runKilledEditor());
+        QVERIFY(startEditor({BoxAnswer::Yes}));
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        CMorvelinDoc* recovered = f.app->Documents()[1].get();
+        CMainFrame* frame = f.app->MainFrame();
+        QCOMPARE(frame->ActiveDocument(), recovered);
+        Module* mix = recovered->Program()->FindModule("mix");
+        QVERIFY(mix && frame->ActiveView());
+        frame->ActiveView()->Selection().SelectModule(mix, 0);
+        frame->RouteCommand(cmd::kDeleteModule);
+        QVERIFY(!recovered->Program()->FindModule("mix"));
+        frame->RouteCommand(cmd::kEditUndo);
+        QVERIFY(recovered->Program()->FindModule("mix"));
+        QVERIFY(!recovered->Program()->FindModule("dly"));
+        QVERIFY(recovered->IsModified());
+        QCOMPARE(recovered->GetTitle().back(), '*');
+    }
+
     void answeringNoDeletesTheCopies() {
         QVERIFY(runKilledEditor());
         QVERIFY(startEditor({BoxAnswer::No}));
@@ -204,6 +231,81 @@ private slots:
         QVERIFY(copiesIn(folder()).empty());
         QVERIFY(copiesIn(folder(), ".info").empty());
         QCOMPARE(ReadFile(f.path("demo.ndr")), std::string(kDemoProgram));
+    }
+
+    // General text documents keep copies too: a changed file's copy holds
+    // the bytes its Save would write; saving, or closing with No, removes
+    // it. A program's text keeps none (its program is copied instead).
+    void textDocumentsAreCopiedLikePrograms() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        CMorvelinDoc* program = f.doc();
+        WriteFile(f.path("notes.txt"), "caf\xe9 line\r\nsecond\r\n");
+        CTextFrame* file = f.app->OpenTextFile(f.qpath("notes.txt"));
+        QVERIFY(file);
+        QTextCursor c(file->Document()->TextDocument());
+        c.insertText(QStringLiteral("new "));
+        QVERIFY(file->Document()->IsModified());
+        CTextFrame* untitled = f.app->NewTextDocument();
+        QTextCursor(untitled->Document()->TextDocument()).insertText(QStringLiteral("scratch"));
+        CTextFrame* asText = f.app->OpenProgramAsText(program);
+        QVERIFY(asText);
+        QTextCursor(asText->Document()->TextDocument()).insertText(QStringLiteral(";x\n"));
+        f.app->AutosaveNow();
+        std::vector<fs::path> copies = copiesIn(folder(), ".txt");
+        QCOMPARE(copies.size(), size_t(2));
+        std::set<std::string> contents;
+        for (const fs::path& p : copies) contents.insert(ReadFile(p.string()));
+        QVERIFY(contents.count("new caf\xe9 line\r\nsecond\r\n"));
+        QVERIFY(contents.count("scratch"));
+        QVERIFY(copiesIn(folder()).empty());  // the program itself is unchanged
+        // The user's own file is not touched.
+        QCOMPARE(ReadFile(f.path("notes.txt")), std::string("caf\xe9 line\r\nsecond\r\n"));
+
+        QVERIFY(file->Save());
+        // A Latin-1 file stays Latin-1.
+        QCOMPARE(ReadFile(f.path("notes.txt")), std::string("new caf\xe9 line\r\nsecond\r\n"));
+        QCOMPARE(copiesIn(folder(), ".txt").size(), size_t(1));
+        QVERIFY(!file->Document()->HasRecoveryCopy());
+        f.scripted->answer(BoxAnswer::No);  // Save changes to ...? No
+        untitled->close();
+        QApplication::processEvents();
+        QVERIFY(copiesIn(folder(), ".txt").empty());
+        QCOMPARE(copiesIn(folder(), ".info").size(), size_t(0));
+    }
+
+    // An earlier run's text copies open as changed text windows: a file's
+    // under its own path, so Save writes it, an untitled one untitled.
+    void textCopiesOfAnEarlierRunAreOffered() {
+        fs::create_directories(folder());
+        const std::string dead = "1-2-0000abcd";
+        WriteFile((folder() / (dead + "-1.txt")).string(), "edited\r\nnotes\r\n");
+        WriteFile((folder() / (dead + "-1.info")).string(),
+                  FormatRecoveryInfo(f.path("notes.txt"), "NOTES.TXT", 100, RecoveryKind::Text));
+        WriteFile((folder() / (dead + "-2.txt")).string(), "scratch");
+        WriteFile((folder() / (dead + "-2.info")).string(),
+                  FormatRecoveryInfo("", "UNTITLED", 200, RecoveryKind::Text));
+        WriteFile(f.path("notes.txt"), "old\r\n");
+        QVERIFY(startEditor({BoxAnswer::Yes}));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        const std::string& text = f.scripted->boxes[0].text;
+        QVERIFY2(text.find("NOTES.TXT (" + f.path("notes.txt") + "), ") != std::string::npos,
+                 text.c_str());
+        QVERIFY2(text.find("\nUNTITLED, ") != std::string::npos, text.c_str());
+        const QList<CTextFrame*> frames = f.app->TextFrames();
+        QCOMPARE(frames.size(), qsizetype(2));
+        CTextFrame* notes = frames[0]->Document()->PathName().empty() ? frames[1] : frames[0];
+        CTextFrame* scratch = notes == frames[0] ? frames[1] : frames[0];
+        QCOMPARE(notes->Document()->PathName(), f.path("notes.txt"));
+        QVERIFY(notes->Document()->IsModified());
+        QCOMPARE(notes->windowTitle(), QStringLiteral("NOTES.TXT*"));
+        QCOMPARE(scratch->Document()->TextDocument()->toPlainText(), QStringLiteral("scratch"));
+        QVERIFY(scratch->Document()->IsModified());
+        // The old run's copies became this run's.
+        QCOMPARE(copiesIn(folder(), ".txt").size(), size_t(2));
+        QVERIFY(!fs::exists(folder() / (dead + "-1.txt")));
+        QVERIFY(notes->Save());
+        QCOMPARE(ReadFile(f.path("notes.txt")), std::string("edited\r\nnotes\r\n"));
+        QCOMPARE(copiesIn(folder(), ".txt").size(), size_t(1));
     }
 
     // A copy the reader refuses is not opened: its box says why, the copy

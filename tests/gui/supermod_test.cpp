@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <algorithm>
 
@@ -262,6 +264,57 @@ private slots:
         QCOMPARE(field("cho~", "voices")->value(), std::string("3"));
         QCOMPARE(field("dly", "in")->source(), field("cho~", "out"));
         QCOMPARE(order(), QStringLiteral("adc - rate depth lfo1 - front dly mix rev demo"));
+    }
+
+    // The SuperModule of an editing window may go from the program while
+    // the window is open (Undo of the Combine, Delete, Break Apart in the
+    // program's window): closing the window then changes nothing.
+    void editingWindowOutlivesItsSuperModule_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("redone");  // after every step is redone
+        QTest::newRow("Undo") << int(cmd::kEditUndo)
+                              << QStringLiteral("adc - rate depth lfo1 - front dly mix rev demo");
+        QTest::newRow("Delete") << int(cmd::kDeleteModule)
+                                << QStringLiteral("adc - rate depth lfo1 - dly mix rev demo");
+        QTest::newRow("Break Apart")
+            << int(cmd::kBreakApart)
+            << QStringLiteral("adc - rate depth lfo1 - lp cho dly mix rev demo");
+    }
+    void editingWindowOutlivesItsSuperModule() {
+        QFETCH(int, command);
+        QVERIFY(launchDemo());
+        QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
+        CMorvelinDoc* parent = f.doc();
+        menu(cmd::kEditSuperModule);
+        CMorvelinDoc* editor = f.doc();
+        QVERIFY(editor != parent);
+        editField("cho", "voices", QStringLiteral("5"));
+        f.frame()->MdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(parent->Views().front()->parentWidget()));
+        QCOMPARE(f.doc(), parent);
+        click("front");
+        f.scripted->answer(BoxAnswer::Yes);
+        menu(command);
+        QVERIFY2(!order().contains(QStringLiteral("front")), qPrintable(order()));
+        const QString before = order();
+        f.frame()->MdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(editor->Views().front()->parentWidget()));
+        QCOMPARE(f.doc(), editor);
+        f.scripted->answer(BoxAnswer::Yes);
+        menu(cmd::kFileClose);
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), parent);
+        QCOMPARE(order(), before);
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        // The program's history still undoes and redoes every step, and
+        // the SuperModule comes back as it was combined.
+        while (enabled(cmd::kEditUndo)) menu(cmd::kEditUndo);
+        QCOMPARE(order(), QStringLiteral("adc - rate depth lfo1 - lp cho dly mix rev demo"));
+        while (enabled(cmd::kEditRedo)) menu(cmd::kEditRedo);
+        QFETCH(QString, redone);
+        QCOMPARE(order(), redone);
+        if (redone.contains(QStringLiteral("front")))
+            QCOMPARE(field("cho~", "voices")->value(), std::string("3"));
     }
 
     void theGraphicViewEditsInAGraphicWindow() {

@@ -1,5 +1,7 @@
 // The general text document offscreen: a program edited as text and
 // written back, ordinary text files, find and replace.
+#include <sys/stat.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -137,6 +139,53 @@ private slots:
         QFile in(QString::fromStdString(path));
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), QByteArray("one\r\n2\r\n"));
+    }
+
+    // A folder, a FIFO or a file above the size limit opened as text is
+    // refused at once with the reason (a FIFO never blocks the editor); a
+    // save onto what is no regular file shows the box with its reason and
+    // leaves the text modified in the window.
+    void textFilesThatAreNoRegularFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder";
+        QTest::newRow("fifo") << "fifo"
+                              << "it is not a regular file";
+        QTest::newRow("too large") << "large"
+                                   << "it is larger than 64 MiB";
+    }
+    void textFilesThatAreNoRegularFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const std::filesystem::path path = f.dir / (kind.toStdString() + ".txt");
+        if (kind == "folder") {
+            std::filesystem::create_directory(path);
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            QFile out(QString::fromStdString(path.string()));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QVERIFY(out.resize(qint64(kMaxTextFileBytes) + 1));  // sparse
+        }
+        CTextDocument doc;
+        QVERIFY(!doc.OnOpenDocument(path.string()));
+        QCOMPARE(doc.OpenError(), reason.toStdString());
+        QVERIFY(doc.TextDocument()->isEmpty());
+        if (kind == "large") return;  // a regular file: a save may replace it
+
+        CTextDocument other;
+        CTextVw view(&other);
+        view.show();
+        QTest::keyClicks(&view, "kept");
+        f.ui->clear();
+        QVERIFY(!other.OnSaveDocument(path.string()));
+        QCOMPARE(int(f.ui->boxes.size()), 1);
+        QCOMPARE(f.ui->last().text, path.string());
+        QCOMPARE(f.ui->last().caption, std::string("Cannot write to file"));
+        QCOMPARE(f.ui->last().detail, reason.toStdString());
+        QVERIFY(other.IsModified());
+        QCOMPARE(view.toPlainText(), QStringLiteral("kept"));
     }
 
     void sendHandsOverTheWholeText() {

@@ -23,7 +23,9 @@ inline bool ExpectOneBox(const ScriptedUi& ui, const std::string& text, const st
     const ShownBox& b = ui.boxes[0];
     EXPECT_EQ(b.text, text);
     EXPECT_EQ(b.caption, caption);
-    if (icon) EXPECT_EQ(b.icon, *icon);
+    if (icon) {
+        EXPECT_EQ(b.icon, *icon);
+    }
     return b.text == text && b.caption == caption && (!icon || b.icon == *icon);
 }
 
@@ -36,7 +38,9 @@ inline bool ExpectLastBox(const ScriptedUi& ui, const std::string& text, const s
     const ShownBox b = ui.last();
     EXPECT_EQ(b.text, text);
     EXPECT_EQ(b.caption, caption);
-    if (icon) EXPECT_EQ(b.icon, *icon);
+    if (icon) {
+        EXPECT_EQ(b.icon, *icon);
+    }
     return b.text == text && b.caption == caption && (!icon || b.icon == *icon);
 }
 

@@ -185,6 +185,18 @@ TEST_F(DatabaseFileTest, EnsureFailsWithTheBoxAndLeavesNothingBehind) {
         EXPECT_TRUE(s.boxes.empty());
         EXPECT_EQ(s.waitDepth, 0);
     }
+    // A folder in place of the database file: the box tells why in its
+    // detail line.
+    fs::remove(bin("ndrdbase.SBS"));
+    fs::create_directory(bin("ndrdbase.SBS"));
+    ScriptedUi s;
+    NdrDbase db;
+    EXPECT_FALSE(EnsureDatabase(db, true));
+    ASSERT_TRUE(ExpectOneBox(s, "Use MIDI/GETDBASE to download from the Vortan",
+                             "No Module Database Loaded", BoxIcon::Warning));
+    EXPECT_EQ(s.boxes[0].detail, "Cannot open the module database file \"" +
+                                     std::string(bin("ndrdbase.SBS")) + "\" (it is a folder).");
+    fs::remove(bin("ndrdbase.SBS"));
 }
 
 TEST_F(DatabaseFileTest, EnsureAppliesTheChannelLimitSetting) {

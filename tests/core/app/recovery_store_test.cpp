@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +47,7 @@ protected:
     // With `stayAlive` it waits instead, holding its session, until the
     // pipe closes; its pid is returned.
     pid_t childWithCopy(const std::string& original, const std::string& bytes, bool stayAlive,
-                        int* pipeWrite = nullptr) {
+                        int* pipeWrite = nullptr, RecoveryKind kind = RecoveryKind::Program) {
         int ready[2], hold[2];
         EXPECT_EQ(::pipe(ready), 0);
         EXPECT_EQ(::pipe(hold), 0);
@@ -57,7 +58,7 @@ protected:
             auto* store = new RecoveryStore(folder());  // never destroyed: no clean end
             bool ok = store->Begin();
             const int n = store->NewDocumentNumber();
-            ok = ok && store->Write(n, original, fs::path(original).filename(), bytes);
+            ok = ok && store->Write(n, original, fs::path(original).filename(), bytes, kind);
             const char c = ok ? '1' : '0';
             (void)!::write(ready[1], &c, 1);
             if (stayAlive) {
@@ -119,8 +120,17 @@ TEST(RecoveryInfo, RoundTripsAndRefusesDamage) {
         "MORVELIN RECOVERY 1\npath=\ntitle=x\ntime=1\n",       // no path
         "MORVELIN RECOVERY 1\npath=/x\\q\ntitle=x\ntime=1\n",  // bad escape
         "MORVELIN RECOVERY 1\npath=/x\ntitle=x\ngarbage\ntime=1\n",
+        "MORVELIN RECOVERY 1\npath=/x\ntitle=x\ntime=1\nkind=picture\n",
     };
     for (const char* d : damaged) EXPECT_FALSE(ParseRecoveryInfo(d, path, title, t)) << d;
+    // A text document's info may have no path: an untitled text.
+    RecoveryKind kind = RecoveryKind::Program;
+    const std::string untitled = FormatRecoveryInfo("", "UNTITLED", 5, RecoveryKind::Text);
+    ASSERT_TRUE(ParseRecoveryInfo(untitled, path, title, t, &kind));
+    EXPECT_EQ(kind, RecoveryKind::Text);
+    EXPECT_EQ(path, "");
+    ASSERT_TRUE(ParseRecoveryInfo(text, path, title, t, &kind));
+    EXPECT_EQ(kind, RecoveryKind::Program);
 }
 
 TEST_F(RecoveryStoreTest, WritesReplacesAndRemovesOwnCopies) {
@@ -183,6 +193,51 @@ TEST_F(RecoveryStoreTest, KilledEditorsCopiesAreOfferedOnceAndHoldTheEdits) {
     EXPECT_EQ(names(), (std::set<std::string>{next.Session() + ".lock"}));
 }
 
+TEST_F(RecoveryStoreTest, TextCopiesAreKeptAndOfferedAsText) {
+    {
+        RecoveryStore store(folder());
+        ASSERT_TRUE(store.Begin());
+        const int program = store.NewDocumentNumber();
+        const int text = store.NewDocumentNumber();
+        ASSERT_TRUE(store.Write(program, "/p.ndx", "p.ndx", "prog"));
+        ASSERT_TRUE(store.Write(text, "/notes.txt", "NOTES.TXT", "line\r\n", RecoveryKind::Text));
+        const std::string stem = store.Session() + "-" + std::to_string(text);
+        EXPECT_EQ(read((fs::path(folder()) / (stem + ".txt")).string()), "line\r\n");
+        store.Remove(text);
+        EXPECT_FALSE(fs::exists(fs::path(folder()) / (stem + ".txt")));
+        EXPECT_FALSE(fs::exists(fs::path(folder()) / (stem + ".info")));
+        EXPECT_TRUE(store.HasCopy(program));
+    }
+    EXPECT_TRUE(names().empty());
+
+    // A killed editor's text and an untitled one: offered as text, with the
+    // bytes as they were.
+    childWithCopy("/home/me/notes.txt", "first\r\nsecond", false, nullptr, RecoveryKind::Text);
+    childWithCopy("", "untitled text", false, nullptr, RecoveryKind::Text);
+    childWithCopy("/home/me/live.ndx", "program", false);
+    ScriptedUi ui;
+    RecoveryStore next(folder());
+    ASSERT_TRUE(next.Begin());
+    std::vector<RecoveryEntry> found = next.ClaimOrphans();
+    ASSERT_EQ(found.size(), 3u);
+    int texts = 0;
+    for (const RecoveryEntry& e : found) {
+        if (e.originalPath == "/home/me/live.ndx") {
+            EXPECT_EQ(e.kind, RecoveryKind::Program);
+            continue;
+        }
+        ++texts;
+        EXPECT_EQ(e.kind, RecoveryKind::Text);
+        EXPECT_EQ(fs::path(e.copyPath).extension(), ".txt");
+        EXPECT_EQ(read(e.copyPath), e.originalPath.empty() ? "untitled text" : "first\r\nsecond");
+    }
+    EXPECT_EQ(texts, 2);
+    EXPECT_TRUE(ui.boxes.empty());
+    for (const RecoveryEntry& e : found) next.Discard(e);
+    next.ReleaseClaimed();
+    EXPECT_EQ(names(), (std::set<std::string>{next.Session() + ".lock"}));
+}
+
 TEST_F(RecoveryStoreTest, RunningEditorKeepsItsCopies) {
     int hold = -1;
     const pid_t pid = childWithCopy("/a.ndx", "x", true, &hold);
@@ -232,6 +287,27 @@ TEST_F(RecoveryStoreTest, PartialAndDamagedFilesAreNotOffered) {
     EXPECT_EQ(read(f / (dead + "-1.ndx.bad")), "program one");
     store.ReleaseClaimed();
     EXPECT_FALSE(fs::exists(f / (dead + ".lock")));
+}
+
+// An information file that is a FIFO or a folder never blocks the start:
+// its copy is set aside as damaged, as with any unreadable information.
+TEST_F(RecoveryStoreTest, InformationThatIsNoRegularFileSetsItsCopyAside) {
+    fs::create_directories(folder());
+    const fs::path f = folder();
+    const std::string dead = "11-22-deadbeef";
+    put(f / (dead + "-1.ndx"), "copy with a FIFO for info");
+    ASSERT_EQ(::mkfifo((f / (dead + "-1.info")).c_str(), 0600), 0);
+    put(f / (dead + "-2.ndx"), "copy with a folder for info");
+    fs::create_directory(f / (dead + "-2.info"));
+    ScriptedUi ui;
+    RecoveryStore store(folder());
+    ASSERT_TRUE(store.Begin());
+    EXPECT_TRUE(store.ClaimOrphans().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.last().text.find(dead + "-1.ndx.bad"), std::string::npos);
+    EXPECT_NE(ui.last().text.find(dead + "-2.ndx.bad"), std::string::npos);
+    EXPECT_EQ(read(f / (dead + "-1.ndx.bad")), "copy with a FIFO for info");
+    store.ReleaseClaimed();
 }
 
 TEST_F(RecoveryStoreTest, UnusableFolderIsReportedOnceAndWritesNothing) {

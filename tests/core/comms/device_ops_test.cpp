@@ -1,6 +1,7 @@
 #include "core/comms/device_ops.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 using namespace morvelin;
 using namespace morvelin::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -166,6 +168,64 @@ TEST_P(DeviceOpsTest, BimIsCaseSensitiveAndEmptyBimSendsAnEmptyPayload) {
     EXPECT_NE(SendDumpFile(bench.link, kCodeSetup, missing), 0);
     EXPECT_EQ(bench.ui.last().text, "Cannot process file: " + missing);
     EXPECT_TRUE(bench.out->sent.empty());
+}
+
+// A dump file that is a folder, a FIFO or too large is refused at once
+// (a FIFO never blocks) with the reason below "Cannot process file", and
+// nothing goes out; a received dump saved onto one shows the reason and
+// leaves it as it was.
+TEST_P(DeviceOpsTest, DumpFilesThatAreNoRegularFilesAreRefusedWithTheReason) {
+    bench.simulate = false;
+    const fs::path dir = bench.folder;
+    fs::create_directory(dir / "folder.bim");
+    fs::create_directory(dir / "folder.bin");
+    ASSERT_EQ(::mkfifo((dir / "fifo.bim").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
+    std::ofstream(dir / "large.bin").close();
+    fs::resize_file(dir / "large.bin", kMaxDumpFileBytes + 1);  // sparse
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"folder.bim", "it is a folder"},
+                 {"folder.bin", "it is a folder"},
+                 {"fifo.bim", "it is not a regular file"},
+                 {"fifo.bin", "it is not a regular file"},
+                 {"large.bin", "it is larger than 64 MiB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.ui.clear();
+        const std::string path = (dir / c.name).string();
+        EXPECT_NE(SendDumpFile(bench.link, kCodeSetup, path), 0);
+        ASSERT_EQ(bench.ui.boxes.size(), 1u);
+        EXPECT_EQ(bench.ui.last().text, "Cannot process file: " + path);
+        EXPECT_EQ(bench.ui.last().detail, c.reason);
+        EXPECT_TRUE(bench.out->sent.empty());
+    }
+}
+
+TEST_P(DeviceOpsTest, AReceivedDumpSavedOntoNoRegularFileSaysWhy) {
+    const fs::path dir = bench.folder;
+    fs::create_directory(dir / "folder.bin");
+    ASSERT_EQ(::mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"folder.bin", "it is a folder"}, {"fifo.bin", "it is not a regular file"}};
+    bench.sim.SetSetup("setup bytes");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.ui.clear();
+        const std::string path = (dir / c.name).string();
+        bench.ui.saveAnswers.push_back(path);
+        GetSetup(bench.link);
+        bench.Deliver();
+        ASSERT_EQ(bench.ui.boxes.size(), 1u);
+        EXPECT_EQ(bench.ui.last().text, path);
+        EXPECT_EQ(bench.ui.last().caption, "Cannot write to file");
+        EXPECT_EQ(bench.ui.last().detail, c.reason);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder.bin"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.bin"));
 }
 
 TEST_P(DeviceOpsTest, UnsolicitedMessagesOfTheDevice) {

@@ -140,6 +140,32 @@ TEST_F(FrameTest, DatabaseUploadReplacesTheDatabase) {
     EXPECT_EQ(back.OperatorCount() + 2, bench.db.OperatorCount());
 }
 
+// A fetched database with more objects than the stored form can number
+// is written as the description text it came as, the box says so in its
+// detail line, and the file reads back as the same database.
+TEST_F(FrameTest, ADatabaseTooLargeForTheStoredFormIsKeptAsText) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text +=
+            "{\n{\nTYPE:OPERATOR\nNAME:opstart \nOPERATOR_NAME:OP" + std::to_string(i) + "\n}\n";
+        for (int k = 0; k < 3; ++k)
+            text += "{\nTYPE:ED_FLOAT\nNAME:v" + std::to_string(k) + "\nDEFAULT:1\n}\n";
+        text += "{\nTYPE:OPERATOREND\nNAME:opend\n}\n}\n";
+    }
+    Receive(kCodeDatabase, text, 8192);
+    ASSERT_EQ(bench.ui.boxes.size(), 1u) << bench.ui.boxes[0].text;
+    EXPECT_EQ(bench.ui.last().caption, "Upload Complete");
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.ui.last().detail, kUploadKeptAsTextDetail);
+    EXPECT_EQ(bench.replaced, 1);
+    const std::string path = DatabaseFileName(-1).path;
+    EXPECT_EQ(ReadAll(path), text);
+    NdrDbase back;
+    ASSERT_TRUE(back.LoadDatabase(path, 0)) << back.LastError();
+    EXPECT_EQ(back.OperatorCount(), 3000u);
+    EXPECT_NE(back.FindOperator("OP2999"), nullptr);
+}
+
 TEST_F(FrameTest, DamagedUploadKeepsTheDatabaseAndTheTemporaryFile) {
     Receive(kCodeDatabase, "{ not a database");
     EXPECT_EQ(bench.ui.last().text, "NOT successful");

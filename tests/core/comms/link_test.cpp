@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "comms_bench.h"
+#include "core/comms/file_output.h"
 #include "core/comms/sysex_link.h"
 
 using namespace morvelin;
@@ -132,6 +134,39 @@ TEST_F(LinkTest, RawFileGoesInKilobytePiecesWithoutHeadOrTail) {
     link.SendRawFile(path);
     EXPECT_EQ(out.sent, bytes);
     EXPECT_EQ(out.pieces, (std::vector<std::size_t>{1024, 1024, 459}));
+}
+
+// "To file" keeps a message until its last piece and writes it whole; a
+// FIFO or a folder chosen as the file is refused with the reason at once
+// (it never blocks), and the next message goes to its own file again.
+TEST_F(LinkTest, FileOutputWritesEachMessageWholeAndRefusesAFifo) {
+    const std::string message = BuildMessage(1, kCodeSetup, std::string(2500, 'q'));
+    const auto send = [&](FileOutput& file) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
+        file.SendLong(bytes, 1000);
+        EXPECT_TRUE(file.FileOpen());
+        file.SendLong(bytes + 1000, message.size() - 1000);
+        EXPECT_FALSE(file.FileOpen());
+    };
+    const std::string fifo = (bench.folder / "out.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (bench.folder / "folder.bin").string();
+    std::filesystem::create_directory(folder);
+    const std::string good = (bench.folder / "out.bin").string();
+    FileOutput file;
+    bench.ui.saveAnswers = {fifo, folder, good};
+    send(file);
+    send(file);
+    ASSERT_EQ(bench.ui.boxes.size(), 2u);
+    EXPECT_EQ(bench.ui.boxes[0].text, fifo);
+    EXPECT_EQ(bench.ui.boxes[0].caption, "Cannot write to file");
+    EXPECT_EQ(bench.ui.boxes[0].detail, "it is not a regular file");
+    EXPECT_EQ(bench.ui.boxes[1].text, folder);
+    EXPECT_EQ(bench.ui.boxes[1].detail, "it is a folder");
+    send(file);
+    EXPECT_EQ(bench.ui.boxes.size(), 2u);
+    std::ifstream in(good, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), message);
 }
 
 TEST_F(LinkTest, ConfigurationNoticeWhenADriverIsMissing) {

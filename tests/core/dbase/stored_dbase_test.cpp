@@ -1,5 +1,6 @@
 // The stored form of the module database, form detection, loading and saving.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -275,9 +276,12 @@ TEST_F(StoredDbaseTest, DamagedStoredFormsFailCleanly) {
 TEST_F(StoredDbaseTest, LoadDatabaseRecordsThePathOnlyOnSuccess) {
     NdrDbase db;
     EXPECT_FALSE(db.LoadDatabase((dir / "missing.SBS").string(), 0));
-    EXPECT_EQ(db.LastError(),
-              "Cannot open the module database file \"" + (dir / "missing.SBS").string() + "\".");
+    EXPECT_EQ(db.LastError(), "Cannot open the module database file \"" +
+                                  (dir / "missing.SBS").string() +
+                                  "\" (No such file or directory).");
     EXPECT_FALSE(db.LoadDatabase(dir.string(), 0));  // a folder
+    EXPECT_EQ(db.LastError(),
+              "Cannot open the module database file \"" + dir.string() + "\" (it is a folder).");
     WriteFile(dir / "bad.SBS", "{{TYPE:OPERATOR\nOPERATOR_NAME:h\n}");
     EXPECT_FALSE(db.LoadDatabase((dir / "bad.SBS").string(), 0));
     EXPECT_EQ(db.Path(), "");
@@ -309,6 +313,11 @@ TEST_F(StoredDbaseTest, SaveReplacesTheFileWholeAndReportsFailure) {
         EXPECT_FALSE(db.SaveDatabase(bad.string()));
         ASSERT_TRUE(ExpectOneBox(ui, "Cannot save database", "NdrDbase Error", BoxIcon::Warning));
         EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::Ok);
+        // The reason is in the box's detail line and in LastError.
+        const std::string reason =
+            bad == dir ? "it is a folder" : "the folder: No such file or directory";
+        EXPECT_EQ(ui.boxes[0].detail, reason);
+        EXPECT_EQ(db.LastError(), "Cannot save database (" + reason + ")");
     }
     EXPECT_EQ(ReadFile(target), back.StoredForm());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -322,9 +331,43 @@ TEST_F(StoredDbaseTest, SaveLeavesAFileTheUserMayNotWrite) {
     ASSERT_TRUE(db.ParseText(Texts(1)));
     EXPECT_FALSE(db.SaveDatabase(target.string()));
     ASSERT_TRUE(ExpectOneBox(ui, "Cannot save database", "NdrDbase Error"));
+    EXPECT_EQ(ui.boxes[0].detail, "the file is read-only");
     EXPECT_EQ(ReadFile(target), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A FIFO (or any file that is not a regular file) as the database: refused
+// at once with the reason, never waiting for a writer.
+TEST_F(StoredDbaseTest, AFifoIsNoDatabaseAndDoesNotBlock) {
+    const fs::path fifo = dir / "fifo.SBS";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    NdrDbase db;
+    EXPECT_FALSE(db.LoadDatabase(fifo.string(), 0));
+    EXPECT_EQ(db.LastError(), "Cannot open the module database file \"" + fifo.string() +
+                                  "\" (it is not a regular file).");
+    EXPECT_EQ(db.OperatorCount(), 0u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// More objects than the stored form can number: the save says so.
+TEST_F(StoredDbaseTest, ADatabaseTooLargeForTheStoredFormSaysSo) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text +=
+            "{\n{\nTYPE:OPERATOR\nNAME:opstart \nOPERATOR_NAME:OP" + std::to_string(i) + "\n}\n";
+        for (int k = 0; k < 3; ++k)
+            text += "{\nTYPE:ED_FLOAT\nNAME:v" + std::to_string(k) + "\nDEFAULT:1\n}\n";
+        text += "{\nTYPE:OPERATOREND\nNAME:opend\n}\n}\n";
+    }
+    NdrDbase db;
+    ASSERT_TRUE(db.ParseText(text)) << db.LastError();
+    const fs::path target = dir / "big.SBS";
+    EXPECT_FALSE(db.SaveDatabase(target.string()));
+    ASSERT_TRUE(ExpectOneBox(ui, "Cannot save database", "NdrDbase Error"));
+    EXPECT_EQ(ui.boxes[0].detail,
+              "the stored form holds at most 32766 objects; this database has more");
+    EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace

@@ -147,6 +147,22 @@ TEST_F(GraphicTest, ProgramIoBoxesSwapLeftAndRightAndFollowTheColumn) {
     EXPECT_EQ(layout.IoBoxes()[2].rect.top, 0);
 }
 
+TEST_F(GraphicTest, ProgramIoBoxesIgnoreTheTextViewsRectangles) {
+    Load(kChain);
+    Build();
+    ASSERT_EQ(layout.IoBoxes().size(), 4u);
+    const std::vector<IoBox> before = layout.IoBoxes();
+    // The text view keeps each field's rectangle on its line in the same
+    // member: both sinks on one line, a source somewhere in the text.
+    before[1].field->m_ConnRect = Rect16{40, 300, 90, 318};
+    before[2].field->m_ConnRect = Rect16{100, 300, 160, 318};
+    before[3].field->m_ConnRect = Rect16{170, 300, 230, 318};
+    Build();
+    ASSERT_EQ(layout.IoBoxes().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(layout.IoBoxes()[i].rect, before[i].rect) << i;
+    EXPECT_NE(layout.IoBoxes()[2].rect.top, layout.IoBoxes()[3].rect.top);
+}
+
 TEST(SinkLabels, CutBeforeTheFirstIn) {
     const char* rows[][2] = {{"outl", "> outl"},
                              {"input", "> input"},

@@ -2,6 +2,8 @@
 // loading components, the old single-file library.
 #include "core/library/library.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "core/edit/op_choice.h"
@@ -256,6 +258,23 @@ TEST_F(Library, CancelledGroupChoiceAddsNothing) {
     EXPECT_FALSE(fs::exists(libDir / "PAIR00.ndx"));
 }
 
+// An index or a component that is a FIFO never blocks the start: the
+// index counts as unreadable (the records are made again from the
+// components) and is not written over, and a FIFO with a component's name
+// is not a component.
+TEST_F(Library, AFifoInTheLibraryFolderBlocksNothing) {
+    Component("FILTER00.ndx", "Filter");
+    ASSERT_EQ(::mkfifo((libDir / "library.arc").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((libDir / "FIFO00.ndx").c_str(), 0600), 0);
+    LibraryIndex index;
+    index.Scan(db, oldFile);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(index.FilesOpened(), 1);
+    EXPECT_EQ(Listing(index), std::vector<std::string>{"library:Filter@FILTER00.ndx"});
+    EXPECT_FALSE(index.Save(true));
+    EXPECT_TRUE(fs::is_fifo(libDir / "library.arc"));
+}
+
 TEST(LibraryGroupName, OnlyAPlainFolderNameIsAGroup) {
     const struct {
         const char* name;
@@ -288,6 +307,7 @@ TEST_F(Library, UnreadableComponentsAreReportedAndLeftOut) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.last().caption, "Cannot open library component");
     EXPECT_EQ(ui.last().text, (libDir / "BROKEN00.ndx").string());
+    EXPECT_EQ(ui.last().detail, "No module could be read from it");
     EXPECT_EQ(index.Records().size(), 1u);
 }
 

@@ -122,6 +122,38 @@ TEST_F(PlainForm, SuperModulesWithNothingToWriteLeaveNoGroupLine) {
     EXPECT_EQ(InstanceName(*M(2)), "after");
 }
 
+// A group whose items are only comments writes nothing, so it is not kept
+// either: its instance name would otherwise catch the reference "f-out"
+// that resolves to the filter once the program has been saved and read.
+TEST_F(PlainForm, AGroupOfOnlyCommentsIsDroppedAndTheProgramMeansTheSameAfterASave) {
+    ASSERT_EQ(Read("HEADM adc t g f-out adc-null\r\n"
+                   ";Ss=GROUP 1 GRP f\r\n"
+                   ";only a comment\r\n"
+                   "FILT f adc-left 0.5 1 a\r\n"
+                   "KNOB k 1\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    for (size_t i = 0; i < program->Count(); ++i) EXPECT_FALSE(M(i)->IsSuperModule()) << i;
+    EXPECT_EQ(F("adc", "out_left")->source(), F("f", "out"));
+    const std::string text = Text();
+    for (int trip = 0; trip < 2; ++trip) {
+        ASSERT_EQ(Read(text), 4);
+        EXPECT_EQ(F("adc", "out_left")->source(), F("f", "out"));
+        EXPECT_EQ(Text(), text);
+    }
+    // A nested group of only comments goes too; the outer one keeps the rest.
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n"
+                   ";Ss=GROUP 2 OUTER outer\r\n"
+                   ";Ss=GROUP 1 INNER inner\r\n"
+                   ";a comment\r\n"
+                   "KNOB k 1\r\n"
+                   "TAIL tail\r\n"),
+              3);
+    ASSERT_TRUE(M(1)->IsSuperModule());
+    EXPECT_EQ(static_cast<SModule*>(M(1))->InnerCount(), 1u);
+    EXPECT_EQ(InstanceName(*static_cast<SModule*>(M(1))->InnerAt(0)), "k");
+}
+
 TEST_F(PlainForm, EmptyAndQuotedValues) {
     ASSERT_EQ(Read("HEADM adc \"\" \"two  spaces\" adc-null adc-null TAIL tail"), 2);
     EXPECT_EQ(F("adc", "obj_desription")->value(), "");

@@ -64,6 +64,18 @@ TEST_F(SettingsTest, MissingFileReadsDefaultsAndFirstWriteCreatesFolderAndFile) 
     EXPECT_EQ(ReadFile(dir / "new" / "sub" / "MORVELIN.INI"), "[Mode]\nTextOnly=1\n");
 }
 
+// A write removes what writers killed half way left beside the file.
+TEST_F(SettingsTest, AWriteRemovesStaleTemporariesOfKilledWriters) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const fs::path stale = dir / (".MORVELIN.INI." + std::to_string(child) + ".q1W2e3");
+    WriteFile(stale, "[Mode]\nhalf");
+    EXPECT_TRUE(WriteIntSetting("Mode", "TextOnly", 1));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"MORVELIN.INI"});
+}
+
 TEST_F(SettingsTest, SectionsAndKeysMatchIgnoringCase) {
     put("[MoDe]\n  textONLY = 3 \n[Drivers]\nMIDI In=Port A\n");
     EXPECT_EQ(ReadIntSetting("mode", "TextOnly", 0), 3);
@@ -336,10 +348,12 @@ TEST_F(SettingsTest, NonFileInPlaceOfTheFileIsReportedOnceAndLeftAlone) {
         EXPECT_FALSE(WriteIntSetting("Mode", "TextOnly", 3));
         ASSERT_EQ(s.boxes.size(), fifo ? 0u : 1u);  // reported once per file and run
         if (!fifo) {
+            // The folder in place of the file is named as one.
             EXPECT_EQ(s.boxes[0].text,
-                      SettingsWriteFailedText(ini,
-                                              "the file exists but cannot be read (it is not a "
-                                              "regular file), so it was left unchanged"));
+                      SettingsWriteFailedText(
+                          ini,
+                          "the file exists but cannot be read (it is a folder), so it was "
+                          "left unchanged"));
             EXPECT_EQ(s.boxes[0].caption, "");
             EXPECT_EQ(s.boxes[0].icon, BoxIcon::Warning);
         }

@@ -26,7 +26,11 @@ protected:
     SModule* Combine(std::vector<const char*> names, const char* name = "grp",
                      bool keepPlace = false) {
         std::vector<Module*> picked;
-        for (const char* n : names) picked.push_back(program->FindModule(n));
+        for (const char* n : names) {
+            Module* m = RequireModule(*program, n);
+            if (!m) return nullptr;
+            picked.push_back(m);
+        }
         const int at = program->IndexOf(picked[0]);
         std::vector<std::unique_ptr<Module>> taken;
         for (Module* m : picked) taken.push_back(program->Take(m));

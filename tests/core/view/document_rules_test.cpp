@@ -2,11 +2,13 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 
 #include "core/view/document_io.h"
 #include "tests/core/view/view_fixture.h"
@@ -15,6 +17,8 @@
 
 namespace morvelin::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(DocumentRules, BackupNameInTheSameFolder) {
     struct Case {
@@ -168,6 +172,54 @@ TEST_F(ViewTest, OpenProgramFileAndItsFailures) {
     EXPECT_NE(F("filt", "in")->source(), nullptr);
 }
 
+// A folder, a FIFO or a file above the size limit opened as a program:
+// the usual box, with the reason in its detail line; nothing hangs and
+// nothing is thrown.
+TEST_F(ViewTest, OpeningWhatIsNoProgramFileSaysWhy) {
+    fs::create_directory(Path("folder.ndr"));
+    ASSERT_EQ(mkfifo(Path("fifo.ndr").c_str(), 0600), 0);
+    { std::ofstream big(Path("big.ndr")); }
+    fs::resize_file(Path("big.ndr"), kMaxProgramFileBytes + 1);  // sparse
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"folder.ndr", "it is a folder"},
+                 {"fifo.ndr", "it is not a regular file"},
+                 {"big.ndr", "it is larger than 64 MiB"}};
+    for (const auto& c : cases) {
+        ui.clear();
+        EXPECT_FALSE(OpenProgramFile(*program, Path(c.name))) << c.name;
+        ASSERT_TRUE(ExpectOneBox(ui, Path(c.name), "Cannot open file", BoxIcon::Error)) << c.name;
+        EXPECT_EQ(ui.boxes[0].detail, c.reason) << c.name;
+        EXPECT_EQ(program->Count(), 0u) << c.name;
+    }
+}
+
+// Opening a program removes what interrupted saves of it left behind.
+TEST_F(ViewTest, OpeningAProgramRemovesStaleTemporariesOfItsSaves) {
+    WriteFile(Path("p.ndr"), kViewProgram);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string stale = Path((".p.ndr." + std::to_string(child) + ".Ab12Cd").c_str());
+    WriteFile(stale, "half a program");
+    ASSERT_TRUE(OpenProgramFile(*program, Path("p.ndr")));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(Path("p.ndr")));
+}
+
+// Saving over a file without write permission is refused (also for root)
+// with the reason in the detail line; the file stays.
+TEST_F(ViewTest, SavingOverAReadOnlyFileSaysWhy) {
+    Read(kViewProgram);
+    WriteFile(Path("ro.ndr"), "kept");
+    fs::permissions(Path("ro.ndr"), fs::perms::owner_read);
+    EXPECT_FALSE(SaveProgramFile(*program, Path("ro.ndr")));
+    ASSERT_TRUE(ExpectOneBox(ui, Path("ro.ndr"), "Cannot write to file", BoxIcon::Warning));
+    EXPECT_EQ(ui.boxes[0].detail, "the file is read-only");
+    EXPECT_EQ(ReadFile(Path("ro.ndr")), "kept");
+}
+
 TEST_F(ViewTest, LoadReceivedText) {
     Read(kViewProgram);
     DocumentState state;
@@ -215,7 +267,7 @@ TEST_F(ViewTest, OpenFailuresSayWhyInOneBox) {
         std::string detail;
     } cases[] = {
         {Path("missing.ndr"), "Cannot open file", Path("missing.ndr"), "No such file or directory"},
-        {Path("folder.ndr"), "Cannot open file", Path("folder.ndr"), "Is a directory"},
+        {Path("folder.ndr"), "Cannot open file", Path("folder.ndr"), "it is a folder"},
         {Path("empty.ndr"), "Cannot open file", Path("empty.ndr"), "The file is empty"},
         {Path("broken.ndx"), "Problem loading file", Path("broken.ndx"),
          "The extended form stops reading: "},
