@@ -1,8 +1,8 @@
-#include "cli/jack_ports.h"
-
-#include <rtmidi/RtMidi.h>
+#include "cli/midi_ports.h"
 
 #include <thread>
+
+#include "cli/midi_api.h"
 
 namespace morvelin::cli {
 
@@ -12,17 +12,17 @@ constexpr std::size_t kPieceSize = 128;
 constexpr int kWireBytesPerSecond = 3125;
 }  // namespace
 
-JackPorts::JackPorts() = default;
+MidiPorts::MidiPorts(RtMidi::Api api) : m_Api(api) {}
 
-JackPorts::~JackPorts() {
+MidiPorts::~MidiPorts() {
     if (m_In) m_In->closePort();
     if (m_Out) m_Out->closePort();
 }
 
-bool JackPorts::Open() {
+bool MidiPorts::Make(const std::string& inClient, const std::string& outClient) {
     try {
-        m_In = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "Vortan input");
-        m_Out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "Vortan");
+        m_In = std::make_unique<RtMidiIn>(m_Api, inClient);
+        m_Out = std::make_unique<RtMidiOut>(m_Api, outClient);
         auto quiet = [](RtMidiError::Type, const std::string& text, void* user) {
             *static_cast<std::string*>(user) = text;
         };
@@ -32,11 +32,9 @@ bool JackPorts::Open() {
         m_In->ignoreTypes(false, true, true);
         m_In->setCallback(
             [](double, std::vector<unsigned char>* m, void* user) {
-                static_cast<JackPorts*>(user)->OnBytes(m->data(), m->size());
+                static_cast<MidiPorts*>(user)->OnBytes(m->data(), m->size());
             },
             this);
-        m_In->openVirtualPort("MIDI in");
-        m_Out->openVirtualPort("MIDI out");
     } catch (const RtMidiError& e) {
         m_Error = e.getMessage();
         return false;
@@ -44,10 +42,58 @@ bool JackPorts::Open() {
     return m_Error.empty();
 }
 
-std::string JackPorts::InputName() const { return "Vortan input:MIDI in"; }
-std::string JackPorts::OutputName() const { return "Vortan:MIDI out"; }
+namespace {
+// The name under which others list a port of the client `client`.
+std::string ListedName(RtMidi& lister, const std::string& client, const std::string& fallback) {
+    for (unsigned i = 0; i < lister.getPortCount(); ++i) {
+        std::string n = lister.getPortName(i);
+        if (n.rfind(client + ":", 0) == 0) return n;
+    }
+    return fallback;
+}
+}  // namespace
 
-void JackPorts::OnBytes(const unsigned char* data, std::size_t count) {
+bool MidiPorts::OpenOwn(const std::string& name) {
+    if (!Make(name + " input", name)) return false;
+    try {
+        m_In->openVirtualPort("MIDI in");
+        m_Out->openVirtualPort("MIDI out");
+        // Others send to our input and listen to our output: look the
+        // names up the way they list them.
+        RtMidiOut outLister(m_Api, name + " lister");
+        RtMidiIn inLister(m_Api, name + " lister");
+        m_InputName = ListedName(outLister, name + " input", name + " input:MIDI in");
+        m_OutputName = ListedName(inLister, name, name + ":MIDI out");
+    } catch (const RtMidiError& e) {
+        m_Error = e.getMessage();
+        return false;
+    }
+    return m_Error.empty();
+}
+
+bool MidiPorts::OpenExisting(const std::string& spec) {
+    if (!Make("Vortan input", "Vortan")) return false;
+    // The simulator receives from the port the editor sends to, so it
+    // listens to the output of that name and sends to the input.
+    const int in = FindPort(*m_In, spec), out = FindPort(*m_Out, spec);
+    if (in < 0 || out < 0) {
+        m_In.reset();
+        m_Out.reset();
+        return false;
+    }
+    try {
+        m_InputName = m_In->getPortName(unsigned(in));
+        m_OutputName = m_Out->getPortName(unsigned(out));
+        m_In->openPort(unsigned(in), "MIDI in");
+        m_Out->openPort(unsigned(out), "MIDI out");
+    } catch (const RtMidiError& e) {
+        m_Error = e.getMessage();
+        return false;
+    }
+    return m_Error.empty();
+}
+
+void MidiPorts::OnBytes(const unsigned char* data, std::size_t count) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char b = data[i];
@@ -61,19 +107,19 @@ void JackPorts::OnBytes(const unsigned char* data, std::size_t count) {
     }
 }
 
-std::vector<std::string> JackPorts::Received() {
+std::vector<std::string> MidiPorts::Received() {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<std::string> out;
     out.swap(m_Received);
     return out;
 }
 
-void JackPorts::Queue(const std::string& message) {
+void MidiPorts::Queue(const std::string& message) {
     for (std::size_t at = 0; at < message.size(); at += kPieceSize)
         m_Pieces.push_back(message.substr(at, kPieceSize));
 }
 
-void JackPorts::Pump(bool pace) {
+void MidiPorts::Pump(bool pace) {
     const auto now = std::chrono::steady_clock::now();
     while (!m_Pieces.empty()) {
         if (pace && now < m_WireFree) return;
