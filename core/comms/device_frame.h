@@ -83,11 +83,13 @@ public:
 
     // "Vortan Error" boxes open now.
     int OpenErrorBoxes() const { return m_OpenErrorBoxes; }
+    // A message no window takes: the whole of it, head and tail included,
+    // into a file the user chooses (nothing when the choice is cancelled).
+    void SaveMessage(MessageReceiver& receiver, int code);
 
 private:
     void ShowDeviceError(std::string_view block);
     void ReceiveDatabase(MessageReceiver& receiver);
-    void SaveMessage(MessageReceiver& receiver, int code);
 
     DeviceHost& m_Host;
     int m_OpenErrorBoxes = 0;

@@ -459,8 +459,9 @@ void CMainFrame::keepInside(QMdiSubWindow* child) const {
 
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
-    connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
-        if (m_Device) m_Device->SendText(text);
+    CTextVw* view = child->View();
+    connect(view, &CTextVw::sendRequested, this, [this, view](const std::string& text) {
+        if (m_Device) m_Device->SendText(view, text);
     });
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();

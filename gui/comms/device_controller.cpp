@@ -17,6 +17,7 @@
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/edit/text_vw.h"
 
 namespace morvelin {
 
@@ -42,6 +43,26 @@ private:
     QPointer<CMorvelinDoc> m_Doc;
 };
 
+// Receives the reply for a text window's Send. The device's acceptance
+// and error report have been shown by then (status, "Vortan Error"); the
+// view is told the code. A message the window cannot use (the device
+// answered with data) is offered for saving, as one nobody asked for, so
+// it is not lost.
+class DeviceController::TextTarget : public ReplyTarget {
+public:
+    TextTarget(CTextVw* view, DeviceFrame& frame) : m_View(view), m_Frame(frame) {}
+    void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
+        if (receiver && code != kCodeAccepted && code != kCodeAccepted23) {
+            m_Frame.SaveMessage(*receiver, code);
+        }
+        if (m_View) m_View->OnDeviceReply(code);
+    }
+
+private:
+    QPointer<CTextVw> m_View;
+    DeviceFrame& m_Frame;
+};
+
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
     : m_FrameWindow(frame),
       m_Database(database),
@@ -61,6 +82,7 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
 DeviceController::~DeviceController() {
     m_Link.SetEndpoints(nullptr, nullptr);
     m_Targets.clear();
+    m_TextTargets.clear();
 }
 
 void DeviceController::ConfigureLink() {
@@ -119,6 +141,18 @@ DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc)
     return raw;
 }
 
+DeviceController::TextTarget* DeviceController::TargetFor(CTextVw* view) {
+    auto it = m_TextTargets.find(view);
+    if (it != m_TextTargets.end()) return it->second.get();
+    auto target = std::make_unique<TextTarget>(view, m_Frame);
+    TextTarget* raw = target.get();
+    m_TextTargets.emplace(view, std::move(target));
+    // A window closed while its answer is awaited is forgotten by the link
+    // (the target's end), and the answer is handled as nobody's.
+    connect(view, &QObject::destroyed, this, [this, view] { m_TextTargets.erase(view); });
+    return raw;
+}
+
 void DeviceController::Get(CMorvelinDoc* doc) {
     if (!doc) return;
     if (!ConfirmGet(doc->IsModified())) return;
@@ -139,8 +173,8 @@ void DeviceController::Send(CMorvelinDoc* doc) {
     SendProgram(m_Link, TargetFor(doc), *doc->Program());
 }
 
-void DeviceController::SendText(const std::string& text) {
-    morvelin::SendText(m_Link, nullptr, text);
+void DeviceController::SendText(CTextVw* view, const std::string& text) {
+    morvelin::SendText(m_Link, view ? TargetFor(view) : nullptr, text);
 }
 
 void DeviceController::GetDbase() { GetDatabase(m_Link); }

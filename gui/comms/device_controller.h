@@ -21,6 +21,7 @@ class QWidget;
 namespace morvelin {
 
 class CMorvelinDoc;
+class CTextVw;
 
 class MonitorLog;
 class UserObjectWindow;
@@ -50,7 +51,8 @@ public:
     // Get, and the values of the program received go into the document's
     // modules (when the programs match).
     void UpdateParams(CMorvelinDoc* doc);
-    void SendText(const std::string& text);
+    // Send from a text window: the window's view is the reply target.
+    void SendText(CTextVw* view, const std::string& text);
     void GetDbase();
     void GetUserFiles();
     void GetSetup();
@@ -84,7 +86,9 @@ signals:
 
 private:
     class DocumentTarget;
+    class TextTarget;
     DocumentTarget* TargetFor(CMorvelinDoc* doc);
+    TextTarget* TargetFor(CTextVw* view);
 
     QPointer<QWidget> m_FrameWindow;
     NdrDbase& m_Database;
@@ -97,6 +101,7 @@ private:
     QPointer<MidiMonitor> m_Monitor;
     QElapsedTimer m_Started;
     std::map<CMorvelinDoc*, std::unique_ptr<DocumentTarget>> m_Targets;
+    std::map<CTextVw*, std::unique_ptr<TextTarget>> m_TextTargets;
     // Descriptions replaced by an upload: open programs may still refer
     // to them, so they live as long as the frame.
     std::vector<NdrDbase::OperatorList> m_Retired;

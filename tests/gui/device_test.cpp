@@ -23,12 +23,14 @@
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/view/commands.h"
+#include "gui/app/text_frame.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/midi_monitor.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/edit/text_vw.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -124,12 +126,12 @@ class DeviceTest : public QObject {
 
     // Settings for the serial line to the simulated Vortan, with a
     // database file of the test's own.
-    void startSerial(const char* name, const std::string& port) {
+    void startSerial(const char* name, const std::string& port, const std::string& more = "") {
         f.start(name);
         WriteFile(f.path("ndrdbase.SBS"), ReadAll(DemoDatabase()));
         WriteFile(f.path("MORVELIN.INI"),
                   "[Drivers]\nCommName=1\n[Serial]\nport=" + port +
-                      "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n");
+                      "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n" + more);
     }
     SysexLink& link() { return f.frame()->Device()->Link(); }
 
@@ -186,6 +188,72 @@ private slots:
         f.frame()->RouteCommand(cmd::kDisconnect);
         f.frame()->UpdateCommandStates();
         QVERIFY(!f.frame()->Action(cmd::kDisconnect)->isEnabled());
+    }
+
+    void sendFromATextWindow() {
+        QVERIFY(vortan->ok());
+        startSerial("device-text", vortan->path, "[Mode]\nViewText=1\n");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        CMorvelinDoc* doc = f.doc();
+        f.frame()->RouteCommand(cmd::kViewAsText);
+        CTextFrame* t = f.frame()->ActiveTextFrame();
+        QVERIFY(t);
+        QList<int> replies;
+        connect(t->View(), &CTextVw::deviceReplied, this, [&](int code) { replies << code; });
+        auto setText = [&](const QString& text) {
+            t->View()->selectAll();
+            t->View()->insertPlainText(text);
+        };
+
+        // The window's text goes as a program; the answer comes back to
+        // that window, and the program document is left alone.
+        QString text = t->View()->toPlainText();
+        text.replace(QStringLiteral("DELAY \"dly\" cho-out 1000 250"),
+                     QStringLiteral("DELAY \"dly\" cho-out 1000 300"));
+        setText(text);
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        QVERIFY(link().CurrentReplyTarget() != nullptr);
+        DEVICE_TRY_COMPARE(replies, QList<int>{kCodeAccepted});
+        // The text goes with the line ends of a text file.
+        auto held = [&] { return QString::fromStdString(vortan->sim.ProgramText()).remove('\r'); };
+        QCOMPARE(held(), text);
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("Accepted by the Vortan"));
+        QVERIFY(link().CurrentReplyTarget() == nullptr);
+        QVERIFY(!doc->IsModified());
+
+        // Text the device cannot read: its report is shown, the window told.
+        setText(QStringLiteral("NO_SUCH_OPERATOR a b c\n"));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_COMPARE(replies, (QList<int>{kCodeAccepted, kCodeDeviceError}));
+        QCOMPARE(f.scripted->boxes.size(), std::size_t(1));
+        QCOMPARE(f.scripted->boxes.front().caption, std::string(kDeviceErrorCaption));
+        QCOMPARE(held(), text);
+
+        // An answer with data the window cannot show is offered for saving,
+        // whole, rather than dropped.
+        vortan->sim.SetAnswering(false);
+        setText(text);
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        const std::string answer = BuildMessage(1, kCodeProgram, "DELAY \"x\" 1 2\n");
+        f.scripted->saveAnswers.push_back(f.path("answer.bin"));
+        vortan->sim.send(answer);
+        DEVICE_TRY_COMPARE(replies.size(), qsizetype(3));
+        QCOMPARE(replies.back(), kCodeProgram);
+        QCOMPARE(f.scripted->offeredPaths.back(), std::string("unknown.ndr"));
+        QCOMPARE(ReadAll(f.path("answer.bin")), answer);
+
+        // A window closed while its answer is awaited is forgotten: the
+        // answer is handled as nobody's.
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        f.scripted->answer(BoxAnswer::No);  // "Save changes....?" of the changed text
+        t->close();
+        QTRY_VERIFY(!f.frame()->ActiveTextFrame());
+        QTRY_VERIFY(link().CurrentReplyTarget() == nullptr);
+        vortan->sim.send(BuildMessage(1, kCodeAccepted, {}));
+        DEVICE_TRY_COMPARE(f.scripted->statusTexts.back(), std::string("Accepted by the Vortan"));
+        QCOMPARE(replies.size(), qsizetype(3));
     }
 
     void updateParamsTakesTheDevicesValues() {
