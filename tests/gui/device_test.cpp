@@ -385,6 +385,9 @@ private slots:
         QVERIFY(vortan->ok());
         startSerial("device-cancel", vortan->path);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        // The device's answer to the cut message would follow the status
+        // looked at below.
+        vortan->sim.SetAnswering(false);
         vortan->setReading(false);
         link().SendDeviceMessage(kCodeProgram, std::string(200000, 'a'), false);
         QTest::qWait(300);
