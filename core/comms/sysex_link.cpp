@@ -287,6 +287,9 @@ void SysexLink::ForgetTarget(ReplyTarget* target) {
 void SysexLink::CheckReplyTimeout() {
     if (m_ReplyDeadline && m_BlockCounter < 0 && m_Clock() >= *m_ReplyDeadline) {
         m_ReplyDeadline.reset();
+        // Only the status: over JACK a long answer is handed over whole at
+        // its end, so "no reply" may be an answer still on its way. The
+        // target is kept, so a late answer still reaches its window.
         ui().setStatusText(kNoReplyText);
     }
 }

@@ -133,8 +133,9 @@ public:
 
     // The receive step, for every block an endpoint delivers.
     void ReceiveBlock(const uint8_t* data, std::size_t count);
-    // Shows "No reply from the Vortan" once when a reply was awaited for
-    // longer than the reply timeout; the reply target is kept.
+    // Shows "No reply from the Vortan" once in the status when a reply
+    // was awaited for longer than the reply timeout; the reply target is
+    // kept.
     void CheckReplyTimeout();
     bool AwaitingReply() const { return m_ReplyDeadline.has_value(); }
 

@@ -123,8 +123,9 @@ void DeviceController::CreateEndpoints() {
         break;
     case kTransportFile: m_Link.SetEndpoints(nullptr, std::make_unique<FileOutput>()); break;
     default: {
-        auto input = std::make_unique<MidiInput>();
-        auto output = std::make_unique<MidiOutput>(m_FrameWindow, input.get());
+        const MidiPortList& ports = m_MidiPorts ? *m_MidiPorts : SystemMidiPorts();
+        auto input = std::make_unique<MidiInput>(ports);
+        auto output = std::make_unique<MidiOutput>(m_FrameWindow, input.get(), ports);
         m_Link.SetEndpoints(std::move(input), std::move(output));
         break;
     }
@@ -139,6 +140,11 @@ DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc)
     m_Targets.emplace(doc, std::move(target));
     connect(doc, &QObject::destroyed, this, [this, doc] { m_Targets.erase(doc); });
     return raw;
+}
+
+void DeviceController::SetMidiPorts(std::shared_ptr<const MidiPortList> ports) {
+    m_MidiPorts = std::move(ports);
+    CreateEndpoints();
 }
 
 DeviceController::TextTarget* DeviceController::TargetFor(CTextVw* view) {

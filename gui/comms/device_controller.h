@@ -23,6 +23,7 @@ namespace morvelin {
 class CMorvelinDoc;
 class CTextVw;
 
+class MidiPortList;
 class MonitorLog;
 class UserObjectWindow;
 
@@ -44,6 +45,9 @@ public:
     void ChooseTransport();
     // Deletes the endpoints and makes those of the transport.
     void CreateEndpoints();
+    // The MIDI ports the endpoints and MIDI config see (the system's
+    // unless set); the endpoints are made anew.
+    void SetMidiPorts(std::shared_ptr<const MidiPortList> ports);
 
     // The device commands.
     void Get(CMorvelinDoc* doc);
@@ -92,6 +96,7 @@ private:
 
     QPointer<QWidget> m_FrameWindow;
     NdrDbase& m_Database;
+    std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
     DeviceFrame m_Frame{*this};
     int m_Transport = kTransportMidi;

@@ -70,10 +70,7 @@ std::vector<std::string> MidiPortNames(bool input) {
 }
 
 int FindMidiPort(bool input, const std::string& name) {
-    std::vector<std::string> names = MidiPortNames(input);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return int(i);
-    return -1;
+    return SystemMidiPorts().Find(input, name);
 }
 
 std::string MidiSystemName() {
@@ -84,10 +81,32 @@ std::string MidiSystemName() {
     }
 }
 
+MidiPortList::~MidiPortList() = default;
+
+int MidiPortList::Find(bool input, const std::string& name) const {
+    std::vector<std::string> names = Names(input);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int(i);
+    return -1;
+}
+
+namespace {
+class SystemPorts : public MidiPortList {
+public:
+    std::vector<std::string> Names(bool input) const override { return MidiPortNames(input); }
+    std::string SystemName() const override { return MidiSystemName(); }
+};
+}  // namespace
+
+const MidiPortList& SystemMidiPorts() {
+    static const SystemPorts ports;
+    return ports;
+}
+
 // ---- input ----
 
-MidiInput::MidiInput() {
-    m_DeviceNumber = FindMidiPort(true, ReadTextSetting("Drivers", "MIDI In", "SB16 MIDI In"));
+MidiInput::MidiInput(const MidiPortList& ports) {
+    m_DeviceNumber = ports.Find(true, ReadTextSetting("Drivers", "MIDI In", "SB16 MIDI In"));
 }
 
 MidiInput::~MidiInput() { Close(); }
@@ -176,8 +195,9 @@ void MidiInput::drain() {
 
 // ---- output ----
 
-MidiOutput::MidiOutput(QWidget* owner, MidiInput* input) : m_Owner(owner), m_Input(input) {
-    m_DeviceNumber = FindMidiPort(false, ReadTextSetting("Drivers", "MIDI Out", "SB16 MIDI Out"));
+MidiOutput::MidiOutput(QWidget* owner, MidiInput* input, const MidiPortList& ports)
+    : m_Owner(owner), m_Input(input), m_Ports(ports) {
+    m_DeviceNumber = ports.Find(false, ReadTextSetting("Drivers", "MIDI Out", "SB16 MIDI Out"));
     m_Timer.setInterval(5);
     connect(&m_Timer, &QTimer::timeout, this, &MidiOutput::tick);
     m_Clock.start();
@@ -287,7 +307,7 @@ int MidiOutput::SendShort(uint32_t packed) {
 }
 
 bool MidiOutput::Configure(InputDevice* input) {
-    MidiConfigDialog dlg(m_Owner, input ? input->DeviceNumber() : 0, m_DeviceNumber);
+    MidiConfigDialog dlg(m_Owner, input ? input->DeviceNumber() : 0, m_DeviceNumber, m_Ports);
     if (dlg.exec() != QDialog::Accepted) return false;
     if (input) input->SetDeviceNumber(dlg.InputNumber());
     m_DeviceNumber = dlg.OutputNumber();

@@ -256,6 +256,26 @@ private slots:
         QCOMPARE(replies.size(), qsizetype(3));
     }
 
+    // A device that does not answer: after [Midi] ReplyTimeout seconds the
+    // status says so (no box: the answer may still be on its way); an
+    // answer that comes later still reaches the document that asked.
+    void aSilentDeviceIsReported() {
+        QVERIFY(vortan->ok());
+        startSerial("device-silent", vortan->path, "[Midi]\nReplyTimeout=1\n");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        const std::string program = ProgramText(*f.doc()->Program());
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "No reply from the Vortan");
+        QVERIFY(!link().AwaitingReply());
+        QVERIFY(f.scripted->boxes.empty());
+
+        vortan->sim.send(BuildMessage(1, kCodeProgram, program));
+        DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
+        QCOMPARE(ProgramText(*f.doc()->Program()), program);
+    }
+
     void updateParamsTakesTheDevicesValues() {
         QVERIFY(vortan->ok());
         startSerial("device-update", vortan->path);
