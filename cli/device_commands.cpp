@@ -322,6 +322,11 @@ int RunDevice(const std::vector<std::string>& args) {
     }
     const int want = op == "get-files" ? kCodeUserFiles : kCodeSetup;
     if (got != want) return unexpected();
+    if (!DumpIsWhole(got, frame.message)) {
+        PrintError(std::string(op == "get-files" ? "the user files" : "the setup") +
+                   " received are damaged (their check does not match); nothing was written");
+        return kExitFailed;
+    }
     return WriteFile(arg, frame.message) ? kExitOk : kExitFailed;
 }
 

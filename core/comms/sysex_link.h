@@ -161,6 +161,7 @@ private:
         int lastPercent = 0;
         bool cancelled = false;
         bool failed = false;
+        int failCode = 0;  // the output's error of the piece that failed
         bool started = false;
         std::size_t inFlight = 0;  // size of the piece on its way (0: none)
         bool inFlightIsTail = false;
