@@ -45,7 +45,15 @@ int MidiDevice::Open() {
             },
             this);
         m_In->openPort(unsigned(in), "in");
-        m_Out->openPort(unsigned(out), "out");
+        if (m_Api == RtMidi::UNIX_JACK) {
+            // RtMidi only found the destination: JackMidiOut sends, as
+            // RtMidi's JACK output drops what a held-up cycle cannot carry.
+            const std::string destination = m_Out->getPortName(unsigned(out));
+            m_Out.reset();
+            if (!m_Jack.Open("morvelin-cli", "out", destination)) m_Error = m_Jack.Error();
+        } else {
+            m_Out->openPort(unsigned(out), "out");
+        }
     } catch (const RtMidiError& e) {
         m_Error = e.getMessage();
     }
@@ -62,6 +70,7 @@ int MidiDevice::Close() {
     if (m_Out) m_Out->closePort();
     m_In.reset();
     m_Out.reset();
+    m_Jack.Close();
     m_Open = false;
     return kCommOk;
 }
@@ -71,10 +80,22 @@ std::string MidiDevice::GetErrorText(int code) const {
 }
 
 int MidiDevice::SendLong(const uint8_t* data, std::size_t count) {
-    if (!m_Out) return kCommNotOpen;
+    if (!m_Out && !m_Jack.IsOpen()) return kCommNotOpen;
     for (std::size_t at = 0; at < count; at += kEventBytes) {
         const std::size_t n = std::min(kEventBytes, count - at);
-        m_Out->sendMessage(data + at, n);
+        if (m_Out) {
+            m_Out->sendMessage(data + at, n);
+        } else {
+            // While JACK's cycles are held up there is no room: wait.
+            while (!m_Jack.Write(data + at, n)) {
+                if (m_Jack.Lost()) {
+                    m_Error = "the JACK server has gone";
+                    return kCommError;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                Poll(0);
+            }
+        }
         // The wire's time for these bytes, so JACK never meets a burst.
         std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / kWireBytesPerSecond));
         Poll(0);

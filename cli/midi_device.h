@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/comms/comm_device.h"
+#include "core/comms/jack_midi_out.h"
 
 namespace morvelin::cli {
 
@@ -38,7 +39,8 @@ private:
     std::string m_InSpec, m_OutSpec;
     RtMidi::Api m_Api;
     std::unique_ptr<RtMidiIn> m_In;
-    std::unique_ptr<RtMidiOut> m_Out;
+    std::unique_ptr<RtMidiOut> m_Out;  // ALSA
+    JackMidiOut m_Jack;                // JACK
     std::string m_Error;
     std::mutex m_Mutex;
     std::vector<std::string> m_Queued;

@@ -1,7 +1,5 @@
 #include "cli/midi_ports.h"
 
-#include <thread>
-
 #include "cli/midi_api.h"
 
 namespace morvelin::cli {
@@ -17,12 +15,15 @@ MidiPorts::MidiPorts(RtMidi::Api api) : m_Api(api) {}
 MidiPorts::~MidiPorts() {
     if (m_In) m_In->closePort();
     if (m_Out) m_Out->closePort();
+    m_Jack.Close();
 }
 
 bool MidiPorts::Make(const std::string& inClient, const std::string& outClient) {
     try {
         m_In = std::make_unique<RtMidiIn>(m_Api, inClient);
-        m_Out = std::make_unique<RtMidiOut>(m_Api, outClient);
+        // Over JACK the output client is our own, under that name.
+        m_Out = std::make_unique<RtMidiOut>(
+            m_Api, m_Api == RtMidi::UNIX_JACK ? outClient + " lister" : outClient);
         auto quiet = [](RtMidiError::Type, const std::string& text, void* user) {
             *static_cast<std::string*>(user) = text;
         };
@@ -57,7 +58,14 @@ bool MidiPorts::OpenOwn(const std::string& name) {
     if (!Make(name + " input", name)) return false;
     try {
         m_In->openVirtualPort("MIDI in");
-        m_Out->openVirtualPort("MIDI out");
+        if (m_Api == RtMidi::UNIX_JACK) {
+            if (!m_Jack.Open(name, "MIDI out", std::string())) {
+                m_Error = m_Jack.Error();
+                return false;
+            }
+        } else {
+            m_Out->openVirtualPort("MIDI out");
+        }
         // Others send to our input and listen to our output: look the
         // names up the way they list them.
         RtMidiOut outLister(m_Api, name + " lister");
@@ -85,7 +93,14 @@ bool MidiPorts::OpenExisting(const std::string& spec) {
         m_InputName = m_In->getPortName(unsigned(in));
         m_OutputName = m_Out->getPortName(unsigned(out));
         m_In->openPort(unsigned(in), "MIDI in");
-        m_Out->openPort(unsigned(out), "MIDI out");
+        if (m_Api == RtMidi::UNIX_JACK) {
+            if (!m_Jack.Open("Vortan", "MIDI out", m_OutputName)) {
+                m_Error = m_Jack.Error();
+                return false;
+            }
+        } else {
+            m_Out->openPort(unsigned(out), "MIDI out");
+        }
     } catch (const RtMidiError& e) {
         m_Error = e.getMessage();
         return false;
@@ -124,17 +139,17 @@ void MidiPorts::Pump(bool pace) {
     while (!m_Pieces.empty()) {
         if (pace && now < m_WireFree) return;
         const std::string& p = m_Pieces.front();
-        m_Error.clear();
-        m_Out->sendMessage(reinterpret_cast<const unsigned char*>(p.data()), p.size());
-        // RtMidi refuses a piece when its queue to JACK is full (a slow
-        // process cycle): the piece is sent again at the next pump.
-        if (!m_Error.empty()) return;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
+        if (m_Jack.IsOpen()) {
+            // No room while JACK's cycles are held up: the piece waits for
+            // the next pump.
+            if (!m_Jack.Write(bytes, p.size())) return;
+        } else {
+            m_Out->sendMessage(bytes, p.size());
+        }
         m_WireFree = std::max(m_WireFree, now) +
                      std::chrono::microseconds(int64_t(p.size()) * 1000000 / kWireBytesPerSecond);
         m_Pieces.pop_front();
-        // Without pacing, one small event every few milliseconds still
-        // keeps JACK from dropping a burst on a quiet machine.
-        if (!pace) std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
 }
 

@@ -2,8 +2,8 @@
 // own ports, which the editor picks in MIDI config, or ports connected to
 // an existing pair. What arrives is queued by RtMidi's thread and taken
 // by the main loop; what it sends goes out in pieces paced at the MIDI
-// wire rate, as JACK drops long messages and bursts larger than a
-// period's buffer.
+// wire rate; over JACK through JackMidiOut, which waits for JACK instead
+// of dropping what a held-up cycle cannot carry.
 #pragma once
 
 #include <rtmidi/RtMidi.h>
@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/comms/jack_midi_out.h"
 
 namespace morvelin::cli {
 
@@ -46,7 +48,8 @@ private:
 
     RtMidi::Api m_Api;
     std::unique_ptr<RtMidiIn> m_In;
-    std::unique_ptr<RtMidiOut> m_Out;
+    std::unique_ptr<RtMidiOut> m_Out;  // over JACK only to list the ports
+    JackMidiOut m_Jack;                // over JACK the output
     std::string m_Error;
     std::string m_InputName, m_OutputName;
     std::mutex m_Mutex;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/comms/comm_device.h"
+#include "core/comms/jack_midi_out.h"
 
 class RtMidiIn;
 class RtMidiOut;
@@ -99,9 +100,11 @@ private:
     QPointer<QWidget> m_Owner;
     MidiInput* m_Input;
     const MidiPortList& m_Ports;
-    std::unique_ptr<RtMidiOut> m_Out;
-    bool m_WholeMessages = true;  // ALSA takes a message in one event; JACK in pieces
-    std::string m_Message;        // the message being gathered (ALSA)
+    std::unique_ptr<RtMidiOut> m_Out;  // ALSA
+    JackMidiOut m_Jack;                // JACK
+    uint64_t m_JackWritten = 0;        // bytes handed to m_Jack
+    bool m_WholeMessages = true;       // ALSA takes a message in one event; JACK in pieces
+    std::string m_Message;             // the message being gathered (ALSA)
     struct Piece {
         std::string bytes;
         qint64 dueMs;
