@@ -8,7 +8,7 @@
 //   device get-setup OUT      fetch the setup into OUT
 //   device send-setup IN      send the setup
 //
-// Transport: --serial PATH, --jack PORT or --to-file OUT; without one, the editor's
+// Transport: --serial PATH, --midi PORT, --jack PORT or --to-file OUT; without one, the editor's
 // settings ([Drivers] CommName, [Serial]). --id N, --database DB,
 // --timeout S.
 #include <algorithm>
@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/jack_device.h"
+#include "cli/midi_api.h"
+#include "cli/midi_device.h"
 #include "cli/posix_serial.h"
 #include "core/app/database_file.h"
 #include "core/comms/device_frame.h"
@@ -53,11 +54,15 @@ void HelpDevice(std::FILE* out) {
         "  send-setup IN    sends the setup\n\n"
         "Options:\n"
         "  --serial PATH    the serial line (a port or the path `simulate --serial` printed)\n"
+        "  --midi PORT      MIDI (ALSA when /dev/snd/seq exists, otherwise JACK): the port\n"
+        "                   pair PORT names, a port number, an exact name or text in one\n"
+        "  --jack PORT      the same over JACK, whatever the system\n"
         "  --to-file OUT    writes the message into OUT instead of sending it\n"
         "  --id N           the device address (default [Drivers] MIDI ID, 1)\n"
         "  --database DB    the module database (default: the editor's)\n"
         "  --timeout S      seconds to wait for a reply (default [Midi] ReplyTimeout, 10)\n\n"
-        "Without --serial or --to-file the editor's settings choose the transport.\n"
+        "Without --serial, --midi, --jack or --to-file the editor's settings choose the\n"
+        "transport (Serial: [Serial] Port; MIDI: [Drivers] MIDI In and MIDI Out).\n"
         "A \"Vortan Error\" answer is printed and gives exit status 1.\n");
 }
 
@@ -130,7 +135,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 int RunDevice(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
-    std::string serial, toFile, database, jackPort;
+    std::string serial, toFile, database, midiPort, midiIn;
+    bool jackOnly = false;
     int id = ReadIntSetting("Drivers", "MIDI ID", 1);
     int timeout = ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -146,8 +152,9 @@ int RunDevice(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--serial") {
             if (!value(serial)) return kExitUsage;
-        } else if (a == "--jack") {
-            if (!value(jackPort)) return kExitUsage;
+        } else if (a == "--midi" || a == "--jack") {
+            jackOnly = a == "--jack";
+            if (!value(midiPort)) return kExitUsage;
         } else if (a == "--to-file") {
             if (!value(toFile)) return kExitUsage;
         } else if (a == "--database") {
@@ -188,24 +195,28 @@ int RunDevice(const std::vector<std::string>& args) {
     link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
     link.SetReplyTimeout(0);
     PosixSerial* line = nullptr;
-    JackDevice* jack = nullptr;
-    if (serial.empty() && toFile.empty() && jackPort.empty()) {
+    MidiDevice* midi = nullptr;
+    if (serial.empty() && toFile.empty() && midiPort.empty()) {
         int transport = ReadIntSetting("Drivers", "CommName", kTransportNone);
         if (transport == kTransportSerial) {
             serial = SerialSettings::Read().port;
+        } else if (transport == kTransportMidi) {
+            midiIn = ReadTextSetting("Drivers", "MIDI In", "");
+            midiPort = ReadTextSetting("Drivers", "MIDI Out", "");
         } else {
             PrintError(
-                "no transport: give --serial PATH or --to-file OUT (the settings choose "
-                "none this tool can use)");
+                "no transport: give --serial PATH, --midi PORT or --to-file OUT (the settings "
+                "choose none this tool can use)");
             return kExitUsage;
         }
     }
     if (!toFile.empty()) {
         link.SetEndpoints(nullptr, std::make_unique<FileSink>(toFile));
-    } else if (!jackPort.empty()) {
-        auto out = std::make_unique<JackDevice>(jackPort);
-        jack = out.get();
-        link.SetEndpoints(std::make_unique<JackDeviceInput>(), std::move(out));
+    } else if (!midiPort.empty()) {
+        auto out = std::make_unique<MidiDevice>(midiIn.empty() ? midiPort : midiIn, midiPort,
+                                                ChooseMidiApi(jackOnly));
+        midi = out.get();
+        link.SetEndpoints(std::make_unique<MidiDeviceInput>(), std::move(out));
     } else {
         SerialSettings s = SerialSettings::Read();
         s.port = serial;
@@ -248,7 +259,6 @@ int RunDevice(const std::vector<std::string>& args) {
     }
     if (code != 0) {
         if (line && !line->LastError().empty()) PrintError(line->LastError());
-        if (jack && !jack->LastError().empty()) PrintError(jack->LastError());
         return kExitFailed;
     }
     if (!toFile.empty()) {
@@ -262,11 +272,11 @@ int RunDevice(const std::vector<std::string>& args) {
     // The reply timeout runs from the request and again from every byte
     // received, so a long answer on a slow line is waited for.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
-    auto received = [&] { return line ? line->BytesReceived() : jack->BytesReceived(); };
+    auto received = [&] { return line ? line->BytesReceived() : midi->BytesReceived(); };
     std::size_t seen = received();
     while (!frame.answered && std::chrono::steady_clock::now() < deadline) {
-        if (jack) {
-            jack->Poll(20);
+        if (midi) {
+            midi->Poll(20);
         } else if (!line->Poll(50)) {
             PrintError("the line failed: " + line->LastError());
             return kExitFailed;
@@ -312,6 +322,11 @@ int RunDevice(const std::vector<std::string>& args) {
     }
     const int want = op == "get-files" ? kCodeUserFiles : kCodeSetup;
     if (got != want) return unexpected();
+    if (!DumpIsWhole(got, frame.message)) {
+        PrintError(std::string(op == "get-files" ? "the user files" : "the setup") +
+                   " received are damaged (their check does not match); nothing was written");
+        return kExitFailed;
+    }
     return WriteFile(arg, frame.message) ? kExitOk : kExitFailed;
 }
 

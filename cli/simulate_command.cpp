@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/jack_ports.h"
+#include "cli/midi_api.h"
+#include "cli/midi_ports.h"
 #include "core/app/database_file.h"
 #include "core/comms/device_frame.h"
 #include "core/comms/simulated_vortan.h"
@@ -37,28 +38,34 @@ volatile std::sig_atomic_t g_Stop = 0;
 void OnSignal(int) { g_Stop = 1; }
 
 void HelpSimulate(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: morvelin-cli simulate --serial [--database DB] [--state DIR]\n"
-                 "                             [--baud N | --no-pace] [--id N]\n"
-                 "       morvelin-cli simulate --jack [--database DB] [--state DIR] [--no-pace]\n\n"
-                 "--serial runs a simulated Vortan on a pseudo-terminal and prints its path on\n"
-                 "the first line; give that path to the editor (Preferences > Comms Type:\n"
-                 "Serial, then Preferences > Serial config) or to `device --serial PATH`.\n"
-                 "--jack offers a JACK MIDI port pair instead (a JACK server must run) and\n"
-                 "prints the names of its input and output ports; pick them in MIDI config.\n\n"
-                 "It answers get program with the program it holds, stores a program sent to it\n"
-                 "when it reads with its database (answering an error report when it does not),\n"
-                 "answers get database with its database, and keeps user files and setup.\n\n"
-                 "  --database DB  the database it holds (default: the editor's, the demo one)\n"
-                 "  --state DIR    folder of its program, user files and setup (default: memory)\n"
-                 "  --baud N       paces its answers at N baud (default 38400)\n"
-                 "  --no-pace      answers as fast as the line takes them\n"
-                 "  --id N         its device address (default 1)\n\n"
-                 "Lines on standard input make it send messages of its own:\n"
-                 "  text CODE WORDS...               a text (CODE 34, 36 or 38)\n"
-                 "  error WORDS...                   an error report\n"
-                 "  userobj PATH CMD ID TYPE VALUE   a user-object record\n"
-                 "Stop it with Ctrl+C.\n");
+    std::fprintf(
+        out,
+        "Usage: morvelin-cli simulate --serial [--database DB] [--state DIR]\n"
+        "                             [--baud N | --no-pace] [--id N]\n"
+        "       morvelin-cli simulate --jack [--database DB] [--state DIR] [--no-pace]\n"
+        "       morvelin-cli simulate --midi PORT [--database DB] [--state DIR] [--no-pace]\n\n"
+        "--serial runs a simulated Vortan on a pseudo-terminal and prints its path on\n"
+        "the first line; give that path to the editor (Preferences > Comms Type:\n"
+        "Serial, then Preferences > Serial config) or to `device --serial PATH`.\n"
+        "--jack offers a JACK MIDI port pair instead (a JACK server must run) and\n"
+        "prints the names of its input and output ports; pick them in MIDI config.\n"
+        "--midi PORT uses the MIDI system the editor uses (ALSA when /dev/snd/seq\n"
+        "exists, otherwise JACK): it connects to the existing port pair PORT names (a\n"
+        "port number, an exact port name, or text in one), or, when there is none and\n"
+        "PORT is not a number, offers ports of its own named PORT and prints them.\n\n"
+        "It answers get program with the program it holds, stores a program sent to it\n"
+        "when it reads with its database (answering an error report when it does not),\n"
+        "answers get database with its database, and keeps user files and setup.\n\n"
+        "  --database DB  the database it holds (default: the editor's, the demo one)\n"
+        "  --state DIR    folder of its program, user files and setup (default: memory)\n"
+        "  --baud N       paces its answers at N baud (default 38400)\n"
+        "  --no-pace      answers as fast as the line takes them\n"
+        "  --id N         its device address (default 1)\n\n"
+        "Lines on standard input make it send messages of its own:\n"
+        "  text CODE WORDS...               a text (CODE 34, 36 or 38)\n"
+        "  error WORDS...                   an error report\n"
+        "  userobj PATH CMD ID TYPE VALUE   a user-object record\n"
+        "Stop it with Ctrl+C.\n");
 }
 
 void HandleCommand(SimulatedVortan& sim, const std::string& line) {
@@ -116,11 +123,28 @@ bool ReadCommands(SimulatedVortan& sim, std::string& pending) {
     return true;
 }
 
-int RunJack(SimulatedVortan& sim, bool pace) {
-    JackPorts ports;
-    if (!ports.Open()) {
-        PrintError("cannot open JACK MIDI ports: " + ports.Error() +
-                   " (is a JACK server running?)");
+// `spec` empty: ports of its own named "Vortan" on JACK. Otherwise the
+// existing port pair `spec` names, or ports of its own of that name when
+// there is none.
+int RunMidi(SimulatedVortan& sim, bool pace, RtMidi::Api api, const std::string& spec) {
+    MidiPorts ports(api);
+    bool open = false;
+    if (!spec.empty()) {
+        open = ports.OpenExisting(spec);
+        if (!open && !ports.Error().empty()) {
+            PrintError(std::string("cannot open the ") + MidiApiName(api) + " MIDI ports \"" +
+                       spec + "\": " + ports.Error());
+            return kExitFailed;
+        }
+        if (!open && spec.find_first_not_of("0123456789") == std::string::npos) {
+            PrintError("there is no MIDI port " + spec);
+            return kExitFailed;
+        }
+    }
+    if (!open && !ports.OpenOwn(spec.empty() ? "Vortan" : spec)) {
+        PrintError(std::string("cannot open ") + MidiApiName(api) +
+                   " MIDI ports: " + ports.Error() +
+                   (api == RtMidi::UNIX_JACK ? " (is a JACK server running?)" : ""));
         return kExitFailed;
     }
     std::printf("%s\n%s\n", ports.InputName().c_str(), ports.OutputName().c_str());
@@ -143,8 +167,8 @@ int RunJack(SimulatedVortan& sim, bool pace) {
 }
 
 int RunSimulate(const std::vector<std::string>& args) {
-    bool serialMode = false, jackMode = false, pace = true;
-    std::string database, state;
+    bool serialMode = false, jackMode = false, midiMode = false, pace = true;
+    std::string database, state, midiPort;
     int baud = 38400, id = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -161,6 +185,9 @@ int RunSimulate(const std::vector<std::string>& args) {
             serialMode = true;
         } else if (a == "--jack") {
             jackMode = true;
+        } else if (a == "--midi") {
+            midiMode = true;
+            if (!value(midiPort)) return kExitUsage;
         } else if (a == "--no-pace") {
             pace = false;
         } else if (a == "--database") {
@@ -182,10 +209,10 @@ int RunSimulate(const std::vector<std::string>& args) {
             return kExitUsage;
         }
     }
-    if (serialMode == jackMode) {
+    if (int(serialMode) + int(jackMode) + int(midiMode) != 1) {
         PrintError(
-            "give --serial (a pseudo-terminal) or --jack (a JACK MIDI port pair); see "
-            "simulate --help");
+            "give one of --serial (a pseudo-terminal), --jack (a JACK MIDI port pair) or "
+            "--midi PORT; see simulate --help");
         return kExitUsage;
     }
     SimulatedVortan sim;
@@ -196,7 +223,14 @@ int RunSimulate(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     if (!state.empty()) sim.SetStateFolder(state);
-    if (jackMode) return RunJack(sim, pace);
+    if (jackMode) return RunMidi(sim, pace, RtMidi::UNIX_JACK, std::string());
+    if (midiMode) {
+        if (midiPort.empty()) {
+            PrintError("--midi needs a port name or number");
+            return kExitUsage;
+        }
+        return RunMidi(sim, pace, ChooseMidiApi(false), midiPort);
+    }
 
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {

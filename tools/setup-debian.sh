@@ -15,7 +15,7 @@ pkgs=(
   clang libclang-rt-dev clang-format
   # the editor: Qt 6 Widgets, serial port, MIDI
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
-  librtmidi-dev
+  librtmidi-dev libjack-jackd2-dev
   # the MIDI tests run a JACK server with the dummy driver
   jackd2
 )

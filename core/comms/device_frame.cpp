@@ -216,8 +216,21 @@ void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
     }
 }
 
+bool DumpIsWhole(int code, std::string_view message) {
+    if (code != kCodeUserFiles && code != kCodeSetup) return true;
+    if (message.size() < kHeadSize + kTailSize) return false;
+    std::string_view payload = message.substr(kHeadSize, message.size() - kHeadSize - kTailSize);
+    return payload.empty() || ReadGuardedBlock(payload).has_value();
+}
+
 void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
     receiver.SetPosition(0);
+    if (!DumpIsWhole(code, receiver.Bytes())) {
+        const std::string what = code == kCodeUserFiles ? "The user files" : "The setup";
+        if (messageBox(what + kDamagedDumpText, kCommunicationsCaption, BoxIcon::Warning,
+                       BoxButtons::YesNo) != BoxAnswer::Yes)
+            return;
+    }
     auto path = ui().chooseSaveFile("Save As", DefaultFileName(code), DumpFileFilters(), "bin");
     if (!path) return;
     // Written whole or not at all: a folder, a FIFO or a read-only file is

@@ -31,6 +31,14 @@ inline constexpr const char* kOutOfMemoryText = "Out of memory";
 inline constexpr int kMaxDeviceErrorBoxes = 10;
 inline constexpr std::size_t kMaxDeviceText = 32767;
 inline constexpr std::size_t kUserObjectDataKept = 40;
+inline constexpr const char* kDamagedDumpText =
+    " received from the Vortan are damaged: their check does not match, so part of them "
+    "was lost or changed on the way.\nSave them anyway?";
+
+// Whether the payload of a user files (15) or setup (17) message is whole:
+// its guarded block reads back (an empty payload is whole too). Other
+// codes carry no check and are taken as they are.
+bool DumpIsWhole(int code, std::string_view message);
 
 // The filters of dump files (saving received messages, sending files).
 std::vector<FileFilter> DumpFileFilters();
@@ -86,11 +94,13 @@ public:
 
     // "Vortan Error" boxes open now.
     int OpenErrorBoxes() const { return m_OpenErrorBoxes; }
+    // A message no window takes: the whole of it, head and tail included,
+    // into a file the user chooses (nothing when the choice is cancelled).
+    void SaveMessage(MessageReceiver& receiver, int code);
 
 private:
     void ShowDeviceError(std::string_view block);
     void ReceiveDatabase(MessageReceiver& receiver);
-    void SaveMessage(MessageReceiver& receiver, int code);
 
     DeviceHost& m_Host;
     int m_OpenErrorBoxes = 0;

@@ -145,6 +145,10 @@ void SimulatedVortan::Handle(const std::string& message) {
         return;
     }
     const int code = uint8_t(message[4]);
+    if (!m_Answering) {
+        Log("not answering: message code " + std::to_string(code) + " left alone");
+        return;
+    }
     std::string payload = message.substr(kHeadSize, message.size() - kHeadSize - kTailSize);
     switch (code) {
     case kCodeGetProgram:

@@ -40,6 +40,9 @@ public:
     // memory only). The program kept there is read at once.
     void SetStateFolder(const std::string& folder);
     void SetAddress(uint8_t address) { m_Address = address; }
+    // Off: it takes every message and answers none, as a device that has
+    // stopped listening (for reply timeouts).
+    void SetAnswering(bool on) { m_Answering = on; }
 
     const std::string& ProgramText() const { return m_Program; }
     void SetProgramText(std::string text) { m_Program = std::move(text); }
@@ -78,6 +81,7 @@ private:
     std::string m_Incoming;
     bool m_InMessage = false;
     uint8_t m_Address = 1;
+    bool m_Answering = true;
 };
 
 }  // namespace morvelin

@@ -178,6 +178,7 @@ void SysexLink::Pump() {
                 t.started = false;
             }
             t.failed = true;
+            if (!t.failCode) t.failCode = code;
             if (isTail) t.next = size;
             t.inFlight = 0;
         }
@@ -195,6 +196,7 @@ void SysexLink::PieceDone(std::size_t count, int code) {
     const std::size_t head = t.code == -1 ? 0 : kHeadSize;
     if (code) {
         t.failed = true;
+        if (!t.failCode) t.failCode = code;
         if (isTail || at < head) t.next = t.bytes.size();
         if (at < head) t.started = false;
     } else if (!isTail && at >= head) {
@@ -210,6 +212,15 @@ void SysexLink::PieceDone(std::size_t count, int code) {
 
 void SysexLink::Finish() {
     Transfer& t = *m_Current;
+    if (t.failed && t.started && !t.cancelled) {
+        // A piece after the head could not be written: the device got a
+        // message with a gap (its tail still went, so it is ended), which
+        // must not pass for one sent.
+        std::unique_ptr<Transfer> done = std::move(m_Current);
+        ui().setStatusText(kSendAbortedText);
+        ReportCommError(*m_Output, done->failCode ? done->failCode : kCommError);
+        return;
+    }
     if (!t.started || t.cancelled) {
         ui().setStatusText(kSendAbortedText);
     } else if (t.replyExpected) {
@@ -287,6 +298,9 @@ void SysexLink::ForgetTarget(ReplyTarget* target) {
 void SysexLink::CheckReplyTimeout() {
     if (m_ReplyDeadline && m_BlockCounter < 0 && m_Clock() >= *m_ReplyDeadline) {
         m_ReplyDeadline.reset();
+        // Only the status: over JACK a long answer is handed over whole at
+        // its end, so "no reply" may be an answer still on its way. The
+        // target is kept, so a late answer still reaches its window.
         ui().setStatusText(kNoReplyText);
     }
 }

@@ -138,8 +138,9 @@ public:
 
     // The receive step, for every block an endpoint delivers.
     void ReceiveBlock(const uint8_t* data, std::size_t count);
-    // Shows "No reply from the Vortan" once when a reply was awaited for
-    // longer than the reply timeout; the reply target is kept.
+    // Shows "No reply from the Vortan" once in the status when a reply
+    // was awaited for longer than the reply timeout; the reply target is
+    // kept.
     void CheckReplyTimeout();
     bool AwaitingReply() const { return m_ReplyDeadline.has_value(); }
 
@@ -165,6 +166,7 @@ private:
         int lastPercent = 0;
         bool cancelled = false;
         bool failed = false;
+        int failCode = 0;  // the output's error of the piece that failed
         bool started = false;
         std::size_t inFlight = 0;  // size of the piece on its way (0: none)
         bool inFlightIsTail = false;

@@ -533,8 +533,9 @@ static void dropSystemMenuKeys(QMdiSubWindow* child) {
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
     dropSystemMenuKeys(child);
-    connect(child->View(), &CTextVw::sendRequested, this, [this](const std::string& text) {
-        if (m_Device) m_Device->SendText(text);
+    CTextVw* view = child->View();
+    connect(view, &CTextVw::sendRequested, this, [this, view](const std::string& text) {
+        if (m_Device) m_Device->SendText(view, text);
     });
     child->setWindowIcon(windowIcon());
     const QSize area = m_MdiArea->viewport()->size();

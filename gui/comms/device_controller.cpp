@@ -18,6 +18,7 @@
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/edit/text_vw.h"
 
 namespace morvelin {
 
@@ -68,6 +69,26 @@ private:
     bool m_HavePending = false;
 };
 
+// Receives the reply for a text window's Send. The device's acceptance
+// and error report have been shown by then (status, "Vortan Error"); the
+// view is told the code. A message the window cannot use (the device
+// answered with data) is offered for saving, as one nobody asked for, so
+// it is not lost.
+class DeviceController::TextTarget : public ReplyTarget {
+public:
+    TextTarget(CTextVw* view, DeviceFrame& frame) : m_View(view), m_Frame(frame) {}
+    void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
+        if (receiver && code != kCodeAccepted && code != kCodeAccepted23) {
+            m_Frame.SaveMessage(*receiver, code);
+        }
+        if (m_View) m_View->OnDeviceReply(code);
+    }
+
+private:
+    QPointer<CTextVw> m_View;
+    DeviceFrame& m_Frame;
+};
+
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
     : m_FrameWindow(frame),
       m_Database(database),
@@ -87,6 +108,7 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
 DeviceController::~DeviceController() {
     m_Link.SetEndpoints(nullptr, nullptr);
     m_Targets.clear();
+    m_TextTargets.clear();
 }
 
 void DeviceController::ConfigureLink() {
@@ -127,8 +149,9 @@ void DeviceController::CreateEndpoints() {
         break;
     case kTransportFile: m_Link.SetEndpoints(nullptr, std::make_unique<FileOutput>()); break;
     default: {
-        auto input = std::make_unique<MidiInput>();
-        auto output = std::make_unique<MidiOutput>(m_FrameWindow, input.get());
+        const MidiPortList& ports = m_MidiPorts ? *m_MidiPorts : SystemMidiPorts();
+        auto input = std::make_unique<MidiInput>(ports);
+        auto output = std::make_unique<MidiOutput>(m_FrameWindow, input.get(), ports);
         m_Link.SetEndpoints(std::move(input), std::move(output));
         break;
     }
@@ -146,6 +169,23 @@ DeviceController::DocumentTarget* DeviceController::TargetFor(CMorvelinDoc* doc)
     DocumentTarget* raw = target.get();
     m_Targets.emplace(doc, std::move(target));
     connect(doc, &QObject::destroyed, this, [this, doc] { m_Targets.erase(doc); });
+    return raw;
+}
+
+void DeviceController::SetMidiPorts(std::shared_ptr<const MidiPortList> ports) {
+    m_MidiPorts = std::move(ports);
+    CreateEndpoints();
+}
+
+DeviceController::TextTarget* DeviceController::TargetFor(CTextVw* view) {
+    auto it = m_TextTargets.find(view);
+    if (it != m_TextTargets.end()) return it->second.get();
+    auto target = std::make_unique<TextTarget>(view, m_Frame);
+    TextTarget* raw = target.get();
+    m_TextTargets.emplace(view, std::move(target));
+    // A window closed while its answer is awaited is forgotten by the link
+    // (the target's end), and the answer is handled as nobody's.
+    connect(view, &QObject::destroyed, this, [this, view] { m_TextTargets.erase(view); });
     return raw;
 }
 
@@ -169,8 +209,8 @@ void DeviceController::Send(CMorvelinDoc* doc) {
     SendProgram(m_Link, TargetFor(doc), *doc->Program());
 }
 
-void DeviceController::SendText(const std::string& text) {
-    morvelin::SendText(m_Link, nullptr, text);
+void DeviceController::SendText(CTextVw* view, const std::string& text) {
+    morvelin::SendText(m_Link, view ? TargetFor(view) : nullptr, text);
 }
 
 void DeviceController::GetDbase() { GetDatabase(m_Link); }

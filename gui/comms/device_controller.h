@@ -21,7 +21,9 @@ class QWidget;
 namespace morvelin {
 
 class CMorvelinDoc;
+class CTextVw;
 
+class MidiPortList;
 class MonitorLog;
 class UserObjectWindow;
 
@@ -43,6 +45,9 @@ public:
     void ChooseTransport();
     // Deletes the endpoints and makes those of the transport.
     void CreateEndpoints();
+    // The MIDI ports the endpoints and MIDI config see (the system's
+    // unless set); the endpoints are made anew.
+    void SetMidiPorts(std::shared_ptr<const MidiPortList> ports);
 
     // The device commands.
     void Get(CMorvelinDoc* doc);
@@ -50,7 +55,8 @@ public:
     // Get, and the values of the program received go into the document's
     // modules (when the programs match).
     void UpdateParams(CMorvelinDoc* doc);
-    void SendText(const std::string& text);
+    // Send from a text window: the window's view is the reply target.
+    void SendText(CTextVw* view, const std::string& text);
     void GetDbase();
     void GetUserFiles();
     void GetSetup();
@@ -84,11 +90,14 @@ signals:
 
 private:
     class DocumentTarget;
+    class TextTarget;
     DocumentTarget* TargetFor(CMorvelinDoc* doc);
     DocumentTarget* FindTarget(CMorvelinDoc* doc) const;
+    TextTarget* TargetFor(CTextVw* view);
 
     QPointer<QWidget> m_FrameWindow;
     NdrDbase& m_Database;
+    std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
     DeviceFrame m_Frame{*this};
     int m_Transport = kTransportMidi;
@@ -98,6 +107,7 @@ private:
     QPointer<MidiMonitor> m_Monitor;
     QElapsedTimer m_Started;
     std::map<CMorvelinDoc*, std::unique_ptr<DocumentTarget>> m_Targets;
+    std::map<CTextVw*, std::unique_ptr<TextTarget>> m_TextTargets;
     // Descriptions replaced by an upload: open programs may still refer
     // to them, so they live as long as the frame.
     std::vector<NdrDbase::OperatorList> m_Retired;

@@ -12,7 +12,8 @@
 
 namespace morvelin {
 
-MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputNumber)
+MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputNumber,
+                                   const MidiPortList& ports)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("MIDI Configuration"));
     setObjectName(QStringLiteral("MidiConfigDialog"));
@@ -20,7 +21,7 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     m_Inputs->setObjectName(QStringLiteral("1006"));
     m_Outputs = new QComboBox(this);
     m_Outputs->setObjectName(QStringLiteral("1007"));
-    const std::vector<std::string> ins = MidiPortNames(true), outs = MidiPortNames(false);
+    const std::vector<std::string> ins = ports.Names(true), outs = ports.Names(false);
     for (const auto& n : ins) m_Inputs->addItem(QString::fromStdString(n));
     for (const auto& n : outs) m_Outputs->addItem(QString::fromStdString(n));
     m_Inputs->setCurrentIndex(inputNumber >= 0 && inputNumber < int(ins.size()) ? inputNumber : 0);
@@ -31,7 +32,7 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     id->setObjectName(QStringLiteral("1000"));
     id->setReadOnly(true);
     auto* form = new QFormLayout(this);
-    const std::string system = MidiSystemName();
+    const std::string system = ports.SystemName();
     form->addRow(QStringLiteral("MIDI system"),
                  new QLabel(system.empty() ? QStringLiteral("none available")
                                            : QString::fromStdString(system)));

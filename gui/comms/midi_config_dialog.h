@@ -7,13 +7,22 @@ class QComboBox;
 
 namespace morvelin {
 
+class MidiPortList;
+
 class MidiConfigDialog : public QDialog {
     Q_OBJECT
 public:
-    MidiConfigDialog(QWidget* parent, int inputNumber, int outputNumber);
+    // The lists are filled from `ports`; the entries of the numbers given
+    // are selected (the first when a number is out of range).
+    MidiConfigDialog(QWidget* parent, int inputNumber, int outputNumber, const MidiPortList& ports);
     int InputNumber() const;
     int OutputNumber() const;
+    QComboBox* Inputs() const { return m_Inputs; }
+    QComboBox* Outputs() const { return m_Outputs; }
+    // Without an output port there is nothing to choose: the box "No MIDI
+    // devices available" instead of the dialog, and Rejected.
     int exec() override;
+    // OK: the names chosen go to [Drivers] MIDI In and MIDI Out.
     void accept() override;
 
 private:

@@ -70,10 +70,7 @@ std::vector<std::string> MidiPortNames(bool input) {
 }
 
 int FindMidiPort(bool input, const std::string& name) {
-    std::vector<std::string> names = MidiPortNames(input);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return int(i);
-    return -1;
+    return SystemMidiPorts().Find(input, name);
 }
 
 std::string MidiSystemName() {
@@ -84,10 +81,32 @@ std::string MidiSystemName() {
     }
 }
 
+MidiPortList::~MidiPortList() = default;
+
+int MidiPortList::Find(bool input, const std::string& name) const {
+    std::vector<std::string> names = Names(input);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int(i);
+    return -1;
+}
+
+namespace {
+class SystemPorts : public MidiPortList {
+public:
+    std::vector<std::string> Names(bool input) const override { return MidiPortNames(input); }
+    std::string SystemName() const override { return MidiSystemName(); }
+};
+}  // namespace
+
+const MidiPortList& SystemMidiPorts() {
+    static const SystemPorts ports;
+    return ports;
+}
+
 // ---- input ----
 
-MidiInput::MidiInput() {
-    m_DeviceNumber = FindMidiPort(true, ReadTextSetting("Drivers", "MIDI In", "SB16 MIDI In"));
+MidiInput::MidiInput(const MidiPortList& ports) {
+    m_DeviceNumber = ports.Find(true, ReadTextSetting("Drivers", "MIDI In", "SB16 MIDI In"));
 }
 
 MidiInput::~MidiInput() { Close(); }
@@ -176,8 +195,9 @@ void MidiInput::drain() {
 
 // ---- output ----
 
-MidiOutput::MidiOutput(QWidget* owner, MidiInput* input) : m_Owner(owner), m_Input(input) {
-    m_DeviceNumber = FindMidiPort(false, ReadTextSetting("Drivers", "MIDI Out", "SB16 MIDI Out"));
+MidiOutput::MidiOutput(QWidget* owner, MidiInput* input, const MidiPortList& ports)
+    : m_Owner(owner), m_Input(input), m_Ports(ports) {
+    m_DeviceNumber = ports.Find(false, ReadTextSetting("Drivers", "MIDI Out", "SB16 MIDI Out"));
     m_Timer.setInterval(5);
     connect(&m_Timer, &QTimer::timeout, this, &MidiOutput::tick);
     m_Clock.start();
@@ -194,12 +214,26 @@ int MidiOutput::Open() {
         m_Error = "No MIDI output port " + std::to_string(m_DeviceNumber) + ".";
         return kCommBadDevice;
     }
+    if (m_Out->getCurrentApi() == RtMidi::UNIX_JACK) {
+        // RtMidi's JACK output drops what a cycle cannot carry: our own
+        // port sends over JACK, RtMidi only found the destination.
+        const std::string destination = m_Out->getPortName(unsigned(m_DeviceNumber));
+        m_Out.reset();
+        if (!m_Jack.Open(kClientName, "Vortan Out", destination)) {
+            m_Error = m_Jack.Error();
+            return kCommBadDevice;
+        }
+        m_JackWritten = 0;
+        m_WholeMessages = false;
+        m_Open = true;
+        return kCommOk;
+    }
     m_Out->openPort(unsigned(m_DeviceNumber), "Vortan Out");
     if (!m_Out->isPortOpen()) {
         m_Out.reset();
         return kCommBadDevice;
     }
-    m_WholeMessages = m_Out->getCurrentApi() == RtMidi::LINUX_ALSA;
+    m_WholeMessages = true;
     m_Open = true;
     return kCommOk;
 }
@@ -213,6 +247,7 @@ int MidiOutput::Close() {
         m_Out->closePort();
         m_Out.reset();
     }
+    m_Jack.Close();
     m_Open = false;
     for (const Piece& p : pending) ReportDone(p.bytes.size(), kCommError);
     return kCommOk;
@@ -223,7 +258,7 @@ std::string MidiOutput::GetErrorText(int code) const {
 }
 
 int MidiOutput::SendLong(const uint8_t* data, std::size_t count) {
-    if (!m_Out) return kCommNotOpen;
+    if (!m_Out && !m_Jack.IsOpen()) return kCommNotOpen;
     // The piece is on the wire once the bytes before it and its own have
     // had their time at 3125 bytes a second.
     const qint64 now = m_Clock.elapsed();
@@ -235,7 +270,7 @@ int MidiOutput::SendLong(const uint8_t* data, std::size_t count) {
 
 void MidiOutput::tick() {
     const qint64 now = m_Clock.elapsed();
-    while (!m_Queue.empty() && m_Out) {
+    while (!m_Queue.empty() && (m_Out || m_Jack.IsOpen())) {
         Piece& p = m_Queue.front();
         // A piece goes out when the wire has carried the one before it.
         const qint64 starts = p.dueMs - qint64(p.bytes.size()) * 1000 / kMidiWireBytesPerSecond;
@@ -253,23 +288,26 @@ void MidiOutput::tick() {
                 m_Message.clear();
             }
         } else {
-            // JACK takes no more than one period's buffer of events a cycle
-            // and drops the rest without a word: the piece goes out in small
-            // events, each when the wire has carried the one before it.
-            bool waiting = false;
-            while (p.sent < p.bytes.size()) {
-                const qint64 due = starts + qint64(p.sent) * 1000 / kMidiWireBytesPerSecond;
-                if (due > now) {
-                    waiting = true;
-                    break;
+            // The piece goes out in small events, each when the wire has
+            // carried the one before it; while JACK's cycles are held up
+            // the queue to JACK is full and the rest waits for a later tick.
+            if (m_Jack.Lost()) {
+                m_Error = "The JACK server has gone.";
+            } else {
+                bool waiting = false;
+                while (p.sent < p.bytes.size()) {
+                    const qint64 due = starts + qint64(p.sent) * 1000 / kMidiWireBytesPerSecond;
+                    const std::size_t n = std::min(kJackEventBytes, p.bytes.size() - p.sent);
+                    if (due > now || !m_Jack.Write(bytes + p.sent, n)) {
+                        waiting = true;
+                        break;
+                    }
+                    p.sent += n;
+                    m_JackWritten += n;
                 }
-                const std::size_t n = std::min(kJackEventBytes, p.bytes.size() - p.sent);
-                m_Error.clear();
-                m_Out->sendMessage(bytes + p.sent, n);
-                if (!m_Error.empty()) break;
-                p.sent += n;
+                // Gone once JACK has taken it.
+                if (waiting || m_Jack.Taken() < m_JackWritten) break;
             }
-            if (waiting) break;
         }
         const std::size_t n = p.bytes.size();
         m_Queue.pop_front();
@@ -279,15 +317,21 @@ void MidiOutput::tick() {
 }
 
 int MidiOutput::SendShort(uint32_t packed) {
-    if (!m_Out) return kCommNotOpen;
+    if (!m_Out && !m_Jack.IsOpen()) return kCommNotOpen;
     unsigned char b[3] = {uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16)};
+    const std::size_t n = (b[0] & 0xF0) == 0xC0 || (b[0] & 0xF0) == 0xD0 ? 2 : 3;
     m_Error.clear();
-    m_Out->sendMessage(b, (b[0] & 0xF0) == 0xC0 || (b[0] & 0xF0) == 0xD0 ? 2 : 3);
+    if (!m_Out) {
+        if (m_Jack.Write(b, n)) return kCommOk;
+        m_Error = "The queue to JACK is full.";
+        return kCommError;
+    }
+    m_Out->sendMessage(b, n);
     return m_Error.empty() ? kCommOk : kCommError;
 }
 
 bool MidiOutput::Configure(InputDevice* input) {
-    MidiConfigDialog dlg(m_Owner, input ? input->DeviceNumber() : 0, m_DeviceNumber);
+    MidiConfigDialog dlg(m_Owner, input ? input->DeviceNumber() : 0, m_DeviceNumber, m_Ports);
     if (dlg.exec() != QDialog::Accepted) return false;
     if (input) input->SetDeviceNumber(dlg.InputNumber());
     m_DeviceNumber = dlg.OutputNumber();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/comms/comm_device.h"
+#include "core/comms/jack_midi_out.h"
 
 class RtMidiIn;
 class RtMidiOut;
@@ -40,10 +41,26 @@ int FindMidiPort(bool input, const std::string& name);
 // "ALSA" or "JACK": the MIDI system in use ("" when neither opens).
 std::string MidiSystemName();
 
+// Where the endpoints and the MIDI Configuration dialog learn the ports
+// there are: the system's (RtMidi) unless another list is given, as a
+// test gives one that does not depend on the machine.
+class MidiPortList {
+public:
+    virtual ~MidiPortList();
+    // The port names, in index order.
+    virtual std::vector<std::string> Names(bool input) const = 0;
+    // "ALSA", "JACK" or "" (none available).
+    virtual std::string SystemName() const = 0;
+    // The index of the port named exactly `name`, or -1.
+    int Find(bool input, const std::string& name) const;
+};
+// The system's ports, through RtMidi.
+const MidiPortList& SystemMidiPorts();
+
 class MidiInput : public QObject, public InputDevice {
     Q_OBJECT
 public:
-    MidiInput();
+    explicit MidiInput(const MidiPortList& ports = SystemMidiPorts());
     ~MidiInput() override;
     int Open() override;
     int Close() override;
@@ -66,7 +83,7 @@ private:
 class MidiOutput : public QObject, public OutputDevice {
     Q_OBJECT
 public:
-    MidiOutput(QWidget* owner, MidiInput* input);
+    MidiOutput(QWidget* owner, MidiInput* input, const MidiPortList& ports = SystemMidiPorts());
     ~MidiOutput() override;
     std::string TypeName() const override { return "MIDI"; }
     bool SevenBitOnly() const override { return true; }
@@ -82,9 +99,12 @@ private:
 
     QPointer<QWidget> m_Owner;
     MidiInput* m_Input;
-    std::unique_ptr<RtMidiOut> m_Out;
-    bool m_WholeMessages = true;  // ALSA takes a message in one event; JACK in pieces
-    std::string m_Message;        // the message being gathered (ALSA)
+    const MidiPortList& m_Ports;
+    std::unique_ptr<RtMidiOut> m_Out;  // ALSA
+    JackMidiOut m_Jack;                // JACK
+    uint64_t m_JackWritten = 0;        // bytes handed to m_Jack
+    bool m_WholeMessages = true;       // ALSA takes a message in one event; JACK in pieces
+    std::string m_Message;             // the message being gathered (ALSA)
     struct Piece {
         std::string bytes;
         qint64 dueMs;

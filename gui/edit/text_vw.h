@@ -29,9 +29,13 @@ public:
     // (sendRequested). A text longer than 63999 characters is refused with
     // a box rather than sent cut short.
     bool RequestSend();
+    // The device's answer to the text sent (its message code); what it
+    // said has been shown by then.
+    void OnDeviceReply(int code) { emit deviceReplied(code); }
 
 signals:
     void sendRequested(const std::string& text);
+    void deviceReplied(int code);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

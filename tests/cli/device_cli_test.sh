@@ -77,33 +77,71 @@ grep -q 'Unable to open port' out.txt || fail "no open failure: $(cat out.txt)"
 # To file writes the exact message.
 "$CLI" device get-setup unused --to-file req.bin --id 5 || fail "--to-file"
 printf '\xf0\x7d\x70\x05\x12\x00\xf7' | cmp -s - req.bin || fail "--to-file bytes: $(od -An -tx1 req.bin)"
-# MIDI over JACK, on a server of the test's own with the dummy driver
-# (skipped when jackd is missing or cannot start).
-if command -v jackd > /dev/null; then
-    export JACK_DEFAULT_SERVER="morvelin-cli-test-$$"
+# MIDI, on a JACK server of the test's own with the dummy driver
+# (skipped, saying why, when jackd is missing or cannot start). --midi
+# takes the system the editor takes (JACK here, without /dev/snd/seq);
+# --jack asks for JACK whatever the system.
+start_midi_sim() {  # start_midi_sim ARGS... : true once its ports are up
+    for _ in $(seq 40); do
+        rm -f msim.out; mkfifo msim.in 2>/dev/null
+        "$CLI" simulate "$@" --no-pace --state "$WORK/mvortan" --database "$DATA/demo_dbase.txt" \
+            < msim.in > msim.out 2>> msim.err &
+        SIM_PID=$!
+        exec 9> msim.in
+        for _ in $(seq 10); do [ -s msim.out ] && return 0; sleep 0.1; done
+        exec 9>&-; kill $SIM_PID 2>/dev/null; wait $SIM_PID 2>/dev/null
+    done
+    return 1
+}
+if ! command -v jackd > /dev/null; then
+    echo "MIDI part skipped: jackd is not installed" >&2
+elif [ -e /dev/snd/seq ]; then
+    echo "MIDI part skipped: the MIDI system here is ALSA, not the test's JACK server" >&2
+else
+    export JACK_DEFAULT_SERVER="morvelin-cli-test-$$" JACK_NO_AUDIO_RESERVATION=1
     jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -p 1024 > jackd.log 2>&1 &
     JACK_PID=$!
     trap 'stop_sim; kill $JACK_PID 2>/dev/null; wait $JACK_PID 2>/dev/null' EXIT
-    started=
-    for _ in $(seq 40); do
-        mkfifo jsim.in 2>/dev/null
-        "$CLI" simulate --jack --no-pace --state "$WORK/jvortan" --database "$DATA/demo_dbase.txt" \
-            < jsim.in > jsim.out 2>> jsim.err &
-        SIM_PID=$!
-        exec 9> jsim.in
-        sleep 0.3
-        if [ -s jsim.out ]; then started=1; break; fi
-        exec 9>&-; kill $SIM_PID 2>/dev/null; wait $SIM_PID 2>/dev/null
-    done
-    if [ -n "$started" ]; then
-        "$CLI" device send "$DATA/demo.ndr" --jack Vortan --database "$DATA/demo_dbase.txt" 2> out.txt \
-            || fail "send over JACK: $(cat out.txt)"
-        "$CLI" device get jgot.ndr --jack Vortan 2> out.txt || fail "get over JACK: $(cat out.txt)"
-        cmp -s jgot.ndr jvortan/program.ndr || fail "the program fetched over JACK differs"
+    if start_midi_sim --midi Vortan; then
+        # Ports of its own, named as asked and printed for the editor.
+        [ "$(sed -n 1p msim.out)" = "Vortan input:MIDI in" ] || fail "input port: $(cat msim.out)"
+        [ "$(sed -n 2p msim.out)" = "Vortan:MIDI out" ] || fail "output port: $(cat msim.out)"
+        "$CLI" device send "$DATA/demo.ndr" --midi Vortan --database "$DATA/demo_dbase.txt" \
+            2> out.txt || fail "send over MIDI: $(cat out.txt)"
+        grep -q accepted out.txt || fail "send over MIDI not accepted: $(cat out.txt)"
+        # By exact name, by number (its ports are the only ones), over --jack.
+        "$CLI" device get mgot.ndr --midi "Vortan:MIDI out" 2> out.txt && fail "an input port taken for output"
+        grep -q 'no JACK MIDI output port "Vortan:MIDI out"' out.txt || fail "wrong port: $(cat out.txt)"
+        grep -q '0: Vortan input:MIDI in' out.txt || fail "the ports are not listed: $(cat out.txt)"
+        "$CLI" device get mgot.ndr --midi 0 2> out.txt || fail "get by number: $(cat out.txt)"
+        cmp -s mgot.ndr mvortan/program.ndr || fail "the program fetched over MIDI differs"
+        rm -f mgot.ndr
+        "$CLI" device get mgot.ndr --jack Vortan 2> out.txt || fail "get over JACK: $(cat out.txt)"
+        cmp -s mgot.ndr mvortan/program.ndr || fail "the program fetched over --jack differs"
+        "$CLI" device get mgot.ndr --midi 3 2> out.txt && fail "a missing port number worked"
+        grep -q 'no JACK MIDI output port "3"' out.txt || fail "no missing-port error: $(cat out.txt)"
+        # The editor's settings choose MIDI and its ports.
+        printf '[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan input:MIDI in\n' \
+            > settings.ini
+        rm -f mgot.ndr
+        "$CLI" device get mgot.ndr 2> out.txt || fail "get with MIDI settings: $(cat out.txt)"
+        cmp -s mgot.ndr mvortan/program.ndr || fail "the program fetched with MIDI settings differs"
+        rm -f settings.ini
+        # A second simulator with --midi of existing ports connects to them.
+        stop_sim
+        start_midi_sim --jack || fail "the simulator's JACK ports did not come back"
+        rm -f msim2.out
+        "$CLI" simulate --midi 'Vortan' --database "$DATA/demo_dbase.txt" < /dev/null \
+            > msim2.out 2>> msim.err &
+        SIM2_PID=$!
+        for _ in $(seq 30); do [ -s msim2.out ] && break; sleep 0.1; done
+        kill $SIM2_PID 2>/dev/null; wait $SIM2_PID 2>/dev/null
+        [ "$(sed -n 1p msim2.out)" = "Vortan:MIDI out" ] || fail "not connected: $(cat msim2.out)"
+        "$CLI" simulate --midi 5 --database "$DATA/demo_dbase.txt" < /dev/null 2> out.txt \
+            && fail "a missing port number gave a simulator"
+        grep -q 'there is no MIDI port 5' out.txt || fail "no missing-port error: $(cat out.txt)"
     else
-        echo "JACK part skipped: no JACK server could start" >&2
+        echo "MIDI part skipped: no JACK server could start: $(tail -3 jackd.log)" >&2
     fi
-else
-    echo "JACK part skipped: jackd is not installed" >&2
 fi
 echo "device CLI: all passed"

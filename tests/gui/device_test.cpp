@@ -25,6 +25,7 @@
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/view/commands.h"
+#include "gui/app/text_frame.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
@@ -32,6 +33,7 @@
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/dialogs/supermod_dialog.h"
+#include "gui/edit/text_vw.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -128,12 +130,12 @@ class DeviceTest : public QObject {
 
     // Settings for the serial line to the simulated Vortan, with a
     // database file of the test's own.
-    void startSerial(const char* name, const std::string& port) {
+    void startSerial(const char* name, const std::string& port, const std::string& more = "") {
         f.start(name);
         WriteFile(f.path("ndrdbase.SBS"), ReadAll(DemoDatabase()));
         WriteFile(f.path("MORVELIN.INI"),
                   "[Views]\nmode=0\n[Drivers]\nCommName=1\n[Serial]\nport=" + port +
-                      "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n");
+                      "\n[Filenames]\nModule Dbase=" + f.path("ndrdbase.SBS") + "\n" + more);
     }
     SysexLink& link() { return f.frame()->Device()->Link(); }
 
@@ -198,6 +200,92 @@ private slots:
         f.frame()->RouteCommand(cmd::kDisconnect);
         f.frame()->UpdateCommandStates();
         QVERIFY(!f.frame()->Action(cmd::kDisconnect)->isEnabled());
+    }
+
+    void sendFromATextWindow() {
+        QVERIFY(vortan->ok());
+        startSerial("device-text", vortan->path, "[Mode]\nViewText=1\n");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        CMorvelinDoc* doc = f.doc();
+        f.frame()->RouteCommand(cmd::kViewAsText);
+        CTextFrame* t = f.frame()->ActiveTextFrame();
+        QVERIFY(t);
+        QList<int> replies;
+        connect(t->View(), &CTextVw::deviceReplied, this, [&](int code) { replies << code; });
+        auto setText = [&](const QString& text) {
+            t->View()->selectAll();
+            t->View()->insertPlainText(text);
+        };
+
+        // The window's text goes as a program; the answer comes back to
+        // that window, and the program document is left alone.
+        QString text = t->View()->toPlainText();
+        text.replace(QStringLiteral("DELAY \"dly\" cho-out 1000 250"),
+                     QStringLiteral("DELAY \"dly\" cho-out 1000 300"));
+        setText(text);
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        QVERIFY(link().CurrentReplyTarget() != nullptr);
+        DEVICE_TRY_COMPARE(replies, QList<int>{kCodeAccepted});
+        // The text goes with the line ends of a text file.
+        auto held = [&] { return QString::fromStdString(vortan->sim.ProgramText()).remove('\r'); };
+        QCOMPARE(held(), text);
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("Accepted by the Vortan"));
+        QVERIFY(link().CurrentReplyTarget() == nullptr);
+        QVERIFY(!doc->IsModified());
+
+        // Text the device cannot read: its report is shown, the window told.
+        setText(QStringLiteral("NO_SUCH_OPERATOR a b c\n"));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_COMPARE(replies, (QList<int>{kCodeAccepted, kCodeDeviceError}));
+        QCOMPARE(f.scripted->boxes.size(), std::size_t(1));
+        QCOMPARE(f.scripted->boxes.front().caption, std::string(kDeviceErrorCaption));
+        QCOMPARE(held(), text);
+
+        // An answer with data the window cannot show is offered for saving,
+        // whole, rather than dropped.
+        vortan->sim.SetAnswering(false);
+        setText(text);
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        const std::string answer = BuildMessage(1, kCodeProgram, "DELAY \"x\" 1 2\n");
+        f.scripted->saveAnswers.push_back(f.path("answer.bin"));
+        vortan->sim.send(answer);
+        DEVICE_TRY_COMPARE(replies.size(), qsizetype(3));
+        QCOMPARE(replies.back(), kCodeProgram);
+        QCOMPARE(f.scripted->offeredPaths.back(), std::string("unknown.ndr"));
+        QCOMPARE(ReadAll(f.path("answer.bin")), answer);
+
+        // A window closed while its answer is awaited is forgotten: the
+        // answer is handled as nobody's.
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        f.scripted->answer(BoxAnswer::No);  // "Save changes....?" of the changed text
+        t->close();
+        QTRY_VERIFY(!f.frame()->ActiveTextFrame());
+        QTRY_VERIFY(link().CurrentReplyTarget() == nullptr);
+        vortan->sim.send(BuildMessage(1, kCodeAccepted, {}));
+        DEVICE_TRY_COMPARE(f.scripted->statusTexts.back(), std::string("Accepted by the Vortan"));
+        QCOMPARE(replies.size(), qsizetype(3));
+    }
+
+    // A device that does not answer: after [Midi] ReplyTimeout seconds the
+    // status says so (no box: the answer may still be on its way); an
+    // answer that comes later still reaches the document that asked.
+    void aSilentDeviceIsReported() {
+        QVERIFY(vortan->ok());
+        startSerial("device-silent", vortan->path, "[Midi]\nReplyTimeout=1\n");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        const std::string program = ProgramText(*f.doc()->Program());
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "No reply from the Vortan");
+        QVERIFY(!link().AwaitingReply());
+        QVERIFY(f.scripted->boxes.empty());
+
+        vortan->sim.send(BuildMessage(1, kCodeProgram, program));
+        DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
+        QCOMPARE(ProgramText(*f.doc()->Program()), program);
     }
 
     void updateParamsTakesTheDevicesValues() {
@@ -337,6 +425,9 @@ private slots:
         QVERIFY(vortan->ok());
         startSerial("device-cancel", vortan->path);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        // The device's answer to the cut message would follow the status
+        // looked at below.
+        vortan->sim.SetAnswering(false);
         vortan->setReading(false);
         link().SendDeviceMessage(kCodeProgram, std::string(200000, 'a'), false);
         QTest::qWait(300);

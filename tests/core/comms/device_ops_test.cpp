@@ -152,6 +152,48 @@ TEST_P(DeviceOpsTest, UserFilesAndSetupBothWays) {
     EXPECT_EQ(ReadAll(nvram), BuildMessage(1, kCodeSetup, GuardedBlock("setup bytes")));
 }
 
+// A dump that lost bytes on the way (a gap, or changed bytes) is not
+// saved as if whole: the user is asked, and saves it only on Yes.
+TEST_P(DeviceOpsTest, ADamagedDumpIsReportedBeforeItIsSaved) {
+    bench.sim.SetUserFiles(std::string(3000, 'u'));
+    const std::string whole = BuildMessage(1, kCodeUserFiles, GuardedBlock(std::string(3000, 'u')));
+    struct Case {
+        const char* name;
+        std::string arrived;
+        bool asks;
+    };
+    std::string gap = whole;
+    gap.erase(1000, 128);
+    std::string changed = whole;
+    changed[2000] = char(changed[2000] ^ 0x04);
+    const Case cases[] = {
+        {"whole", whole, false}, {"a gap", gap, true}, {"changed", changed, true}};
+    for (const Case& c : cases) {
+        for (BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == BoxAnswer::Yes ? ", yes" : ", no"));
+            bench.ui.clear();
+            const std::string path = (bench.folder / "files.bin").string();
+            std::filesystem::remove(path);
+            bench.ui.saveAnswers.push_back(path);
+            if (c.asks) bench.ui.answer(answer);
+            GetUserFiles(bench.link);
+            bench.toEditor = c.arrived;
+            bench.Deliver();
+            if (!c.asks) {
+                EXPECT_TRUE(bench.ui.boxes.empty());
+                EXPECT_TRUE(ReadAll(path) == whole);
+                break;
+            }
+            ASSERT_EQ(bench.ui.boxes.size(), 1u);
+            EXPECT_EQ(bench.ui.last().caption, "Communications");
+            EXPECT_EQ(bench.ui.last().text, std::string("The user files") + kDamagedDumpText);
+            EXPECT_EQ(std::filesystem::exists(path), answer == BoxAnswer::Yes);
+            if (answer == BoxAnswer::Yes) EXPECT_TRUE(ReadAll(path) == c.arrived);
+        }
+    }
+    bench.ui.saveAnswers.clear();
+}
+
 TEST_P(DeviceOpsTest, BimIsCaseSensitiveAndEmptyBimSendsAnEmptyPayload) {
     bench.simulate = false;
     std::string upper = (bench.folder / "IMAGE.BIM").string();

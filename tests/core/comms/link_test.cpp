@@ -86,12 +86,27 @@ TEST_F(LinkTest, CancelEndsTheMessageWithItsTail) {
     EXPECT_EQ(status.back(), "Sysx send aborted");
 }
 
-TEST_F(LinkTest, AFailingPieceStillSendsTheTail) {
-    out.failPieceIndex = 2;
-    link.SendDeviceMessage(kCodeProgram, std::string(5000, 'a'), false);
-    EXPECT_EQ(out.sent.size(), 5u + 2048 + 2);
-    EXPECT_EQ(status, (std::vector<std::string>{"40% done", "2048 data bytes sent"}));
-    EXPECT_TRUE(bench.ui.boxes.empty());
+// The device sees an ended message, and the user is told it did not go
+// whole: a message with a gap must not pass for one sent (nor wait for a
+// reply as if it were).
+TEST_F(LinkTest, AFailingPieceStillSendsTheTailAndIsReported) {
+    for (bool reply : {false, true}) {
+        SCOPED_TRACE(reply ? "reply expected" : "no reply");
+        out.sent.clear();
+        out.pieces.clear();
+        status.clear();
+        bench.ui.clear();
+        out.failPieceIndex = 2;
+        link.SendDeviceMessage(kCodeProgram, std::string(5000, 'a'), reply);
+        EXPECT_EQ(out.sent.size(), 5u + 2048 + 2);
+        EXPECT_EQ(out.sent.substr(out.sent.size() - 2), std::string("\x00\xF7", 2));
+        EXPECT_EQ(status, (std::vector<std::string>{"40% done", "Sysx send aborted"}));
+        ASSERT_EQ(bench.ui.boxes.size(), 1u);
+        EXPECT_EQ(bench.ui.last().caption, "Midi Out Error");
+        EXPECT_EQ(bench.ui.last().text, out.GetErrorText(kCommError));
+        EXPECT_FALSE(link.AwaitingReply());
+        EXPECT_FALSE(link.Busy());
+    }
 }
 
 TEST_F(LinkTest, OpenFailuresAreReportedAndNothingIsSent) {

@@ -1,41 +1,39 @@
-#include "cli/jack_device.h"
-
-#include <rtmidi/RtMidi.h>
+#include "cli/midi_device.h"
 
 #include <chrono>
 #include <thread>
+
+#include "cli/midi_api.h"
 
 namespace morvelin::cli {
 
 namespace {
 constexpr std::size_t kEventBytes = 128;
 constexpr int kWireBytesPerSecond = 3125;
-
-template <class T>
-int FindPort(T& client, const std::string& text) {
-    for (unsigned i = 0; i < client.getPortCount(); ++i)
-        if (client.getPortName(i).find(text) != std::string::npos) return int(i);
-    return -1;
-}
 }  // namespace
 
-JackDevice::JackDevice(std::string portText) : m_PortText(std::move(portText)) {}
+MidiDevice::MidiDevice(std::string inSpec, std::string outSpec, RtMidi::Api api)
+    : m_InSpec(std::move(inSpec)), m_OutSpec(std::move(outSpec)), m_Api(api) {}
 
-JackDevice::~JackDevice() { Close(); }
+MidiDevice::~MidiDevice() { Close(); }
 
-int JackDevice::Open() {
+int MidiDevice::Open() {
     m_Error.clear();
     try {
-        m_Out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "morvelin-cli");
-        m_In = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "morvelin-cli in");
+        m_Out = std::make_unique<RtMidiOut>(m_Api, "morvelin-cli");
+        m_In = std::make_unique<RtMidiIn>(m_Api, "morvelin-cli in");
         auto quiet = [](RtMidiError::Type, const std::string& text, void* user) {
             *static_cast<std::string*>(user) = text;
         };
         m_Out->setErrorCallback(quiet, &m_Error);
         m_In->setErrorCallback(quiet, &m_Error);
-        const int out = FindPort(*m_Out, m_PortText), in = FindPort(*m_In, m_PortText);
+        const int out = FindPort(*m_Out, m_OutSpec), in = FindPort(*m_In, m_InSpec);
         if (out < 0 || in < 0) {
-            m_Error = "no JACK MIDI port pair named like \"" + m_PortText + "\"";
+            m_Error =
+                std::string("no ") + MidiApiName(m_Api) + " MIDI " +
+                (out < 0 ? "output" : "input") + " port \"" + (out < 0 ? m_OutSpec : m_InSpec) +
+                "\"; the ports are:\n" +
+                PortList(out < 0 ? static_cast<RtMidi&>(*m_Out) : static_cast<RtMidi&>(*m_In));
             Close();
             return kCommBadDevice;
         }
@@ -43,11 +41,19 @@ int JackDevice::Open() {
         m_In->ignoreTypes(false, true, true);
         m_In->setCallback(
             [](double, std::vector<unsigned char>* m, void* user) {
-                static_cast<JackDevice*>(user)->OnBytes(m->data(), m->size());
+                static_cast<MidiDevice*>(user)->OnBytes(m->data(), m->size());
             },
             this);
         m_In->openPort(unsigned(in), "in");
-        m_Out->openPort(unsigned(out), "out");
+        if (m_Api == RtMidi::UNIX_JACK) {
+            // RtMidi only found the destination: JackMidiOut sends, as
+            // RtMidi's JACK output drops what a held-up cycle cannot carry.
+            const std::string destination = m_Out->getPortName(unsigned(out));
+            m_Out.reset();
+            if (!m_Jack.Open("morvelin-cli", "out", destination)) m_Error = m_Jack.Error();
+        } else {
+            m_Out->openPort(unsigned(out), "out");
+        }
     } catch (const RtMidiError& e) {
         m_Error = e.getMessage();
     }
@@ -59,24 +65,37 @@ int JackDevice::Open() {
     return kCommOk;
 }
 
-int JackDevice::Close() {
+int MidiDevice::Close() {
     if (m_In) m_In->closePort();
     if (m_Out) m_Out->closePort();
     m_In.reset();
     m_Out.reset();
+    m_Jack.Close();
     m_Open = false;
     return kCommOk;
 }
 
-std::string JackDevice::GetErrorText(int code) const {
+std::string MidiDevice::GetErrorText(int code) const {
     return m_Error.empty() ? MidiErrorText(code) : m_Error;
 }
 
-int JackDevice::SendLong(const uint8_t* data, std::size_t count) {
-    if (!m_Out) return kCommNotOpen;
+int MidiDevice::SendLong(const uint8_t* data, std::size_t count) {
+    if (!m_Out && !m_Jack.IsOpen()) return kCommNotOpen;
     for (std::size_t at = 0; at < count; at += kEventBytes) {
         const std::size_t n = std::min(kEventBytes, count - at);
-        m_Out->sendMessage(data + at, n);
+        if (m_Out) {
+            m_Out->sendMessage(data + at, n);
+        } else {
+            // While JACK's cycles are held up there is no room: wait.
+            while (!m_Jack.Write(data + at, n)) {
+                if (m_Jack.Lost()) {
+                    m_Error = "the JACK server has gone";
+                    return kCommError;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                Poll(0);
+            }
+        }
         // The wire's time for these bytes, so JACK never meets a burst.
         std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / kWireBytesPerSecond));
         Poll(0);
@@ -85,7 +104,7 @@ int JackDevice::SendLong(const uint8_t* data, std::size_t count) {
     return kCommOk;
 }
 
-void JackDevice::OnBytes(const unsigned char* data, std::size_t count) {
+void MidiDevice::OnBytes(const unsigned char* data, std::size_t count) {
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i)
         if (data[i] < 0xF8) bytes += char(data[i]);
@@ -93,7 +112,7 @@ void JackDevice::OnBytes(const unsigned char* data, std::size_t count) {
     m_Queued.push_back(std::move(bytes));
 }
 
-void JackDevice::Poll(int timeoutMs) {
+void MidiDevice::Poll(int timeoutMs) {
     std::vector<std::string> messages;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

@@ -1,9 +1,11 @@
-// The command-line tool's MIDI line to a device over JACK: it sends to
-// the first JACK MIDI input port whose name contains the given text and
-// listens to the first output port that does. Pieces go out in small
-// events at the MIDI wire rate; received messages are handed to the link
-// by Poll.
+// The command-line tool's MIDI line to a device (RtMidi over ALSA or
+// JACK, chosen as the editor chooses): it sends to the MIDI output port
+// the given text names and listens to the input port it names (see
+// FindPort). Pieces go out in small events at the MIDI wire rate;
+// received messages are handed to the link by Poll.
 #pragma once
+
+#include <rtmidi/RtMidi.h>
 
 #include <memory>
 #include <mutex>
@@ -11,16 +13,15 @@
 #include <vector>
 
 #include "core/comms/comm_device.h"
-
-class RtMidiIn;
-class RtMidiOut;
+#include "core/comms/jack_midi_out.h"
 
 namespace morvelin::cli {
 
-class JackDevice : public OutputDevice {
+class MidiDevice : public OutputDevice {
 public:
-    explicit JackDevice(std::string portText);
-    ~JackDevice() override;
+    // `inSpec` names the port listened to, `outSpec` the one sent to.
+    MidiDevice(std::string inSpec, std::string outSpec, RtMidi::Api api);
+    ~MidiDevice() override;
     std::string TypeName() const override { return "MIDI"; }
     bool SevenBitOnly() const override { return true; }
     int Open() override;
@@ -35,15 +36,17 @@ public:
     void OnBytes(const unsigned char* data, std::size_t count);  // RtMidi's thread
 
 private:
-    std::string m_PortText;
+    std::string m_InSpec, m_OutSpec;
+    RtMidi::Api m_Api;
     std::unique_ptr<RtMidiIn> m_In;
-    std::unique_ptr<RtMidiOut> m_Out;
+    std::unique_ptr<RtMidiOut> m_Out;  // ALSA
+    JackMidiOut m_Jack;                // JACK
     std::string m_Error;
     std::mutex m_Mutex;
     std::vector<std::string> m_Queued;
     std::size_t m_Received = 0;
 };
 
-class JackDeviceInput : public InputDevice {};
+class MidiDeviceInput : public InputDevice {};
 
 }  // namespace morvelin::cli
