@@ -22,16 +22,16 @@ RtMidi::Api ChooseMidiApi(bool jackOnly) {
 
 const char* MidiApiName(RtMidi::Api api) { return api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK"; }
 
-int FindPort(RtMidi& client, const std::string& spec) {
+int FindPort(RtMidi& client, const std::string& portName) {
     const unsigned count = client.getPortCount();
-    if (!spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos) {
-        unsigned long n = std::strtoul(spec.c_str(), nullptr, 10);
+    if (!portName.empty() && portName.find_first_not_of("0123456789") == std::string::npos) {
+        unsigned long n = std::strtoul(portName.c_str(), nullptr, 10);
         return n < count ? int(n) : -1;
     }
     for (unsigned i = 0; i < count; ++i)
-        if (client.getPortName(i) == spec) return int(i);
+        if (client.getPortName(i) == portName) return int(i);
     for (unsigned i = 0; i < count; ++i)
-        if (client.getPortName(i).find(spec) != std::string::npos) return int(i);
+        if (client.getPortName(i).find(portName) != std::string::npos) return int(i);
     return -1;
 }
 

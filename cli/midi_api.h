@@ -15,10 +15,10 @@ RtMidi::Api ChooseMidiApi(bool jackOnly);
 // "ALSA" or "JACK".
 const char* MidiApiName(RtMidi::Api api);
 
-// The port `spec` names: a number is the port's index in the list, any
+// The port `portName` names: a number is the port's index in the list, any
 // other text a port of exactly that name, or else the first port whose
 // name contains it. -1 when none.
-int FindPort(RtMidi& client, const std::string& spec);
+int FindPort(RtMidi& client, const std::string& portName);
 
 // Every port name of `client`, one a line, for an error message.
 std::string PortList(RtMidi& client);

@@ -79,11 +79,11 @@ bool MidiPorts::OpenOwn(const std::string& name) {
     return m_Error.empty();
 }
 
-bool MidiPorts::OpenExisting(const std::string& spec) {
+bool MidiPorts::OpenExisting(const std::string& portName) {
     if (!Make("Vortan input", "Vortan")) return false;
     // The simulator receives from the port the editor sends to, so it
     // listens to the output of that name and sends to the input.
-    const int in = FindPort(*m_In, spec), out = FindPort(*m_Out, spec);
+    const int in = FindPort(*m_In, portName), out = FindPort(*m_Out, portName);
     if (in < 0 || out < 0) {
         m_In.reset();
         m_Out.reset();

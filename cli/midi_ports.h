@@ -26,9 +26,9 @@ public:
     // Offers ports of its own: an input "NAME input:MIDI in" and an output
     // "NAME:MIDI out" (as JACK names them; ALSA adds its numbers).
     bool OpenOwn(const std::string& name);
-    // Connects to the existing ports `spec` names (see FindPort); false
+    // Connects to the existing ports `portName` names (see FindPort); false
     // with no error text when there are none.
-    bool OpenExisting(const std::string& spec);
+    bool OpenExisting(const std::string& portName);
     const std::string& Error() const { return m_Error; }
     // The full names of the ports the editor picks (its MIDI In and MIDI
     // Out), or the ones connected to.

@@ -123,25 +123,25 @@ bool ReadCommands(SimulatedVortan& sim, std::string& pending) {
     return true;
 }
 
-// `spec` empty: ports of its own named "Vortan" on JACK. Otherwise the
-// existing port pair `spec` names, or ports of its own of that name when
+// `portName` empty: ports of its own named "Vortan" on JACK. Otherwise the
+// existing port pair `portName` names, or ports of its own of that name when
 // there is none.
-int RunMidi(SimulatedVortan& sim, bool pace, RtMidi::Api api, const std::string& spec) {
+int RunMidi(SimulatedVortan& sim, bool pace, RtMidi::Api api, const std::string& portName) {
     MidiPorts ports(api);
     bool open = false;
-    if (!spec.empty()) {
-        open = ports.OpenExisting(spec);
+    if (!portName.empty()) {
+        open = ports.OpenExisting(portName);
         if (!open && !ports.Error().empty()) {
             PrintError(std::string("cannot open the ") + MidiApiName(api) + " MIDI ports \"" +
-                       spec + "\": " + ports.Error());
+                       portName + "\": " + ports.Error());
             return kExitFailed;
         }
-        if (!open && spec.find_first_not_of("0123456789") == std::string::npos) {
-            PrintError("there is no MIDI port " + spec);
+        if (!open && portName.find_first_not_of("0123456789") == std::string::npos) {
+            PrintError("there is no MIDI port " + portName);
             return kExitFailed;
         }
     }
-    if (!open && !ports.OpenOwn(spec.empty() ? "Vortan" : spec)) {
+    if (!open && !ports.OpenOwn(portName.empty() ? "Vortan" : portName)) {
         PrintError(std::string("cannot open ") + MidiApiName(api) +
                    " MIDI ports: " + ports.Error() +
                    (api == RtMidi::UNIX_JACK ? " (is a JACK server running?)" : ""));

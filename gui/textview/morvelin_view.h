@@ -14,7 +14,7 @@
 #include "core/view/module_selection.h"
 #include "core/view/text_layout.h"
 #include "gui/app/command_target.h"
-#include "gui/editors/spec_dialog.h"
+#include "gui/editors/specifier_dialog.h"
 #include "gui/textview/nscroll_view.h"
 
 class QLineEdit;

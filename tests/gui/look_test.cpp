@@ -9,7 +9,7 @@
 #include "core/prefs/colours.h"
 #include "core/view/commands.h"
 #include "gui/editors/grid_wind.h"
-#include "gui/editors/spec_dialog.h"
+#include "gui/editors/specifier_dialog.h"
 #include "gui/graphic/graf_view.h"
 #include "gui/prefs/desktop_look.h"
 #include "tests/gui/gui_fixture.h"
@@ -186,10 +186,10 @@ private slots:
 
         f.frame()->RouteCommand(cmd::kViewAsNodrel);
         QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.namePos("lp"));
-        SpecDialog* spec = f.view()->SpecifierDisplay();
-        QVERIFY(spec->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(spec));
-        GridWind* grid = spec->GridWindow();
+        SpecDialog* display = f.view()->SpecifierDisplay();
+        QVERIFY(display->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(display));
+        GridWind* grid = display->GridWindow();
         grid->viewport()->repaint();
         const QImage cells = grid->viewport()->grab().toImage();
         const QColor base = DesktopLook::DarkPalette().color(QPalette::Base);

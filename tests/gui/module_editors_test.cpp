@@ -11,7 +11,7 @@
 #include "gui/app/command_target.h"
 #include "gui/editors/grid_wind.h"
 #include "gui/editors/point_editor.h"
-#include "gui/editors/spec_dialog.h"
+#include "gui/editors/specifier_dialog.h"
 #include "gui/editors/text_block_editor.h"
 #include "gui/graphic/graf_view.h"
 #include "tests/gui/gui_fixture.h"
@@ -75,24 +75,24 @@ class ModuleEditorsTest : public QObject {
     Q_OBJECT
     GuiFixture f;
 
-    SpecDialog* spec() const { return f.view()->SpecifierDisplay(); }
+    SpecDialog* display() const { return f.view()->SpecifierDisplay(); }
     // Opens the display on a module by a double click on its name.
     void openDisplay(const char* module) {
         QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.namePos(module));
-        QVERIFY(spec()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(spec()));
-        spec()->resize(900, 400);
+        QVERIFY(display()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(display()));
+        display()->resize(900, 400);
         QApplication::processEvents();
     }
     // The middle of a cell of the display's table.
     QPoint cellPos(int row, int column) {
-        GridWind* g = spec()->GridWindow();
+        GridWind* g = display()->GridWindow();
         g->viewport()->repaint();
         const GridRect r = g->Model()->CellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     int rowOf(const char* name) {
-        SpecGrid& grid = spec()->Grid();
+        SpecGrid& grid = display()->Grid();
         for (int r = 1; r < grid.RowCount(); ++r) {
             grid.SetCurrent(r, 0);
             std::string t;
@@ -103,7 +103,7 @@ class ModuleEditorsTest : public QObject {
         return -1;
     }
     std::string cell(int row, int column) {
-        SpecGrid& grid = spec()->Grid();
+        SpecGrid& grid = display()->Grid();
         grid.SetCurrent(row, column);
         std::string t;
         int16_t s = 0;
@@ -144,12 +144,12 @@ private slots:
     void cleanup() { f.stop(); }
 
     void doubleClickOpensTheDisplayAndNothingSelectedHidesIt() {
-        QVERIFY(!spec()->isVisible());
+        QVERIFY(!display()->isVisible());
         openDisplay("amp");
-        QCOMPARE(spec()->objectName(), QStringLiteral("110"));
-        QCOMPARE(spec()->windowTitle(), QStringLiteral("Morvelin Specifier Display"));
+        QCOMPARE(display()->objectName(), QStringLiteral("110"));
+        QCOMPARE(display()->windowTitle(), QStringLiteral("Morvelin Specifier Display"));
         QCOMPARE(cell(0, 1), std::string("AMP"));
-        QCOMPARE(spec()->Grid().RowCount(), 5);
+        QCOMPARE(display()->Grid().RowCount(), 5);
         // Another module: the display follows the selection.
         select("crv");
         QCOMPARE(cell(0, 1), std::string("CURVE"));
@@ -157,16 +157,16 @@ private slots:
         QTest::mouseClick(
             f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
             QPoint(f.view()->viewport()->width() - 5, f.view()->viewport()->height() - 5));
-        QVERIFY(!spec()->isVisible());
+        QVERIFY(!display()->isVisible());
         select("amp");
-        QVERIFY(!spec()->isVisible());
+        QVERIFY(!display()->isVisible());
     }
 
     void typingIntoTheDisplayChangesTheTextViewAndUndoes() {
         openDisplay("amp2");
         const int row = rowOf("gain");
         QVERIFY(row > 0);
-        GridWind* g = spec()->GridWindow();
+        GridWind* g = display()->GridWindow();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(row, 1));
         QLineEdit* ed = g->CellEditor();
         QVERIFY(ed && ed->isVisible());
@@ -192,7 +192,7 @@ private slots:
 
     void aValueTypedButNotEnteredIsSaved() {
         openDisplay("amp2");
-        GridWind* g = spec()->GridWindow();
+        GridWind* g = display()->GridWindow();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(rowOf("gain"), 1));
         QLineEdit* ed = g->CellEditor();
         QVERIFY(ed && ed->isVisible());
@@ -205,12 +205,12 @@ private slots:
 
     void holdingAnArrowInTheCellEditorMovesOneRow() {
         openDisplay("amp2");
-        GridWind* g = spec()->GridWindow();
+        GridWind* g = display()->GridWindow();
         const int row = rowOf("in");
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(rowOf("gain"), 1));
         QLineEdit* ed = g->CellEditor();
         QVERIFY(ed && ed->isVisible());
-        const int start = spec()->Grid().SelFirstRow();
+        const int start = display()->Grid().SelFirstRow();
         QVERIFY(start > row);
         // The desktop's key repeat: presses with releases marked as repeats.
         for (int i = 0; i < 4; ++i) {
@@ -219,19 +219,19 @@ private slots:
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
             QApplication::sendEvent(g->CellEditor(), &release);
         }
-        QCOMPARE(spec()->Grid().SelFirstRow(), start - 1);
+        QCOMPARE(display()->Grid().SelFirstRow(), start - 1);
         // Let go, and the next press moves again.
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
         QApplication::sendEvent(g->CellEditor(), &up);
         QTest::keyClick(g->CellEditor(), Qt::Key_Up);
-        QCOMPARE(spec()->Grid().SelFirstRow(), start - 2);
+        QCOMPARE(display()->Grid().SelFirstRow(), start - 2);
     }
 
     void theVisibleColumnTogglesAField() {
         openDisplay("amp2");
         const int row = rowOf("gain");
         const bool hidden = IsFieldHidden(*f.field("amp2", "gain"));
-        GridWind* g = spec()->GridWindow();
+        GridWind* g = display()->GridWindow();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(row, 5));
         QCOMPARE(IsFieldHidden(*f.field("amp2", "gain")), !hidden);
         QCOMPARE(cell(row, 5), std::string(hidden ? "yes" : "no"));
@@ -246,16 +246,16 @@ private slots:
 
     void plusAddsARepeatAndTheRowsFollow() {
         openDisplay("mt");
-        const int rows = spec()->Grid().RowCount();
-        QVERIFY(!spec()->PlusButton()->isVisible());
-        GridWind* g = spec()->GridWindow();
+        const int rows = display()->Grid().RowCount();
+        QVERIFY(!display()->PlusButton()->isVisible());
+        GridWind* g = display()->GridWindow();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
                           cellPos(rowOf("obj2_delay"), 1));
-        QVERIFY(spec()->PlusButton()->isVisible());
-        QVERIFY(spec()->MinusButton()->isVisible());
-        QTest::mouseClick(spec()->PlusButton(), Qt::LeftButton);
+        QVERIFY(display()->PlusButton()->isVisible());
+        QVERIFY(display()->MinusButton()->isVisible());
+        QTest::mouseClick(display()->PlusButton(), Qt::LeftButton);
         QCOMPARE(value("mt", "taps"), std::string("3"));
-        QCOMPARE(spec()->Grid().RowCount(), rows + 2);
+        QCOMPARE(display()->Grid().RowCount(), rows + 2);
         QVERIFY(rowOf("obj3_delay") > 0);
     }
 

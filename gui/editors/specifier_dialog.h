@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "core/editors/spec_grid.h"
+#include "core/editors/specifier_grid.h"
 
 class QPushButton;
 

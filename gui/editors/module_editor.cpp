@@ -1,4 +1,4 @@
-#include "gui/editors/module_specific.h"
+#include "gui/editors/module_editor.h"
 
 #include "core/editors/point_editor.h"
 #include "core/editors/text_block.h"

@@ -1,4 +1,4 @@
-#include "gui/editors/spec_dialog.h"
+#include "gui/editors/specifier_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

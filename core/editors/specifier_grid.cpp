@@ -1,4 +1,4 @@
-#include "core/editors/spec_grid.h"
+#include "core/editors/specifier_grid.h"
 
 #include <cstdlib>
 
