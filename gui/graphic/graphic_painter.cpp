@@ -1,5 +1,6 @@
 #include "gui/graphic/graphic_painter.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -56,15 +57,21 @@ void drawModule(QPainter& p, Module& m, const NdrFile& program, const GraphicPai
         else if (m.IsSuperModule())
             titleColour = ToQColor(DrawColour(kSuperModColour));
     }
-    p.setFont(st.font);
+    // The texts stay between the connector columns (w/12 into the box on
+    // either side).
+    const qreal room = box.width() - 2 * (box.width() / 12) - 2;
+    const QString title = toQ(TitleText(m));
+    p.setFont(FontToFit(st.font, title, room));
     p.setPen(titleColour);
     p.drawText(toRectF(TitleBand(box)), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-               toQ(TitleText(m)));
+               title);
     for (ModuleField* f : m.fields()) {
         if (f->m_ViewFlags & kLabelMark) {
+            const QString name = toQ(f->value());
+            p.setFont(FontToFit(st.font, name, room));
             p.setPen(titleColour);
             p.drawText(toRectF(f->m_ConnRect),
-                       Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, toQ(f->value()));
+                       Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, name);
             continue;
         }
         if (f->m_Slot == 0) continue;
@@ -125,6 +132,28 @@ void drawWire(QPainter& p, const Wire& w, const GraphicPaintState& st) {
 }
 
 }  // namespace
+
+QFont FontToFit(const QFont& font, const QString& text, qreal width) {
+    QFont f = font;
+    if (width <= 0 || text.isEmpty()) return f;
+    // Metrics are not linear in the size: shrink by the ratio until it fits
+    // or the font cannot get smaller.
+    for (int tries = 0; tries < 8; ++tries) {
+        const qreal w = QFontMetricsF(f).horizontalAdvance(text);
+        if (w <= width) break;
+        const qreal ratio = width / w;
+        if (f.pixelSize() > 0) {
+            const int px = std::max(1, std::min(f.pixelSize() - 1, int(f.pixelSize() * ratio)));
+            if (px == f.pixelSize()) break;
+            f.setPixelSize(px);
+        } else {
+            const qreal pt = std::max(1.0, std::min(f.pointSizeF() - 0.5, f.pointSizeF() * ratio));
+            if (pt >= f.pointSizeF()) break;
+            f.setPointSizeF(pt);
+        }
+    }
+    return f;
+}
 
 void PaintGraphic(QPainter& p, const GraphicLayout& layout, const NdrFile& program,
                   const GraphicPaintState& st, const LRect& area) {

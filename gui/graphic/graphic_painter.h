@@ -26,6 +26,11 @@ struct GraphicPaintState {
     QFont font;                           // the graphics font, logical units
 };
 
+// `font`, or a smaller one when `text` in it is wider than `width`: a
+// title or instance name longer than the room between a box's connector
+// columns would otherwise run under the connectors and out of the box.
+QFont FontToFit(const QFont& font, const QString& text, qreal width);
+
 // Draws everything of the layout that meets `area` (logical units); the
 // painter already maps logical units to the device.
 void PaintGraphic(QPainter& painter, const GraphicLayout& layout, const NdrFile& program,

@@ -16,6 +16,7 @@
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
 #include "core/view/commands.h"
+#include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/textview/bubble_wind.h"
 #include "tests/gui/gui_fixture.h"
@@ -87,6 +88,24 @@ private slots:
         f.frame()->RouteCommand(cmd::kZoomToFit);
         QApplication::processEvents();
         f.scripted->boxes.clear();
+    }
+
+    void aLongTitleShrinksToTheRoomBetweenTheConnectors_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("short") << QStringLiteral("AMP") << false;
+        QTest::newRow("SuperModule name") << QStringLiteral("ECHO_TONE") << true;
+        QTest::newRow("twenty characters") << QStringLiteral("ABCDEFGHIJKLMNOPQRST") << true;
+    }
+    void aLongTitleShrinksToTheRoomBetweenTheConnectors() {
+        QFETCH(QString, text);
+        QFETCH(bool, shrinks);
+        QFont font;
+        font.setPixelSize(20);  // the graphics font in logical units
+        const qreal room = 100 - 2 * (100 / 12) - 2;
+        const QFont fitted = FontToFit(font, text, room);
+        QVERIFY(QFontMetricsF(fitted).horizontalAdvance(text) <= room);
+        QCOMPARE(fitted.pixelSize() < font.pixelSize(), shrinks);
     }
     void cleanup() { f.stop(); }
 
