@@ -23,39 +23,12 @@
 #include "gui/prefs/user_setup_dialog.h"
 #include "gui/prefs/window_placement.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
 
 namespace {
-
-// Runs `fill` on the next modal window of type D once it is shown; a
-// window that is still open afterwards is rejected so nothing blocks.
-template <class D, class F>
-void whenModal(bool& seen, F fill) {
-    seen = false;
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [&seen, fill, poll](int tries) {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            seen = true;
-            QPointer<D> guard(d);
-            fill(d);
-            if (guard && guard->isVisible()) guard->reject();
-            return;
-        }
-        if (tries > 0) QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(300); });
-}
-
-void clickButton(QWidget* d, const QString& text) {
-    for (QPushButton* b : d->findChildren<QPushButton*>())
-        if (b->text().remove(QLatin1Char('&')) == text) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
-}
 
 // A click on a check box's indicator, where the box takes it.
 void clickCheckBox(QCheckBox* box) {

@@ -38,6 +38,7 @@ inline void clickButton(QWidget* d, const QString& text) {
             QTest::mouseClick(b, Qt::LeftButton);
             return;
         }
+    QFAIL(qPrintable(QStringLiteral("no button ") + text));
 }
 
 }  // namespace morvelin::testing
