@@ -1,4 +1,4 @@
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 
 namespace morvelin {
 

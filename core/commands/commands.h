@@ -9,7 +9,7 @@
 // naming its menu, and a handler in the OnCommand/OnUpdateCommand of the
 // target that runs it (view, document, frame or application). A command
 // of the views' pop-up menu also has a row in ContextMenuTable()
-// (core/view/context_menu.cpp), which takes the menu text from here
+// (core/commands/context_menu.cpp), which takes the menu text from here
 // unless it names its own.
 #pragma once
 

@@ -1,9 +1,9 @@
-#include "core/view/context_menu.h"
+#include "core/commands/context_menu.h"
 
+#include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/module.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 
 namespace morvelin {
 

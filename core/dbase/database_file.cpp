@@ -1,9 +1,9 @@
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 
 #include <algorithm>
 
-#include "core/app/program_folder.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/program_folder.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"

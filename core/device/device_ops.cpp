@@ -1,13 +1,14 @@
-#include "core/comms/device_ops.h"
+#include "core/device/device_ops.h"
 
 #include <vector>
 
-#include "core/app/database_file.h"
-#include "core/comms/device_frame.h"
-#include "core/comms/sysex_codec.h"
-#include "core/comms/sysex_link.h"
+#include "core/dbase/database_file.h"
+#include "core/device/device_receiver.h"
+#include "core/document/document_rules.h"
 #include "core/edit/edit_context.h"
 #include "core/io/regular_file.h"
+#include "core/link/sysex_codec.h"
+#include "core/link/sysex_link.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/caption_box.h"
@@ -17,7 +18,6 @@
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/document_rules.h"
 
 namespace morvelin {
 

@@ -1,16 +1,16 @@
-#include "core/comms/device_frame.h"
+#include "core/device/device_receiver.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-#include "core/app/database_file.h"
-#include "core/app/program_folder.h"
-#include "core/comms/message_receiver.h"
-#include "core/comms/sysex_codec.h"
+#include "core/dbase/database_file.h"
+#include "core/document/document_rules.h"
+#include "core/io/program_folder.h"
 #include "core/io/safe_write.h"
+#include "core/link/message_receiver.h"
+#include "core/link/sysex_codec.h"
 #include "core/ui/ui.h"
-#include "core/view/document_rules.h"
 
 namespace morvelin {
 
@@ -102,7 +102,7 @@ UserObjectTexts FormatUserObject(const UserObjectRecord& r) {
     return t;
 }
 
-std::unique_ptr<MessageReceiver> DeviceFrame::CreateReceiver(int code, std::string_view) {
+std::unique_ptr<MessageReceiver> DeviceReceiver::CreateReceiver(int code, std::string_view) {
     switch (code) {
     case kCodeDatabase: {
         auto r = MessageReceiver::OnDisk(JoinPath(m_Host.UploadFolder(), kUploadFileName));
@@ -123,7 +123,7 @@ std::unique_ptr<MessageReceiver> DeviceFrame::CreateReceiver(int code, std::stri
     }
 }
 
-void DeviceFrame::ShowDeviceError(std::string_view block) {
+void DeviceReceiver::ShowDeviceError(std::string_view block) {
     if (m_OpenErrorBoxes >= kMaxDeviceErrorBoxes) return;
     std::string_view text = block.size() > kHeadSize ? block.substr(kHeadSize) : std::string_view();
     std::size_t end = text.find('\0');
@@ -137,8 +137,8 @@ void DeviceFrame::ShowDeviceError(std::string_view block) {
     --m_OpenErrorBoxes;
 }
 
-void DeviceFrame::ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
-                                  int code) {
+void DeviceReceiver::ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
+                                     int code) {
     if (code == kCodeDatabase) {
         if (receiver) ReceiveDatabase(*receiver);
         return;
@@ -173,7 +173,7 @@ void DeviceFrame::ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageRe
     if (receiver) SaveMessage(*receiver, code);
 }
 
-void DeviceFrame::ReceiveDatabase(MessageReceiver& receiver) {
+void DeviceReceiver::ReceiveDatabase(MessageReceiver& receiver) {
     receiver.SetPosition(kHeadSize);
     std::string body = receiver.Rest();
     if (body.size() >= kTailSize && uint8_t(body.back()) == kSysexEnd)
@@ -223,7 +223,7 @@ bool DumpIsWhole(int code, std::string_view message) {
     return payload.empty() || ReadGuardedBlock(payload).has_value();
 }
 
-void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
+void DeviceReceiver::SaveMessage(MessageReceiver& receiver, int code) {
     receiver.SetPosition(0);
     if (!DumpIsWhole(code, receiver.Bytes())) {
         const std::string what = code == kCodeUserFiles ? "The user files" : "The setup";

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/comms/sysex_link.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/link/sysex_link.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -84,9 +84,9 @@ public:
     virtual std::string UploadFolder() const { return "."; }
 };
 
-class DeviceFrame : public ReceiverFrame {
+class DeviceReceiver : public LinkReceiver {
 public:
-    explicit DeviceFrame(DeviceHost& host) : m_Host(host) {}
+    explicit DeviceReceiver(DeviceHost& host) : m_Host(host) {}
 
     std::unique_ptr<MessageReceiver> CreateReceiver(int code, std::string_view block) override;
     void ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,

@@ -1,14 +1,14 @@
-#include "core/view/document_io.h"
+#include "core/document/document_io.h"
 
 #include <cctype>
 
+#include "core/document/document_rules.h"
 #include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/document_rules.h"
 
 namespace morvelin {
 

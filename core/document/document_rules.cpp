@@ -1,4 +1,4 @@
-#include "core/view/document_rules.h"
+#include "core/document/document_rules.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 
 #include <filesystem>
 #include <system_error>

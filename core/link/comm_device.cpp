@@ -1,4 +1,4 @@
-#include "core/comms/comm_device.h"
+#include "core/link/comm_device.h"
 
 #include "core/ui/ui.h"
 

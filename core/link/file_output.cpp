@@ -1,11 +1,11 @@
-#include "core/comms/file_output.h"
+#include "core/link/file_output.h"
 
-#include "core/comms/sysex_codec.h"
+#include "core/document/document_rules.h"
 #include "core/io/safe_write.h"
+#include "core/link/sysex_codec.h"
 #include "core/prefs/remembered.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
-#include "core/view/document_rules.h"
 
 namespace morvelin {
 

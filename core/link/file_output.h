@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/comms/comm_device.h"
+#include "core/link/comm_device.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "core/comms/jack_midi_out.h"
+#include "core/link/jack_midi_out.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>

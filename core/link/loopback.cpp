@@ -1,4 +1,4 @@
-#include "core/comms/loopback.h"
+#include "core/link/loopback.h"
 
 #include <algorithm>
 

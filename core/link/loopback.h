@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/comms/comm_device.h"
+#include "core/link/comm_device.h"
 
 namespace morvelin {
 

@@ -1,9 +1,9 @@
-#include "core/comms/message_receiver.h"
+#include "core/link/message_receiver.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
 
 namespace morvelin {
 

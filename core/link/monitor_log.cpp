@@ -1,8 +1,8 @@
-#include "core/comms/monitor_log.h"
+#include "core/link/monitor_log.h"
 
 #include <cstdio>
 
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
 
 namespace morvelin {
 

@@ -1,9 +1,9 @@
-#include "core/comms/serial_line.h"
+#include "core/link/serial_line.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 

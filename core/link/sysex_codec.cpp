@@ -1,4 +1,4 @@
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
 
 namespace morvelin {
 

@@ -1,8 +1,8 @@
-#include "core/comms/sysex_link.h"
+#include "core/link/sysex_link.h"
 
-#include "core/comms/message_receiver.h"
-#include "core/comms/sysex_codec.h"
 #include "core/io/regular_file.h"
+#include "core/link/message_receiver.h"
+#include "core/link/sysex_codec.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -11,7 +11,7 @@ ReplyTarget::~ReplyTarget() {
     if (m_WaitingOn) m_WaitingOn->ForgetTarget(this);
 }
 
-ReceiverFrame::~ReceiverFrame() = default;
+LinkReceiver::~LinkReceiver() = default;
 
 SysexLink::SysexLink() : m_Clock([] { return Clock::now(); }) {}
 
@@ -336,7 +336,7 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
         m_ReceiveCode = ReceivedCode(block);
         m_Receiver.reset();
         m_Incoming.clear();
-        if (m_Frame) m_Receiver = m_Frame->CreateReceiver(m_ReceiveCode, block);
+        if (m_LinkReceiver) m_Receiver = m_LinkReceiver->CreateReceiver(m_ReceiveCode, block);
     }
     if (m_Monitor) m_Incoming.append(block);
     if (m_Receiver) m_Receiver->Append(block);
@@ -346,7 +346,7 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
         ReplyTarget* target = m_ReplyTarget;
         SetTarget(nullptr);
         std::unique_ptr<MessageReceiver> r = std::move(m_Receiver);
-        if (m_Frame) m_Frame->ProcessReceived(target, std::move(r), m_ReceiveCode);
+        if (m_LinkReceiver) m_LinkReceiver->ProcessReceived(target, std::move(r), m_ReceiveCode);
     }
 }
 

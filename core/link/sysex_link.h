@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/comms/comm_device.h"
+#include "core/link/comm_device.h"
 
 namespace morvelin {
 
@@ -72,9 +72,9 @@ private:
 };
 
 // The main frame's receiver role.
-class ReceiverFrame {
+class LinkReceiver {
 public:
-    virtual ~ReceiverFrame();
+    virtual ~LinkReceiver();
     // Acts on the first block of a message and chooses how the rest is
     // collected (none: the frame has already acted).
     virtual std::unique_ptr<MessageReceiver> CreateReceiver(int code, std::string_view block) = 0;
@@ -101,7 +101,7 @@ public:
     // device numbers then become 0.
     void CheckConfiguration();
 
-    void SetReceiverFrame(ReceiverFrame* frame) { m_Frame = frame; }
+    void SetLinkReceiver(LinkReceiver* receiver) { m_LinkReceiver = receiver; }
     // [Midi] SendBufferSize; 0 or less takes the default.
     void SetPieceSize(int size) { m_PieceSize = size > 0 ? size : kDefaultPieceSize; }
     int PieceSize() const { return m_PieceSize; }
@@ -182,7 +182,7 @@ private:
 
     std::unique_ptr<InputDevice> m_Input;
     std::unique_ptr<OutputDevice> m_Output;
-    ReceiverFrame* m_Frame = nullptr;
+    LinkReceiver* m_LinkReceiver = nullptr;
     int m_PieceSize = kDefaultPieceSize;
     uint8_t m_Address = 1;
     int m_ReplyTimeout = kDefaultReplyTimeout;

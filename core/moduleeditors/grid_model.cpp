@@ -1,4 +1,4 @@
-#include "core/editors/grid_model.h"
+#include "core/moduleeditors/grid_model.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 

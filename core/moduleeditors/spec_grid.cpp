@@ -1,7 +1,8 @@
-#include "core/editors/specifier_grid.h"
+#include "core/moduleeditors/spec_grid.h"
 
 #include <cstdlib>
 
+#include "core/commands/commands.h"
 #include "core/edit/edit_commands.h"
 #include "core/nodrel/field_text.h"
 #include "core/prefs/colours.h"
@@ -9,10 +10,9 @@
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/editors/grid_model.h"
+#include "core/moduleeditors/grid_model.h"
 #include "core/undo/live_ref.h"
 
 namespace morvelin {

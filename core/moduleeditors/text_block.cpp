@@ -1,9 +1,9 @@
-#include "core/editors/text_block.h"
+#include "core/moduleeditors/text_block.h"
 
 #include <algorithm>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/editors/point_editor.h"
+#include "core/moduleeditors/point_table.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/ui/ui.h"

@@ -1,4 +1,4 @@
-#include "core/app/recovery_store.h"
+#include "core/recovery/recovery_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,13 +1,13 @@
-#include "core/comms/simulated_vortan.h"
+#include "core/simulator/simulated_vortan.h"
 
 #include <filesystem>
 
-#include "core/app/program_folder.h"
-#include "core/comms/device_frame.h"
-#include "core/comms/sysex_codec.h"
-#include "core/comms/sysex_link.h"
+#include "core/device/device_receiver.h"
+#include "core/io/program_folder.h"
 #include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
+#include "core/link/sysex_codec.h"
+#include "core/link/sysex_link.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
 #include "core/ui/ui.h"

@@ -1,4 +1,4 @@
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/program/module.h"
+#include "core/textview/scroll_geometry.h"
 #include "core/undo/live_ref.h"
-#include "core/view/scroll_geometry.h"
 
 namespace morvelin {
 

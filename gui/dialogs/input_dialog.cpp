@@ -1,4 +1,4 @@
-#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/input_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

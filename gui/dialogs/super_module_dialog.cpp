@@ -1,4 +1,4 @@
-#include "gui/dialogs/supermod_dialog.h"
+#include "gui/dialogs/super_module_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

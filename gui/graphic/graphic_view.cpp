@@ -1,4 +1,4 @@
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,6 +11,8 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 
+#include "core/commands/commands.h"
+#include "core/commands/context_menu.h"
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
 #include "core/prefs/colours.h"
@@ -20,8 +22,6 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/context_menu.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
@@ -29,7 +29,7 @@
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/textview/bubble_window.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "gui/editors/grid_wind.h"
+#include "gui/moduleeditors/grid_window.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -10,8 +10,8 @@
 #include <QSignalBlocker>
 
 #include "core/prefs/colours.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 #include "gui/app/qt_ui.h"
 #include "gui/prefs/desktop_look.h"
 

@@ -1,13 +1,13 @@
 // GridWind: the table control's window. It paints the cells its model
 // computed (fixed header rows and columns, the selection outline), hands
 // mouse, key and scroll-bar events to the model, and hosts the in-place
-// cell editor. Every rule lives in the model (core/editors/grid_model.h).
+// cell editor. Every rule lives in the model (core/moduleeditors/grid_model.h).
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <functional>
 
-#include "core/editors/grid_model.h"
+#include "core/moduleeditors/grid_model.h"
 
 class QLineEdit;
 

@@ -1,13 +1,13 @@
-#include "gui/editors/module_editor.h"
+#include "gui/moduleeditors/module_editor.h"
 
-#include "core/editors/point_editor.h"
-#include "core/editors/text_block.h"
+#include "core/moduleeditors/point_table.h"
+#include "core/moduleeditors/text_block.h"
 #include "core/program/module.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/live_ref.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
-#include "gui/editors/point_editor.h"
-#include "gui/editors/text_block_editor.h"
+#include "gui/moduleeditors/point_editor.h"
+#include "gui/moduleeditors/text_block_editor.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "gui/editors/point_editor.h"
+#include "gui/moduleeditors/point_editor.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // a graph of the points that the mouse draws, Zero, Add Point, and the
 // modeless Harmonics panel that shows the table's harmonics and rebuilds
 // the table from edited ones. The points, the geometry and the analysis
-// live in core/editors/point_editor.h.
+// live in core/moduleeditors/point_table.h.
 #pragma once
 
 #include <QDialog>
@@ -10,7 +10,7 @@
 #include <array>
 #include <memory>
 
-#include "core/editors/point_editor.h"
+#include "core/moduleeditors/point_table.h"
 
 class QLabel;
 class QLineEdit;

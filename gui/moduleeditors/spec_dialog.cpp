@@ -1,4 +1,4 @@
-#include "gui/editors/specifier_dialog.h"
+#include "gui/moduleeditors/spec_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,10 +7,10 @@
 
 #include "core/program/module.h"
 #include "core/settings/setting_names.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 #include "gui/dialogs/module_help_window.h"
-#include "gui/editors/grid_wind.h"
+#include "gui/moduleeditors/grid_window.h"
 #include "gui/prefs/window_placement.h"
 
 namespace morvelin {

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "core/editors/specifier_grid.h"
+#include "core/moduleeditors/spec_grid.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "gui/editors/text_block_editor.h"
+#include "gui/moduleeditors/text_block_editor.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/editors/text_block.h"
+#include "core/moduleeditors/text_block.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 #include "gui/app/qt_ui.h"

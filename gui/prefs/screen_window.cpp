@@ -1,4 +1,4 @@
-#include "gui/prefs/screen_wind.h"
+#include "gui/prefs/screen_window.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "gui/edit/text_document.h"
+#include "gui/textdoc/text_document.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -6,13 +6,13 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include "core/app/recovery_store.h"
+#include "core/document/document_rules.h"
 #include "core/edit/edit_context.h"
 #include "core/edit/text_writeback.h"
 #include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
+#include "core/recovery/recovery_store.h"
 #include "core/ui/ui.h"
-#include "core/view/document_rules.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 

@@ -1,7 +1,7 @@
 // The general text document: ordinary .txt files, and a program edited as
 // raw Nodrel text whose text is written back into the program on save.
 // CTextDocument holds the text (a QTextDocument) and the attached program;
-// its editor view is CTextVw (gui/edit/text_vw.h). A frame shows the view
+// its editor view is CTextVw (gui/textdoc/text_view.h). A frame shows the view
 // in a child window and asks the document CanClose() before closing it.
 #pragma once
 

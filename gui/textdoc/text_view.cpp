@@ -1,4 +1,4 @@
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_view.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
 #include "gui/dialogs/find_replace_dialog.h"
-#include "gui/edit/text_document.h"
+#include "gui/textdoc/text_document.h"
 
 namespace morvelin {
 

@@ -1,4 +1,4 @@
-#include "gui/textview/bubble_wind.h"
+#include "gui/textview/bubble_window.h"
 
 #include <QFontMetrics>
 #include <QPainter>

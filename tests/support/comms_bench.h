@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/program_folder.h"
-#include "core/comms/device_frame.h"
-#include "core/comms/loopback.h"
-#include "core/comms/message_receiver.h"
-#include "core/comms/simulated_vortan.h"
-#include "core/comms/sysex_codec.h"
-#include "core/comms/sysex_link.h"
+#include "core/device/device_receiver.h"
+#include "core/io/program_folder.h"
+#include "core/link/loopback.h"
+#include "core/link/message_receiver.h"
+#include "core/link/sysex_codec.h"
+#include "core/link/sysex_link.h"
+#include "core/simulator/simulated_vortan.h"
 #include "core/ui/scripted_ui.h"
 
 namespace morvelin::testing {
@@ -56,7 +56,7 @@ public:
         };
         sim.send = [this](const std::string& m) { toEditor += m; };
         link.SetEndpoints(std::move(in), std::move(o));
-        link.SetReceiverFrame(&frame);
+        link.SetLinkReceiver(&receiver);
     }
     ~CommsBench() override {
         SetProgramFolder(std::string());
@@ -94,7 +94,7 @@ public:
     std::vector<std::string> texts;
     std::vector<UserObjectRecord> objects;
     SysexLink link;
-    DeviceFrame frame{*this};
+    DeviceReceiver receiver{*this};
     LoopbackInput* input = nullptr;
     LoopbackOutput* out = nullptr;
     SimulatedVortan sim;

@@ -1,11 +1,11 @@
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "core/view/context_menu.h"
+#include "core/commands/context_menu.h"
 
 namespace morvelin::testing {
 namespace {

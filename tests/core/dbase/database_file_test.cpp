@@ -1,4 +1,4 @@
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/program_folder.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/program_folder.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "tests/support/box_checks.h"

@@ -1,4 +1,4 @@
-#include "core/comms/device_ops.h"
+#include "core/device/device_ops.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,13 +6,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "comms_bench.h"
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/edit/edit_context.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
+#include "tests/support/comms_bench.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -1,11 +1,12 @@
+#include "core/device/device_receiver.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "comms_bench.h"
-#include "core/app/database_file.h"
-#include "core/comms/device_frame.h"
+#include "core/dbase/database_file.h"
+#include "tests/support/comms_bench.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -63,7 +64,7 @@ TEST_F(FrameTest, AtMostTenErrorBoxesAreOpen) {
     };
     Receive(kCodeDeviceError, "report 0");
     EXPECT_EQ(nesting.boxes.size(), 10u);
-    EXPECT_EQ(bench.frame.OpenErrorBoxes(), 0);
+    EXPECT_EQ(bench.receiver.OpenErrorBoxes(), 0);
 }
 
 TEST_F(FrameTest, ErrorDuringGetClearsTheTarget) {

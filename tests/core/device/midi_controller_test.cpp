@@ -1,4 +1,4 @@
-#include "core/comms/midi_controller.h"
+#include "core/device/midi_controller.h"
 
 #include <gtest/gtest.h>
 

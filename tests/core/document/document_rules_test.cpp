@@ -1,4 +1,4 @@
-#include "core/view/document_rules.h"
+#include "core/document/document_rules.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/view/document_io.h"
-#include "tests/core/view/view_fixture.h"
+#include "core/document/document_io.h"
+#include "tests/core/textview/view_fixture.h"
 #include "tests/support/box_checks.h"
 #include "tests/support/files.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "comms_bench.h"
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
+#include "tests/support/comms_bench.h"
 
 using namespace morvelin;
 using morvelin::testing::Bytes;

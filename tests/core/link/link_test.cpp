@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "comms_bench.h"
-#include "core/comms/file_output.h"
-#include "core/comms/sysex_link.h"
+#include "core/link/file_output.h"
+#include "core/link/sysex_link.h"
+#include "tests/support/comms_bench.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -13,7 +13,7 @@ using namespace morvelin::testing;
 namespace {
 
 // Records what the link hands the receiver role.
-struct RecordingFrame : ReceiverFrame {
+struct RecordingReceiver : LinkReceiver {
     struct Block {
         int code;
         std::string bytes;
@@ -197,33 +197,33 @@ TEST_F(LinkTest, ConfigurationNoticeWhenADriverIsMissing) {
 }
 
 TEST_F(LinkTest, ThreeBlockMessage) {
-    RecordingFrame frame;
-    link.SetReceiverFrame(&frame);
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
     std::string m = BuildMessage(1, kCodeText34, std::string(20, 't'));
     bench.input->Receive(m, 10);
     EXPECT_EQ(status, (std::vector<std::string>{"Processing Message", "Block #1", "Block #2",
                                                 "End of message"}));
-    EXPECT_EQ(frame.created, std::vector<int>{34});
-    ASSERT_EQ(frame.processed.size(), 1u);
-    EXPECT_EQ(frame.processed[0].second, m);
+    EXPECT_EQ(receiver.created, std::vector<int>{34});
+    ASSERT_EQ(receiver.processed.size(), 1u);
+    EXPECT_EQ(receiver.processed[0].second, m);
 }
 
 TEST_F(LinkTest, ForeignHeadIsCode99AndStrayBlocksAreIgnored) {
-    RecordingFrame frame;
-    link.SetReceiverFrame(&frame);
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
     bench.input->Receive(Bytes({0x41, 0x42, 0xF7}), 0);  // no message in progress
-    EXPECT_TRUE(frame.created.empty());
+    EXPECT_TRUE(receiver.created.empty());
     bench.input->Receive(Bytes({0xF0, 0x7D, 0x71, 0x01, 0x0A, 0x00, 0xF7}), 0);
-    EXPECT_EQ(frame.created, std::vector<int>{99});
+    EXPECT_EQ(receiver.created, std::vector<int>{99});
 }
 
 TEST_F(LinkTest, BytesBeforeTheStartByteDoNotLoseTheMessage) {
-    RecordingFrame frame;
-    link.SetReceiverFrame(&frame);
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
     std::string m = BuildMessage(1, kCodeAccepted, {});
     bench.input->Receive("junk" + m, 0);
-    ASSERT_EQ(frame.processed.size(), 1u);
-    EXPECT_EQ(frame.processed[0].second, m);
+    ASSERT_EQ(receiver.processed.size(), 1u);
+    EXPECT_EQ(receiver.processed[0].second, m);
 }
 
 TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {

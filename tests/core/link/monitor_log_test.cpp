@@ -1,10 +1,10 @@
-#include "core/comms/monitor_log.h"
+#include "core/link/monitor_log.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
 
 using namespace morvelin;
 

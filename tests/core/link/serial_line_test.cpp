@@ -1,8 +1,8 @@
-#include "core/comms/serial_line.h"
+#include "core/link/serial_line.h"
 
 #include <gtest/gtest.h>
 
-#include "comms_bench.h"
+#include "tests/support/comms_bench.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;

@@ -18,9 +18,9 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin::testing {
 

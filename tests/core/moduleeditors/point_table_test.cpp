@@ -1,4 +1,4 @@
-#include "core/editors/point_editor.h"
+#include "core/moduleeditors/point_table.h"
 
 #include <cmath>
 #include <string>

@@ -1,10 +1,10 @@
-#include "core/editors/specifier_grid.h"
+#include "core/moduleeditors/spec_grid.h"
 
 #include <string>
 #include <vector>
 
+#include "core/commands/commands.h"
 #include "core/supermod/smodule.h"
-#include "core/view/commands.h"
 #include "editors_fixture.h"
 
 namespace morvelin::testing {

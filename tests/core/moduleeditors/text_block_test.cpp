@@ -1,4 +1,4 @@
-#include "core/editors/text_block.h"
+#include "core/moduleeditors/text_block.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/view/text_edit.h"
+#include "core/textview/text_edit.h"
 
 #include "core/nodrel/field_text.h"
-#include "tests/core/view/view_fixture.h"
+#include "tests/core/textview/view_fixture.h"
 #include "tests/support/box_checks.h"
 
 namespace morvelin::testing {

@@ -1,8 +1,8 @@
+#include "core/commands/commands.h"
+#include "core/commands/context_menu.h"
 #include "core/nodrel/field_text.h"
 #include "core/supermod/smodule.h"
-#include "core/view/commands.h"
-#include "core/view/context_menu.h"
-#include "tests/core/view/view_fixture.h"
+#include "tests/core/textview/view_fixture.h"
 
 namespace morvelin::testing {
 namespace {
