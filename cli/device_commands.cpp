@@ -32,6 +32,7 @@
 #include "core/link/message_receiver.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
@@ -243,7 +244,7 @@ int RunDevice(const std::vector<std::string>& args) {
             PrintError("cannot read \"" + arg + "\"");
             return kExitFailed;
         }
-        program.ResolveConnections(true);
+        ResolveConnections(program, true);
         code = SendProgram(link, nullptr, program);
     } else if (op == "get") {
         code = GetProgram(link, nullptr);

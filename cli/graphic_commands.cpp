@@ -10,6 +10,7 @@
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/placement.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -70,7 +71,7 @@ int RunReposition(const std::vector<std::string>& args) {
                    (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     Reposition(program);
     // The fit to the window is left to the editor: the first paint fits.
     program.m_ZoomRatio = -1.0f;

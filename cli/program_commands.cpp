@@ -16,6 +16,7 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -117,7 +118,7 @@ bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, 
                    (reason.empty() ? "" : " (" + reason + ")"));
         return false;
     }
-    const int n = extended ? 0 : program.ResolveConnections(true);
+    const int n = extended ? 0 : ResolveConnections(program, true);
     if (unresolved) *unresolved = n;
     return true;
 }
@@ -202,7 +203,7 @@ private:
                             Printable(f->value()).c_str(), problem.c_str());
             }
         std::string text;
-        m.WriteText(text);
+        WriteModuleText(m, text);
         int lines = 0;
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
             ++lines;

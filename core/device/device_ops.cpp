@@ -9,6 +9,7 @@
 #include "core/io/regular_file.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/caption_box.h"
@@ -52,7 +53,7 @@ int UpdateParameters(EditDocument& doc, std::string_view receivedText) {
     std::size_t zero = receivedText.find('\0');
     if (zero != std::string_view::npos) receivedText = receivedText.substr(0, zero);
     if (ReadProgramText(receivedText, &current.database(), false, received) == 0) return -1;
-    received.ResolveConnections(true);
+    ResolveConnections(received, true);
     std::vector<Module*> mine, theirs;
     Flatten(current, false, mine);
     Flatten(received, false, theirs);

@@ -4,6 +4,7 @@
 
 #include "core/document/document_rules.h"
 #include "core/io/safe_write.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -40,7 +41,7 @@ bool OpenProgramFile(NdrFile& program, const std::string& path) {
     }
     // Temporary files left by saves of this file that were interrupted.
     RemoveStaleTemporaries(path);
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     return true;
 }
 
@@ -51,7 +52,7 @@ bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_vie
     SuppressUndo quiet;
     program.Clear();
     if (ReadProgramText(text, &program.database(), false, program) <= 0) return false;
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     return true;
 }
 

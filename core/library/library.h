@@ -19,6 +19,7 @@ namespace morvelin {
 
 class Module;
 class NdrDbase;
+class NdrFile;
 class SModule;
 
 inline constexpr const char* kLibraryFileName = "LIBRARY.NDX";
@@ -150,6 +151,13 @@ private:
 void ScanLibrary(const NdrDbase& db, const GroupChooser& choose = GroupChooser());
 bool SaveLibraryIndex();
 bool AddToLibrary(const Module& module, const NdrDbase& db, const GroupChooser& choose);
+
+// Whether a SuperModule may take `name`: no operator of the database has
+// it (trailing blanks and control characters cut), no module of the
+// program other than `smod` has it as type name, and no component of
+// `library` has it (letter case ignored throughout).
+bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* smod,
+                const LibraryIndex& library);
 
 // A group is a folder of the library: a plain folder name, not empty, with
 // no path separator ('/' or '\\') and not beginning with '.' (which would

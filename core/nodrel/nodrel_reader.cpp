@@ -15,10 +15,13 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
 #include "core/layout/module_layout.h"
+#include "core/nodrel/group_form.h"
+#include "core/nodrel/head_upgrade.h"
+#include "core/nodrel/module_build.h"
+#include "core/nodrel/ndx_module.h"
 #include "core/nodrel/nodrel_tokenizer.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
@@ -48,7 +51,7 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
         }
         tokens.PushBack();
         auto module = std::make_unique<Module>();
-        status = BuildModule(db, &tokens, std::string(), *module);
+        status = ReadModule(db, tokens, *module);
         return module;
     }
 
@@ -87,12 +90,12 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
         status = kBuildDone;
         return nullptr;
     }
-    auto smod = std::make_unique<SModule>();
-    // The stored names and positions are taken exactly as written.
-    smod->AddModules(name, std::move(collected), inst.c_str(), true, false);
-    smod->SetName(name);
-    if (ModuleField* nf = smod->NameField()) nf->SetValue(inst);
-    if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
+    const auto makeGroup = TheGroupForm().makeGroup;
+    if (!makeGroup) {
+        status = kBuildNotFound;
+        return nullptr;
+    }
+    std::unique_ptr<Module> smod = makeGroup(name, inst, layout, std::move(collected));
     status = kBuildDone;
     return smod;
 }
@@ -127,15 +130,35 @@ void AppendTailIfMissing(const NdrDbase& db, NdrFile& program) {
     }
 }
 
+GroupForm& InstalledGroupForm() {
+    static GroupForm form;
+    return form;
+}
+
 }  // namespace
+
+void RegisterGroupForm(const GroupForm& form) { InstalledGroupForm() = form; }
+
+const GroupForm& TheGroupForm() { return InstalledGroupForm(); }
 
 void RegisterProgramClasses() {
     RegisterDbaseClasses();
     ClassRegistry& r = ClassRegistry::Global();
-    if (r.Find("ModuleField") && r.Find("Module") && r.Find("SModule")) return;
+    if (r.Find("ModuleField") && r.Find("Module")) return;
     r.Register<ModuleField>("ModuleField");
+    r.SetForm(
+        "ModuleField",
+        [](const Persistent& p, ObjectArchive& ar) {
+            StoreField(static_cast<const ModuleField&>(p), ar);
+        },
+        [](Persistent& p, ObjectArchive& ar) { LoadField(static_cast<ModuleField&>(p), ar); });
     r.Register<Module>("Module");
-    r.Register<SModule>("SModule");
+    r.SetForm(
+        "Module",
+        [](const Persistent& p, ObjectArchive& ar) {
+            StoreModule(static_cast<const Module&>(p), ar);
+        },
+        [](Persistent& p, ObjectArchive& ar) { LoadModule(static_cast<Module&>(p), ar); });
 }
 
 std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& tokens, int& status,
@@ -216,7 +239,7 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     for (int i = 0; i < 4; ++i) ar.ReadShort();  // found again by FindHeadTail
     // 10. references
     for (size_t i = 0; i < program.Count() && ar.Ok(); ++i)
-        program.At(i)->ExchangeReferences(ar, program, db, version);
+        ExchangeReferences(*program.At(i), ar, program, db, version);
     // 11. I/O positions
     std::array<int16_t, kIoPositionCount> io;
     io.fill(-1);
@@ -243,7 +266,7 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     program.m_FileVersion = version;
     MatchRepeatCounts(program);
     program.FindHeadTail();
-    program.ConvertHead();
+    UpgradeHead(program);
     program.FindHeadTail();
     return true;
 }

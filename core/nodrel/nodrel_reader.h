@@ -75,8 +75,9 @@ std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& token
 // "Problem loading file" box.
 bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program);
 
-// Registers "Module", "SModule" and "ModuleField" (and the database
-// classes) with the global class registry. Idempotent.
+// Registers "Module" and "ModuleField" with their extended forms (and the
+// database classes) with the global class registry. Idempotent. "SModule"
+// is registered by core/supermod with its forms (group_form.h).
 void RegisterProgramClasses();
 
 }  // namespace morvelin

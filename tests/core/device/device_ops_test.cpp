@@ -8,6 +8,7 @@
 
 #include "core/dbase/database_file.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -39,7 +40,7 @@ protected:
         NdrFile program(db);
         EXPECT_TRUE(ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true,
                                     program));
-        program.ResolveConnections(false);
+        ResolveConnections(program, false);
         return ProgramText(program);
     }
 };
@@ -50,7 +51,7 @@ TEST_P(DeviceOpsTest, SendTheDemoProgramAndGetItBack) {
     NdrFile program(db);
     ASSERT_TRUE(
         ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true, program));
-    program.ResolveConnections(false);
+    ResolveConnections(program, false);
     RecordingTarget target;
     ASSERT_EQ(SendProgram(bench.link, &target, program), 0);
     EXPECT_EQ(bench.ui.statusTexts.back(), "Awaiting Reply..");
@@ -67,7 +68,7 @@ TEST_P(DeviceOpsTest, SendTheDemoProgramAndGetItBack) {
     EXPECT_EQ(target.replies[1].code, kCodeProgram);
     NdrFile back(db);
     ASSERT_GT(ReadProgramText(target.replies[1].text, &db, true, back), 0);
-    back.ResolveConnections(false);
+    ResolveConnections(back, false);
     EXPECT_EQ(ProgramText(back), ProgramText(program));
     EXPECT_TRUE(bench.ui.boxes.empty());
 }
@@ -316,7 +317,7 @@ TEST_P(UpdateParamsTest, ValuesOfTheDevicesProgram) {
     SimpleEditDocument doc(program);
     ASSERT_TRUE(
         ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true, program));
-    program.ResolveConnections(false);
+    ResolveConnections(program, false);
     const std::string before = ProgramText(program);
     const UpdateCase& c = GetParam();
     const std::string device = Replace(before, c.from, c.to);

@@ -11,6 +11,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
@@ -43,7 +44,7 @@ public:
     }
     void Load(const std::string& text) {
         ASSERT_GT(ReadProgramText(text, &db, false, *program), 0);
-        program->ResolveConnections(true);
+        ResolveConnections(*program, true);
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
     Module* M(const std::string& name) const { return program->FindModule(name); }

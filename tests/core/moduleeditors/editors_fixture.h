@@ -11,6 +11,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -74,7 +75,7 @@ public:
     }
     void Load(const std::string& text) {
         ASSERT_GT(ReadProgramText(text, &db, false, *program), 0);
-        program->ResolveConnections(true);
+        ResolveConnections(*program, true);
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
     Module* M(const std::string& name) const { return program->FindModule(name); }
@@ -89,7 +90,7 @@ public:
     // The module's line in plain Nodrel text.
     std::string Line(const std::string& module) const {
         std::string out;
-        if (Module* m = M(module)) m->WriteText(out);
+        if (Module* m = M(module)) WriteModuleText(*m, out);
         return out;
     }
     // Takes the named top-level modules out and puts a SuperModule of them

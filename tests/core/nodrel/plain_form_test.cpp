@@ -3,6 +3,7 @@
 #include "core/layout/module_layout.h"
 #include "core/nodrel/field_text.h"
 #include "core/nodrel/nodrel_tokenizer.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
 #include "tests/support/box_checks.h"
@@ -231,11 +232,11 @@ TEST_F(PlainForm, HiddenFieldsGiveTheFieldTrailer) {
     filt->FieldAt(3)->m_Level = 1;
     filt->FieldAt(5)->m_Level = 1;
     std::string line;
-    filt->WriteText(line);
+    WriteModuleText(*filt, line);
     EXPECT_EQ(line, "FILT \"filt\" adc-left k1-out 1.5 \"low pass\" ;=125,50,100,0 f= 3,1,5,1\r\n");
     filt->m_Box = Rect16{};
     line.clear();
-    filt->WriteText(line);
+    WriteModuleText(*filt, line);
     EXPECT_EQ(line, "FILT \"filt\" adc-left k1-out 1.5 \"low pass\" ;= f= 3,1,5,1\r\n");
     // An always-hidden field is not listed; a raised global level shows it.
     filt->FieldAt(3)->m_Flags |= kFieldAlwaysHidden;

@@ -1,0 +1,26 @@
+// The extended Nodrel form of modules and fields, beside the model: their
+// own items, and the references (operator, sources, entries, repeat-count
+// fields) that are written after every module of the program. The class
+// registry hands "Module" and "ModuleField" objects to these functions
+// (RegisterProgramClasses).
+#pragma once
+
+namespace morvelin {
+
+class Module;
+class ModuleField;
+class NdrDbase;
+class NdrFile;
+class ObjectArchive;
+
+void StoreField(const ModuleField& field, ObjectArchive& ar);
+void LoadField(ModuleField& field, ObjectArchive& ar);
+void StoreModule(const Module& module, ObjectArchive& ar);
+void LoadModule(Module& module, ObjectArchive& ar);
+// Writes or reads (as the archive does) the module's references in file
+// version `fileVersion`; a SuperModule's go through its registered form
+// (group_form.h).
+void ExchangeReferences(Module& module, ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
+                        int fileVersion);
+
+}  // namespace morvelin
