@@ -35,6 +35,7 @@
 #include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 
 namespace morvelin::cli {
@@ -138,8 +139,8 @@ int RunDevice(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::string serial, toFile, database, midiPort, midiIn;
     bool jackOnly = false;
-    int id = ReadIntSetting("Drivers", "MIDI ID", 1);
-    int timeout = ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout);
+    int id = ReadIntSetting(kDriversSection, kMidiIdKey, 1);
+    int timeout = ReadIntSetting(kMidiSection, kReplyTimeoutKey, kDefaultReplyTimeout);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -193,17 +194,17 @@ int RunDevice(const std::vector<std::string>& args) {
     CliReceiver receiver;
     link.SetLinkReceiver(&receiver);
     link.SetAddress(uint8_t(id));
-    link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
+    link.SetPieceSize(ReadIntSetting(kMidiSection, kSendBufferSizeKey, kDefaultPieceSize));
     link.SetReplyTimeout(0);
     PosixSerial* line = nullptr;
     MidiDevice* midi = nullptr;
     if (serial.empty() && toFile.empty() && midiPort.empty()) {
-        int transport = ReadIntSetting("Drivers", "CommName", kTransportNone);
+        int transport = ReadIntSetting(kDriversSection, kCommNameKey, kTransportNone);
         if (transport == kTransportSerial) {
             serial = SerialSettings::Read().port;
         } else if (transport == kTransportMidi) {
-            midiIn = ReadTextSetting("Drivers", "MIDI In", "");
-            midiPort = ReadTextSetting("Drivers", "MIDI Out", "");
+            midiIn = ReadTextSetting(kDriversSection, kMidiInKey, "");
+            midiPort = ReadTextSetting(kDriversSection, kMidiOutKey, "");
         } else {
             PrintError(
                 "no transport: give --serial PATH, --midi PORT or --to-file OUT (the settings "

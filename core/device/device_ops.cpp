@@ -15,6 +15,7 @@
 #include "core/program/caption_box.h"
 #include "core/program/module_field.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
@@ -93,8 +94,9 @@ int SendProgram(SysexLink& link, ReplyTarget* target, const NdrFile& program) {
         messageBox(TooLongText(text.size(), kMaxProgramText));
         return kCommNoMemory;
     }
-    int code = ReadIntSetting("Quentara", "ErrorsOnScreen", 0) != 0 ? kCodeProgramErrorsOnScreen
-                                                                    : kCodeProgram;
+    int code = ReadIntSetting(kQuentaraSection, kErrorsOnScreenKey, 0) != 0
+                   ? kCodeProgramErrorsOnScreen
+                   : kCodeProgram;
     return link.Request(target, code, text, true);
 }
 

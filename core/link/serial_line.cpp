@@ -11,22 +11,22 @@ namespace morvelin {
 
 SerialSettings SerialSettings::Read() {
     SerialSettings s;
-    s.port = ReadTextSetting(kSerialSection, "port", s.port);
-    s.baud = ReadTextSetting(kSerialSection, "baud", s.baud);
-    s.dataBits = ReadTextSetting(kSerialSection, "databits", s.dataBits);
-    s.stopBits = ReadTextSetting(kSerialSection, "stopbits", s.stopBits);
-    s.parity = ReadTextSetting(kSerialSection, "parity", s.parity);
-    s.flowControl = ReadTextSetting(kSerialSection, "flowcontrol", s.flowControl);
+    s.port = ReadTextSetting(kSerialSection, kSerialPortKey, s.port);
+    s.baud = ReadTextSetting(kSerialSection, kSerialBaudKey, s.baud);
+    s.dataBits = ReadTextSetting(kSerialSection, kSerialDataBitsKey, s.dataBits);
+    s.stopBits = ReadTextSetting(kSerialSection, kSerialStopBitsKey, s.stopBits);
+    s.parity = ReadTextSetting(kSerialSection, kSerialParityKey, s.parity);
+    s.flowControl = ReadTextSetting(kSerialSection, kSerialFlowControlKey, s.flowControl);
     return s;
 }
 
 void SerialSettings::Write() const {
-    WriteTextSetting(kSerialSection, "port", port);
-    WriteTextSetting(kSerialSection, "baud", baud);
-    WriteTextSetting(kSerialSection, "databits", dataBits);
-    WriteTextSetting(kSerialSection, "stopbits", stopBits);
-    WriteTextSetting(kSerialSection, "parity", parity);
-    WriteTextSetting(kSerialSection, "flowcontrol", flowControl);
+    WriteTextSetting(kSerialSection, kSerialPortKey, port);
+    WriteTextSetting(kSerialSection, kSerialBaudKey, baud);
+    WriteTextSetting(kSerialSection, kSerialDataBitsKey, dataBits);
+    WriteTextSetting(kSerialSection, kSerialStopBitsKey, stopBits);
+    WriteTextSetting(kSerialSection, kSerialParityKey, parity);
+    WriteTextSetting(kSerialSection, kSerialFlowControlKey, flowControl);
 }
 
 const std::vector<std::string>& BaudTexts() {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/setting_names.h"
+
 namespace morvelin {
 
-inline constexpr const char* kSerialSection = "Serial";
 inline constexpr const char* kInvalidBaudCaption = "Invalid Baud Rate";
 inline constexpr const char* kUnableToOpenPortText = "CPort::Start(): Unable to open port.";
 inline constexpr const char* kCannotConfigurePortText = "Cannot configure port.";

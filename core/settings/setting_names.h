@@ -75,6 +75,31 @@ inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
 // [Library]: where the SuperModule library lives.
 inline constexpr const char* kLibrarySection     = "Library";
 inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
+// [Drivers]: which link the device is reached through.
+inline constexpr const char* kDriversSection     = "Drivers";
+inline constexpr const char* kCommNameKey        = "CommName";     // the transport: none, MIDI, serial, file
+inline constexpr const char* kMidiIdKey          = "MIDI ID";      // the device's address
+inline constexpr const char* kMidiInKey          = "MIDI In";      // the MIDI input port's name
+inline constexpr const char* kMidiOutKey         = "MIDI Out";     // the MIDI output port's name
+
+// [Midi]: sending and the controller windows.
+inline constexpr const char* kMidiSection        = "Midi";
+inline constexpr const char* kSendBufferSizeKey  = "SendBufferSize"; // bytes per piece sent
+inline constexpr const char* kReplyTimeoutKey    = "ReplyTimeout";
+inline constexpr const char* kControllersKey     = "Controllers";  // the controller records
+
+// [Midi Device Config]
+inline constexpr const char* kMidiDeviceConfigSection = "Midi Device Config";
+inline constexpr const char* kSizeInBuffersKey   = "SizeInBuffers"; // the MIDI input's buffer
+
+// [Serial]: the serial line's parameters.
+inline constexpr const char* kSerialSection      = "Serial";
+inline constexpr const char* kSerialPortKey      = "port";
+inline constexpr const char* kSerialBaudKey      = "baud";
+inline constexpr const char* kSerialDataBitsKey  = "databits";
+inline constexpr const char* kSerialStopBitsKey  = "stopbits";
+inline constexpr const char* kSerialParityKey    = "parity";
+inline constexpr const char* kSerialFlowControlKey = "flowcontrol";
 // clang-format on
 
 }  // namespace morvelin

@@ -9,6 +9,7 @@
 #include "core/link/message_receiver.h"
 #include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
@@ -112,10 +113,10 @@ DeviceController::~DeviceController() {
 }
 
 void DeviceController::ConfigureLink() {
-    m_Link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
-    m_Link.SetAddress(uint8_t(ReadIntSetting("Drivers", "MIDI ID", 1)));
-    m_Link.SetReplyTimeout(ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout));
-    int t = ReadIntSetting("Drivers", "CommName", kTransportNone);
+    m_Link.SetPieceSize(ReadIntSetting(kMidiSection, kSendBufferSizeKey, kDefaultPieceSize));
+    m_Link.SetAddress(uint8_t(ReadIntSetting(kDriversSection, kMidiIdKey, 1)));
+    m_Link.SetReplyTimeout(ReadIntSetting(kMidiSection, kReplyTimeoutKey, kDefaultReplyTimeout));
+    int t = ReadIntSetting(kDriversSection, kCommNameKey, kTransportNone);
     if (t < kTransportNone || t > kTransportFile) t = kTransportNone;
     m_Transport = t;
     if (t == kTransportNone) {
@@ -132,7 +133,7 @@ void DeviceController::ChooseTransport() {
     if (dlg.exec() != QDialog::Accepted) return;
     const int choice = dlg.Choice();
     if (choice < 0 || choice == m_Transport) return;
-    WriteIntSetting("Drivers", "CommName", choice);
+    WriteIntSetting(kDriversSection, kCommNameKey, choice);
     const bool made = m_Transport != kTransportNone;
     m_Transport = choice;
     if (made) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/comms/midi_endpoints.h"
@@ -28,7 +29,7 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     m_Outputs->setCurrentIndex(outputNumber >= 0 && outputNumber < int(outs.size()) ? outputNumber
                                                                                     : 0);
     m_NoOutputs = outs.empty();
-    auto* id = new QLineEdit(QString::number(ReadIntSetting("Drivers", "MIDI ID", 1)), this);
+    auto* id = new QLineEdit(QString::number(ReadIntSetting(kDriversSection, kMidiIdKey, 1)), this);
     id->setObjectName(QStringLiteral("1000"));
     id->setReadOnly(true);
     auto* form = new QFormLayout(this);
@@ -59,8 +60,8 @@ int MidiConfigDialog::OutputNumber() const { return m_Outputs->currentIndex(); }
 
 void MidiConfigDialog::accept() {
     if (m_Inputs->currentIndex() >= 0)
-        WriteTextSetting("Drivers", "MIDI In", m_Inputs->currentText().toStdString());
-    WriteTextSetting("Drivers", "MIDI Out", m_Outputs->currentText().toStdString());
+        WriteTextSetting(kDriversSection, kMidiInKey, m_Inputs->currentText().toStdString());
+    WriteTextSetting(kDriversSection, kMidiOutKey, m_Outputs->currentText().toStdString());
     QDialog::accept();
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/link/sysex_codec.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "gui/comms/midi_config_dialog.h"
 
@@ -50,7 +51,7 @@ std::unique_ptr<T> MakeClient(std::string& error) {
 }
 
 int InputBlockSize() {
-    int n = ReadIntSetting("Midi Device Config", "SizeInBuffers", 8192);
+    int n = ReadIntSetting(kMidiDeviceConfigSection, kSizeInBuffersKey, 8192);
     return n > 0 ? n : 8192;
 }
 
@@ -106,7 +107,7 @@ const MidiPortList& SystemMidiPorts() {
 // ---- input ----
 
 MidiInput::MidiInput(const MidiPortList& ports) {
-    m_DeviceNumber = ports.Find(true, ReadTextSetting("Drivers", "MIDI In", "SB16 MIDI In"));
+    m_DeviceNumber = ports.Find(true, ReadTextSetting(kDriversSection, kMidiInKey, "SB16 MIDI In"));
 }
 
 MidiInput::~MidiInput() { Close(); }
@@ -197,7 +198,8 @@ void MidiInput::drain() {
 
 MidiOutput::MidiOutput(QWidget* owner, MidiInput* input, const MidiPortList& ports)
     : m_Owner(owner), m_Input(input), m_Ports(ports) {
-    m_DeviceNumber = ports.Find(false, ReadTextSetting("Drivers", "MIDI Out", "SB16 MIDI Out"));
+    m_DeviceNumber =
+        ports.Find(false, ReadTextSetting(kDriversSection, kMidiOutKey, "SB16 MIDI Out"));
     m_Timer.setInterval(5);
     connect(&m_Timer, &QTimer::timeout, this, &MidiOutput::tick);
     m_Clock.start();

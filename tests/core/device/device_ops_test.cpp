@@ -189,7 +189,9 @@ TEST_P(DeviceOpsTest, ADamagedDumpIsReportedBeforeItIsSaved) {
             EXPECT_EQ(bench.ui.last().caption, "Communications");
             EXPECT_EQ(bench.ui.last().text, std::string("The user files") + kDamagedDumpText);
             EXPECT_EQ(std::filesystem::exists(path), answer == BoxAnswer::Yes);
-            if (answer == BoxAnswer::Yes) EXPECT_TRUE(ReadAll(path) == c.arrived);
+            if (answer == BoxAnswer::Yes) {
+                EXPECT_TRUE(ReadAll(path) == c.arrived);
+            }
         }
     }
     bench.ui.saveAnswers.clear();
@@ -297,6 +299,9 @@ struct UpdateCase {
     const char* to;
     int changed;  // -1: "Presets not the same"
 };
+
+// Failures name the case instead of printing its bytes.
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
 
 class UpdateParamsTest : public ::testing::TestWithParam<UpdateCase> {};
 

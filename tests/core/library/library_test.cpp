@@ -149,6 +149,9 @@ struct Damage {
     std::string bytes;  // the index file's contents, or "" to delete it
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
 class DamagedIndex : public Library, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedIndex, IsRebuiltFromTheComponents) {
