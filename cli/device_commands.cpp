@@ -24,6 +24,7 @@
 #include "cli/cli_command.h"
 #include "cli/midi_api.h"
 #include "cli/midi_device.h"
+#include "cli/options.h"
 #include "cli/posix_serial.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
@@ -143,29 +144,20 @@ int RunDevice(const std::vector<std::string>& args) {
     int timeout = ReadIntSetting(kMidiSection, kReplyTimeoutKey, kDefaultReplyTimeout);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                PrintError(a + " needs a value");
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
         std::string v;
         if (a == "--serial") {
-            if (!value(serial)) return kExitUsage;
+            if (!OptionValue(args, i, a, serial)) return kExitUsage;
         } else if (a == "--midi" || a == "--jack") {
             jackOnly = a == "--jack";
-            if (!value(midiPort)) return kExitUsage;
+            if (!OptionValue(args, i, a, midiPort)) return kExitUsage;
         } else if (a == "--to-file") {
-            if (!value(toFile)) return kExitUsage;
+            if (!OptionValue(args, i, a, toFile)) return kExitUsage;
         } else if (a == "--database") {
-            if (!value(database)) return kExitUsage;
+            if (!OptionValue(args, i, a, database)) return kExitUsage;
         } else if (a == "--id" || a == "--timeout") {
-            if (!value(v)) return kExitUsage;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 0 || n > (a == "--id" ? 127 : 3600)) {
+            if (!OptionValue(args, i, a, v)) return kExitUsage;
+            long n = 0;
+            if (!WholeNumber(v, 0, a == "--id" ? 127 : 3600, n)) {
                 PrintError(a + " needs a number " + (a == "--id" ? "from 0 to 127" : "of seconds") +
                            ", not \"" + v + "\"");
                 return kExitUsage;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/placement.h"
@@ -37,14 +38,8 @@ int RunReposition(const std::vector<std::string>& args) {
     std::string database;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--database") {
-            if (i + 1 >= args.size()) {
-                PrintError("--database needs a value");
-                return kExitUsage;
-            }
-            database = args[++i];
-        } else if (a.rfind("--database=", 0) == 0) {
-            database = a.substr(11);
+        if (IsOption(a, "--database")) {
+            if (!OptionValue(args, i, "--database", database)) return kExitUsage;
         } else if (a.size() > 1 && a[0] == '-') {
             PrintError("unknown option \"" + a + "\"");
             return kExitUsage;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
@@ -63,27 +64,13 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, bool allowChannels, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* name, std::string& out) {
-            const std::string eq = std::string(name) + "=";
-            if (a == name) {
-                if (i + 1 >= args.size()) {
-                    PrintError(std::string(name) + " needs a value");
-                    return false;
-                }
-                out = args[++i];
-                return true;
-            }
-            out = a.substr(eq.size());
-            return true;
-        };
-        if (a == "--database" || a.rfind("--database=", 0) == 0) {
-            if (!value("--database", o.database)) return false;
-        } else if (allowChannels && (a == "--channels" || a.rfind("--channels=", 0) == 0)) {
+        if (IsOption(a, "--database")) {
+            if (!OptionValue(args, i, "--database", o.database)) return false;
+        } else if (allowChannels && IsOption(a, "--channels")) {
             std::string v;
-            if (!value("--channels", v)) return false;
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 0 || n > 32767) {
+            if (!OptionValue(args, i, "--channels", v)) return false;
+            long n = 0;
+            if (!WholeNumber(v, 0, 32767, n)) {
                 PrintError("--channels needs a number from 0 to 32767, not \"" + v + "\"");
                 return false;
             }

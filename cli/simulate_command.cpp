@@ -25,6 +25,7 @@
 #include "cli/cli_command.h"
 #include "cli/midi_api.h"
 #include "cli/midi_ports.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/device/device_receiver.h"
 #include "core/link/sysex_codec.h"
@@ -172,14 +173,6 @@ int RunSimulate(const std::vector<std::string>& args) {
     int baud = 38400, id = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                PrintError(a + " needs a value");
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
         std::string v;
         if (a == "--serial") {
             serialMode = true;
@@ -187,19 +180,18 @@ int RunSimulate(const std::vector<std::string>& args) {
             jackMode = true;
         } else if (a == "--midi") {
             midiMode = true;
-            if (!value(midiPort)) return kExitUsage;
+            if (!OptionValue(args, i, a, midiPort)) return kExitUsage;
         } else if (a == "--no-pace") {
             pace = false;
         } else if (a == "--database") {
-            if (!value(database)) return kExitUsage;
+            if (!OptionValue(args, i, a, database)) return kExitUsage;
         } else if (a == "--state") {
-            if (!value(state)) return kExitUsage;
+            if (!OptionValue(args, i, a, state)) return kExitUsage;
         } else if (a == "--baud" || a == "--id") {
-            if (!value(v)) return kExitUsage;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            bool isBaud = a == "--baud";
-            if (v.empty() || *end || n < (isBaud ? 300 : 0) || n > (isBaud ? 4000000 : 127)) {
+            if (!OptionValue(args, i, a, v)) return kExitUsage;
+            const bool isBaud = a == "--baud";
+            long n = 0;
+            if (!WholeNumber(v, isBaud ? 300 : 0, isBaud ? 4000000 : 127, n)) {
                 PrintError(a + " needs a number, not \"" + v + "\"");
                 return kExitUsage;
             }
