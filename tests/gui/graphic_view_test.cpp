@@ -2,6 +2,8 @@
 // drag from either end, Ctrl-drop adding a repetition, dragging modules
 // into negative space, Delete at a connector, Shift-click, the rubber band,
 // Undo of a move, re-Position answered No.
+#include "gui/graphic/graphic_view.h"
+
 #include <sys/stat.h>
 
 #include <QCursor>
@@ -16,7 +18,6 @@
 #include "core/program/module.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
-#include "gui/graphic/graphic_view.h"
 #include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
 
@@ -482,4 +483,4 @@ private slots:
 };
 
 QTEST_MAIN(GrafViewTest)
-#include "graf_view_test.moc"
+#include "graphic_view_test.moc"
