@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <memory>
 
+#include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/prefs/font_setting.h"
 #include "core/undo/live_ref.h"
@@ -91,11 +92,10 @@ private:
     QRubberBand* m_RubberBand = nullptr;
     unsigned m_PressKeys = 0;
     QPoint m_LastMove;
-    LPoint m_GrabOffset;
     LPoint m_Pointer;  // the pointer while a connection is dragged
     LiveRef<ModuleField> m_Target;
     int m_WantedType = -1;
-    UndoGroup* m_MoveGroup = nullptr;
+    GraphicDrag m_Drag;  // modules or an I/O box being moved
     LiveRef<ModuleField> m_PendingName;
 
     FontSetting m_GraphicsFont;
