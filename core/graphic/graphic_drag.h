@@ -12,7 +12,7 @@
 
 #include "core/program/rect16.h"
 #include "core/undo/live_ref.h"
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 
