@@ -1,8 +1,10 @@
 #include "core/graphic/graphic_drag.h"
 
 #include "core/graphic/graphic_edit.h"
+#include "core/graphic/graphic_geometry.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/graphic/placement.h"
+#include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/module_field.h"
 #include "core/undo/undo.h"
@@ -93,6 +95,38 @@ bool GraphicDrag::MoveIoBoxTo(int y) {
     return true;
 }
 
+void GraphicDrag::BeginConnection(ModuleField& from, UndoGroup* history) {
+    Abandon();
+    m_Kind = Kind::Connection;
+    m_History = LiveRef<UndoGroup>(history);
+    m_IoField = LiveRef<ModuleField>(&from);
+    m_WantedType = ComplementType(int(from.Type()));
+}
+
+bool GraphicDrag::HoverConnection(ModuleField* hit) {
+    ModuleField* from = m_IoField.get();
+    if (m_Kind != Kind::Connection || hit == from || hit == m_Target.get()) return false;
+    ModuleField* before = m_Target.get();
+    m_Target = LiveRef<ModuleField>();
+    if (hit && int(hit->Type()) == m_WantedType) m_Target = LiveRef<ModuleField>(hit);
+    return m_Target.get() != before;
+}
+
+bool GraphicDrag::FinishConnection(NdrFile& program, bool addRepetition) {
+    ModuleField* from = m_IoField.get();
+    ModuleField* target = m_Target.get();
+    bool connected = false;
+    if (m_Kind == Kind::Connection && from && target) {
+        HistoryScope scope(m_History.get());
+        ScopedUndoGroup group(kConnectGroup);
+        if (addRepetition && target->m_RepeatField) target = AddRepetitionForDrop(*target, program);
+        connected = target && ConnectDropped(*from, *target, program);
+        if (group.group()->HasSteps()) group.commit();
+    }
+    Abandon();
+    return connected;
+}
+
 bool GraphicDrag::Finish(NdrFile& program) {
     bool shifted = false;
     if (m_Kind == Kind::Modules && m_Moved) {
@@ -125,6 +159,8 @@ void GraphicDrag::Abandon() {
     m_Kind = Kind::None;
     m_Modules.clear();
     m_IoField.reset();
+    m_Target.reset();
+    m_WantedType = -1;
     m_History.reset();
 }
 

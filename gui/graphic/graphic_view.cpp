@@ -151,7 +151,7 @@ void GrafView::DrawProgram(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     GraphicPaintState st;
     st.selection = &Selection();
-    st.target = m_Target.get();
+    st.target = m_Drag.Target();
     st.drawWires = !m_Dragging;
     st.level = uint8_t(GetDocument()->NestingLevel());
     st.font = PaintFont();
@@ -335,21 +335,14 @@ void GrafView::mouseMoveEvent(QMouseEvent* event) {
     }
     if (field->m_ViewFlags & kLabelMark) return;
     // A connection is dragged.
-    if (!m_Dragging) {
-        m_WantedType = ComplementType(int(field->Type()));
-        m_Target = LiveRef<ModuleField>();
-    }
+    if (!m_Drag.Active()) m_Drag.BeginConnection(*field, GetDocument()->UndoHistory());
     ModuleSelection scratch;
     scratch.SetProgram(p);
     HitTestGraphic(m_Graphic, *p, scratch, pt, 0);
-    ModuleField* t = scratch.SelectedField();
-    if (t != m_Target.get() && t != field) {
-        invalidateField(m_Target.get());
-        m_Target = LiveRef<ModuleField>();
-        if (t && int(t->Type()) == m_WantedType) {
-            invalidateField(t);
-            m_Target = LiveRef<ModuleField>(t);
-        }
+    ModuleField* before = m_Drag.Target();
+    if (m_Drag.HoverConnection(scratch.SelectedField())) {
+        invalidateField(before);
+        invalidateField(m_Drag.Target());
     }
     m_Pointer = pt;
     m_Dragging = true;
@@ -388,21 +381,14 @@ void GrafView::mouseReleaseEvent(QMouseEvent* event) {
     m_Dragging = false;
     ModuleField* field = Selection().SelectedField();
     if (field) {
-        if (m_Drag.Active()) {
-            m_Drag.Finish(*p);  // an I/O box was moved
-        } else if (ModuleField* target = m_Target.get()) {
-            HistoryScope history(GetDocument()->UndoHistory());
-            ScopedUndoGroup group(kConnectGroup);
-            if ((event->modifiers() & Qt::ControlModifier) && target->m_RepeatField) {
-                target = AddRepetitionForDrop(*target, *p);
-                m_Target = LiveRef<ModuleField>(target);
-            }
-            if (target && ConnectDropped(*field, *target, *p)) {
+        if (m_Drag.DrawingConnection()) {
+            invalidateField(m_Drag.Target());
+            if (m_Drag.FinishConnection(*p, event->modifiers() & Qt::ControlModifier)) {
                 InvalidateSelection();
                 Selection().Clear();
             }
-            if (group.group()->HasSteps()) group.commit();
-            m_Target = LiveRef<ModuleField>();
+        } else {
+            m_Drag.Finish(*p);  // an I/O box was moved
         }
     } else {
         InvalidateSelection(true);
@@ -574,9 +560,7 @@ bool GrafView::deleteAtConnector() {
     NdrFile* p = GetDocument()->Program();
     ModuleField* f = Selection().SelectedField();
     if (!p || !f) return false;
-    HistoryScope history(GetDocument()->UndoHistory());
-    ScopedUndoGroup group(kDisconnectGroup);
-    if (DeleteConnections(*f, *p)) group.commit();
+    DisconnectCommand(*f, *p, GetDocument()->UndoHistory());
     RecomputeLayout();
     repaintDocument();
     return true;

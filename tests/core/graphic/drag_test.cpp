@@ -136,4 +136,34 @@ TEST_F(GraphicDragTest, AnIoBoxMoveIsOneCommandAndADragThatMovedNothingNone) {
     EXPECT_EQ(history.RedoCount(), 1u);  // the undone move can still be redone
 }
 
+TEST_F(GraphicDragTest, AConnectionDragTakesOnlyAFittingTargetAndIsOneCommand) {
+    Load(
+        "HEADM adc \"Edit\" tag f1-out adc-null\r\nKNOB k1 0.25\r\n"
+        "FILT f1 adc-left 440 1.0 \"\"\r\nTAIL tail\r\n");
+    Build();
+    ModuleField* out = F("k1", "out");
+    ModuleField* freq = F("f1", "freq");
+    UndoGroup history;
+    GraphicDrag drag;
+    drag.BeginConnection(*out, &history);
+    EXPECT_FALSE(drag.HoverConnection(out));            // its own connector
+    EXPECT_FALSE(drag.HoverConnection(F("f1", "in")));  // a signal input: no target
+    EXPECT_EQ(drag.Target(), nullptr);
+    EXPECT_TRUE(drag.HoverConnection(freq));
+    EXPECT_EQ(drag.Target(), freq);
+    EXPECT_TRUE(drag.HoverConnection(nullptr));  // off it again
+    EXPECT_TRUE(drag.HoverConnection(freq));
+    ASSERT_TRUE(drag.FinishConnection(*program, false));
+    EXPECT_EQ(freq->source(), out);
+    ASSERT_EQ(history.StepCount(), 1u);
+    EXPECT_EQ(history.GetName(), "Connect");
+    history.UndoSteps(1);
+    EXPECT_EQ(freq->source(), nullptr);
+    EXPECT_EQ(freq->value(), "440");
+    // Released with no target: nothing is recorded.
+    drag.BeginConnection(*out, &history);
+    EXPECT_FALSE(drag.FinishConnection(*program, false));
+    EXPECT_EQ(history.StepCount(), 0u);
+}
+
 }  // namespace
