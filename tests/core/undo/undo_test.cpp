@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/undo/document_history.h"
+
 using namespace morvelin;
 
 namespace {
@@ -350,6 +352,43 @@ TEST(Undo, PositionFollowsUndoRedoAndNewSteps) {
     EXPECT_NE(root.Position(), afterB);
     root.UndoSteps(2);
     EXPECT_EQ(root.Position(), 0u);
+}
+
+// A document's modified state follows its history and is announced.
+TEST(Undo, DocumentHistoryDerivesModifiedAndAnnouncesIt) {
+    SetCurrentUndoGroup(nullptr);
+    DocumentHistory doc(true);
+    int announced = 0;
+    doc.SetListener([&] { ++announced; });
+    EXPECT_FALSE(doc.IsModified());
+    RecordUndo(std::make_unique<UndoStep>("a"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(announced, 1);
+    doc.Root()->UndoSteps(1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(announced, 2);
+    // A change no step holds stays until the next save, Undo or not.
+    doc.MarkChangedOutside();
+    EXPECT_TRUE(doc.IsModified());
+    doc.Root()->RedoSteps(1);
+    doc.Root()->UndoSteps(1);
+    EXPECT_TRUE(doc.IsModified());
+    doc.MarkSaved();
+    EXPECT_FALSE(doc.IsModified());
+    // The program replaced while modified: no Undo makes it unmodified.
+    RecordUndo(std::make_unique<UndoStep>("b"));
+    const int before = announced;
+    doc.Reset(true);
+    EXPECT_GT(announced, before);
+    EXPECT_EQ(CurrentUndoGroup(), doc.Root());  // the new history is current
+    EXPECT_FALSE(doc.Root()->HasSteps());
+    EXPECT_TRUE(doc.IsModified());
+    RecordUndo(std::make_unique<UndoStep>("c"));
+    doc.Root()->UndoSteps(1);
+    EXPECT_TRUE(doc.IsModified());
+    doc.Reset(false);  // replaced while unmodified (received, never changed)
+    EXPECT_FALSE(doc.IsModified());
+    SetCurrentUndoGroup(nullptr);
 }
 
 }  // namespace
