@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/commands/commands.h"
@@ -67,6 +68,8 @@ void ShowComparison(CMorvelinDoc* doc, std::unique_ptr<NdrFile> other, const std
     }
     auto* w = new CompareWindow(doc, std::move(other), what, frame);
     frame->addDockWidget(Qt::RightDockWidgetArea, w);
+    // Wide enough for both programs' columns, never more than half the frame.
+    frame->resizeDocks({w}, {std::min(480, frame->width() / 2)}, Qt::Horizontal);
     w->show();
     w->raise();
 }
@@ -131,6 +134,14 @@ CompareWindow::CompareWindow(CMorvelinDoc* doc, std::unique_ptr<NdrFile> other,
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
     // The comparison goes with its program.
     connect(doc, &QObject::destroyed, this, [this] { close(); });
+    // It follows every change of the program (commands, Undo, other
+    // windows): the model's change counter is looked at a few times a
+    // second, and a comparison made only when it moved.
+    m_Watch.setInterval(250);
+    connect(&m_Watch, &QTimer::timeout, this, [this] {
+        if (isVisible() && ModelGeneration() != m_ComparedAt) Refresh();
+    });
+    m_Watch.start();
     Refresh();
 }
 
@@ -141,6 +152,7 @@ void CompareWindow::recompute() {
     if (!m_Doc || !m_Doc->Program() || !m_Other) return;
     SuppressUndo quiet;
     m_Entries = DiffPrograms(*m_Doc->Program(), *m_Other);
+    m_ComparedAt = ModelGeneration();
 }
 
 const std::vector<DiffEntry>& CompareWindow::Entries() {
@@ -164,8 +176,9 @@ void CompareWindow::Refresh() {
         item->setText(kOtherColumn, SideText(e, false));
         item->setToolTip(kChangeColumn, Text(FormatDiffLine(e)));
     }
-    m_Summary->setText(m_Entries.empty()
-                           ? QString::fromUtf8(kNoDifferencesText)
+    m_Summary->setText(m_Entries.empty() ? QString::fromUtf8(kNoDifferencesText)
+                       : m_Entries.size() == 1
+                           ? QStringLiteral("1 difference")
                            : QStringLiteral("%1 differences").arg(int(m_Entries.size())));
     if (keep >= 0 && m_Rows->topLevelItemCount() > 0)
         m_Rows->setCurrentItem(

@@ -7,6 +7,8 @@
 
 #include <QDockWidget>
 #include <QPointer>
+#include <QTimer>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +61,8 @@ private:
     QTreeWidget* m_Rows = nullptr;
     QPushButton* m_TakeOne = nullptr;
     QPushButton* m_TakeAll = nullptr;
+    QTimer m_Watch;
+    uint64_t m_ComparedAt = 0;
 };
 
 // The Compare commands of a program document: runs `id` when it is one

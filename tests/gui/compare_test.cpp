@@ -72,8 +72,8 @@ private slots:
             QStringLiteral("Undo Take Difference"));
         f.frame()->Action(cmd::kEditUndo)->trigger();
         QCOMPARE(f.field("dly", "time")->value(), before);
-        click("CompareAgain");
-        QCOMPARE(rows()->topLevelItemCount(), 2);
+        // The rows follow the program without being asked.
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->topLevelItemCount(), 2, 2000);
     }
 
     void takeAllMakesTheProgramItsSavedFile() {
