@@ -15,6 +15,7 @@
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
+#include "gui/diff/compare_window.h"
 #include "gui/textdoc/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -311,7 +312,7 @@ bool CMorvelinDoc::OnCommand(int id) {
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
         return true;
     case cmd::kWindowNew: m_App->CreateView(this); return true;
-    default: return false;
+    default: return RunCompareCommand(this, id);
     }
 }
 
@@ -324,7 +325,7 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:
     case cmd::kWindowNew: st.enabled = true; return true;
-    default: return false;
+    default: return UpdateCompareCommand(this, id, st);
     }
 }
 

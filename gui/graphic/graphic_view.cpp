@@ -193,6 +193,13 @@ void GrafView::invalidateField(const ModuleField* f) {
         }
 }
 
+void GrafView::RevealModule(Module* module) {
+    CMorvelinView::RevealModule(module);
+    if (!GraphicMode() || Selection().Modules().empty()) return;
+    const Rect16& b = Selection().Modules().front()->m_Box;
+    EnsureVisible(LRect{b.left - kS, b.top - kS, b.right + kS, b.bottom + kS});
+}
+
 void GrafView::InvalidateSelection(bool erase) {
     if (!GraphicMode()) {
         CMorvelinView::InvalidateSelection(erase);

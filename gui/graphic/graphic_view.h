@@ -50,6 +50,7 @@ public:
     bool OnUpdateCommand(int id, CommandState& state) override;
     void ModelChanged() override;
     void InvalidateSelection(bool erase = true) override;
+    void RevealModule(Module* module) override;
     void BubbleTick() override;
 
 protected:

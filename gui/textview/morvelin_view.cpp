@@ -703,6 +703,18 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const { return ShowsText(); }
 
+void CMorvelinView::RevealModule(Module* module) {
+    NdrFile* p = m_Document->Program();
+    if (!p || !module) return;
+    Module* top = module;
+    while (top->m_Parent && top->m_Parent != top) top = top->m_Parent;
+    if (!p->Contains(top)) return;
+    m_Selection.SelectModule(top, 0);
+    InvalidateSelection();
+    selectionTouched();
+    if (ShowsText()) scrollToModuleLine(p->IndexOf(top));
+}
+
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each
     // (a SuperModule window leaves out the head and the tail).
