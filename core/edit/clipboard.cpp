@@ -194,6 +194,7 @@ bool Copy(EditContext& ctx) {
 }
 
 bool Cut(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     if (!CanCut(ctx) || !Copy(ctx)) return false;
     DeleteSelectedModules(ctx);
     return true;
@@ -204,6 +205,7 @@ bool Cut(EditContext& ctx) {
 namespace {
 
 bool PasteField(EditContext& ctx, ModuleField& field) {
+    HistoryScope scope(ctx.history());
     if (!IsValueField(field)) {
         messageBox(kCannotPasteFieldText, kCannotPasteCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
@@ -221,10 +223,9 @@ bool PasteField(EditContext& ctx, ModuleField& field) {
     }
     // A pasted value gets the checks a typed one gets, with their boxes;
     // a refused one changes nothing.
-    if (CommitFieldEdit(ctx.program(), field, field.value(), text, CurrentUndoGroup()) !=
+    if (CommitFieldEdit(ctx.program(), field, field.value(), text, ctx.history()) !=
         EditResult::Applied)
         return false;
-    ctx.markModified();
     return true;
 }
 
@@ -245,6 +246,7 @@ void SelectPasted(EditContext& ctx, const std::vector<Module*>& pasted) {
 }  // namespace
 
 bool Paste(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     if (ModuleField* f = ctx.selection.SelectedField()) return PasteField(ctx, *f);
 
     NdrFile& p = ctx.program();
@@ -305,9 +307,10 @@ bool Paste(EditContext& ctx) {
             SelectPasted(ctx, pasted);
             p.DisconnectFrom(nullptr, false);
         }
-        // The steps recorded so far refer to modules that no longer exist.
+        // The steps recorded so far refer to modules that no longer exist;
+        // the program no longer is its file's.
         ctx.doc.ClearHistory();
-        ctx.markModified();
+        ctx.doc.SetModified(true);
         return true;
     }
 
@@ -348,7 +351,6 @@ bool Paste(EditContext& ctx) {
         }
     }
     p.DisconnectFrom(nullptr, false);
-    ctx.markModified();
     group.commit();
     return true;
 }

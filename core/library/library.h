@@ -85,7 +85,7 @@ using GroupChooser = std::function<std::optional<std::string>(const std::vector<
 
 class LibraryIndex {
 public:
-    // The process-wide index the editor and IsNameFree use.
+    // The process-wide index the editor uses.
     static LibraryIndex& Global();
 
     // The folder the records are relative to.

@@ -49,7 +49,7 @@ inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
 // refused without blocking); when it cannot be read the function fails
 // without a message and `reason`, when given, says why. The form is told
 // from the first ten bytes. A plain program's connections are left as
-// text; the caller resolves them (NdrFile::ResolveConnections). With
+// text; the caller resolves them (ResolveConnections in head_upgrade.h). With
 // `quiet` the plain-form boxes are not shown.
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
                      std::string* reason = nullptr);

@@ -80,7 +80,7 @@ public:
     // ---- owner ----
     // The module that owns the field (it is set when a module adopts it;
     // use counts are not moved with it, the caller moves them, as
-    // ConvertHead does).
+    // UpgradeHead does).
     Module* owner() const { return m_Owner; }
 
     // The serial counter: starts at 0, one more for every field created.

@@ -81,10 +81,7 @@ bool CMorvelinView::CommitFieldEdit() {
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
-        if (r == EditResult::Applied) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (r == EditResult::Applied) repaintDocument();
         taken = r != EditResult::Refused;
     }
     if (taken) {
