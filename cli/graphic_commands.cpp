@@ -61,7 +61,11 @@ int RunReposition(const std::vector<std::string>& args) {
     db.AddNodeOperators();
     SuppressUndo quiet;
     NdrFile program(db);
-    if (std::string reason; !ReadProgramFile(positional[0], db, false, program, &reason)) {
+    std::string reason;
+    ReadNotes notes;
+    const bool read = ReadProgramFile(positional[0], db, false, program, &reason, &notes);
+    ShowReadNotes(notes);  // through the console, as the editor shows them
+    if (!read) {
         PrintError(positional[0] + ": cannot read the program" +
                    (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;

@@ -315,7 +315,10 @@ bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, 
     SuppressUndo quiet;
     const bool extended = IsExtendedFile(path);
     std::string reason;
-    if (!ReadProgramFile(path, db, false, program, &reason)) {
+    ReadNotes notes;
+    const bool ok = ReadProgramFile(path, db, false, program, &reason, &notes);
+    ShowReadNotes(notes);  // through the console, as the editor shows them
+    if (!ok) {
         PrintError(path + ": cannot read the program" +
                    (reason.empty() ? "" : " (" + reason + ")"));
         return false;

@@ -27,16 +27,13 @@ bool OpenProgramFile(NdrFile& program, const std::string& path) {
     SuppressUndo quiet;
     if (isSuperModulePath(path)) return true;
     std::string reason;
-    bool ok;
-    int shown;
-    {
-        BoxCounter boxes;
-        ok = ReadProgramFile(path, program.database(), false, program, &reason);
-        shown = boxes.count();
-    }
+    ReadNotes notes;
+    const bool ok = ReadProgramFile(path, program.database(), false, program, &reason, &notes);
+    ShowReadNotes(notes);
     if (!ok) {
-        // A reader that showed its own box has said why: one box, not two.
-        if (shown == 0) detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
+        // A note of the reader has said why: one box, not two.
+        if (notes.empty())
+            detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return false;
     }
     // Temporary files left by saves of this file that were interrupted.
@@ -51,7 +48,10 @@ bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_vie
     if (nul != std::string_view::npos) text = text.substr(0, nul);
     SuppressUndo quiet;
     program.Clear();
-    if (ReadProgramText(text, &program.database(), false, program) <= 0) return false;
+    ReadNotes notes;
+    const int read = ReadProgramText(text, &program.database(), false, program, &notes);
+    ShowReadNotes(notes);
+    if (read <= 0) return false;
     ResolveConnections(program, true);
     return true;
 }

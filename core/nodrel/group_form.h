@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/nodrel/nodrel_reader.h"
+
 namespace morvelin {
 
 // The most SuperModules nested inside one another that this system builds
@@ -25,7 +27,7 @@ struct GroupForm {
     void (*writeText)(const Module& group, std::string& out) = nullptr;
     // The group's references in the extended form (ExchangeReferences).
     void (*exchangeReferences)(Module& group, ObjectArchive& ar, NdrFile& program,
-                               const NdrDbase& db, int fileVersion) = nullptr;
+                               const NdrDbase& db, int fileVersion, ReadNotes* notes) = nullptr;
     // The SuperModule a group line of the plain form makes from its items:
     // the SuperModule's name, its instance name, the layout item (may be
     // empty) and the modules read after the line.

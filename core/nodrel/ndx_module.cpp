@@ -114,10 +114,10 @@ void LoadModule(Module& module, ObjectArchive& ar) {
 //             field list; BYTE entry position (255: none); WORD position of
 //             the repeat-count field (-1: none)
 void ExchangeReferences(Module& module, ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
-                        int fileVersion) {
+                        int fileVersion, ReadNotes* notes) {
     if (module.IsSuperModule()) {
         if (const auto exchange = TheGroupForm().exchangeReferences)
-            exchange(module, ar, program, db, fileVersion);
+            exchange(module, ar, program, db, fileVersion, notes);
         else
             ar.SetError(ArchiveError::CannotStore);
         return;
@@ -149,22 +149,27 @@ void ExchangeReferences(Module& module, ObjectArchive& ar, NdrFile& program, con
     }
 
     // Loading.
+    auto missing = [notes](std::string text) {
+        ReadNotes one{ReadNote{std::move(text), kCannotFindModuleCaption, {}, BoxIcon::Warning}};
+        if (notes)
+            notes->push_back(std::move(one.front()));
+        else
+            ShowReadNotes(one);
+    };
     const OperatorDesc* op = nullptr;
     if (fileVersion >= 2) {
         const std::string name = ar.ReadString();
         if (!ar.Ok()) return;
         if (!name.empty()) {
             op = db.FindOperator(name);
-            if (!op) messageBox(name, kCannotFindModuleCaption, BoxIcon::Warning, BoxButtons::Ok);
+            if (!op) missing(name);
         }
     } else {
         const int16_t index = ar.ReadShort();
         if (!ar.Ok()) return;
         if (index >= 0) {
             op = db.OperatorAt(index);
-            if (!op)
-                messageBox(std::to_string(index), kCannotFindModuleCaption, BoxIcon::Warning,
-                           BoxButtons::Ok);
+            if (!op) missing(std::to_string(index));
         }
     }
     module.m_Operator = op;

@@ -5,6 +5,8 @@
 // (RegisterProgramClasses).
 #pragma once
 
+#include "core/nodrel/nodrel_reader.h"
+
 namespace morvelin {
 
 class Module;
@@ -19,8 +21,9 @@ void StoreModule(const Module& module, ObjectArchive& ar);
 void LoadModule(Module& module, ObjectArchive& ar);
 // Writes or reads (as the archive does) the module's references in file
 // version `fileVersion`; a SuperModule's go through its registered form
-// (group_form.h).
+// (group_form.h). An operator the database lacks is a note in `notes`
+// (shown at once without it).
 void ExchangeReferences(Module& module, ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
-                        int fileVersion);
+                        int fileVersion, ReadNotes* notes = nullptr);
 
 }  // namespace morvelin

@@ -130,12 +130,46 @@ void AppendTailIfMissing(const NdrDbase& db, NdrFile& program) {
     }
 }
 
+// The notes of one read: the caller's, or the read's own, shown when the
+// read is over.
+class NoteSink {
+public:
+    explicit NoteSink(ReadNotes* given) : m_Notes(given ? given : &m_Own), m_Show(!given) {}
+    ~NoteSink() { Flush(); }
+    NoteSink(const NoteSink&) = delete;
+    NoteSink& operator=(const NoteSink&) = delete;
+    ReadNotes* get() { return m_Notes; }
+    void Add(std::string text, const char* caption, BoxIcon icon, std::string detail = {}) {
+        m_Notes->push_back(ReadNote{std::move(text), caption, std::move(detail), icon});
+    }
+    // Shows what the read's own notes hold so far (a caller's are its own).
+    void Flush() {
+        if (!m_Show) return;
+        ShowReadNotes(m_Own);
+        m_Own.clear();
+    }
+
+private:
+    ReadNotes m_Own;
+    ReadNotes* m_Notes;
+    bool m_Show;
+};
+
 GroupForm& InstalledGroupForm() {
     static GroupForm form;
     return form;
 }
 
 }  // namespace
+
+void ShowReadNotes(const ReadNotes& notes) {
+    for (const ReadNote& n : notes) {
+        if (n.detail.empty())
+            messageBox(n.text, n.caption, n.icon, BoxButtons::Ok);
+        else
+            detailBox(n.text, n.caption, n.detail, n.icon, BoxButtons::Ok);
+    }
+}
 
 void RegisterGroupForm(const GroupForm& form) { InstalledGroupForm() = form; }
 
@@ -166,7 +200,9 @@ std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& token
     return ReadItem(db, tokens, status, depth, nullptr);
 }
 
-int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, NdrFile& program) {
+int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, NdrFile& program,
+                    ReadNotes* notes) {
+    NoteSink sink(notes);
     SuppressUndo quiet_undo;
     program.Clear();
     if (dbGiven) program.SetDatabase(*dbGiven);
@@ -191,14 +227,14 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
             failed = true;
             if (!quiet) {
                 if (status == kBuildNotFound)
-                    messageBox(std::string(kUnknownOperatorText) + kInLineText +
-                                   std::to_string(failure.line) + " " + Quoted(failure.token),
-                               kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+                    sink.Add(std::string(kUnknownOperatorText) + kInLineText +
+                                 std::to_string(failure.line) + " " + Quoted(failure.token),
+                             kLoadingNodrelCaption, BoxIcon::Warning);
                 else
-                    messageBox(
-                        std::string(kUnknownErrorText) + kInLineText + std::to_string(line) + " " +
-                            Quoted(std::string(kLoadingNodrelCaption) + ": " + program.m_Path),
-                        kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+                    sink.Add(std::string(kUnknownErrorText) + kInLineText + std::to_string(line) +
+                                 " " +
+                                 Quoted(std::string(kLoadingNodrelCaption) + ": " + program.m_Path),
+                             kLoadingNodrelCaption, BoxIcon::Warning);
             }
             break;
         }
@@ -206,14 +242,16 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
         return failed ? 0 : int(program.Count());
     } catch (const std::bad_alloc&) {
         if (!quiet)
-            messageBox(std::string(kCannotAllocateText) + kInLineText + std::to_string(line),
-                       kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+            sink.Add(std::string(kCannotAllocateText) + kInLineText + std::to_string(line),
+                     kLoadingNodrelCaption, BoxIcon::Warning);
         program.FindHeadTail();
         return 0;
     }
 }
 
-bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program) {
+bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program,
+                        ReadNotes* notes) {
+    NoteSink sink(notes);
     RegisterProgramClasses();
     SuppressUndo quiet_undo;
     program.Clear();
@@ -227,8 +265,8 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     // 2. the version
     const uint16_t version = ar.ReadWord();
     if (ar.Ok() && version > kNdxVersion) {
-        messageBox("File Version # (" + std::to_string(version) + ") is too high",
-                   kCannotLoadFileCaption, BoxIcon::Error, BoxButtons::Ok);
+        sink.Add("File Version # (" + std::to_string(version) + ") is too high",
+                 kCannotLoadFileCaption, BoxIcon::Error);
         program.FindHeadTail();
         return false;
     }
@@ -239,7 +277,7 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     for (int i = 0; i < 4; ++i) ar.ReadShort();  // found again by FindHeadTail
     // 10. references
     for (size_t i = 0; i < program.Count() && ar.Ok(); ++i)
-        ExchangeReferences(*program.At(i), ar, program, db, version);
+        ExchangeReferences(*program.At(i), ar, program, db, version, sink.get());
     // 11. I/O positions
     std::array<int16_t, kIoPositionCount> io;
     io.fill(-1);
@@ -252,9 +290,8 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     }
 
     if (!ar.Ok()) {
-        detailBox(path, kProblemLoadingCaption,
-                  "The extended form stops reading: " + ar.ErrorText(), BoxIcon::Warning,
-                  BoxButtons::Ok);
+        sink.Add(path, kProblemLoadingCaption, BoxIcon::Warning,
+                 "The extended form stops reading: " + ar.ErrorText());
         program.FindHeadTail();
         return false;
     }
@@ -266,6 +303,8 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     program.m_FileVersion = version;
     MatchRepeatCounts(program);
     program.FindHeadTail();
+    // What the read met comes before anything the upgrade may say.
+    sink.Flush();
     UpgradeHead(program);
     program.FindHeadTail();
     return true;
@@ -280,7 +319,7 @@ bool IsExtendedForm(std::string_view firstBytes) {
 }
 
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
-                     std::string* reason) {
+                     std::string* reason, ReadNotes* notes) {
     program.m_Path = ToUpperAscii(path);
     auto fail = [reason](const std::string& why) {
         if (reason) *reason = why;
@@ -292,10 +331,10 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
     const bool extended = IsExtendedForm(data);
     bool ok;
     if (extended) {
-        ok = ReadProgramArchive(data, path, program);
+        ok = ReadProgramArchive(data, path, program, notes);
         program.m_Path = ToUpperAscii(path);
     } else {
-        ok = ReadProgramText(data, &db, quiet, program) != 0;
+        ok = ReadProgramText(data, &db, quiet, program, notes) != 0;
         if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");
     }
     AppendTailIfMissing(db, program);

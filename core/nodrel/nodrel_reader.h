@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/ui/ui.h"
 
 namespace morvelin {
 
@@ -39,6 +42,22 @@ inline constexpr int kGroupWithoutCount = 5;
 // Status of a group nested deeper than the system keeps.
 inline constexpr int kGroupTooDeep = 6;
 
+// What a read has to tell the user, one box each, in the order the read
+// met them: an unknown operator, an extended file too new or damaged, an
+// operator the database lacks. Given a ReadNotes, a reader returns them
+// there and shows nothing; the editor and the command line show them
+// (ShowReadNotes). Without one, the reader shows them itself before it
+// returns.
+struct ReadNote {
+    std::string text;
+    std::string caption;
+    std::string detail;  // the reason line of a detail box, or empty
+    BoxIcon icon = BoxIcon::Warning;
+};
+using ReadNotes = std::vector<ReadNote>;
+// Shows each note as a box with an Ok button, in order.
+void ShowReadNotes(const ReadNotes& notes);
+
 // The largest program file read. The device's programs are far smaller;
 // a larger file is refused before any of it is read.
 inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
@@ -50,9 +69,10 @@ inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
 // without a message and `reason`, when given, says why. The form is told
 // from the first ten bytes. A plain program's connections are left as
 // text; the caller resolves them (ResolveConnections in head_upgrade.h). With
-// `quiet` the plain-form boxes are not shown.
+// `quiet` the plain form says nothing of what it met; the extended form's
+// notes come in any case.
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
-                     std::string* reason = nullptr);
+                     std::string* reason = nullptr, ReadNotes* notes = nullptr);
 // Whether bytes beginning a program file are the extended form: a zero or
 // 0xFF byte among the first ten.
 bool IsExtendedForm(std::string_view firstBytes);
@@ -60,7 +80,8 @@ bool IsExtendedForm(std::string_view firstBytes);
 // Reads plain text into the program (emptied first); `db`, when given,
 // becomes the program's database. Returns the number of modules in the
 // program, 0 for failure.
-int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFile& program);
+int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFile& program,
+                    ReadNotes* notes = nullptr);
 
 // One module or one group (a SuperModule and its inner items) from the
 // token source. `status` is a BuildModule status (2 built, 4 text ended, 1
@@ -71,9 +92,9 @@ std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& token
                                           int depth = 0);
 
 // Reads the extended form from memory into the program (emptied first).
-// Shows the boxes of the extended form; `path` is the text of the
-// "Problem loading file" box.
-bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program);
+// `path` is the text of the "Problem loading file" note.
+bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program,
+                        ReadNotes* notes = nullptr);
 
 // Registers "Module" and "ModuleField" with their extended forms (and the
 // database classes) with the global class registry. Idempotent. "SModule"

@@ -82,7 +82,7 @@ void LoadSModule(SModule& smod, ObjectArchive& ar) {
 namespace {
 
 void ExchangeSModuleReferences(Module& module, ObjectArchive& ar, NdrFile& program,
-                               const NdrDbase& db, int fileVersion) {
+                               const NdrDbase& db, int fileVersion, ReadNotes* notes) {
     SModule& smod = static_cast<SModule&>(module);
     if (ar.IsStoring()) {
         if (fileVersion >= 2)
@@ -96,7 +96,7 @@ void ExchangeSModuleReferences(Module& module, ObjectArchive& ar, NdrFile& progr
             ar.ReadShort();
     }
     for (size_t i = 0; i < smod.InnerCount() && ar.Ok(); ++i)
-        ExchangeReferences(*smod.InnerAt(i), ar, program, db, fileVersion);
+        ExchangeReferences(*smod.InnerAt(i), ar, program, db, fileVersion, notes);
 }
 
 // ---- plain form ----

@@ -177,6 +177,20 @@ TEST_F(PlainForm, UnknownOperatorStopsWithItsBox) {
     EXPECT_EQ(program->Count(), 2u);
 }
 
+TEST_F(PlainForm, GivenNotesTheReaderReturnsTheBoxInsteadOfShowingIt) {
+    ReadNotes notes;
+    EXPECT_EQ(ReadProgramText("HEADM adc t g adc-null adc-null\r\n  BOGUS b 1 2\r\n", &db, false,
+                              *program, &notes),
+              0);
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "Unknown Operator in line: 2 \"BOGUS\"");
+    // Shown, it is the box the reader shows without notes.
+    ShowReadNotes(notes);
+    ASSERT_TRUE(ExpectOneBox(ui, "Unknown Operator in line: 2 \"BOGUS\"", "Loading Nodrel",
+                             BoxIcon::Warning));
+}
+
 TEST_F(PlainForm, QuietShowsNothingAndGivesTheSameResult) {
     EXPECT_EQ(ReadProgramText("HEADM adc t g adc-null adc-null BOGUS", &db, true, *program), 0);
     EXPECT_TRUE(ui.boxes.empty());
