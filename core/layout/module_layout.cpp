@@ -119,18 +119,7 @@ Rect16 ExtentWithout(ModuleList& list, uint16_t showFlags, const Module* skipA,
                      const Module* skipB) {
     bool any = false;
     Rect16 r;
-    auto unite = [&](const Rect16& b) {
-        if (b.isEmpty()) return;
-        if (!any) {
-            r = b;
-            any = true;
-            return;
-        }
-        r.left = std::min(r.left, b.left);
-        r.top = std::min(r.top, b.top);
-        r.right = std::max(r.right, b.right);
-        r.bottom = std::max(r.bottom, b.bottom);
-    };
+    auto unite = [&](const Rect16& b) { Unite(r, any, b); };
     for (Module* m : list.modules()) {
         if (m == skipA || m == skipB) continue;
         if (LayoutModule(showFlags, *m) == 0) continue;
