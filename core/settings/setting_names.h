@@ -100,6 +100,9 @@ inline constexpr const char* kSerialDataBitsKey  = "databits";
 inline constexpr const char* kSerialStopBitsKey  = "stopbits";
 inline constexpr const char* kSerialParityKey    = "parity";
 inline constexpr const char* kSerialFlowControlKey = "flowcontrol";
+// [<grid name>]: each table control's own section, named as the grid is
+// ("GridWind" unless named otherwise).
+inline constexpr const char* kColumnWidthsKey    = "ColumnWidths";
 // clang-format on
 
 }  // namespace morvelin
