@@ -25,6 +25,7 @@
 
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "gui/comms/midi_endpoints.h"
 #include "gui/comms/serial_output.h"
@@ -76,8 +77,8 @@ void BM_SerialSend60k(benchmark::State& state) {
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     const auto ini = std::filesystem::temp_directory_path() / "morvelin-comms-bench.ini";
     SetSettingsPath(ini.string());
-    WriteTextSetting("Serial", "port", name);
-    WriteTextSetting("Serial", "baud", std::to_string(baud));
+    WriteTextSetting(kSerialSection, kSerialPortKey, name);
+    WriteTextSetting(kSerialSection, kSerialBaudKey, std::to_string(baud));
     std::size_t received = 0;
     QElapsedTimer since;
     // The far end reads no faster than the line carries (10 bits a byte).
@@ -137,8 +138,8 @@ void BM_JackSend60k(benchmark::State& state) {
     }
     const auto ini = std::filesystem::temp_directory_path() / "morvelin-comms-bench.ini";
     SetSettingsPath(ini.string());
-    WriteTextSetting("Drivers", "MIDI In", "Vortan:MIDI out");
-    WriteTextSetting("Drivers", "MIDI Out", "Vortan input:MIDI in");
+    WriteTextSetting(kDriversSection, kMidiInKey, "Vortan:MIDI out");
+    WriteTextSetting(kDriversSection, kMidiOutKey, "Vortan input:MIDI in");
     for (auto _ : state) {
         SysexLink link;
         auto in = std::make_unique<MidiInput>();
