@@ -84,8 +84,7 @@ void LoadField(ModuleField& field, ObjectArchive& ar) {
 //   WORD ×3          box left, top, right (the bottom is not stored)
 //   BYTE             0
 
-void StoreModule(const Module& module, ObjectArchive& ar) {
-    ar.WriteObjectList(module.fields());
+void StoreModuleBox(const Module& module, ObjectArchive& ar) {
     ar.WriteWord(module.m_Marker);
     ar.WriteShort(module.m_Box.left);
     ar.WriteShort(module.m_Box.top);
@@ -93,10 +92,7 @@ void StoreModule(const Module& module, ObjectArchive& ar) {
     ar.WriteByte(0);
 }
 
-void LoadModule(Module& module, ObjectArchive& ar) {
-    std::vector<std::unique_ptr<ModuleField>> fields;
-    ar.ReadObjectList(fields);
-    for (auto& f : fields) module.AppendField(std::move(f));
+void LoadModuleBox(Module& module, ObjectArchive& ar) {
     module.m_Marker = ar.ReadWord();
     module.m_Box.left = ar.ReadShort();
     module.m_Box.top = ar.ReadShort();
@@ -104,6 +100,18 @@ void LoadModule(Module& module, ObjectArchive& ar) {
     module.m_Box.bottom = 0;
     ar.ReadByte();
     module.m_UseCount = 0;
+}
+
+void StoreModule(const Module& module, ObjectArchive& ar) {
+    ar.WriteObjectList(module.fields());
+    StoreModuleBox(module, ar);
+}
+
+void LoadModule(Module& module, ObjectArchive& ar) {
+    std::vector<std::unique_ptr<ModuleField>> fields;
+    ar.ReadObjectList(fields);
+    for (auto& f : fields) module.AppendField(std::move(f));
+    LoadModuleBox(module, ar);
 }
 
 // References of a module (file version v):

@@ -17,6 +17,10 @@ class ObjectArchive;
 
 void StoreField(const ModuleField& field, ObjectArchive& ar);
 void LoadField(ModuleField& field, ObjectArchive& ar);
+// The items after a module's field list: marker word, box (left, top,
+// right) and a zero byte; a SuperModule writes them too.
+void StoreModuleBox(const Module& module, ObjectArchive& ar);
+void LoadModuleBox(Module& module, ObjectArchive& ar);
 void StoreModule(const Module& module, ObjectArchive& ar);
 void LoadModule(Module& module, ObjectArchive& ar);
 // Writes or reads (as the archive does) the module's references in file

@@ -27,11 +27,7 @@ namespace morvelin {
 
 void StoreSModule(const SModule& smod, ObjectArchive& ar) {
     ar.WriteCount(0);
-    ar.WriteWord(smod.m_Marker);
-    ar.WriteShort(smod.m_Box.left);
-    ar.WriteShort(smod.m_Box.top);
-    ar.WriteShort(smod.m_Box.right);
-    ar.WriteByte(0);
+    StoreModuleBox(smod, ar);
     if (smod.NameEntry()) {
         smod.NameEntry()->Store(ar);
     } else {
@@ -51,13 +47,7 @@ void StoreSModule(const SModule& smod, ObjectArchive& ar) {
 
 void LoadSModule(SModule& smod, ObjectArchive& ar) {
     if (ar.ReadCount(2) != 0) ar.SetError(ArchiveError::BadData);
-    smod.m_Marker = ar.ReadWord();
-    smod.m_Box.left = ar.ReadShort();
-    smod.m_Box.top = ar.ReadShort();
-    smod.m_Box.right = ar.ReadShort();
-    smod.m_Box.bottom = 0;
-    ar.ReadByte();
-    smod.m_UseCount = 0;
+    LoadModuleBox(smod, ar);
     auto entry = std::make_unique<OperatorEntry>();
     entry->Load(ar);
     std::vector<std::unique_ptr<Module>> inner;
