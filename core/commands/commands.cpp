@@ -130,7 +130,11 @@ const std::vector<CommandInfo>& CommandTable() {
         {kNextPane, "Ne&xt Window", nullptr, "Ctrl+F6|<NextChild>", nullptr, 0, kMenuWindow},
 
         // Help.
-        {kOnModules, "on &Modules", "Describe the selected module's operator and its fields", nullptr, nullptr, 0, kMenuHelp},
+        {kHelpIndex, "&Index", "Find a page of the manual by a word", nullptr, nullptr, 0, kBothHelp},
+        {kDefaultHelp, "&Contents", "Open the manual at its front page", nullptr, "help-contents", 0, kBothHelp},
+        {kOnModules, "on &Modules", "Describe the selected module's operator and its fields", nullptr, nullptr, 0, kBothHelp},
+        {kHelpUsing, "&Using Help", "How to find your way in the manual", nullptr, nullptr, 0, kBothHelp},
+        {kHelp, "&Help\tF1", "Open the manual's page for the window you work in", "F1", nullptr, sep, kBothHelp},
         {kContextHelp, "What's &This?", "Click on a part of the window to learn about it", "Shift+F1", "help-contextual", 0, kBothHelp},
         {kAppAbout, "&About Morvelin...", "Show the program's version", nullptr, "help-about", kCmdAboutRole | sep, kBothHelp},
     };

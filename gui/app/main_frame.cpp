@@ -28,6 +28,7 @@
 
 #include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/help/help_pages.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
@@ -41,6 +42,8 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
@@ -431,6 +434,18 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_CapPane)
         updateLockPanes(static_cast<QKeyEvent*>(event));
+    // F1 in a window of its own (a dialog, modal or not, a tool window)
+    // opens that window's page; in the frame the Help command's key does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* top = w ? w->window() : nullptr;
+        if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier && top && top != this &&
+            top != HelpWindow::Instance()) {
+            HelpWindow::Instance()->ShowPageFor(w);
+            return true;
+        }
+    }
     // Escape ends a transfer on its way (only then: otherwise it stays the
     // views' and dialogs' key).
     if (event->type() == QEvent::KeyPress &&
@@ -686,6 +701,26 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
+    case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(this); return true;
+    case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString(), this); return true;
+    case cmd::kHelpUsing:
+        HelpWindow::Instance()->ShowPage(QLatin1String(kUsingHelpPage), this);
+        return true;
+    case cmd::kHelp: {
+        // The page of the window worked in: the active program view's (text
+        // or graphic) or the frame's front page.
+        CMorvelinView* v = ActiveView();
+        auto* g = qobject_cast<GrafView*>(v);
+        if (g && g->GraphicMode())
+            HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"), this);
+        else if (v)
+            HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"), this);
+        else
+            HelpWindow::Instance()->ShowPage(QString(), this);
+        return true;
+    }
+    // With a program view active the view answers it for its selection.
+    case cmd::kOnModules: HelpWindow::Instance()->ShowModules(this); return true;
     default: return false;
     }
 }
@@ -769,7 +804,12 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kWindowCascade:
     case cmd::kWindowTileHorz:
     case cmd::kNextPane: st.enabled = !m_MdiArea->subWindowList().isEmpty(); return true;
-    case cmd::kContextHelp: return true;
+    case cmd::kContextHelp:
+    case cmd::kHelpIndex:
+    case cmd::kDefaultHelp:
+    case cmd::kHelpUsing:
+    case cmd::kHelp:
+    case cmd::kOnModules: return true;
     default: return false;
     }
 }

@@ -109,8 +109,10 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
         {kMenuFramePrefs, {kUserConfig, kCommsType}},
         {kMenuPrefs, {kUserConfig, kMidiConfig, kCommsType, kHighSampleRates, kNormalSampleRates}},
         {kMenuWindow, {kWindowNew, kWindowCascade, kWindowTileHorz, kNextPane}},
-        {kMenuFrameHelp, {kContextHelp, S, kAppAbout}},
-        {kMenuHelp, {kOnModules, kContextHelp, S, kAppAbout}},
+        {kMenuFrameHelp,
+         {kHelpIndex, kDefaultHelp, kOnModules, kHelpUsing, S, kHelp, kContextHelp, S, kAppAbout}},
+        {kMenuHelp,
+         {kHelpIndex, kDefaultHelp, kOnModules, kHelpUsing, S, kHelp, kContextHelp, S, kAppAbout}},
     };
     for (const auto& c : cases) EXPECT_EQ(Commands(c.menu), c.rows) << FindMenuInfo(c.menu)->title;
     // Every menu of both bars, and each submenu, is in the menu table.
