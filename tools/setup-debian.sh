@@ -15,6 +15,8 @@ pkgs=(
   clang libclang-rt-dev clang-format
   # the editor: Qt 6 Widgets, serial port, MIDI
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
+  # the manual: Qt Help (QHelpEngine) and qhelpgenerator, which builds it
+  qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
   librtmidi-dev libjack-jackd2-dev
   # the MIDI tests run a JACK server with the dummy driver
   jackd2

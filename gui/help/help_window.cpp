@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -126,6 +127,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
                           QStringLiteral("/morvelin/help");
     QDir().mkpath(cache);
     m_Engine = new QHelpEngine(cache + QStringLiteral("/morvelin.qhc"), this);
+    // The collection is written: it registers the help file and keeps the
+    // search index (engines are read-only unless told).
+    m_Engine->setReadOnly(false);
     QString problem;
     if (qch.isEmpty()) {
         problem = QStringLiteral("The manual (morvelin.qch) is not installed with this program.");
@@ -160,6 +164,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     contents->setObjectName(QStringLiteral("HelpContents"));
     m_Tabs->addTab(contents, QStringLiteral("Contents"));
     connect(contents, &QHelpContentWidget::linkActivated, this, [this](const QUrl& u) { open(u); });
+    connect(m_Engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents] { contents->expandToDepth(0); });
 
     auto* indexPage = new QWidget(m_Tabs);
     auto* indexLayout = new QVBoxLayout(indexPage);
@@ -259,13 +265,28 @@ void HelpWindow::bringUp(QWidget* from) {
     (void)from;
     if (parentWidget() != owner) {
         const QRect place = geometry();
+        if (parentWidget()) parentWidget()->removeEventFilter(this);
         setParent(owner, Qt::Window);
+        if (owner) owner->installEventFilter(this);
         if (place.isValid()) setGeometry(place);
     }
     fillModules();
     show();
     raise();
     activateWindow();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog it stood over goes: the help stays, a window of its own.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        const bool shown = isVisible();
+        const QRect place = geometry();
+        parentWidget()->removeEventFilter(this);
+        setParent(nullptr, Qt::Window);
+        setGeometry(place);
+        if (shown) show();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HelpWindow::ShowPage(const QString& file, QWidget* from) {

@@ -64,6 +64,9 @@ public:
     QListWidget* ModuleList() const { return m_Modules; }
     QHelpEngine* Engine() const { return m_Engine; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void bringUp(QWidget* from);
     void fillModules();
