@@ -11,6 +11,8 @@ pkgs=(
   cmake g++ make pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the print tests read their PDF files back
+  poppler-utils
   # fuzz targets (libFuzzer comes with clang's runtime); the format check
   clang libclang-rt-dev clang-format
   # the editor: Qt 6 Widgets, serial port, MIDI

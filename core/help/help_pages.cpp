@@ -324,6 +324,7 @@ std::string PageForWindow(const std::string& name) {
         {"UserObjectWindow", "device.html"},
         {"UserSetupDialog", "preferences.html"},
         {"PrintControlDialog", "printing.html"},
+        {"PageSetupDialog", "printing.html"},
         {"ModuleHelpWindow", "modules.html"},
         {"CompareWindow", "editing.html"},
     };

@@ -42,6 +42,7 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
@@ -388,7 +389,8 @@ void CMainFrame::createStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar"));
     m_CapPane = new QLabel(QStringLiteral("CAP"), bar);
     m_NumPane = new QLabel(QStringLiteral("NUM"), bar);
-    for (QLabel* l : {m_CapPane, m_NumPane}) {
+    m_ScrlPane = new QLabel(QStringLiteral("SCRL"), bar);
+    for (QLabel* l : {m_CapPane, m_NumPane, m_ScrlPane}) {
         l->setObjectName(l->text() + QStringLiteral("Pane"));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("CAPW")));
@@ -418,6 +420,12 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
     // Qt tells no lock state; it shows in what the keys type. A letter
     // whose case disagrees with Shift means Caps Lock is on; a keypad key
     // that types a digit means Num Lock is on.
+    // Scroll Lock types nothing: its pane follows the key's presses from
+    // the state the run started in (off).
+    if (e->key() == Qt::Key_ScrollLock && !e->isAutoRepeat()) {
+        m_ScrlPane->setEnabled(!m_ScrlPane->isEnabled());
+        return;
+    }
     const QString t = e->text();
     if (t.size() != 1) {
         if ((e->modifiers() & Qt::KeypadModifier) && e->key() >= Qt::Key_Home &&
@@ -697,6 +705,7 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
+    case cmd::kFilePrintSetup: RunPrintSetup(this); return true;
     case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(this); return true;
     case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString(), this); return true;
     case cmd::kHelpUsing:
@@ -800,6 +809,7 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kWindowCascade:
     case cmd::kWindowTileHorz:
     case cmd::kNextPane: st.enabled = !m_MdiArea->subWindowList().isEmpty(); return true;
+    case cmd::kFilePrintSetup:
     case cmd::kContextHelp:
     case cmd::kHelpIndex:
     case cmd::kDefaultHelp:

@@ -781,6 +781,8 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // Edit ▸ Find... is the program's Find here.
+    if (id == cmd::kEditFind) id = cmd::kFind;
     // The command records into this document's history, whichever
     // document is in front.
     HistoryScope history(m_Document->UndoHistory());
@@ -834,6 +836,7 @@ bool CMorvelinView::OnCommand(int id) {
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    if (id == cmd::kEditFind) id = cmd::kFind;
     if (IsSuperModCommand(id)) return UpdateSuperModCommand(id, editContext(), st);
     if (id == cmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();

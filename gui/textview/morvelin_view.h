@@ -35,6 +35,8 @@ public:
     CMorvelinDoc* GetDocument() const { return m_Document; }
     ModuleSelection& Selection() { return m_Selection; }
     const TextLayout& Layout() const { return m_Layout; }
+    // The font the lines are drawn in (what printing draws them in too).
+    QFont PrintFont() const { return GetFont(); }
     FontSetting& Font() { return m_Font; }
     bool ShowLineNumbers() const { return m_ShowLineNumbers; }
 
