@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/app/program_folder.h"
+
 namespace morvelin {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
@@ -20,7 +22,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     text->setText(QStringLiteral("<h3>Morvelin Version %1</h3>"
                                  "<p>Nodrel Editor for the programs of the<br>"
                                  "Vortan effects processor.</p>")
-                      .arg(QStringLiteral(MORVELIN_VERSION)));
+                      .arg(QString::fromLatin1(ProgramVersion())));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* row = new QHBoxLayout;
