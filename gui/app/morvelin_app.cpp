@@ -140,6 +140,7 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     m_RecentFiles.removeIf([](const QString& f) {
         return f.contains(QLatin1String("SUPERMOD")) || f.contains(QLatin1String("UNTITLED.TXT"));
     });
+    m_Started = true;
     return true;
 }
 
@@ -350,6 +351,29 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
     doc->SetPathName(path, true);
     CreateView(doc);
     return doc;
+}
+
+void CMorvelinApp::OpenHandedFiles(const QStringList& files) {
+    if (!m_MainFrame || !m_Started || QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, [this, files] { OpenHandedFiles(files); });
+        return;
+    }
+    for (const QString& f : files) {
+        const std::string path = pathFromQ(QFileInfo(f).absoluteFilePath());
+        bool open = false;
+        for (const auto& d : m_Documents) {
+            if (d->UnmarkedPathName() != path || d->Views().isEmpty()) continue;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(d->Views().front()->parentWidget()))
+                m_MainFrame->MdiArea()->setActiveSubWindow(sub);
+            open = true;
+            break;
+        }
+        if (!open) OpenDocumentFile(f);
+    }
+    m_MainFrame->UpdateCommandStates();
+    if (m_MainFrame->isMinimized()) m_MainFrame->showNormal();
+    m_MainFrame->raise();
+    m_MainFrame->activateWindow();
 }
 
 CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod) {

@@ -86,6 +86,11 @@ public:
     // Opens a path as a document in a new window; nullptr when the open
     // was abandoned (the reason has been shown).
     CMorvelinDoc* OpenDocumentFile(const QString& path);
+    // Files a later start of the editor handed over: each opens as a file
+    // named on the command line, one already open (changed or not) comes
+    // forward, and the main window comes to the front. While a modal
+    // window is up, or before the start-up is done, they wait.
+    void OpenHandedFiles(const QStringList& files);
     // "Edit" on a SuperModule of the view's program: a SuperModule editing
     // document in a window of its own; nullptr when it cannot be made.
     CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
@@ -141,6 +146,7 @@ private:
     int m_ViewText = 0;
     bool m_InstallQtUi = true;
     bool m_LibraryScanned = false;
+    bool m_Started = false;  // InitInstance is done
 };
 
 }  // namespace morvelin

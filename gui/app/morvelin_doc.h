@@ -58,6 +58,8 @@ public:
     void SetModifiedFlag(bool flag);
     bool IsModified() const { return m_State.IsModified(); }
     const std::string& GetPathName() const { return m_State.PathName(); }
+    // The path without the mark a changed document carries.
+    std::string UnmarkedPathName() const { return m_State.UnmarkedPath(); }
     const std::string& GetTitle() const { return m_State.Title(); }
     // Sets the path name (and so the title); optionally enters it in the
     // recent-file list.
