@@ -112,6 +112,15 @@ std::string DefaultLibraryFile() {
         const fs::path part = dir.string() + ".part";
         fs::remove_all(part, ec);
         fs::copy(shipped, part, fs::copy_options::recursive, ec);
+        // The index knows its components by their times: the copies keep
+        // them, so the first scan finds nothing changed.
+        for (fs::recursive_directory_iterator it(shipped, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code ignored;
+            if (it->is_regular_file(ignored))
+                fs::last_write_time(part / fs::relative(it->path(), shipped, ignored),
+                                    it->last_write_time(ignored), ignored);
+        }
         if (!ec) fs::rename(part, dir, ec);
         if (ec) fs::remove_all(part, ec);
     }

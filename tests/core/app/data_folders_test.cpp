@@ -3,6 +3,7 @@
 // its prefix and writes only under $XDG_DATA_HOME/morvelin.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,8 +185,13 @@ TEST_F(DataFoldersTest, InstalledLibraryStartsAsACopyOfTheShippedDemoLibrary) {
     ScopedEnv x("XDG_DATA_HOME", data().string().c_str());
     put(shipped() / "LIBRARY" / "library.arc", "index");
     put(shipped() / "LIBRARY" / "delays" / "STEREO00.ndx", "component");
+    fs::last_write_time(shipped() / "LIBRARY" / "delays" / "STEREO00.ndx",
+                        fs::file_time_type::clock::now() - std::chrono::hours(100));
     EXPECT_EQ(DefaultLibraryFile(), (data() / "morvelin" / "LIBRARY.NDX").string());
     EXPECT_EQ(readAll(data() / "morvelin" / "LIBRARY" / "delays" / "STEREO00.ndx"), "component");
+    // With the times the index knows them by.
+    EXPECT_EQ(fs::last_write_time(data() / "morvelin" / "LIBRARY" / "delays" / "STEREO00.ndx"),
+              fs::last_write_time(shipped() / "LIBRARY" / "delays" / "STEREO00.ndx"));
     // Copied once: the user's own library is never replaced.
     fs::remove(data() / "morvelin" / "LIBRARY" / "library.arc");
     DefaultLibraryFile();
