@@ -210,6 +210,14 @@ void PrintTextPages(CMorvelinView& view, QPrinter& printer) {
 
 void RunPrint(CMorvelinView& view, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
+    // The job's name, and the title of a PDF it writes: the program's
+    // title, or the document's where the program has none.
+    if (CMorvelinDoc* doc = view.GetDocument()) {
+        std::string title = doc->Program() ? doc->Program()->Title() : std::string();
+        if (title.empty()) title = doc->GetTitle();
+        printer.setDocName(QString::fromLocal8Bit(title.c_str()));
+    }
+    printer.setCreator(QStringLiteral("Morvelin"));
     auto* graf = qobject_cast<GrafView*>(&view);
     const bool graphic = graf && graf->GraphicMode();
     if (!preview && QPrinterInfo::availablePrinters().isEmpty()) {
