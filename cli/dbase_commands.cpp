@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 
 namespace morvelin::cli {

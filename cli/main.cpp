@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "core/app/program_folder.h"
+#include "core/dbase/database_file.h"
+#include "core/io/program_folder.h"
 
 namespace morvelin::cli {
 

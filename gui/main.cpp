@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/app/program_folder.h"
+#include "core/dbase/database_file.h"
+#include "core/io/program_folder.h"
 #include "gui/app/editor_handoff.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/graphic/picture_export.h"

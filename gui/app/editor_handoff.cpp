@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/app/open_request.h"
+#include "core/io/open_request.h"
 
 namespace morvelin {
 

@@ -1,7 +1,7 @@
 // One editor per user: a second `morvelin FILE` hands FILE to the editor
 // already running, over a local socket in $XDG_RUNTIME_DIR that only the
 // user can reach. The message carries the files' absolute paths and
-// nothing else (core/app/open_request.h).
+// nothing else (core/io/open_request.h).
 #pragma once
 
 #include <QObject>

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 
 namespace morvelin {
 

@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <cstdlib>
 
-#include "core/app/open_request.h"
+#include "core/io/open_request.h"
 #include "gui/app/editor_handoff.h"
 #include "tests/gui/gui_fixture.h"
 

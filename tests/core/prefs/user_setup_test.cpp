@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 #include "core/prefs/colours.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
