@@ -13,6 +13,7 @@
 #include "core/io/program_folder.h"
 #include "gui/app/editor_handoff.h"
 #include "gui/app/morvelin_app.h"
+#include "gui/app/ui_texts.h"
 #include "gui/graphic/picture_export.h"
 
 namespace {
@@ -91,6 +92,8 @@ int main(int argc, char* argv[]) {
     if (!newInstance && handoff.HandOff(files)) return 0;
 
     morvelin::CMorvelinApp morvelinApp;  // also registers the compiled-in resources
+    // The catalog of the user's language, where one is shipped.
+    morvelin::LoadTranslations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin-256.png")));
     // Listening starts before the start-up's boxes: files handed over
     // meanwhile wait until the editor can open them.

@@ -28,6 +28,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/graphic/graphic_view.h"
@@ -54,6 +55,7 @@ QString DocTemplate::field(int index) const {
 CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
     g_App = this;
     initResources();
+    m_UiTexts = std::make_unique<UiTexts>();
 }
 
 CMorvelinApp::~CMorvelinApp() {

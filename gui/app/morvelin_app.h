@@ -39,6 +39,8 @@ inline constexpr const char* kProgramTemplate =
     "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin "
     "Document";
 
+class UiTexts;
+
 class CMorvelinApp : public QObject, public CommandTarget {
     Q_OBJECT
 public:
@@ -147,6 +149,8 @@ private:
     bool m_InstallQtUi = true;
     bool m_LibraryScanned = false;
     bool m_Started = false;  // InitInstance is done
+    // The translation of every text shown, and the controls' names.
+    std::unique_ptr<UiTexts> m_UiTexts;
 };
 
 }  // namespace morvelin

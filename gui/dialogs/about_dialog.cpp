@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 
 #include "core/io/program_folder.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("100"));
-    setWindowTitle(tr("About Morvelin"));
+    setWindowTitle(Tr("About Morvelin"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/morvelin/morvelin.png")).pixmap(64, 64));
     icon->setAlignment(Qt::AlignTop);

@@ -34,6 +34,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/edit/edit_actions.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/moduleeditors/module_editor.h"
@@ -78,7 +79,7 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setWhatsThis(
-        tr("The program as Nodrel text: one line per module with its field values. "
+        Tr("The program as Nodrel text: one line per module with its field values. "
            "Click a module name or a field to select it, Shift+click to select a range, "
            "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
            "to edit it. Drag modules onto another module to move them after it."));
