@@ -1,5 +1,6 @@
 #include "gui/textview/morvelin_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -266,6 +267,13 @@ void CMorvelinView::ModelChanged() {
 }
 
 void CMorvelinView::selectionTouched() {
+    // Assistive technology hears which module and field has the focus.
+    const QString focus = Tr(SelectionDescription(Selection()));
+    if (focus != accessibleDescription()) {
+        setAccessibleDescription(focus);
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())

@@ -124,6 +124,16 @@ private slots:
     }
     void cleanup() { f.stop(); }
 
+    // Assistive technology is told which module, and which field, has the
+    // focus.
+    void theFocusedModuleIsDescribed() {
+        press(boxPos("dly"));
+        QCOMPARE(view()->accessibleDescription(), QStringLiteral("DELAY dly"));
+        press(conn("cho", "in"));
+        QVERIFY2(view()->accessibleDescription().startsWith(QStringLiteral("CHORUS cho, field ")),
+                 qPrintable(view()->accessibleDescription()));
+    }
+
     void opensInTheStoredModeAndSwitches() {
         // The mode is stored with the program and in [Views] mode.
         QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kGraphic);
