@@ -364,7 +364,7 @@ void CMorvelinApp::OpenHandedFiles(const QStringList& files) {
         const std::string path = pathFromQ(QFileInfo(f).absoluteFilePath());
         bool open = false;
         for (const auto& d : m_Documents) {
-            if (d->UnmarkedPathName() != path || d->Views().isEmpty()) continue;
+            if (d->SavedPath() != path || d->Views().isEmpty()) continue;
             if (auto* sub = qobject_cast<QMdiSubWindow*>(d->Views().front()->parentWidget()))
                 m_MainFrame->MdiArea()->setActiveSubWindow(sub);
             open = true;
