@@ -634,6 +634,9 @@ bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& p
     std::unique_ptr<Module> module(copy.release());
     if (!program.AddModule(module, program.m_Head, false)) return false;
     program.MakeNameUnique(*added, 0);
+    // The copy lost its outside sources: those inputs are unconnected in
+    // the new program, as the file must say for each of them.
+    CompleteEmptyInputs(*added, program);
     return WriteProgramFile(path, program);
 }
 
