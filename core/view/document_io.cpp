@@ -61,20 +61,26 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
+    // Writing that failed without its own box (the disk is full, the
+    // folder refused the new file): the system's reason.
+    BoxCounter boxes;
+    auto failed = [&] {
+        if (boxes.count() == 0)
+            detailBox(path, kCannotStoreProgramCaption,
+                      reason.empty() ? std::string("The file could not be written") : reason,
+                      BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    };
+    // The bytes first: a program the chosen form cannot hold is refused
+    // while the old file is still where it was, not moved to its backup.
+    std::string data;
+    if (!PrepareProgramFile(path, program, data, &reason)) return failed();
     if (!MakeBackup(path)) {
         // The old file stays where it is, untouched; nothing is written.
         messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
-    BoxCounter boxes;
-    if (WriteProgramFile(path, program, &reason)) return true;
-    // Writing that failed without its own box (the disk is full, the
-    // folder refused the new file): the system's reason.
-    if (boxes.count() == 0)
-        detailBox(path, kCannotStoreProgramCaption,
-                  reason.empty() ? std::string("The file could not be written") : reason,
-                  BoxIcon::Warning, BoxButtons::Ok);
-    return false;
+    return ReplaceFileSafely(path, data, &reason) || failed();
 }
 
 }  // namespace morvelin
