@@ -176,6 +176,14 @@ void CMorvelinApp::OfferRecovery() {
             recoverText(e);
             continue;
         }
+        // The file may be open already (named on the command line): the
+        // recovered work takes the place of that unchanged window, so the
+        // file is open once.
+        for (const auto& d : m_Documents)
+            if (!d->IsModified() && d->GetPathName() == e.originalPath) {
+                closeDocumentWindows(d.get());
+                break;
+            }
         CMorvelinDoc* doc = newDocumentObject();
         if (!doc->OnOpenDocument(e.copyPath)) {
             // The reader said why; the copy is kept aside for the user.
@@ -362,6 +370,12 @@ CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule
     return doc;
 }
 
+void CMorvelinApp::closeDocumentWindows(CMorvelinDoc* doc) {
+    // The last window that closes takes the document with it.
+    for (CMorvelinView* v : QList<CMorvelinView*>(doc->Views()))
+        if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
+}
+
 void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
     std::vector<CMorvelinDoc*> editors;
     for (const auto& d : m_Documents)
@@ -373,8 +387,7 @@ void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
         if (!open) continue;
         CloseSuperModuleEditors(e);
         if (!e->SaveModified()) continue;
-        for (CMorvelinView* v : QList<CMorvelinView*>(e->Views()))
-            if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
+        closeDocumentWindows(e);
     }
 }
 
@@ -427,12 +440,18 @@ void CMorvelinApp::AddToRecentFileList(const QString& path) {
     std::vector<std::string> list;
     for (const QString& f : m_RecentFiles) list.push_back(pathFromQ(f));
     AddToRecentFiles(list, pathFromQ(path));
-    m_RecentFiles.clear();
-    for (const std::string& f : list) m_RecentFiles << pathToQ(f);
+    QStringList updated;
+    for (const std::string& f : list) updated << pathToQ(f);
+    if (updated == m_RecentFiles) return;
+    m_RecentFiles = updated;
+    // Written at once: a run that ends by a kill keeps the list too.
+    SaveRecentFileList();
 }
 
 void CMorvelinApp::RemoveFromRecentFileList(int index) {
-    if (index >= 0 && index < m_RecentFiles.size()) m_RecentFiles.removeAt(index);
+    if (index < 0 || index >= m_RecentFiles.size()) return;
+    m_RecentFiles.removeAt(index);
+    SaveRecentFileList();
 }
 
 void CMorvelinApp::LoadRecentFileList() {

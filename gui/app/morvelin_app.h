@@ -127,6 +127,8 @@ private:
     // Opens the recovered copy of a text document in a text window.
     void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();
+    // Closes every window of the document (no question).
+    void closeDocumentWindows(CMorvelinDoc* doc);
     CMorvelinDoc* newProgramDocument();
 
     std::unique_ptr<QtUi> m_Ui;

@@ -82,9 +82,9 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     // Every module was replaced: no older step may be undone.
     ClearHistory();
     m_HistoryCleared = IsModified();
-    // The list gets the plain name; a document changed since the request
-    // was sent stays modified, and its title and path show it.
-    m_App->AddToRecentFileList(pathToQ(m_State.UnmarkedPath()));
+    // A program that has no file of its own stays out of the recent-file
+    // list. A document changed since the request was sent stays modified,
+    // and its title and path show it.
     if (IsModified()) {
         m_State.MarkPath(true);
         m_State.SetTitle(m_State.Title() + "*");

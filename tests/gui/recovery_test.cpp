@@ -16,6 +16,7 @@
 
 #include "core/app/recovery_store.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/settings/setting_names.h"
 #include "core/view/commands.h"
 #include "gui/app/text_frame.h"
 #include "gui/edit/text_document.h"
@@ -199,6 +200,25 @@ private slots:
         f.start("killedEditorIsOfferedItsWork-again", "");
         QVERIFY(startEditor({}));
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // Recovery of a file that is also named on the command line opens it
+    // once, holding the recovered work. The killed run's recent-file list
+    // was written when it opened the file, not at an exit it never had.
+    void recoveredFileNamedOnTheCommandLineOpensOnce() {
+        QVERIFY(runKilledEditor());
+        SetSettingsPath(f.path("MORVELIN.INI"));
+        QCOMPARE(ReadTextSetting(kRecentFileSection, "File1", ""), f.path("demo.ndr"));
+        f.scripted = std::make_unique<ScriptedUi>();
+        f.scripted->answer(BoxAnswer::Yes);
+        f.app = std::make_unique<CMorvelinApp>(false);
+        QVERIFY(f.app->InitInstance({f.qpath("demo.ndr")}));
+        QApplication::processEvents();
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        CMorvelinDoc* doc = f.app->Documents()[0].get();
+        QCOMPARE(doc->GetPathName(), "~" + f.path("demo.ndr"));
+        QVERIFY(!doc->Program()->FindModule("dly"));
+        QCOMPARE(f.frame()->MdiArea()->subWindowList().size(), 1);
     }
 
     // The recovered program differs from its file: undoing every step

@@ -71,6 +71,10 @@ TEST(DocumentRules, RecentFileListInMemory) {
     EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
     AddToRecentFiles(list, " SUPERMOD");
     EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
+    // A new program and one fetched from the device have no file to open.
+    AddToRecentFiles(list, kReceivedProgramPath);
+    AddToRecentFiles(list, kUntitledProgramPath);
+    EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
 }
 
 TEST_F(ViewTest, RecentFileCleanUpAtStartUp) {
