@@ -29,7 +29,9 @@ namespace {
 constexpr const char* kInfoMagic = "MORVELIN RECOVERY 1";
 constexpr const char* kLockExt = ".lock";
 constexpr const char* kCopyExt = ".ndx";
+constexpr const char* kPlainCopyExt = ".ndr";
 constexpr const char* kTextCopyExt = ".txt";
+constexpr const char* kCopyExts[] = {kCopyExt, kPlainCopyExt, kTextCopyExt};
 constexpr const char* kInfoExt = ".info";
 constexpr const char* kTempMark = ".tmp-";
 constexpr const char* kBadExt = ".bad";
@@ -83,10 +85,33 @@ bool readWhole(const std::string& path, std::string& out) {
 }
 
 const char* copyExt(RecoveryKind kind) {
-    return kind == RecoveryKind::Text ? kTextCopyExt : kCopyExt;
+    switch (kind) {
+    case RecoveryKind::Text: return kTextCopyExt;
+    case RecoveryKind::PlainProgram: return kPlainCopyExt;
+    case RecoveryKind::Program: break;
+    }
+    return kCopyExt;
 }
 
-bool isCopyExt(const std::string& ext) { return ext == kCopyExt || ext == kTextCopyExt; }
+bool isCopyExt(const std::string& ext) {
+    return ext == kCopyExt || ext == kPlainCopyExt || ext == kTextCopyExt;
+}
+
+RecoveryKind kindOfExt(const std::string& ext) {
+    if (ext == kTextCopyExt) return RecoveryKind::Text;
+    if (ext == kPlainCopyExt) return RecoveryKind::PlainProgram;
+    return RecoveryKind::Program;
+}
+
+// The word of the info file's "kind=" line; none for the extended form.
+const char* kindWord(RecoveryKind kind) {
+    switch (kind) {
+    case RecoveryKind::Text: return "text";
+    case RecoveryKind::PlainProgram: return "plain";
+    case RecoveryKind::Program: break;
+    }
+    return nullptr;
+}
 
 std::string systemError(int err) { return std::strerror(err); }
 
@@ -148,9 +173,10 @@ std::string DefaultRecoveryFolder() {
 
 std::string FormatRecoveryInfo(const std::string& originalPath, const std::string& title,
                                int64_t savedAt, RecoveryKind kind) {
+    const char* word = kindWord(kind);
     return std::string(kInfoMagic) + "\npath=" + escape(originalPath) + "\ntitle=" + escape(title) +
            "\ntime=" + std::to_string(savedAt) + "\n" +
-           (kind == RecoveryKind::Text ? "kind=text\n" : "");
+           (word ? "kind=" + std::string(word) + "\n" : std::string());
 }
 
 bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::string& title,
@@ -158,7 +184,8 @@ bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kInfoMagic) return false;
-    bool havePath = false, haveTitle = false, haveTime = false, isText = false;
+    bool havePath = false, haveTitle = false, haveTime = false;
+    RecoveryKind said = RecoveryKind::Program;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) return false;
@@ -177,12 +204,17 @@ bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::
             savedAt = t;
             haveTime = true;
         } else if (key == "kind") {
-            if (value != "text") return false;
-            isText = true;
+            if (value == "text")
+                said = RecoveryKind::Text;
+            else if (value == "plain")
+                said = RecoveryKind::PlainProgram;
+            else
+                return false;
         }
     }
-    if (kind) *kind = isText ? RecoveryKind::Text : RecoveryKind::Program;
-    return havePath && haveTitle && haveTime && (isText || !originalPath.empty());
+    if (kind) *kind = said;
+    return havePath && haveTitle && haveTime &&
+           (said == RecoveryKind::Text || !originalPath.empty());
 }
 
 std::string RecoveryQuestion(const std::vector<RecoveryEntry>& entries) {
@@ -203,8 +235,7 @@ RecoveryStore::RecoveryStore(std::string folder) : m_Folder(std::move(folder)) {
 RecoveryStore::~RecoveryStore() {
     std::error_code ec;
     for (int n : m_Copies) {
-        fs::remove(pathOf(m_Session, n, kCopyExt), ec);
-        fs::remove(pathOf(m_Session, n, kTextCopyExt), ec);
+        for (const char* ext : kCopyExts) fs::remove(pathOf(m_Session, n, ext), ec);
         fs::remove(pathOf(m_Session, n, kInfoExt), ec);
     }
     ReleaseClaimed();
@@ -298,6 +329,11 @@ bool RecoveryStore::Write(int number, const std::string& originalPath, const std
         m_Copies.push_back(number);
     }
     if (!writeAtomically(pathOf(m_Session, number, copyExt(kind)), bytes)) return false;
+    // A program that grew out of the extended form (or back into it)
+    // leaves no copy of the other form behind.
+    std::error_code ec;
+    for (const char* ext : kCopyExts)
+        if (std::string(ext) != copyExt(kind)) fs::remove(pathOf(m_Session, number, ext), ec);
     return first || writeAtomically(pathOf(m_Session, number, kInfoExt), info);
 }
 
@@ -310,8 +346,7 @@ void RecoveryStore::Remove(int number) {
     if (it == m_Copies.end()) return;
     m_Copies.erase(it);
     std::error_code ec;
-    fs::remove(pathOf(m_Session, number, kCopyExt), ec);
-    fs::remove(pathOf(m_Session, number, kTextCopyExt), ec);
+    for (const char* ext : kCopyExts) fs::remove(pathOf(m_Session, number, ext), ec);
     fs::remove(pathOf(m_Session, number, kInfoExt), ec);
 }
 
@@ -343,8 +378,7 @@ std::vector<RecoveryEntry> RecoveryStore::ClaimOrphans() {
         if (ext == kLockExt && sessionName(stem)) {
             sessions[stem];
         } else if (isCopyExt(ext) && splitName(stem, session, number)) {
-            sessions[session].copies[number] =
-                ext == kTextCopyExt ? RecoveryKind::Text : RecoveryKind::Program;
+            sessions[session].copies[number] = kindOfExt(ext);
         } else if (ext == kInfoExt && splitName(stem, session, number)) {
             sessions[session].infos[number] = true;
         }

@@ -36,8 +36,10 @@ inline constexpr int kDefaultAutosaveSeconds = 60;
 // $XDG_STATE_HOME/morvelin/recovery or ~/.local/state/morvelin/recovery.
 std::string DefaultRecoveryFolder();
 
-// What a copy holds: a program in the extended form, or a text file.
-enum class RecoveryKind { Program, Text };
+// What a copy holds: a program in the extended form, a program in the
+// plain form (one the extended form cannot hold: "<session>-<n>.ndr",
+// "kind=plain" in its info), or a text file.
+enum class RecoveryKind { Program, Text, PlainProgram };
 
 // One recovery copy found in the folder.
 struct RecoveryEntry {

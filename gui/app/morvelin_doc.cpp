@@ -60,6 +60,7 @@ bool CMorvelinDoc::OnOpenDocument(const std::string& path) {
 
 void CMorvelinDoc::ClearHistory() {
     ResetHistoryRoot(m_Undo);
+    ++m_Changes;
     m_HistoryCleared = true;
     m_SavedAtCount = 0;
     m_SavedAt = 0;
@@ -108,35 +109,56 @@ bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     return true;
 }
 
+CMorvelinDoc::ChangeStamp CMorvelinDoc::currentStamp() const {
+    return {m_Changes, m_Undo ? m_Undo->Position() : 0, m_Undo ? m_Undo->RecordedCount() : 0};
+}
+
 void CMorvelinDoc::UpdateRecoveryCopy(RecoveryStore& store) {
     if (!m_Program || m_NestingLevel != 0) return;
     if (!IsModified()) {
         DropRecoveryCopy();
         return;
     }
+    // Nothing changed since the last copy: nothing to do, and nothing to
+    // serialise to find that out.
+    const ChangeStamp now = currentStamp();
+    if (m_RecoveryNumber != 0 && now == m_CopiedAt && store.HasCopy(m_RecoveryNumber)) return;
     std::string bytes, error;
     // Storing does not change the program: it keeps the file version it
     // was read with, which its own Save decides on.
     const uint16_t version = m_Program->m_FileVersion;
-    const bool stored = ProgramArchive(*m_Program, bytes, error);
+    RecoveryKind kind = RecoveryKind::Program;
+    if (!ProgramArchive(*m_Program, bytes, error)) {
+        // Beyond what the extended form holds: the plain form has no such
+        // limit and keeps every module, value, connection and place.
+        bytes = ProgramText(*m_Program);
+        kind = RecoveryKind::PlainProgram;
+    }
     m_Program->m_FileVersion = version;
-    if (!stored) return;
-    const size_t hash = std::hash<std::string>{}(bytes);
-    if (m_RecoveryNumber != 0 && hash == m_RecoveryHash && store.HasCopy(m_RecoveryNumber)) return;
+    if (bytes.empty()) {
+        if (!m_CopyRefusalShown)
+            messageBox("No recovery copy of " + m_State.UnmarkedPath() + " can be kept: " + error +
+                           ".\nSave it to keep your changes.",
+                       kRecoverCaption, BoxIcon::Warning, BoxButtons::Ok);
+        m_CopyRefusalShown = true;
+        return;
+    }
     if (m_RecoveryNumber == 0) m_RecoveryNumber = store.NewDocumentNumber();
     std::string title = m_State.Title();
     if (!title.empty() && title.back() == '*') title.pop_back();
-    if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes)) m_RecoveryHash = hash;
+    // A copy that cannot be written is reported once by the store.
+    if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes, kind)) m_CopiedAt = now;
 }
 
 void CMorvelinDoc::DropRecoveryCopy() {
     if (m_RecoveryNumber == 0) return;
     if (RecoveryStore* store = m_App->Recovery()) store->Remove(m_RecoveryNumber);
     m_RecoveryNumber = 0;
-    m_RecoveryHash = 0;
+    m_CopiedAt = {};
 }
 
 void CMorvelinDoc::SetModifiedFlag(bool flag) {
+    ++m_Changes;
     if (flag == m_State.IsModified()) return;
     m_State.SetModifiedFlag(flag);
     emit titleChanged();
@@ -275,6 +297,8 @@ void CMorvelinDoc::AddView(CMorvelinView* view) {
 void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
 
 void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
+    // Every change that is shown is one the recovery copy must take.
+    ++m_Changes;
     for (CMorvelinView* v : m_Views)
         if (v != sender) v->ModelChanged();
 }

@@ -109,9 +109,10 @@ public:
     void UpdateAllViews(CMorvelinView* sender);
 
     // Recovery: the copy of this document's program in the recovery store,
-    // written when the document is modified and its program differs from
-    // the last copy; removed when the document is unmodified (saved, or
-    // undone back to its file) or closed.
+    // written when the document is modified and changed since the last
+    // copy (in the extended form, or the plain form for a program beyond
+    // the extended form's limits); removed when the document is
+    // unmodified (saved, or undone back to its file) or closed.
     void UpdateRecoveryCopy(RecoveryStore& store);
     void DropRecoveryCopy();
     bool HasRecoveryCopy() const { return m_RecoveryNumber != 0; }
@@ -141,8 +142,20 @@ private:
     int m_SavedAtCount = 0;  // recorded steps of the history at the last save
     uint64_t m_SavedAt = 0;  // the history's Position then
     QList<QPointer<CTextDocument>> m_TextDocuments;
-    int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
-    size_t m_RecoveryHash = 0;  // of the bytes last written there
+    int m_RecoveryNumber = 0;  // the copy in the recovery store; 0 for none
+    // What the program's state is known by: a counter of the document's
+    // own changes (shown, flagged, history replaced) and the history's
+    // newest step and count. A copy is written only when it moved.
+    struct ChangeStamp {
+        uint64_t changes = 0;
+        uint64_t position = 0;
+        int recorded = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp currentStamp() const;
+    uint64_t m_Changes = 0;
+    ChangeStamp m_CopiedAt;  // of the copy last written
+    bool m_CopyRefusalShown = false;
 
     class EditAdapter : public EditDocument {
     public:
