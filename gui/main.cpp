@@ -40,6 +40,10 @@ int main(int argc, char* argv[]) {
     files.removeFirst();
     morvelin::CMorvelinApp morvelinApp;  // also registers the compiled-in resources
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin-256.png")));
+    // Closing the main window ends the run, whatever other windows are
+    // still counted as open.
+    QObject::connect(&morvelinApp, &morvelin::CMorvelinApp::runEnded, &app,
+                     [] { QCoreApplication::exit(0); });
     if (!morvelinApp.InitInstance(files)) return 1;
     const int rc = app.exec();
     morvelinApp.ExitInstance();

@@ -123,6 +123,11 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
+signals:
+    // The main window closed (Exit, or its close button): every window is
+    // gone and the run ends. The editor's main() ends its event loop on it.
+    void runEnded();
+
 private:
     // Opens the recovered copy of a text document in a text window.
     void recoverText(const RecoveryEntry& entry);
