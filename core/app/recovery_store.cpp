@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -240,6 +241,10 @@ RecoveryStore::~RecoveryStore() {
     }
     ReleaseClaimed();
     for (const Claimed& c : m_Claimed) ::close(c.fd);
+    for (const Held& h : m_Open) {
+        fs::remove(h.lockPath, ec);
+        ::close(h.fd);
+    }
     if (m_LockFd >= 0) {
         fs::remove(fs::path(m_Folder) / (m_Session + kLockExt), ec);
         ::close(m_LockFd);
@@ -438,6 +443,63 @@ void RecoveryStore::Discard(const RecoveryEntry& entry) {
     std::error_code ec;
     fs::remove(entry.copyPath, ec);
     fs::remove(entry.infoPath, ec);
+}
+
+std::string RecoveryStore::openLockPath(const std::string& path) const {
+    // The same file under any name that leads to it: its canonical path.
+    std::error_code ec;
+    const std::string canonical = fs::weakly_canonical(fs::path(path), ec).string();
+    const std::string& key = ec ? path : canonical;
+    // FNV-1a: the same number in every editor and every build.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "open-%016llx%s", static_cast<unsigned long long>(h),
+                  kLockExt);
+    return (fs::path(m_Folder) / name).string();
+}
+
+bool RecoveryStore::OpenElsewhere(const std::string& path) {
+    if (!Active()) return false;
+    const std::string lock = openLockPath(path);
+    for (const Held& h : m_Open)
+        if (h.lockPath == lock) return false;
+    std::error_code ec;
+    if (!fs::exists(lock, ec)) return false;
+    const int fd = tryLock(lock);
+    if (fd < 0) return true;
+    ::close(fd);
+    return false;
+}
+
+bool RecoveryStore::HoldOpenFile(const std::string& path) {
+    if (!Active()) return false;
+    const std::string lock = openLockPath(path);
+    for (Held& h : m_Open)
+        if (h.lockPath == lock) {
+            ++h.count;
+            return true;
+        }
+    const int fd = tryLock(lock);
+    if (fd < 0) return false;
+    m_Open.push_back({lock, fd, 1});
+    return true;
+}
+
+void RecoveryStore::ReleaseOpenFile(const std::string& path) {
+    const std::string lock = openLockPath(path);
+    for (auto it = m_Open.begin(); it != m_Open.end(); ++it) {
+        if (it->lockPath != lock) continue;
+        if (--it->count > 0) return;
+        std::error_code ec;
+        fs::remove(it->lockPath, ec);
+        ::close(it->fd);
+        m_Open.erase(it);
+        return;
+    }
 }
 
 void RecoveryStore::ReleaseClaimed() {

@@ -1,7 +1,11 @@
 #include "core/view/document_io.h"
 
-#include <cctype>
+#include <sys/stat.h>
 
+#include <cctype>
+#include <functional>
+
+#include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -81,6 +85,38 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         return false;
     }
     return ReplaceFileSafely(path, data, &reason) || failed();
+}
+
+namespace {
+bool statOf(const std::string& path, DiskStamp& st) {
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+    st.exists = true;
+    st.size = uint64_t(sb.st_size);
+    st.mtimeNs = int64_t(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    return true;
+}
+}  // namespace
+
+DiskStamp StampOnDisk(const std::string& path) {
+    DiskStamp st;
+    if (!statOf(path, st)) return DiskStamp{};
+    const FileRead file = ReadRegularFile(path, kMaxProgramFileBytes);
+    if (!file.ok) return DiskStamp{};
+    st.hash = std::hash<std::string>{}(file.data);
+    return st;
+}
+
+bool MayReplaceFileOnDisk(const std::string& path, const DiskStamp& known) {
+    const DiskStamp now = StampOnDisk(path);
+    if (now == known) return true;
+    const std::string what = !now.exists ? "was removed or replaced by something that is no file"
+                                         : "was changed by another program or editor";
+    return messageBox(path + "\nThis file " + what +
+                          " since it was opened or last saved here. Saving replaces it "
+                          "with this program, and what was changed there is lost.\n\nReplace "
+                          "it?",
+                      kChangedOnDiskCaption, BoxIcon::Warning, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
 }  // namespace morvelin

@@ -110,6 +110,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     //    windows opened next are sized in its area as it really is.
     m_MainFrame->show();
 
+    // This run's recovery session: it also tells other editors which files
+    // this one has open.
+    m_Recovery = std::make_unique<RecoveryStore>();
+    if (!m_Recovery->Begin()) m_Recovery.reset();
+
     // 9. Documents named on the command line, or a new one.
     bool opened = false;
     for (const QString& f : files)
@@ -123,8 +128,6 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 
     // Unsaved work of an earlier run that ended abnormally, then the
     // autosave of this run's modified documents.
-    m_Recovery = std::make_unique<RecoveryStore>();
-    if (!m_Recovery->Begin()) m_Recovery.reset();
     OfferRecovery();
     const int seconds = ReadIntSetting(kModeSection, kAutosaveSecondsKey, kDefaultAutosaveSeconds);
     if (m_Recovery && seconds > 0) {
@@ -192,8 +195,11 @@ void CMorvelinApp::OfferRecovery() {
             continue;
         }
         // Titled like the original and changed, so Save writes the
-        // original file; its copy now belongs to this run.
+        // original file; its copy now belongs to this run. The file as it
+        // is now is the one the recovered work replaces.
         doc->SetPathName(e.originalPath, false);
+        doc->KnowFileOnDisk(e.originalPath);
+        doc->HoldFile(e.originalPath);
         doc->SetModifiedFlag(true);
         // No step of its history gives back the file's program: undoing
         // the steps taken from here on leaves it changed.
@@ -350,12 +356,25 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
         OpenTextFile(full);
         return nullptr;
     }
+    // Another running editor that has the file open would replace what is
+    // saved here, or this one what it saves: said first, read-only offered.
+    bool readOnly = false;
+    if (m_Recovery && m_Recovery->OpenElsewhere(path)) {
+        if (ui().messageBox(path + "\n" + kOpenElsewhereText, kOpenElsewhereCaption,
+                            BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes)
+            return nullptr;
+        readOnly = true;
+    }
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnOpenDocument(path)) {
         DocumentClosed(doc);
         return nullptr;
     }
     doc->SetPathName(path, true);
+    if (readOnly)
+        doc->SetReadOnly(true);
+    else
+        doc->HoldFile(path);
     CreateView(doc);
     return doc;
 }

@@ -27,6 +27,7 @@ CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
 CMorvelinDoc::~CMorvelinDoc() {
     // Closed, whether saved or not: its unsaved work is not to be offered.
     DropRecoveryCopy();
+    releaseHeldFile();
     for (CMorvelinView* v : m_Views) v->disconnect(this);
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
@@ -55,7 +56,27 @@ bool CMorvelinDoc::OnNewDocument() {
 bool CMorvelinDoc::OnOpenDocument(const std::string& path) {
     if (!m_App->EnsureDatabase(true)) return false;
     makeProgram();
-    return OpenProgramFile(*m_Program, path);
+    if (!OpenProgramFile(*m_Program, path)) return false;
+    KnowFileOnDisk(path);
+    return true;
+}
+
+void CMorvelinDoc::HoldFile(const std::string& path) {
+    if (path == m_HeldPath) return;
+    releaseHeldFile();
+    RecoveryStore* store = m_App->Recovery();
+    if (store && store->HoldOpenFile(path)) m_HeldPath = path;
+}
+
+void CMorvelinDoc::releaseHeldFile() {
+    if (m_HeldPath.empty()) return;
+    if (RecoveryStore* store = m_App->Recovery()) store->ReleaseOpenFile(m_HeldPath);
+    m_HeldPath.clear();
+}
+
+void CMorvelinDoc::KnowFileOnDisk(const std::string& path) {
+    m_DiskPath = path;
+    m_DiskStamp = StampOnDisk(path);
 }
 
 void CMorvelinDoc::ClearHistory() {
@@ -97,7 +118,18 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
 }
 
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
+    // The file this document was read from or last saved to may have been
+    // changed elsewhere since: not replaced without a question.
+    if (!m_DiskPath.empty() && path == m_DiskPath && !MayReplaceFileOnDisk(path, m_DiskStamp))
+        return false;
+    // Nor a file that another running editor has open for editing.
+    if (RecoveryStore* store = m_App->Recovery();
+        store && store->OpenElsewhere(path) &&
+        ui().messageBox(path + "\n" + kSaveOpenElsewhereText, kOpenElsewhereCaption,
+                        BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes)
+        return false;
     if (!SaveProgramFile(*m_Program, path)) return false;
+    KnowFileOnDisk(path);
     SetModifiedFlag(false);
     DropRecoveryCopy();
     // The file now holds the program as it is after the steps recorded so
@@ -180,6 +212,9 @@ void CMorvelinDoc::SetTitle(const std::string& title) {
 
 bool CMorvelinDoc::saveWithPath(const std::string& path) {
     if (!OnSaveDocument(path)) return false;
+    // Saved under a name of its own: an ordinary document of that file.
+    m_ReadOnly = false;
+    HoldFile(path);
     // The saved path becomes the document's path and enters the list.
     SetPathName(path, true);
     return true;
@@ -212,7 +247,7 @@ bool CMorvelinDoc::DoFileSave() {
     if (!CommitPendingEdits()) return false;
     m_State.MarkPath(false);
     const std::string path = m_State.PathName();
-    if (!CanSaveInPlace(path)) {
+    if (m_ReadOnly || !CanSaveInPlace(path)) {
         // No file of its own yet, or a file that may not be written: ask.
         m_State.MarkPath(m_State.IsModified());
         return DoSaveAs();
@@ -334,7 +369,7 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
     case cmd::kFileSave:
         // Enabled when the file named by the current path may be written.
-        st.enabled = !IsSuperModuleEditor() && IsWritable(m_State.UnmarkedPath());
+        st.enabled = !IsSuperModuleEditor() && !m_ReadOnly && IsWritable(m_State.UnmarkedPath());
         return true;
     case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:

@@ -12,6 +12,7 @@
 #include "core/edit/edit_context.h"
 #include "core/supermod/smod_editor.h"
 #include "core/undo/live_ref.h"
+#include "core/view/document_io.h"
 #include "core/view/document_rules.h"
 #include "gui/app/command_target.h"
 
@@ -42,8 +43,21 @@ public:
     // "untitled.ndr" (entered in the recent-file list), the program
     // emptied and the text read into it.
     bool LoadReceivedText(const std::string& text);
-    // Save document (path): writable test, backup, write.
+    // Save document (path): writable test, backup, write. Asks first when
+    // `path` is the document's file and it changed on disk since it was
+    // read or saved here.
     bool OnSaveDocument(const std::string& path);
+    // The file on disk that this document's program was read from (or, for
+    // a recovered program, stands for): later saves to it compare it with
+    // what it is then.
+    void KnowFileOnDisk(const std::string& path);
+    // Read-only: opened while another editor has the file; Save asks for
+    // another name, and the file is never written from here.
+    void SetReadOnly(bool readOnly) { m_ReadOnly = readOnly; }
+    bool IsReadOnly() const { return m_ReadOnly; }
+    // Tells other editors that this one has the file open for editing (a
+    // lock in the recovery folder), for as long as it is this document's.
+    void HoldFile(const std::string& path);
 
     // The Save and Save As commands (path mark removed while saving).
     bool DoFileSave();
@@ -156,6 +170,11 @@ private:
     uint64_t m_Changes = 0;
     ChangeStamp m_CopiedAt;  // of the copy last written
     bool m_CopyRefusalShown = false;
+    void releaseHeldFile();
+    bool m_ReadOnly = false;
+    std::string m_HeldPath;  // the file whose open lock this document holds
+    std::string m_DiskPath;  // the file read or last saved; empty for none
+    DiskStamp m_DiskStamp;   // as it was then
 
     class EditAdapter : public EditDocument {
     public:

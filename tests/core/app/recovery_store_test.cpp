@@ -274,6 +274,40 @@ TEST_F(RecoveryStoreTest, PlainProgramCopiesReplaceExtendedOnesAndAreOffered) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// An editor that has a file open for editing holds its lock: another
+// editor is told (under any name leading to the file), the holder itself
+// is not, and the lock goes with the last release or with the process,
+// also when it is killed.
+TEST_F(RecoveryStoreTest, FilesOpenInAnotherEditorAreTold) {
+    const std::string file = (dir / "prog.ndx").string();
+    put(file, "x");
+    RecoveryStore mine(folder()), other(folder());
+    ASSERT_TRUE(mine.Begin());
+    ASSERT_TRUE(other.Begin());
+    EXPECT_FALSE(other.OpenElsewhere(file));
+    ASSERT_TRUE(mine.HoldOpenFile(file));
+    ASSERT_TRUE(mine.HoldOpenFile(file));  // a second window on it
+    EXPECT_FALSE(mine.OpenElsewhere(file));
+    EXPECT_TRUE(other.OpenElsewhere(file));
+    EXPECT_TRUE(other.OpenElsewhere((dir / "." / "prog.ndx").string()));
+    EXPECT_FALSE(other.HoldOpenFile(file));
+    mine.ReleaseOpenFile(file);
+    EXPECT_TRUE(other.OpenElsewhere(file));
+    mine.ReleaseOpenFile(file);
+    EXPECT_FALSE(other.OpenElsewhere(file));
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto* store = new RecoveryStore(folder());  // never destroyed
+        const bool held = store->Begin() && store->HoldOpenFile(file);
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(other.OpenElsewhere(file));
+}
+
 TEST_F(RecoveryStoreTest, RunningEditorKeepsItsCopies) {
     int hold = -1;
     const pid_t pid = childWithCopy("/a.ndx", "x", true, &hold);
