@@ -167,18 +167,11 @@ void CMorvelinDoc::UpdateRecoveryCopy(RecoveryStore& store) {
         kind = RecoveryKind::PlainProgram;
     }
     m_Program->m_FileVersion = version;
-    if (bytes.empty()) {
-        if (!m_CopyRefusalShown)
-            messageBox("No recovery copy of " + m_State.UnmarkedPath() + " can be kept: " + error +
-                           ".\nSave it to keep your changes.",
-                       kRecoverCaption, BoxIcon::Warning, BoxButtons::Ok);
-        m_CopyRefusalShown = true;
-        return;
-    }
     if (m_RecoveryNumber == 0) m_RecoveryNumber = store.NewDocumentNumber();
     std::string title = m_State.Title();
     if (!title.empty() && title.back() == '*') title.pop_back();
-    // A copy that cannot be written is reported once by the store.
+    // A copy that cannot be written (a full disk, say) is reported once
+    // by the store.
     if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes, kind)) m_CopiedAt = now;
 }
 

@@ -169,7 +169,6 @@ private:
     ChangeStamp currentStamp() const;
     uint64_t m_Changes = 0;
     ChangeStamp m_CopiedAt;  // of the copy last written
-    bool m_CopyRefusalShown = false;
     void releaseHeldFile();
     bool m_ReadOnly = false;
     std::string m_HeldPath;  // the file whose open lock this document holds
