@@ -222,9 +222,18 @@ std::string RecoveryQuestion(const std::vector<RecoveryEntry>& entries) {
     std::string text =
         "MORVELIN did not end normally last time. It kept unsaved work of these "
         "documents:\n\n";
-    for (const RecoveryEntry& e : entries)
+    bool plain = false;
+    for (const RecoveryEntry& e : entries) {
         text += e.title + (e.originalPath.empty() ? "" : " (" + e.originalPath + ")") + ", " +
-                localTime(e.savedAt) + "\n";
+                localTime(e.savedAt) + (e.kind == RecoveryKind::PlainProgram ? " *" : "") + "\n";
+        plain = plain || e.kind == RecoveryKind::PlainProgram;
+    }
+    if (plain)
+        text +=
+            "\n* Too large for the extended form, kept in the plain form: every module, value, "
+            "connection and place is in it, but not the SuperModules' descriptions and string "
+            "substitutions (their texts are kept as substituted), zoom and field visibility "
+            "levels.\n";
     text +=
         "\nOpen them now? Yes opens each as a changed document, to be saved to its own "
         "file; No deletes the kept copies.";

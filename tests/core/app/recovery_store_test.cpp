@@ -272,6 +272,10 @@ TEST_F(RecoveryStoreTest, PlainProgramCopiesReplaceExtendedOnesAndAreOffered) {
     EXPECT_EQ(fs::path(found[0].copyPath).extension(), ".ndr");
     EXPECT_EQ(read(found[0].copyPath), "HEADM ...\r\n");
     EXPECT_TRUE(ui.boxes.empty());
+    // The offer says what that form lacks.
+    const std::string question = RecoveryQuestion(found);
+    EXPECT_NE(question.find("big.ndx (/home/me/big.ndx), "), std::string::npos) << question;
+    EXPECT_NE(question.find("kept in the plain form"), std::string::npos) << question;
 }
 
 // An editor that has a file open for editing holds its lock: another
