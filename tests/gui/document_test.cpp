@@ -1,8 +1,8 @@
 // The program document through the real application: saving with the
 // backup, the title and path marks, Save As, the save question on close,
 // reopening, the SuperModule path and a program received as text.
-#include "core/app/recovery_store.h"
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
+#include "core/recovery/recovery_store.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

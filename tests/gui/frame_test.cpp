@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "core/comms/midi_controller.h"
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
+#include "core/device/midi_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "tests/gui/gui_fixture.h"

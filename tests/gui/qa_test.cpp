@@ -1,7 +1,7 @@
 // Faults found by using the editor: a drop on another module's field, a
 // Ctrl+double-click, a program received into a changed document.
+#include "core/commands/commands.h"
 #include "core/settings/setting_names.h"
-#include "core/view/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
