@@ -1,7 +1,6 @@
 #include "gui/comms/device_controller.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
 
 #include "core/device/device_ops.h"
@@ -251,7 +250,5 @@ void DeviceController::ShowText(const std::string& text) {
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {
     m_UserObjects->Show(record);
 }
-
-std::string DeviceController::UploadFolder() const { return QDir::currentPath().toStdString(); }
 
 }  // namespace morvelin
