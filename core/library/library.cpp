@@ -380,6 +380,13 @@ bool LibraryIndex::Add(const Module& module, const NdrDbase& db, const GroupChoo
     if (!module.IsSuperModule()) return false;
     const SModule& smod = static_cast<const SModule&>(module);
     const std::string name = module.TypeName();
+    {
+        // A component is kept in the extended form: one it cannot hold is
+        // refused before any question, file or folder.
+        NdrFile probe(db);
+        if (!MakeSuperModuleProgram(smod, name, probe) || !CheckExtendedForm(probe, name))
+            return false;
+    }
     std::string target;
     if (const LibRecord* r = FindComponent(name)) {
         if (messageBox(kOverwriteText, kAlreadyInLibraryCaption, BoxIcon::Question,

@@ -169,8 +169,14 @@ QList<QKeySequence> keySequences(const char* keys) {
     // A standard action alone takes all of the desktop's keys for it; in a
     // list, its first.
     if (names.size() == 1)
-        if (auto it = standard.find(names.front()); it != standard.end())
-            return QKeySequence::keyBindings(*it);
+        if (auto it = standard.find(names.front()); it != standard.end()) {
+            const QList<QKeySequence> keys = QKeySequence::keyBindings(*it);
+            // A desktop that names no key for leaving a program (no
+            // desktop at all, say) still gets the usual one.
+            if (keys.isEmpty() && *it == QKeySequence::Quit)
+                return {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+            return keys;
+        }
     QList<QKeySequence> out;
     for (const QString& k : names) {
         if (auto it = standard.find(k); it != standard.end())
@@ -845,7 +851,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_App->CloseAllDocuments();
+    // The run ends with this window. The open controller windows are kept
+    // for the next start ([Midi] Controllers) and go now, so that nothing
+    // sends any more; every other window of the editor (the MIDI Monitor,
+    // MIDI Data windows) closes; the run's event loop ends, whatever
+    // windows Qt still counts.
+    for (auto* w : findChildren<MidiControllerDialog*>()) delete w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->close();
     event->accept();
+    emit m_App->runEnded();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
