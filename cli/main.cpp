@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/endpoints/midi_system.h"
 
 namespace morvelin::cli {
 
@@ -76,6 +77,8 @@ bool PrintAll(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace morvelin::cli;
+    // This program's MIDI client (the simulator takes the device's name).
+    morvelin::SetMidiClientName("morvelin-cli");
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

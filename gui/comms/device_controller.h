@@ -14,6 +14,7 @@
 
 #include "core/comms/device_frame.h"
 #include "core/comms/sysex_link.h"
+#include "gui/comms/link_driver.h"
 #include "gui/comms/midi_monitor.h"
 
 class QWidget;
@@ -99,9 +100,9 @@ private:
     NdrDbase& m_Database;
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
+    LinkDriver m_Driver{m_Link};
     DeviceFrame m_Frame{*this};
     int m_Transport = kTransportMidi;
-    QTimer m_ReplyTimer;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
     std::unique_ptr<MonitorLog> m_Log;
     QPointer<MidiMonitor> m_Monitor;

@@ -72,7 +72,10 @@ grep -q '^Vortan Error: ' out.txt || fail "no Vortan Error printed: $(cat out.tx
 
 stop_sim
 "$CLI" device get x.ndr --serial "$WORK/no-such-port" 2> out.txt && fail "an unplugged port worked"
-grep -q 'Unable to open port' out.txt || fail "no open failure: $(cat out.txt)"
+# One line that names the port and the system's reason.
+grep -q 'Cannot open the serial port .*no-such-port: No such file or directory' out.txt ||
+    fail "no open failure: $(cat out.txt)"
+[ "$(wc -l < out.txt)" -eq 1 ] || fail "more than the reason: $(cat out.txt)"
 
 # To file writes the exact message.
 "$CLI" device get-setup unused --to-file req.bin --id 5 || fail "--to-file"
@@ -104,7 +107,7 @@ else
     trap 'stop_sim; kill $JACK_PID 2>/dev/null; wait $JACK_PID 2>/dev/null' EXIT
     if start_midi_sim --midi Vortan; then
         # Ports of its own, named as asked and printed for the editor.
-        [ "$(sed -n 1p msim.out)" = "Vortan input:MIDI in" ] || fail "input port: $(cat msim.out)"
+        [ "$(sed -n 1p msim.out)" = "Vortan:MIDI in" ] || fail "input port: $(cat msim.out)"
         [ "$(sed -n 2p msim.out)" = "Vortan:MIDI out" ] || fail "output port: $(cat msim.out)"
         "$CLI" device send "$DATA/demo.ndr" --midi Vortan --database "$DATA/demo_dbase.txt" \
             2> out.txt || fail "send over MIDI: $(cat out.txt)"
@@ -112,7 +115,7 @@ else
         # By exact name, by number (its ports are the only ones), over --jack.
         "$CLI" device get mgot.ndr --midi "Vortan:MIDI out" 2> out.txt && fail "an input port taken for output"
         grep -q 'no JACK MIDI output port "Vortan:MIDI out"' out.txt || fail "wrong port: $(cat out.txt)"
-        grep -q '0: Vortan input:MIDI in' out.txt || fail "the ports are not listed: $(cat out.txt)"
+        grep -q '0: Vortan:MIDI in' out.txt || fail "the ports are not listed: $(cat out.txt)"
         "$CLI" device get mgot.ndr --midi 0 2> out.txt || fail "get by number: $(cat out.txt)"
         cmp -s mgot.ndr mvortan/program.ndr || fail "the program fetched over MIDI differs"
         rm -f mgot.ndr
@@ -121,7 +124,7 @@ else
         "$CLI" device get mgot.ndr --midi 3 2> out.txt && fail "a missing port number worked"
         grep -q 'no JACK MIDI output port "3"' out.txt || fail "no missing-port error: $(cat out.txt)"
         # The editor's settings choose MIDI and its ports.
-        printf '[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan input:MIDI in\n' \
+        printf '[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan:MIDI in\n' \
             > settings.ini
         rm -f mgot.ndr
         "$CLI" device get mgot.ndr 2> out.txt || fail "get with MIDI settings: $(cat out.txt)"

@@ -487,8 +487,13 @@ private slots:
         startSerial("unplugged", f.path("no-such-port"));
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         f.frame()->RouteCommand(cmd::kMidiSend);
-        QVERIFY(HasBox(*f.scripted, "", "CPort::Start(): Unable to open port."));
-        QVERIFY(HasBox(*f.scripted, "Midi Out Error", "Operation not supported"));
+        // One box, naming the port and the system's reason.
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        const ShownBox& box = f.scripted->boxes.front();
+        QCOMPARE(box.caption, std::string("Midi Out Error"));
+        QVERIFY2(box.text.rfind("Cannot open the serial port ", 0) == 0 &&
+                     box.text.find("/no-such-port: No such file or directory") != std::string::npos,
+                 box.text.c_str());
         QVERIFY(!link().Busy());
     }
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/endpoints/midi_system.h"
 #include "core/settings/settings.h"
 #include "core/view/commands.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_config_dialog.h"
-#include "gui/comms/midi_endpoints.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 

@@ -10,11 +10,11 @@
 #include <iterator>
 
 #include "core/comms/sysex_codec.h"
+#include "core/endpoints/midi_system.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/view/commands.h"
 #include "gui/comms/device_controller.h"
-#include "gui/comms/midi_endpoints.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -82,9 +82,9 @@ private slots:
                          QString::fromLocal8Bit(jackd.readAll()).right(300);
             return;
         }
-        if (MidiSystemName() != "JACK") {
+        if (ChooseMidiApi(std::string()) != MidiApi::Jack) {
             skipReason = QStringLiteral("the MIDI system in use here is ") +
-                         QString::fromStdString(MidiSystemName()) +
+                         QString::fromLatin1(MidiApiName(ChooseMidiApi(std::string()))) +
                          QStringLiteral(", not the JACK server of this test");
             return;
         }
@@ -106,7 +106,7 @@ private slots:
     void sendGetAndALargeDumpOverJack() {
         if (!skipReason.isEmpty()) QSKIP(qPrintable(skipReason));
         f.start("midi-jack",
-                "[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan input:MIDI in\n");
+                "[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan:MIDI in\n");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         QVERIFY2(f.scripted->boxes.empty(),
                  f.scripted->boxes.empty() ? "" : f.scripted->boxes.front().text.c_str());
