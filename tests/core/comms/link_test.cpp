@@ -267,11 +267,12 @@ TEST_F(LinkTest, FramingDropsBrokenAndOversizedMessages) {
     const Case cases[] = {
         {"F0 inside an open message", Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}) + "HALF",
          "a new message began before its end"},
-        {"a text past its limit", Bytes({0xF0, 0x7D, 0x70, 0x01, 0x22}) +
-                                      std::string(kMaxSmallMessage, 'x') + Bytes({0x00, 0xF7}),
+        {"a text past its limit",
+         Bytes({0xF0, 0x7D, 0x70, 0x01, 0x22}) + std::string(kMaxSmallMessage, 'x') +
+             Bytes({0x00, 0xF7}),
          "longer than the 65536 bytes"},
-        {"a program past its limit", Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}) +
-                                         std::string(kMaxProgramMessage, 'p'),
+        {"a program past its limit",
+         Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}) + std::string(kMaxProgramMessage, 'p'),
          "longer than the 60064 bytes"},
     };
     for (const Case& c : cases) {
