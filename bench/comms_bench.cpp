@@ -25,11 +25,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/comms/sysex_codec.h"
-#include "core/comms/sysex_link.h"
 #include "core/endpoints/endpoints.h"
 #include "core/endpoints/midi_endpoints.h"
 #include "core/endpoints/serial_port.h"
+#include "core/link/sysex_codec.h"
+#include "core/link/sysex_link.h"
 #include "core/settings/settings.h"
 #include "gui/comms/link_driver.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
 #include "core/nodrel/field_text.h"
@@ -24,9 +24,9 @@
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/text_edit.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/text_edit.h"
 
 namespace morvelin::cli {
 

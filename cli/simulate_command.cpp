@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "core/app/database_file.h"
-#include "core/comms/device_frame.h"
-#include "core/comms/link_settings.h"
-#include "core/comms/simulated_vortan.h"
-#include "core/comms/sysex_codec.h"
+#include "core/dbase/database_file.h"
+#include "core/device/device_receiver.h"
 #include "core/endpoints/midi_endpoints.h"
+#include "core/link/link_settings.h"
+#include "core/link/sysex_codec.h"
+#include "core/simulator/simulated_vortan.h"
 
 namespace morvelin::cli {
 

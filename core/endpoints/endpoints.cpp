@@ -5,9 +5,9 @@
 #include <chrono>
 #include <vector>
 
-#include "core/comms/file_output.h"
 #include "core/endpoints/midi_endpoints.h"
 #include "core/endpoints/serial_port.h"
+#include "core/link/file_output.h"
 
 namespace morvelin {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/comms/link_settings.h"
-#include "core/comms/sysex_link.h"
 #include "core/endpoints/midi_system.h"
+#include "core/link/link_settings.h"
+#include "core/link/sysex_link.h"
 
 namespace morvelin {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/comms/sysex_codec.h"
 #include "core/endpoints/jack_session.h"
+#include "core/link/sysex_codec.h"
 
 namespace morvelin {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/comms/comm_device.h"
 #include "core/endpoints/midi_system.h"
+#include "core/link/comm_device.h"
 
 class RtMidiIn;
 class RtMidiOut;

@@ -18,8 +18,8 @@
 #include <string>
 #include <utility>
 
-#include "core/comms/comm_device.h"
-#include "core/comms/serial_line.h"
+#include "core/link/comm_device.h"
+#include "core/link/serial_line.h"
 
 namespace morvelin {
 

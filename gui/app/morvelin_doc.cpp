@@ -2,19 +2,19 @@
 
 #include <QFileInfo>
 
-#include "core/app/recovery_store.h"
+#include "core/commands/commands.h"
+#include "core/document/document_io.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
+#include "core/recovery/recovery_store.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/document_io.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/text_document.h"
+#include "gui/textdoc/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "core/document/document_rules.h"
 #include "core/edit/edit_context.h"
 #include "core/supermod/smod_editor.h"
 #include "core/undo/live_ref.h"
-#include "core/view/document_rules.h"
 #include "gui/app/command_target.h"
 
 namespace morvelin {

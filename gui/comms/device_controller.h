@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/comms/device_frame.h"
-#include "core/comms/sysex_link.h"
+#include "core/device/device_receiver.h"
+#include "core/link/sysex_link.h"
 #include "gui/comms/link_driver.h"
 #include "gui/comms/midi_monitor.h"
 
@@ -101,7 +101,7 @@ private:
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
     LinkDriver m_Driver{m_Link};
-    DeviceFrame m_Frame{*this};
+    DeviceReceiver m_Receiver{*this};
     int m_Transport = kTransportMidi;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
     std::unique_ptr<MonitorLog> m_Log;

@@ -1,6 +1,6 @@
 #include "gui/comms/link_driver.h"
 
-#include "core/comms/sysex_link.h"
+#include "core/link/sysex_link.h"
 
 namespace morvelin {
 

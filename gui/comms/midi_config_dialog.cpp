@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/comms/link_settings.h"
 #include "core/endpoints/midi_system.h"
+#include "core/link/link_settings.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"

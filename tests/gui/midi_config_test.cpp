@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/commands/commands.h"
 #include "core/endpoints/midi_system.h"
 #include "core/settings/settings.h"
-#include "core/view/commands.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_config_dialog.h"
 #include "tests/gui/gui_fixture.h"

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/comms/sysex_codec.h"
+#include "core/commands/commands.h"
 #include "core/endpoints/midi_system.h"
+#include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
-#include "core/view/commands.h"
 #include "gui/comms/device_controller.h"
 #include "tests/gui/gui_fixture.h"
 
