@@ -34,6 +34,19 @@ cmp -s got.ndr vortan/program.ndr || fail "the program fetched differs from the 
 
 dev get-dbase db.txt 2> out.txt || fail "get-dbase: $(cat out.txt)"
 cmp -s db.txt "$DATA/demo_dbase.txt" || fail "the database fetched differs"
+# Written like every other writer: under a file-size limit (16 KB, the
+# database is 41 KB) the old file stays whole, and a FIFO is refused
+# instead of blocking for ever.
+(trap '' XFSZ; ulimit -f 16; dev get-dbase db.txt) 2> out.txt && fail "a write past the size limit passed"
+cmp -s db.txt "$DATA/demo_dbase.txt" || fail "the size limit left db.txt cut"
+grep -q 'cannot write "db.txt"' out.txt || fail "no write failure: $(cat out.txt)"
+mkfifo out.fifo
+timeout 20 "$CLI" device get out.fifo --serial "$PTY" --timeout 10 2> out.txt
+[ $? -eq 1 ] || fail "a FIFO as the output: $(cat out.txt)"
+grep -q 'not a regular file' out.txt || fail "the FIFO was not refused: $(cat out.txt)"
+timeout 20 "$CLI" device get-setup unused --to-file out.fifo 2> out.txt
+[ $? -eq 1 ] || fail "a FIFO for --to-file: $(cat out.txt)"
+rm -f out.fifo
 
 printf 'user\x80files\xf7' > files.bim
 dev send-files files.bim 2> out.txt || fail "send-files: $(cat out.txt)"
