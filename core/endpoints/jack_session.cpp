@@ -114,6 +114,14 @@ bool JackSession::Register(_jack_port*& port, const std::string& name, bool outp
     return port != nullptr;
 }
 
+bool JackSession::Prepare(const std::string& port, bool output) {
+    if (!Open()) return false;
+    _jack_port* p = output ? m_OutPort.load() : m_InPort.load();
+    if (!Register(p, port, output, nullptr)) return false;
+    (output ? m_OutPort : m_InPort) = p;
+    return true;
+}
+
 bool JackSession::OpenOutput(const std::string& port, const std::string& destination,
                              std::string* reason) {
     if (!Open(reason)) return false;

@@ -50,6 +50,11 @@ public:
     // The full name of this client's port ("client:port").
     std::string OwnPortName(bool output) const;
 
+    // Registers this client's port `port` now (opening the client), so
+    // that opening the endpoint later only connects it: registering
+    // changes JACK's graph, which takes a while. False when no server.
+    bool Prepare(const std::string& port, bool output);
+
     // The output port, registered as `port` on first use, connected to
     // `destination` (a full name) unless that is empty. The queue starts
     // empty.

@@ -31,6 +31,10 @@ constexpr int kInputPollMs = 10;
 MidiIn::MidiIn(MidiPortChoice choice, const MidiPortList& ports, std::size_t blockSize)
     : m_Choice(std::move(choice)), m_Ports(ports), m_BlockSize(blockSize ? blockSize : 8192) {
     m_DeviceNumber = m_Choice.ownOnly ? 0 : ports.Find(true, m_Choice.port, m_Choice.loose);
+    // The port is made with the endpoint, so the first message only
+    // connects it and the event loop is not held up by JACK's graph.
+    if (m_Choice.api == MidiApi::Jack && &ports == &SystemMidiPorts("JACK"))
+        JackSession::Get().Prepare(m_Choice.ownName, false);
 }
 
 MidiIn::~MidiIn() { Close(); }
@@ -159,6 +163,8 @@ void MidiIn::Service() {
 MidiOut::MidiOut(MidiPortChoice choice, const MidiPortList& ports)
     : m_Choice(std::move(choice)), m_Ports(ports) {
     m_DeviceNumber = m_Choice.ownOnly ? 0 : ports.Find(false, m_Choice.port, m_Choice.loose);
+    if (m_Choice.api == MidiApi::Jack && &ports == &SystemMidiPorts("JACK"))
+        JackSession::Get().Prepare(m_Choice.ownName, true);
 }
 
 MidiOut::~MidiOut() { Close(); }

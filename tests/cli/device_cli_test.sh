@@ -115,6 +115,10 @@ elif [ -e /dev/snd/seq ]; then
     echo "MIDI part skipped: the MIDI system here is ALSA, not the test's JACK server" >&2
 else
     export JACK_DEFAULT_SERVER="morvelin-cli-test-$$" JACK_NO_AUDIO_RESERVATION=1
+    # No server yet: one line that says so, none of JACK's own.
+    "$CLI" device get x.ndr --midi Vortan 2> out.txt && fail "MIDI without a JACK server worked"
+    [ "$(wc -l < out.txt)" -eq 1 ] || fail "more than one line without a server: $(cat out.txt)"
+    grep -q 'no JACK server is running' out.txt || fail "no reason without a server: $(cat out.txt)"
     jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -p 1024 > jackd.log 2>&1 &
     JACK_PID=$!
     trap 'stop_sim; kill $JACK_PID 2>/dev/null; wait $JACK_PID 2>/dev/null' EXIT
@@ -134,6 +138,39 @@ else
         rm -f mgot.ndr
         "$CLI" device get mgot.ndr --jack Vortan 2> out.txt || fail "get over JACK: $(cat out.txt)"
         cmp -s mgot.ndr mvortan/program.ndr || fail "the program fetched over --jack differs"
+        # The 41 KB database takes some 13 s at the MIDI wire rate: with the
+        # default 10 s timeout it arrives whole, as its bytes are seen
+        # coming. Meanwhile each program has one JACK client, named after
+        # it, with stable port names, and jack_midi_dump sees the answer
+        # as the events of one system-exclusive message.
+        rm -f settings.ini
+        if command -v jack_midi_dump > /dev/null; then
+            jack_midi_dump dump > dump.txt 2>&1 &
+            DUMP_PID=$!
+            for _ in $(seq 30); do
+                jack_connect Vortan:"MIDI out" dump:input 2>/dev/null && break
+                sleep 0.1
+            done
+        fi
+        "$CLI" device get-dbase mdb.txt --jack Vortan 2> out.txt &
+        DB_PID=$!
+        sleep 2
+        jack_lsp > ports.txt
+        grep -qx 'morvelin-cli:Vortan in' ports.txt || fail "the CLI's input port: $(cat ports.txt)"
+        grep -qx 'morvelin-cli:Vortan out' ports.txt || fail "the CLI's output port: $(cat ports.txt)"
+        [ "$(cut -d: -f1 ports.txt | sort -u | grep -c '^morvelin-cli')" -eq 1 ] ||
+            fail "more than one client for the CLI: $(cat ports.txt)"
+        [ "$(cut -d: -f1 ports.txt | sort -u | grep -c '^Vortan')" -eq 1 ] ||
+            fail "more than one client for the simulator: $(cat ports.txt)"
+        wait $DB_PID || fail "get-dbase over JACK with the default timeout: $(cat out.txt)"
+        cmp -s mdb.txt "$DATA/demo_dbase.txt" || fail "the database fetched over JACK differs"
+        if [ -n "${DUMP_PID:-}" ]; then
+            kill $DUMP_PID 2>/dev/null; wait $DUMP_PID 2>/dev/null
+            # One event starts with F0, the last ends with F7; the others
+            # carry data bytes only.
+            grep -qi ': f0 7d 70 01 0c' dump.txt || fail "jack_midi_dump saw no start: $(head -3 dump.txt)"
+            grep -qi ' f7$' dump.txt || fail "jack_midi_dump saw no end: $(tail -3 dump.txt)"
+        fi
         "$CLI" device get mgot.ndr --midi 3 2> out.txt && fail "a missing port number worked"
         grep -q 'no JACK MIDI output port "3"' out.txt || fail "no missing-port error: $(cat out.txt)"
         # The editor's settings choose MIDI and its ports.

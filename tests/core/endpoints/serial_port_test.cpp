@@ -105,19 +105,23 @@ TEST(SerialPortTest, InputWaitingWhenThePortOpensIsDiscarded) {
     // An old answer left on the line by someone else.
     bench.device.Send(BuildMessage(1, kCodeText34, "old"));
     ASSERT_EQ(bench.link.Request(nullptr, kCodeGetProgram, {}, true), kCommOk);
-    RunLinkUntil(bench.link, [&] { return !bench.link.Busy(); }, 2000);
+    RunLinkUntil(
+        bench.link, [&] { return !bench.link.Busy(); }, 2000);
     EXPECT_EQ(bench.device.Read(), BuildMessage(1, kCodeGetProgram, {}));
     bench.device.Send(BuildMessage(1, kCodeText34, "new"));
-    RunLinkUntil(bench.link, [&] { return !bench.texts.empty(); }, 2000);
+    RunLinkUntil(
+        bench.link, [&] { return !bench.texts.empty(); }, 2000);
     EXPECT_EQ(bench.texts, std::vector<std::string>{"new"});
 }
 
 TEST(SerialPortTest, AVanishedDeviceIsReportedAsAReceiveFailure) {
     SerialBench bench;
     ASSERT_EQ(bench.link.Request(nullptr, kCodeGetProgram, {}, true), kCommOk);
-    RunLinkUntil(bench.link, [&] { return !bench.link.Busy(); }, 2000);
+    RunLinkUntil(
+        bench.link, [&] { return !bench.link.Busy(); }, 2000);
     bench.device.Send(Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}) + "half a program");
-    RunLinkUntil(bench.link, [&] { return bench.link.State() == LinkState::Receiving; }, 2000);
+    RunLinkUntil(
+        bench.link, [&] { return bench.link.State() == LinkState::Receiving; }, 2000);
     bench.device.Vanish();
     ASSERT_TRUE(RunLinkUntil(
         bench.link, [&] { return bench.link.State() == LinkState::Failed; }, 2000));
@@ -139,15 +143,21 @@ TEST(SerialPortTest, ACancelledSendEndsTheDevicesMessage) {
     const std::string payload(20000, 'a');
     ASSERT_EQ(bench.link.SendDeviceMessage(kCodeProgram, payload, false), kCommOk);
     std::string got;
-    RunLinkUntil(bench.link, [&] {
-        got += bench.device.Read();
-        return got.size() > 6000;
-    }, 5000);
+    RunLinkUntil(
+        bench.link,
+        [&] {
+            got += bench.device.Read();
+            return got.size() > 6000;
+        },
+        5000);
     bench.link.Cancel();
-    RunLinkUntil(bench.link, [&] {
-        got += bench.device.Read();
-        return !bench.link.Busy();
-    }, 5000);
+    RunLinkUntil(
+        bench.link,
+        [&] {
+            got += bench.device.Read();
+            return !bench.link.Busy();
+        },
+        5000);
     got += bench.device.Read();
     ASSERT_FALSE(got.empty());
     EXPECT_LT(got.size(), payload.size());
