@@ -162,6 +162,9 @@ public:
     int SendShortMessage(uint8_t status, uint8_t data1, uint8_t data2);
     // Ends the transfer on its way: no more data pieces, the tail still
     // goes out (so the device sees a whole message), "Sysx send aborted".
+    // With nothing on its way, ends a receive: the message coming in is
+    // dropped (the rest of it skipped), the request waiting ends, "Receive
+    // cancelled".
     void Cancel();
     // Closes the input, then the output; a failure is reported and ends it.
     int Disconnect();
@@ -170,6 +173,11 @@ public:
 
     // A transfer is on its way or waiting.
     bool Busy() const { return m_Current != nullptr || !m_Queue.empty(); }
+    // Cancel has something to end: a transfer, a message coming in, or a
+    // request waiting for its answer.
+    bool Cancellable() const {
+        return Busy() || m_BlockCounter >= 0 || m_ReplyDeadline.has_value();
+    }
     // Payload bytes and total of the transfer on its way.
     std::size_t BytesSent() const;
 

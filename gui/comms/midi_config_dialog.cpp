@@ -69,7 +69,9 @@ void MidiConfigDialog::fill(const MidiPortList& ports, int inputNumber, int outp
 }
 
 int MidiConfigDialog::exec() {
-    if (m_NoOutputs) {
+    // Without an output port there is nothing to choose, unless another
+    // system can be chosen that has some.
+    if (m_NoOutputs && !m_Systems) {
         messageBox("No MIDI devices available", "MIDI Configuration", BoxIcon::Warning,
                    BoxButtons::Ok);
         return QDialog::Rejected;
@@ -81,6 +83,11 @@ int MidiConfigDialog::InputNumber() const { return m_Inputs->currentIndex(); }
 int MidiConfigDialog::OutputNumber() const { return m_Outputs->currentIndex(); }
 
 void MidiConfigDialog::accept() {
+    if (m_Outputs->count() == 0) {
+        messageBox("No MIDI devices available", "MIDI Configuration", BoxIcon::Warning,
+                   BoxButtons::Ok);
+        return;
+    }
     WriteMidiPortSettings(
         m_Inputs->currentIndex() >= 0 ? m_Inputs->currentText().toStdString() : std::string(),
         m_Outputs->currentText().toStdString());

@@ -24,7 +24,8 @@ public:
     QComboBox* Outputs() const { return m_Outputs; }
     QComboBox* Systems() const { return m_Systems; }
     // Without an output port there is nothing to choose: the box "No MIDI
-    // devices available" instead of the dialog, and Rejected.
+    // devices available" instead of the dialog, and Rejected (unless the
+    // system can be chosen: OK then says so and keeps the dialog).
     int exec() override;
     // OK: the names chosen go to [Drivers] MIDI In and MIDI Out (and the
     // system to MIDI System).

@@ -21,6 +21,7 @@
 
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
+#include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -90,6 +91,11 @@ public:
     bool ok() const { return !path.empty(); }
     // A far end that stops reading, as a stalled line.
     void setReading(bool on) { m_Read->setEnabled(on); }
+    // Bytes of the test's own, as a misbehaving device sends them.
+    void sendRaw(const std::string& bytes) {
+        m_Out += bytes;
+        flush();
+    }
     std::string path;
     std::string raw;  // every byte the editor wrote
     SimulatedVortan sim;
@@ -447,6 +453,31 @@ private slots:
         QTRY_VERIFY(vortan->raw.size() > 2 &&
                     vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
         QVERIFY(vortan->raw.size() < 200000);
+    }
+
+    // Escape also ends an answer on its way: what came is dropped, the
+    // rest of it is skipped when it comes, and the Monitor's log says so.
+    void escapeCancelsAReceive() {
+        QVERIFY(vortan->ok());
+        startSerial("device-cancel-get", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kGetDbase);
+        QTRY_VERIFY(link().AwaitingReply());
+        vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0C", 5) + std::string(3000, 'x'));
+        QTRY_VERIFY(link().State() == LinkState::Receiving);
+        QTest::qWait(200);  // the rest of what was sent is read
+        QTest::keyClick(f.view(), Qt::Key_Escape);
+        QVERIFY(!link().Cancellable());
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("Receive cancelled"));
+        vortan->sendRaw(std::string(100, 'y') + std::string("\x00\xF7", 2));
+        QTest::qWait(300);
+        QVERIFY(f.scripted->boxes.empty());
+        QCOMPARE(int(link().DroppedCount()), 1);
+        bool noted = false;
+        for (const MonitorEntry& e : f.frame()->Device()->Log().Entries())
+            if (e.note.rfind("receive cancelled after ", 0) == 0) noted = true;
+        QVERIFY(noted);
     }
 
     // A program the Vortan sends while the SuperModule naming dialog is

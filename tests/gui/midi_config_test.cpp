@@ -58,6 +58,32 @@ class MidiConfigTest : public QObject {
 private slots:
     void cleanup() { f.stop(); }
 
+    // On the system's own ports the MIDI system can be chosen: JACK is
+    // always offered (ALSA where its sequencer opens). With no server and
+    // no ports, OK says there is nothing to send to and stores nothing.
+    void theSystemCanBeChosen() {
+        f.start("midi-system", "[Drivers]\nCommName=0\nMIDI Out=Old:in\n");
+        qputenv("JACK_DEFAULT_SERVER", "morvelin-no-such-server");
+        QVERIFY(f.launch({}));
+        f.scripted->clear();
+        bool seen = false;
+        QStringList systems;
+        whenModal<MidiConfigDialog>(seen, [&](MidiConfigDialog* d) {
+            QVERIFY(d->Systems());
+            systems = Items(d->Systems());
+            d->accept();
+            QVERIFY(d->isVisible());
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        qunsetenv("JACK_DEFAULT_SERVER");
+        QVERIFY(seen);
+        QVERIFY(systems.contains(QStringLiteral("JACK")));
+        QCOMPARE(f.scripted->boxes.size(), std::size_t(1));
+        QCOMPARE(f.scripted->last().text, std::string("No MIDI devices available"));
+        QCOMPARE(ReadTextSetting("Drivers", "MIDI Out", ""), std::string("Old:in"));
+    }
+
     // The stored names select their entries; names no longer there select
     // the first.
     void theListsShowThePorts_data() {
