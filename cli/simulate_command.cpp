@@ -66,6 +66,7 @@ void HelpSimulate(std::FILE* out) {
         "  text CODE WORDS...               a text (CODE 34, 36 or 38)\n"
         "  error WORDS...                   an error report\n"
         "  userobj PATH CMD ID TYPE VALUE   a user-object record\n"
+        "  silent on|off                    stops (or starts again) answering requests\n"
         "Stop it with Ctrl+C.\n");
 }
 
@@ -88,6 +89,9 @@ void HandleCommand(SimulatedVortan& sim, const std::string& line) {
         sim.SendText(code, text);
     } else if (word == "error") {
         sim.SendError(rest);
+    } else if (word == "silent") {
+        // A device that has stopped answering (its own messages still go).
+        sim.SetAnswering(rest != "on");
     } else if (word == "userobj") {
         std::istringstream r(rest);
         UserObjectRecord rec;

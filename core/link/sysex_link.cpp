@@ -26,6 +26,11 @@ std::size_t MaxMessageSize(int code) {
     }
 }
 
+bool IsUnaskedCode(int code) {
+    return code == kCodeUserObject || code == kCodeText34 || code == kCodeText36 ||
+           code == kCodeText38;
+}
+
 std::size_t MaxAnswerSize(int requestCode) {
     switch (requestCode) {
     case kCodeGetProgram: return kMaxProgramMessage;
@@ -607,12 +612,21 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
     if (m_Monitor) m_Incoming.append(block);
     if (m_Receiver) m_Receiver->Append(block);
     if (last) {
-        m_ReplyDeadline.reset();
-        m_ReplyCap.reset();
         if (m_Monitor) m_Monitor(false, m_Incoming);
         m_Incoming.clear();
-        ReplyTarget* target = m_ReplyTarget;
-        SetTarget(nullptr);
+        // A text or a user-object change is never an answer: the device
+        // sends them on its own, so the request waiting keeps waiting (its
+        // time counted again) and keeps its window.
+        ReplyTarget* target = nullptr;
+        if (IsUnaskedCode(m_ReceiveCode)) {
+            if (m_ReplyDeadline && m_ReplyTimeout > 0)
+                m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
+        } else {
+            m_ReplyDeadline.reset();
+            m_ReplyCap.reset();
+            target = m_ReplyTarget;
+            SetTarget(nullptr);
+        }
         std::unique_ptr<MessageReceiver> r = std::move(m_Receiver);
         if (m_LinkReceiver) m_LinkReceiver->ProcessReceived(target, std::move(r), m_ReceiveCode);
     }

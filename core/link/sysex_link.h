@@ -60,6 +60,9 @@ inline constexpr std::size_t kMaxSmallMessage = 64 * 1024;
 inline constexpr std::size_t kMaxLargeMessage = 64u * 1024 * 1024;
 // The largest message of `code`.
 std::size_t MaxMessageSize(int code);
+// Messages the device sends on its own, never as an answer (texts, user
+// objects): they leave a request waiting.
+bool IsUnaskedCode(int code);
 // The largest answer to a request of `code`.
 std::size_t MaxAnswerSize(int requestCode);
 

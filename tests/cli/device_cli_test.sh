@@ -62,6 +62,21 @@ dev send-files files.bin 2> out.txt || fail "send-files .bin"
 sleep 0.3
 cmp -s vortan/files.bin files.bim || fail "the .bin sent back did not restore the files"
 
+# A device text is printed with its control bytes escaped (an escape
+# sequence would set the terminal's title), and it does not end the wait
+# for the answer: a device that has stopped answering times out.
+echo "silent on" >&9
+sleep 0.2
+"$CLI" device get silent.ndr --serial "$PTY" --timeout 2 2> out.txt &
+GET_PID=$!
+sleep 0.5
+printf 'text 34 \033]0;pwned\007hi\n' >&9
+wait $GET_PID && fail "a silent device answered"
+grep -qF 'MIDI Data: \x1B]0;pwned\x07hi' out.txt || fail "the text was not escaped: $(od -c out.txt | head)"
+grep -q $'\033' out.txt && fail "a raw escape byte reached the terminal"
+grep -q 'No reply from the Vortan' out.txt || fail "no timeout: $(cat out.txt)"
+echo "silent off" >&9
+
 # Unsolicited text from the simulator is shown, an error report answers a
 # program the device's database cannot read.
 stop_sim

@@ -343,6 +343,27 @@ TEST_F(LinkTest, ARequestEndsWhenTheLargestAnswerHadItsTime) {
     EXPECT_TRUE(link.TimedOut());
 }
 
+// A text the device sends on its own while a Get waits is shown, and the
+// Get keeps waiting for its program (and its window).
+TEST_F(LinkTest, ATextDuringARequestLeavesItWaiting) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    link.SetReplyTimeout(3);
+    RecordingTarget target;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    now += std::chrono::seconds(2);
+    bench.input->Receive(BuildMessage(1, kCodeText34, "hello"), 0);
+    EXPECT_EQ(bench.texts, std::vector<std::string>{"hello"});
+    EXPECT_TRUE(link.AwaitingReply());
+    EXPECT_EQ(link.CurrentReplyTarget(), &target);
+    now += std::chrono::seconds(2);
+    link.CheckReplyTimeout();
+    EXPECT_FALSE(link.TimedOut());
+    bench.input->Receive(BuildMessage(1, kCodeProgram, "prog"), 0);
+    ASSERT_EQ(target.replies.size(), 1u);
+    EXPECT_EQ(target.replies[0].text, "prog");
+}
+
 TEST_F(LinkTest, ATargetThatDiesIsForgotten) {
     {
         RecordingTarget target;
