@@ -21,6 +21,7 @@
 
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
+#include "core/endpoints/serial_port.h"
 #include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -91,6 +92,14 @@ public:
     bool ok() const { return !path.empty(); }
     // A far end that stops reading, as a stalled line.
     void setReading(bool on) { m_Read->setEnabled(on); }
+    // The device goes: its end of the line closes.
+    void vanish() {
+        m_Read.reset();
+        m_Write.reset();
+        ::close(m_Slave);
+        ::close(m_Master);
+        m_Slave = m_Master = -1;
+    }
     // Bytes of the test's own, as a misbehaving device sends them.
     void sendRaw(const std::string& bytes) {
         m_Out += bytes;
@@ -453,6 +462,44 @@ private slots:
         QTRY_VERIFY(vortan->raw.size() > 2 &&
                     vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
         QVERIFY(vortan->raw.size() < 200000);
+    }
+
+    // A device that goes in the middle of its answer: one box with the
+    // receiving caption naming the port; the request ends.
+    void aVanishedDeviceIsReportedOnce() {
+        QVERIFY(vortan->ok());
+        startSerial("device-vanish", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        QTRY_VERIFY(link().AwaitingReply());
+        vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0A", 5) + "half a program");
+        QTRY_VERIFY(link().State() == LinkState::Receiving);
+        const std::string path = vortan->path;
+        vortan->vanish();
+        QTRY_VERIFY(link().State() == LinkState::Failed);
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().caption, std::string("Midi In Error"));
+        QVERIFY2(f.scripted->last().text.find(path + " failed") != std::string::npos,
+                 f.scripted->last().text.c_str());
+        QVERIFY(!link().AwaitingReply());
+        QVERIFY(f.scripted->statusTexts.back().rfind("Block #", 0) != 0);
+    }
+
+    // A port another program holds: the user is told at once who.
+    void aBusyPortNamesItsHolder() {
+        QVERIFY(vortan->ok());
+        startSerial("device-busy", vortan->path);
+        SerialSettings other;
+        other.port = vortan->path;
+        SerialPort holder(other);
+        QCOMPARE(holder.Open(), kCommOk);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().text,
+                 vortan->path + " is in use by process " + std::to_string(::getpid()));
+        QVERIFY(!link().Busy());
     }
 
     // Escape also ends an answer on its way: what came is dropped, the

@@ -36,7 +36,7 @@ QStringList Items(const QComboBox* box) {
 }
 
 const std::vector<std::string> kIns{"Vortan:MIDI out", "Synth:out"};
-const std::vector<std::string> kOuts{"Vortan input:MIDI in", "Synth:in"};
+const std::vector<std::string> kOuts{"Vortan:MIDI in", "Synth:in"};
 
 }  // namespace
 
@@ -92,7 +92,7 @@ private slots:
         QTest::addColumn<int>("inRow");
         QTest::addColumn<int>("outRow");
         QTest::newRow("stored ports") << "Synth:out"
-                                      << "Vortan input:MIDI in" << 1 << 0;
+                                      << "Vortan:MIDI in" << 1 << 0;
         QTest::newRow("ports gone") << "Old:out"
                                     << "Old:in" << 0 << 0;
     }
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(title, QStringLiteral("MIDI Configuration"));
         QCOMPARE(ins, (QStringList{"Vortan:MIDI out", "Synth:out"}));
-        QCOMPARE(outs, (QStringList{"Vortan input:MIDI in", "Synth:in"}));
+        QCOMPARE(outs, (QStringList{"Vortan:MIDI in", "Synth:in"}));
         QCOMPARE(inAt, inRow);
         QCOMPARE(outAt, outRow);
         QCOMPARE(id, QStringLiteral("5"));
@@ -156,7 +156,7 @@ private slots:
         f.frame()->RouteCommand(cmd::kMidiConfig);
         QVERIFY(seen);
         QCOMPARE(ReadTextSetting("Drivers", "MIDI In", ""), std::string("Vortan:MIDI out"));
-        QCOMPARE(ReadTextSetting("Drivers", "MIDI Out", ""), std::string("Vortan input:MIDI in"));
+        QCOMPARE(ReadTextSetting("Drivers", "MIDI Out", ""), std::string("Vortan:MIDI in"));
         QCOMPARE(link().Input()->DeviceNumber(), 0);
         QCOMPARE(link().Output()->DeviceNumber(), 0);
         QVERIFY(f.scripted->boxes.empty());
