@@ -101,27 +101,6 @@ bool LoadDatabase(NdrDbase& db, const Options& o) {
     return LoadEditorDatabase(db, o.database, o.channels);
 }
 
-bool IsExtendedFile(const std::string& path) {
-    // Read as the editor reads: never blocking on a FIFO.
-    return IsExtendedForm(ReadFileStart(path, 10, kMaxProgramFileBytes).data);
-}
-
-// Reads a program as opening a document does; false (with a message) when
-// it cannot be read.
-bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
-    SuppressUndo quiet;
-    const bool extended = IsExtendedFile(path);
-    std::string reason;
-    if (!ReadProgramFile(path, db, false, program, &reason)) {
-        PrintError(path + ": cannot read the program" +
-                   (reason.empty() ? "" : " (" + reason + ")"));
-        return false;
-    }
-    const int n = extended ? 0 : program.ResolveConnections(true);
-    if (unresolved) *unresolved = n;
-    return true;
-}
-
 // ---- convert ----
 
 void HelpConvert(std::FILE* out) {
@@ -338,6 +317,25 @@ const CommandFamily kNew{"new", "write a new, empty Nodrel program", &RunNew, &H
 const CommandFamily kShow{"show", "print a Nodrel program module by module", &RunShow, &HelpShow};
 
 }  // namespace
+
+static bool IsExtendedFile(const std::string& path) {
+    // Read as the editor reads: never blocking on a FIFO.
+    return IsExtendedForm(ReadFileStart(path, 10, kMaxProgramFileBytes).data);
+}
+
+bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
+    SuppressUndo quiet;
+    const bool extended = IsExtendedFile(path);
+    std::string reason;
+    if (!ReadProgramFile(path, db, false, program, &reason)) {
+        PrintError(path + ": cannot read the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
+        return false;
+    }
+    const int n = extended ? 0 : program.ResolveConnections(true);
+    if (unresolved) *unresolved = n;
+    return true;
+}
 
 bool LoadEditorDatabase(NdrDbase& db, const std::string& file, int channelsIn) {
     const std::string path = file.empty() ? DatabaseFileName().path : file;

@@ -27,6 +27,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kFilePrint, "&Print...\tCtrl+P", "Print the active program", "Ctrl+P", "document-print", sep, kMenuFile},
         {kFilePrintPreview, "Print Pre&view", "Show the pages as they will print", nullptr, "document-print-preview", 0, kMenuFile},
         {kExportPicture, "Export Picture...", "Write the graphic as a PNG, SVG or PDF picture", nullptr, nullptr, 0, kMenuFile},
+        {kCompareWithFile, "Compare with &File...", "Show what differs between the active program and another file", nullptr, nullptr, sep, kMenuFile},
+        {kCompareWithSaved, "Compare with Sa&ved", "Show what differs between the active program and its saved file", nullptr, nullptr, 0, kMenuFile},
         {kFileMru1, "", nullptr, nullptr, nullptr, kCmdHidden | sep, kBothFile},
         {kFileMru1 + 1, "", nullptr, nullptr, nullptr, kCmdHidden, kBothFile},
         {kFileMru1 + 2, "", nullptr, nullptr, nullptr, kCmdHidden, kBothFile},

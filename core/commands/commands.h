@@ -99,6 +99,9 @@ inline constexpr int kAlignTop        = 32828;
 inline constexpr int kAlignLeft       = 32829;
 // File ▸ Export Picture... (ours).
 inline constexpr int kExportPicture   = 32872;
+// File ▸ Compare with File... / Compare with Saved (ours).
+inline constexpr int kCompareWithFile  = 32874;
+inline constexpr int kCompareWithSaved = 32875;
 
 // Midi and Preferences.
 inline constexpr int kMidiSend         = 32771;

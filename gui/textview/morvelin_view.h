@@ -43,6 +43,9 @@ public:
     // The program changed (a command, Undo, another view): repaint; a view
     // that keeps a layout drops it.
     virtual void ModelChanged();
+    // Selects the module alone (a module inside a SuperModule: the
+    // SuperModule that shows it) and scrolls so that it can be seen.
+    virtual void RevealModule(Module* module);
     // Opens the in-place editor over a field.
     void BeginFieldEdit(ModuleField* field);
     // Commits the in-place editor when it is open. False when its check
