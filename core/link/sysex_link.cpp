@@ -1,5 +1,7 @@
 #include "core/link/sysex_link.h"
 
+#include <cstdio>
+
 #include "core/io/regular_file.h"
 #include "core/link/message_receiver.h"
 #include "core/link/sysex_codec.h"
@@ -416,7 +418,7 @@ void SysexLink::Cancel() {
     // what the device still sends of it is skipped.
     if (m_BlockCounter >= 0 || m_ReplyDeadline) {
         const std::size_t got = m_IncomingSize;
-        if (m_BlockCounter >= 0) DropMessage("cancelled");
+        if (m_BlockCounter >= 0) DropMessage("cancelled", false);
         m_ReplyDeadline.reset();
         m_ReplyCap.reset();
         SetTarget(nullptr);
@@ -498,9 +500,16 @@ void SysexLink::CheckReplyTimeout() {
     SetState(State());
 }
 
-void SysexLink::DropMessage(const std::string& why) {
+void SysexLink::DropMessage(const std::string& why, bool report) {
     const std::size_t size = m_IncomingSize;
     const int code = m_ReceiveCode;
+    if (m_Receiver && !m_Receiver->Path().empty()) {
+        // A message collected on disk (a database upload) leaves no part
+        // of itself behind.
+        const std::string path = m_Receiver->Path();
+        m_Receiver->CloseFile();
+        std::remove(path.c_str());
+    }
     m_Receiver.reset();
     m_Incoming.clear();
     m_Head.clear();
@@ -508,6 +517,7 @@ void SysexLink::DropMessage(const std::string& why) {
     m_IncomingSize = 0;
     m_IncomingTotal = 0;
     m_Dropped += 1;
+    if (!report) return;  // the caller says it in its own words
     const std::string text = "A message from the device was dropped (code " + std::to_string(code) +
                              ", " + std::to_string(size) + " bytes): " + why;
     Emit(LinkEvent::kDropped, text, size);

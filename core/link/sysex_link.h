@@ -257,7 +257,7 @@ private:
     void SetState(LinkState state);
     void OnFailure(bool receiving, const std::string& reason);
     void FeedMessage(std::string_view part, bool last);
-    void DropMessage(const std::string& why);
+    void DropMessage(const std::string& why, bool report = true);
     void NoteReceived(std::size_t count);
     void ShowSendProgress(Transfer& t);
 

@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -509,6 +512,8 @@ private slots:
         startSerial("device-cancel-get", vortan->path);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         vortan->sim.SetAnswering(false);
+        const QString upload = QDir::current().filePath(QStringLiteral("ndrdbase.tmp"));
+        QFile::remove(upload);
         f.frame()->RouteCommand(cmd::kGetDbase);
         QTRY_VERIFY(link().AwaitingReply());
         vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0C", 5) + std::string(3000, 'x'));
@@ -521,10 +526,15 @@ private slots:
         QTest::qWait(300);
         QVERIFY(f.scripted->boxes.empty());
         QCOMPARE(int(link().DroppedCount()), 1);
-        bool noted = false;
+        int notes = 0;
         for (const MonitorEntry& e : f.frame()->Device()->Log().Entries())
-            if (e.note.rfind("receive cancelled after ", 0) == 0) noted = true;
-        QVERIFY(noted);
+            if (!e.note.empty()) {
+                ++notes;
+                QVERIFY2(e.note.rfind("receive cancelled after ", 0) == 0, e.note.c_str());
+            }
+        QCOMPARE(notes, 1);
+        // The part of the upload collected on disk is not left behind.
+        QVERIFY(!QFileInfo::exists(upload));
     }
 
     // A program the Vortan sends while the SuperModule naming dialog is
