@@ -91,8 +91,8 @@ const std::string& MidiClientName() { return ClientName(); }
 
 MidiPortList::~MidiPortList() = default;
 
-int MidiPortList::Find(bool input, const std::string& spec, bool loose) const {
-    return FindMidiPort(Names(input), spec, loose);
+int MidiPortList::Find(bool input, const std::string& wanted, bool loose) const {
+    return FindMidiPort(Names(input), wanted, loose);
 }
 
 const MidiPortList& SystemMidiPorts(const std::string& preference) {
@@ -101,16 +101,16 @@ const MidiPortList& SystemMidiPorts(const std::string& preference) {
                                                       : jack;
 }
 
-int FindMidiPort(const std::vector<std::string>& names, const std::string& spec, bool loose) {
+int FindMidiPort(const std::vector<std::string>& names, const std::string& wanted, bool loose) {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == spec) return int(i);
-    if (!loose || spec.empty()) return -1;
-    if (spec.find_first_not_of("0123456789") == std::string::npos) {
-        const unsigned long n = std::strtoul(spec.c_str(), nullptr, 10);
+        if (names[i] == wanted) return int(i);
+    if (!loose || wanted.empty()) return -1;
+    if (wanted.find_first_not_of("0123456789") == std::string::npos) {
+        const unsigned long n = std::strtoul(wanted.c_str(), nullptr, 10);
         return n < names.size() ? int(n) : -1;
     }
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i].find(spec) != std::string::npos) return int(i);
+        if (names[i].find(wanted) != std::string::npos) return int(i);
     return -1;
 }
 

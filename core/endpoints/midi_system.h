@@ -36,17 +36,17 @@ public:
     virtual std::vector<std::string> Names(bool input) const = 0;
     // "ALSA", "JACK" or "" (none available).
     virtual std::string SystemName() const = 0;
-    // The index of the port `spec` names (see FindMidiPort), or -1.
-    int Find(bool input, const std::string& spec, bool loose = false) const;
+    // The index of the port `wanted` names (see FindMidiPort), or -1.
+    int Find(bool input, const std::string& wanted, bool loose = false) const;
 };
 
 // The ports of the system chosen by `preference` (see ChooseMidiApi).
 const MidiPortList& SystemMidiPorts(const std::string& preference = std::string());
 
-// The index of the port `spec` names among `names`: exactly that name;
+// The index of the port `wanted` names among `names`: exactly that name;
 // when `loose`, also a number (the index) or else the first name that
 // contains the text. -1 when none.
-int FindMidiPort(const std::vector<std::string>& names, const std::string& spec, bool loose);
+int FindMidiPort(const std::vector<std::string>& names, const std::string& wanted, bool loose);
 
 // The names one a line, for an error message.
 std::string PortListText(const std::vector<std::string>& names);
