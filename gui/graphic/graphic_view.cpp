@@ -200,6 +200,17 @@ void GrafView::RevealModule(Module* module) {
     EnsureVisible(LRect{b.left - kS, b.top - kS, b.right + kS, b.bottom + kS});
 }
 
+Module* GrafView::ModuleAtViewport(const QPoint& at) {
+    if (!GraphicMode()) return CMorvelinView::ModuleAtViewport(at);
+    NdrFile* p = GetDocument()->Program();
+    if (!p || !viewport()->rect().contains(at)) return nullptr;
+    ensureLayout();
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    if (!HitTestGraphic(m_Graphic, *p, scratch, DeviceToLogical(at), 0)) return nullptr;
+    return ModuleOfHit(scratch);
+}
+
 void GrafView::InvalidateSelection(bool erase) {
     if (!GraphicMode()) {
         CMorvelinView::InvalidateSelection(erase);
