@@ -22,6 +22,10 @@ pkgs=(
   librtmidi-dev libjack-jackd2-dev
   # the MIDI tests run a JACK server with the dummy driver
   jackd2
+  # the package check (tools/check-package.sh): building the .deb (CPack's
+  # dependency list needs dpkg-shlibdeps and file), its checkers, the
+  # manual pages
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -39,6 +39,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
@@ -289,9 +290,9 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
 
 void CMainFrame::createActions() {
     for (const CommandInfo& c : CommandTable()) {
-        QAction* a = makeAction(c.id, tr(c.text));
+        QAction* a = makeAction(c.id, Tr(c.text));
         if (c.keys) a->setShortcuts(keySequences(c.keys));
-        if (c.statusTip) a->setStatusTip(tr(c.statusTip));
+        if (c.statusTip) a->setStatusTip(Tr(c.statusTip));
         if (c.flags & kCmdCheckable) a->setCheckable(true);
         if (c.flags & kCmdHidden) a->setVisible(false);
         if (c.flags & kCmdQuitRole) a->setMenuRole(QAction::QuitRole);
@@ -302,7 +303,7 @@ void CMainFrame::createActions() {
 
 QMenu* CMainFrame::buildMenu(MenuId id) {
     const MenuInfo* info = FindMenuInfo(id);
-    auto* m = new QMenu(tr(info->title), this);
+    auto* m = new QMenu(Tr(info->title), this);
     if (info->objectName) m->setObjectName(QString::fromLatin1(info->objectName));
     if (id == kMenuFrameFile || id == kMenuFile)
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
@@ -361,7 +362,7 @@ void CMainFrame::applyIcons() {
 }
 
 void CMainFrame::createToolBar() {
-    m_ToolBar = addToolBar(tr("Standard"));
+    m_ToolBar = addToolBar(Tr("Standard"));
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_ToolBar->setMovable(false);
     m_ToolBar->setIconSize(QSize(20, 20));
@@ -402,8 +403,8 @@ void CMainFrame::createStatusBar() {
     // with its tail, or stops receiving an answer.
     auto* cancel = new QToolButton(bar);
     cancel->setObjectName(QStringLiteral("CancelTransfer"));
-    cancel->setText(tr("Cancel"));
-    cancel->setToolTip(tr("End the message being sent to or received from the Vortan"));
+    cancel->setText(Tr("Cancel"));
+    cancel->setToolTip(Tr("End the message being sent to or received from the Vortan"));
     cancel->setVisible(false);
     bar->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] {

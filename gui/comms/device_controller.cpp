@@ -1,11 +1,12 @@
 #include "gui/comms/device_controller.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
+#include <cstdio>
 
 #include "core/device/device_ops.h"
 #include "core/endpoints/endpoints.h"
+#include "core/endpoints/jack_session.h"
 #include "core/endpoints/serial_port.h"
 #include "core/link/file_output.h"
 #include "core/link/link_settings.h"
@@ -152,8 +153,19 @@ void DeviceController::ChooseTransport() {
 }
 
 void DeviceController::CreateEndpoints() {
-    TransportChoice choice = ChoiceFromSettings(LinkSettings::Read());
+    const LinkSettings settings = LinkSettings::Read();
+    TransportChoice choice = ChoiceFromSettings(settings);
     choice.transport = m_Transport;
+    // Where no MIDI system runs, one line says so once (libjack's own
+    // complaints are kept quiet by the endpoints).
+    static bool toldMidiOff = false;
+    if (m_Transport == kTransportMidi && !m_MidiPorts && choice.midiApi == MidiApi::Jack &&
+        !toldMidiOff && !JackSession::Get().Open()) {
+        toldMidiOff = true;
+        std::fprintf(stderr, "morvelin: MIDI is off: %s\n",
+                     settings.midiSystem.empty() ? "no ALSA sequencer and no JACK server running"
+                                                 : "no JACK server running");
+    }
     MakeEndpoints(m_Link, choice, m_MidiPorts.get());
 }
 
@@ -274,7 +286,5 @@ void DeviceController::ShowText(const std::string& text) {
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {
     m_UserObjects->Show(record);
 }
-
-std::string DeviceController::UploadFolder() const { return QDir::currentPath().toStdString(); }
 
 }  // namespace morvelin

@@ -83,7 +83,6 @@ public:
     void DatabaseReplaced(NdrDbase::OperatorList old) override;
     void ShowText(const std::string& text) override;
     void ShowUserObject(const UserObjectRecord& record) override;
-    std::string UploadFolder() const override;
 
 signals:
     // A database upload replaced the operators.

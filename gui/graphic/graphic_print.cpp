@@ -173,6 +173,14 @@ void RunTextPrint(QPlainTextEdit& text, bool preview) {
 void RunPrint(CMorvelinView& view, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageSetup(printer);
+    // The job's name, and the title of a PDF it writes: the program's
+    // title, or the document's where the program has none.
+    if (CMorvelinDoc* doc = view.GetDocument()) {
+        std::string title = doc->Program() ? doc->Program()->Title() : std::string();
+        if (title.empty()) title = doc->GetTitle();
+        printer.setDocName(QString::fromLocal8Bit(title.c_str()));
+    }
+    printer.setCreator(QStringLiteral("Morvelin"));
     auto* graf = qobject_cast<GrafView*>(&view);
     const bool graphic = graf && graf->GraphicMode();
     // With no orientation chosen, a program wider than tall prints across

@@ -1,5 +1,6 @@
 #include "gui/textview/morvelin_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -35,6 +36,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/edit/edit_actions.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/help/help_window.h"
@@ -80,7 +82,7 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setWhatsThis(
-        tr("The program as Nodrel text: one line per module with its field values. "
+        Tr("The program as Nodrel text: one line per module with its field values. "
            "Click a module name or a field to select it, Shift+click to select a range, "
            "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
            "to edit it. Drag modules onto another module to move them after it."));
@@ -266,6 +268,13 @@ void CMorvelinView::ModelChanged() {
 }
 
 void CMorvelinView::selectionTouched() {
+    // Assistive technology hears which module and field has the focus.
+    const QString focus = Tr(SelectionDescription(Selection()));
+    if (focus != accessibleDescription()) {
+        setAccessibleDescription(focus);
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())

@@ -512,7 +512,8 @@ private slots:
         startSerial("device-cancel-get", vortan->path);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         vortan->sim.SetAnswering(false);
-        const QString upload = QDir::current().filePath(QStringLiteral("ndrdbase.tmp"));
+        const QString upload = QDir(QString::fromStdString(f.frame()->Device()->UploadFolder()))
+                                   .filePath(QStringLiteral("ndrdbase.tmp"));
         QFile::remove(upload);
         f.frame()->RouteCommand(cmd::kGetDbase);
         QTRY_VERIFY(link().AwaitingReply());
