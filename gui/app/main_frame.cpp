@@ -423,12 +423,12 @@ void CMainFrame::createStatusBar() {
         bar->addPermanentWidget(l);
     }
     bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
-    // Beside the progress of a transfer: Cancel ends the message with its
-    // tail.
+    // Beside the progress of a transfer: Cancel ends a message being sent
+    // with its tail, or stops receiving an answer.
     auto* cancel = new QToolButton(bar);
     cancel->setObjectName(QStringLiteral("CancelTransfer"));
     cancel->setText(Tr("Cancel"));
-    cancel->setToolTip(Tr("End the message being sent to the Vortan"));
+    cancel->setToolTip(Tr("End the message being sent to or received from the Vortan"));
     cancel->setVisible(false);
     bar->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] {
@@ -436,7 +436,7 @@ void CMainFrame::createStatusBar() {
     });
     auto* busyTimer = new QTimer(this);
     connect(busyTimer, &QTimer::timeout, this,
-            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Busy()); });
+            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Cancellable()); });
     busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
@@ -479,11 +479,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Escape ends a transfer on its way (only then: otherwise it stays the
-    // views' and dialogs' key).
+    // Escape ends a transfer on its way, either way (only then: otherwise
+    // it stays the views' and dialogs' key).
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_Device &&
-        m_Device->Link().Busy() && !QApplication::activeModalWidget()) {
+        m_Device->Link().Cancellable() && !QApplication::activeModalWidget()) {
         m_Device->CancelTransfer();
         return true;
     }
