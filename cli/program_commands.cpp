@@ -49,6 +49,13 @@ public:
         for (const auto& c : captions) n += c == caption;
         return n;
     }
+    // Internal checks that failed: a fault of this tool, never of the file
+    // alone, and never to be passed as a clean result.
+    int internalChecks() const {
+        int n = 0;
+        for (const auto& c : captions) n += c.rfind(kInternalCheckCaption, 0) == 0;
+        return n;
+    }
     std::vector<std::string> captions;
 
 private:
@@ -117,6 +124,11 @@ int RunConvert(const std::vector<std::string>& args) {
     if (std::string reason; !WriteProgramFile(o.positional[1], program, &reason)) {
         PrintError(o.positional[1] + ": cannot write the program" +
                    (reason.empty() ? "" : " (" + reason + ")"));
+        return kExitFailed;
+    }
+    if (const int internal = ui.internalChecks()) {
+        PrintError(o.positional[1] + ": written, but " + std::to_string(internal) +
+                   " internal checks failed on the way");
         return kExitFailed;
     }
     return kExitOk;
@@ -197,10 +209,18 @@ int RunCheck(const std::vector<std::string>& args) {
     const int unknown = ui.count(kCannotFindModuleCaption);
     ValueChecker values(o.positional[0]);
     values.Walk(program, std::string());
+    const int empty = program.m_EmptyInputsRead;
+    const int internal = ui.internalChecks();
     std::printf("%s: %zu modules, %d unresolved references, %d unknown operators, %d bad values\n",
                 Printable(o.positional[0]).c_str(), program.Count(), unresolved, unknown,
                 values.findings());
-    return unresolved || unknown || values.findings() ? kExitFailed : kExitOk;
+    if (empty)
+        std::printf("%s: %d inputs with neither a source nor a value, read as unconnected\n",
+                    Printable(o.positional[0]).c_str(), empty);
+    if (internal)
+        std::printf("%s: %d internal checks failed\n", Printable(o.positional[0]).c_str(),
+                    internal);
+    return unresolved || unknown || values.findings() || empty || internal ? kExitFailed : kExitOk;
 }
 
 // ---- new ----

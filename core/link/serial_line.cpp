@@ -65,25 +65,4 @@ int BaudRate(const std::string& text) {
     return kFallbackBaud;
 }
 
-void SerialFramer::Feed(const uint8_t* data, std::size_t count) {
-    std::size_t searchFrom = m_Buffer.size();
-    m_Buffer.insert(m_Buffer.end(), data, data + count);
-    while (true) {
-        auto begin = m_Buffer.begin() + long(searchFrom);
-        auto f7 = std::find(begin, m_Buffer.end(), kSysexEnd);
-        std::size_t end;
-        if (f7 != m_Buffer.end() && std::size_t(f7 - m_Buffer.begin()) < kSerialBufferSize) {
-            end = std::size_t(f7 - m_Buffer.begin()) + 1;
-        } else if (m_Buffer.size() >= kSerialBufferSize) {
-            end = kSerialBufferSize;
-        } else {
-            return;
-        }
-        std::vector<uint8_t> block(m_Buffer.begin(), m_Buffer.begin() + long(end));
-        m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + long(end));
-        searchFrom = 0;
-        m_Sink(block.data(), block.size());
-    }
-}
-
 }  // namespace morvelin

@@ -338,7 +338,18 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
         if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");
     }
     AppendTailIfMissing(db, program);
+    if (ok) program.m_EmptyInputsRead = CompleteEmptyInputs(program);
     return ok;
+}
+
+int CompleteEmptyInputs(NdrFile& program) {
+    SuppressUndo quiet;
+    int empty = 0;
+    for (size_t i = 0; i < program.Count(); ++i) {
+        Module* m = program.At(i);
+        if (!m->IsComment()) empty += CompleteEmptyInputs(*m, program);
+    }
+    return empty;
 }
 
 }  // namespace morvelin

@@ -72,27 +72,32 @@ inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
 inline constexpr const char* kTextDialogPlacementKey = "TextDialog";
 inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
 
+// [Print]: File ▸ Print Setup's paper, orientation and margins (mm).
+inline constexpr const char* kPrintSection       = "Print";
+inline constexpr const char* kPaperKey           = "Paper";        // "A4", "Letter", ...
+inline constexpr const char* kOrientationKey     = "Orientation";  // 0 portrait, 1 landscape
+inline constexpr const char* kMarginLeftKey      = "MarginLeft";
+inline constexpr const char* kMarginTopKey       = "MarginTop";
+inline constexpr const char* kMarginRightKey     = "MarginRight";
+inline constexpr const char* kMarginBottomKey    = "MarginBottom";
+
 // [Library]: where the SuperModule library lives.
 inline constexpr const char* kLibrarySection     = "Library";
 inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
-// [Drivers]: which link the device is reached through.
+// [Drivers], [Midi], [Midi Device Config], [Serial]: the device link
+// (read in one place, LinkSettings in core/link/link_settings.h).
 inline constexpr const char* kDriversSection     = "Drivers";
-inline constexpr const char* kCommNameKey        = "CommName";     // the transport: none, MIDI, serial, file
-inline constexpr const char* kMidiIdKey          = "MIDI ID";      // the device's address
-inline constexpr const char* kMidiInKey          = "MIDI In";      // the MIDI input port's name
-inline constexpr const char* kMidiOutKey         = "MIDI Out";     // the MIDI output port's name
-
-// [Midi]: sending and the controller windows.
+inline constexpr const char* kCommNameKey        = "CommName";     // the transport: 0 MIDI, 1 Serial, 2 To file
+inline constexpr const char* kMidiIdKey          = "MIDI ID";      // the device address
+inline constexpr const char* kMidiInKey          = "MIDI In";      // the MIDI port listened to
+inline constexpr const char* kMidiOutKey         = "MIDI Out";     // the MIDI port sent to
+inline constexpr const char* kMidiSystemKey      = "MIDI System";  // "ALSA", "JACK", or empty: ALSA where it opens
 inline constexpr const char* kMidiSection        = "Midi";
-inline constexpr const char* kSendBufferSizeKey  = "SendBufferSize"; // bytes per piece sent
-inline constexpr const char* kReplyTimeoutKey    = "ReplyTimeout";
-inline constexpr const char* kControllersKey     = "Controllers";  // the controller records
-
-// [Midi Device Config]
+inline constexpr const char* kSendBufferSizeKey  = "SendBufferSize"; // bytes of one piece sent
+inline constexpr const char* kReplyTimeoutKey    = "ReplyTimeout"; // seconds; 0: never
+inline constexpr const char* kControllersKey     = "Controllers";  // the controller windows open at exit
 inline constexpr const char* kMidiDeviceConfigSection = "Midi Device Config";
-inline constexpr const char* kSizeInBuffersKey   = "SizeInBuffers"; // the MIDI input's buffer
-
-// [Serial]: the serial line's parameters.
+inline constexpr const char* kSizeInBuffersKey   = "SizeInBuffers"; // bytes of one received block
 inline constexpr const char* kSerialSection      = "Serial";
 inline constexpr const char* kSerialPortKey      = "port";
 inline constexpr const char* kSerialBaudKey      = "baud";

@@ -132,6 +132,9 @@ std::unique_ptr<SModule> BuildFromFile(const std::string& path, const NdrDbase& 
 // `title`, or the file name without folder and extension when empty.
 bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& path,
                    const std::string& title = std::string());
+// The program SaveAsProgram writes, made in `program` (of the database the
+// file is for) and titled `name`.
+bool MakeSuperModuleProgram(const SModule& smod, const std::string& name, NdrFile& program);
 
 // The extended form's items of a SuperModule (smodule_form.cpp).
 void StoreSModule(const SModule& smod, ObjectArchive& ar);

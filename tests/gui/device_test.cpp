@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -21,6 +24,8 @@
 
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
+#include "core/endpoints/serial_port.h"
+#include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -90,6 +95,19 @@ public:
     bool ok() const { return !path.empty(); }
     // A far end that stops reading, as a stalled line.
     void setReading(bool on) { m_Read->setEnabled(on); }
+    // The device goes: its end of the line closes.
+    void vanish() {
+        m_Read.reset();
+        m_Write.reset();
+        ::close(m_Slave);
+        ::close(m_Master);
+        m_Slave = m_Master = -1;
+    }
+    // Bytes of the test's own, as a misbehaving device sends them.
+    void sendRaw(const std::string& bytes) {
+        m_Out += bytes;
+        flush();
+    }
     std::string path;
     std::string raw;  // every byte the editor wrote
     SimulatedVortan sim;
@@ -449,6 +467,77 @@ private slots:
         QVERIFY(vortan->raw.size() < 200000);
     }
 
+    // A device that goes in the middle of its answer: one box with the
+    // receiving caption naming the port; the request ends.
+    void aVanishedDeviceIsReportedOnce() {
+        QVERIFY(vortan->ok());
+        startSerial("device-vanish", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        QTRY_VERIFY(link().AwaitingReply());
+        vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0A", 5) + "half a program");
+        QTRY_VERIFY(link().State() == LinkState::Receiving);
+        const std::string path = vortan->path;
+        vortan->vanish();
+        QTRY_VERIFY(link().State() == LinkState::Failed);
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().caption, std::string("Midi In Error"));
+        QVERIFY2(f.scripted->last().text.find(path + " failed") != std::string::npos,
+                 f.scripted->last().text.c_str());
+        QVERIFY(!link().AwaitingReply());
+        QVERIFY(f.scripted->statusTexts.back().rfind("Block #", 0) != 0);
+    }
+
+    // A port another program holds: the user is told at once who.
+    void aBusyPortNamesItsHolder() {
+        QVERIFY(vortan->ok());
+        startSerial("device-busy", vortan->path);
+        SerialSettings other;
+        other.port = vortan->path;
+        SerialPort holder(other);
+        QCOMPARE(holder.Open(), kCommOk);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().text,
+                 vortan->path + " is in use by process " + std::to_string(::getpid()));
+        QVERIFY(!link().Busy());
+    }
+
+    // Escape also ends an answer on its way: what came is dropped, the
+    // rest of it is skipped when it comes, and the Monitor's log says so.
+    void escapeCancelsAReceive() {
+        QVERIFY(vortan->ok());
+        startSerial("device-cancel-get", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->sim.SetAnswering(false);
+        const QString upload = QDir(QString::fromStdString(f.frame()->Device()->UploadFolder()))
+                                   .filePath(QStringLiteral("ndrdbase.tmp"));
+        QFile::remove(upload);
+        f.frame()->RouteCommand(cmd::kGetDbase);
+        QTRY_VERIFY(link().AwaitingReply());
+        vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0C", 5) + std::string(3000, 'x'));
+        QTRY_VERIFY(link().State() == LinkState::Receiving);
+        QTest::qWait(200);  // the rest of what was sent is read
+        QTest::keyClick(f.view(), Qt::Key_Escape);
+        QVERIFY(!link().Cancellable());
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("Receive cancelled"));
+        vortan->sendRaw(std::string(100, 'y') + std::string("\x00\xF7", 2));
+        QTest::qWait(300);
+        QVERIFY(f.scripted->boxes.empty());
+        QCOMPARE(int(link().DroppedCount()), 1);
+        int notes = 0;
+        for (const MonitorEntry& e : f.frame()->Device()->Log().Entries())
+            if (!e.note.empty()) {
+                ++notes;
+                QVERIFY2(e.note.rfind("receive cancelled after ", 0) == 0, e.note.c_str());
+            }
+        QCOMPARE(notes, 1);
+        // The part of the upload collected on disk is not left behind.
+        QVERIFY(!QFileInfo::exists(upload));
+    }
+
     // A program the Vortan sends while the SuperModule naming dialog is
     // open waits until the Combine is done: replacing the modules under it
     // crashed the editor.
@@ -487,8 +576,13 @@ private slots:
         startSerial("unplugged", f.path("no-such-port"));
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         f.frame()->RouteCommand(cmd::kMidiSend);
-        QVERIFY(HasBox(*f.scripted, "", "CPort::Start(): Unable to open port."));
-        QVERIFY(HasBox(*f.scripted, "Midi Out Error", "Operation not supported"));
+        // One box, naming the port and the system's reason.
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        const ShownBox& box = f.scripted->boxes.front();
+        QCOMPARE(box.caption, std::string("Midi Out Error"));
+        QVERIFY2(box.text.rfind("Cannot open the serial port ", 0) == 0 &&
+                     box.text.find("/no-such-port: No such file or directory") != std::string::npos,
+                 box.text.c_str());
         QVERIFY(!link().Busy());
     }
 

@@ -6,8 +6,10 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "core/ui/scripted_ui.h"
+#include "core/ui/ui.h"
 
 namespace morvelin::testing {
 
@@ -42,6 +44,16 @@ inline bool ExpectLastBox(const ScriptedUi& ui, const std::string& text, const s
         EXPECT_EQ(b.icon, *icon);
     }
     return b.text == text && b.caption == caption && (!icon || b.icon == *icon);
+}
+
+// The internal-check reports among the boxes, by their text (the
+// condition), so a failure names what fired.
+inline std::vector<std::string> InternalChecks(const ScriptedUi& ui) {
+    std::vector<std::string> fired;
+    for (const ShownBox& b : ui.boxes)
+        if (b.caption.rfind(kInternalCheckCaption, 0) == 0)
+            fired.push_back(b.caption + ": " + b.text);
+    return fired;
 }
 
 }  // namespace morvelin::testing

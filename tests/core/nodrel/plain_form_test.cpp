@@ -340,6 +340,25 @@ TEST_F(PlainForm, PassThroughNodesAreFollowedAndNotWritten) {
     EXPECT_NE(text.find("FILT \"f\" null-source 0.7 1 \"x\""), std::string::npos) << text;
 }
 
+// An input with neither source nor value (a SuperModule's connector whose
+// outside source stayed behind) is unconnected: written as "", with no
+// internal check, and read back as an unconnected input of its kind.
+TEST_F(PlainForm, AnInputWithNeitherSourceNorValueWritesAndReadsBack) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k1 1\r\nFILT f adc-left k1-out 1 x\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    ChangeSource(*F("f", "in"), nullptr, nullptr);
+    ChangeSource(*F("f", "freq"), nullptr, nullptr);
+    const std::string text = Text();
+    EXPECT_NE(text.find("FILT \"f\" \"\" \"\" 1"), std::string::npos) << text;
+    EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
+    WriteFile(Path("p.ndr"), text);
+    NdrFile back(db);
+    ASSERT_TRUE(ReadProgramFile(Path("p.ndr"), db, true, back));
+    EXPECT_EQ(back.m_EmptyInputsRead, 2);
+    EXPECT_NE(ProgramText(back).find("FILT \"f\" adc-null 440 1"), std::string::npos);
+}
+
 TEST_F(PlainForm, NodeLoopsEndInsteadOfSpinning) {
     ASSERT_EQ(Read("HEADM adc t g adc-null adc-null A_TO_A n1 n2-out A_TO_A n2 n1-out "
                    "FILT f n1-out 1 1 x TAIL tail"),

@@ -121,10 +121,16 @@ TEST(RecoveryInfo, RoundTripsAndRefusesDamage) {
         "MORVELIN RECOVERY 1\npath=/x\\q\ntitle=x\ntime=1\n",  // bad escape
         "MORVELIN RECOVERY 1\npath=/x\ntitle=x\ngarbage\ntime=1\n",
         "MORVELIN RECOVERY 1\npath=/x\ntitle=x\ntime=1\nkind=picture\n",
+        "MORVELIN RECOVERY 1\npath=\ntitle=x\ntime=1\nkind=plain\n",  // a program needs a path
     };
     for (const char* d : damaged) EXPECT_FALSE(ParseRecoveryInfo(d, path, title, t)) << d;
-    // A text document's info may have no path: an untitled text.
+    // A program kept in the plain form says so.
     RecoveryKind kind = RecoveryKind::Program;
+    const std::string plain = FormatRecoveryInfo("/b.ndx", "B.NDX", 6, RecoveryKind::PlainProgram);
+    ASSERT_TRUE(ParseRecoveryInfo(plain, path, title, t, &kind));
+    EXPECT_EQ(kind, RecoveryKind::PlainProgram);
+    EXPECT_NE(plain.find("kind=plain\n"), std::string::npos);
+    // A text document's info may have no path: an untitled text.
     const std::string untitled = FormatRecoveryInfo("", "UNTITLED", 5, RecoveryKind::Text);
     ASSERT_TRUE(ParseRecoveryInfo(untitled, path, title, t, &kind));
     EXPECT_EQ(kind, RecoveryKind::Text);
@@ -236,6 +242,74 @@ TEST_F(RecoveryStoreTest, TextCopiesAreKeptAndOfferedAsText) {
     for (const RecoveryEntry& e : found) next.Discard(e);
     next.ReleaseClaimed();
     EXPECT_EQ(names(), (std::set<std::string>{next.Session() + ".lock"}));
+}
+
+// A program that outgrew the extended form is kept in the plain form: its
+// copy changes form in place (no copy of the other form is left) and a
+// killed editor's plain copy is offered as such.
+TEST_F(RecoveryStoreTest, PlainProgramCopiesReplaceExtendedOnesAndAreOffered) {
+    {
+        RecoveryStore store(folder());
+        ASSERT_TRUE(store.Begin());
+        const int n = store.NewDocumentNumber();
+        const std::string stem = store.Session() + "-" + std::to_string(n);
+        ASSERT_TRUE(store.Write(n, "/big.ndx", "BIG.NDX", "extended"));
+        ASSERT_TRUE(store.Write(n, "/big.ndx", "BIG.NDX", "plain\r\n", RecoveryKind::PlainProgram));
+        EXPECT_EQ(names(), (std::set<std::string>{store.Session() + ".lock", stem + ".ndr",
+                                                  stem + ".info"}));
+        ASSERT_TRUE(store.Write(n, "/big.ndx", "BIG.NDX", "extended again"));
+        EXPECT_EQ(names(), (std::set<std::string>{store.Session() + ".lock", stem + ".ndx",
+                                                  stem + ".info"}));
+    }
+    EXPECT_TRUE(names().empty());
+    childWithCopy("/home/me/big.ndx", "HEADM ...\r\n", false, nullptr, RecoveryKind::PlainProgram);
+    ScriptedUi ui;
+    RecoveryStore next(folder());
+    ASSERT_TRUE(next.Begin());
+    const std::vector<RecoveryEntry> found = next.ClaimOrphans();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, RecoveryKind::PlainProgram);
+    EXPECT_EQ(fs::path(found[0].copyPath).extension(), ".ndr");
+    EXPECT_EQ(read(found[0].copyPath), "HEADM ...\r\n");
+    EXPECT_TRUE(ui.boxes.empty());
+    // The offer says what that form lacks.
+    const std::string question = RecoveryQuestion(found);
+    EXPECT_NE(question.find("big.ndx (/home/me/big.ndx), "), std::string::npos) << question;
+    EXPECT_NE(question.find("kept in the plain form"), std::string::npos) << question;
+}
+
+// An editor that has a file open for editing holds its lock: another
+// editor is told (under any name leading to the file), the holder itself
+// is not, and the lock goes with the last release or with the process,
+// also when it is killed.
+TEST_F(RecoveryStoreTest, FilesOpenInAnotherEditorAreTold) {
+    const std::string file = (dir / "prog.ndx").string();
+    put(file, "x");
+    RecoveryStore mine(folder()), other(folder());
+    ASSERT_TRUE(mine.Begin());
+    ASSERT_TRUE(other.Begin());
+    EXPECT_FALSE(other.OpenElsewhere(file));
+    ASSERT_TRUE(mine.HoldOpenFile(file));
+    ASSERT_TRUE(mine.HoldOpenFile(file));  // a second window on it
+    EXPECT_FALSE(mine.OpenElsewhere(file));
+    EXPECT_TRUE(other.OpenElsewhere(file));
+    EXPECT_TRUE(other.OpenElsewhere((dir / "." / "prog.ndx").string()));
+    EXPECT_FALSE(other.HoldOpenFile(file));
+    mine.ReleaseOpenFile(file);
+    EXPECT_TRUE(other.OpenElsewhere(file));
+    mine.ReleaseOpenFile(file);
+    EXPECT_FALSE(other.OpenElsewhere(file));
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto* store = new RecoveryStore(folder());  // never destroyed
+        const bool held = store->Begin() && store->HoldOpenFile(file);
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(other.OpenElsewhere(file));
 }
 
 TEST_F(RecoveryStoreTest, RunningEditorKeepsItsCopies) {
