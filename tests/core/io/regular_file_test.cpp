@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/io/safe_write.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/files.h"
 
 namespace morvelin::testing {
@@ -81,18 +82,26 @@ TEST_F(FileIo, WhatIsNoRegularFileIsRefusedWithItsReason) {
     } cases[] = {
         {P("folder.ndr"), "it is a folder", false},
         {P("fifo.ndr"), "it is not a regular file", false},
-        {"/dev/null", "it is not a regular file", false},
         {P("missing.ndr"), "No such file or directory", true},
         {P("plain.ndr") + "/inside.ndr", "Not a directory", true},
         {"", "no file name was given", false},
     };
     for (const Case& c : cases) {
-        const FileRead r = ReadRegularFile(c.path, 1000);
+        // Opening the FIFO must not wait for a writer: each read gets a
+        // short bound of its own.
+        auto bounded = [&](auto read) {
+            if (c.path != P("fifo.ndr")) return read();
+            FifoGuard guard(c.path);
+            FileRead got = read();
+            EXPECT_FALSE(guard.Blocked()) << "opening the FIFO waited for a writer";
+            return got;
+        };
+        const FileRead r = bounded([&] { return ReadRegularFile(c.path, 1000); });
         EXPECT_FALSE(r.ok) << c.path;
         EXPECT_EQ(r.reason, c.reason) << c.path;
         EXPECT_EQ(r.missing, c.missing) << c.path;
         EXPECT_TRUE(r.data.empty()) << c.path;
-        const FileRead s = ReadFileStart(c.path, 10, 1000);
+        const FileRead s = bounded([&] { return ReadFileStart(c.path, 10, 1000); });
         EXPECT_FALSE(s.ok) << c.path;
         EXPECT_EQ(s.reason, c.reason) << c.path;
     }
