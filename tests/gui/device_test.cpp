@@ -299,6 +299,17 @@ private slots:
         vortan->sim.send(BuildMessage(1, kCodeProgram, program));
         DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
         QCOMPARE(ProgramText(*f.doc()->Program()), program);
+
+        // A program sent with the errors-on-screen code is a program too.
+        std::string changed = program;
+        const std::size_t at = changed.find("0.1 5 0.8");
+        QVERIFY(at != std::string::npos);
+        changed.replace(at + 6, 3, "1.6");
+        f.scripted->answer(BoxAnswer::Yes);  // "All changes will be lost"
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        vortan->sim.send(BuildMessage(1, kCodeProgramErrorsOnScreen, changed));
+        DEVICE_TRY_COMPARE(ProgramText(*f.doc()->Program()), changed);
     }
 
     void updateParamsTakesTheDevicesValues() {
