@@ -18,19 +18,19 @@
 #include <memory>
 #include <string>
 
-#include "core/app/program_folder.h"
+#include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/graphic/placement.h"
+#include "core/io/program_folder.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
 
 using namespace morvelin;
 

@@ -12,10 +12,10 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/module_selection.h"
+#include "core/textview/text_edit.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
-#include "core/view/text_edit.h"
 
 namespace morvelin {
 

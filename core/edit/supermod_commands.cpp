@@ -8,9 +8,9 @@
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program/rect16.h"
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/graphic/graphic_geometry.h"
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 

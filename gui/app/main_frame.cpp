@@ -26,13 +26,13 @@
 #include <QWhatsThis>
 #include <optional>
 
+#include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
@@ -41,8 +41,8 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/edit/text_vw.h"
 #include "gui/prefs/desktop_look.h"
+#include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {

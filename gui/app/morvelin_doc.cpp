@@ -2,19 +2,20 @@
 
 #include <QFileInfo>
 
-#include "core/app/recovery_store.h"
+#include "core/commands/commands.h"
+#include "core/document/document_io.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
+#include "core/recovery/recovery_store.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/document_io.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/text_document.h"
+#include "gui/diff/compare_window.h"
+#include "gui/textdoc/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -302,7 +303,7 @@ bool CMorvelinDoc::OnCommand(int id) {
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
         return true;
     case cmd::kWindowNew: m_App->CreateView(this); return true;
-    default: return false;
+    default: return RunCompareCommand(this, id);
     }
 }
 
@@ -315,7 +316,7 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:
     case cmd::kWindowNew: st.enabled = true; return true;
-    default: return false;
+    default: return UpdateCompareCommand(this, id, st);
     }
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "core/document/document_rules.h"
 #include "core/edit/edit_context.h"
 #include "core/supermod/smod_editor.h"
 #include "core/undo/live_ref.h"
-#include "core/view/document_rules.h"
 #include "gui/app/command_target.h"
 
 namespace morvelin {
@@ -58,6 +58,8 @@ public:
     void SetModifiedFlag(bool flag);
     bool IsModified() const { return m_State.IsModified(); }
     const std::string& GetPathName() const { return m_State.PathName(); }
+    // The file the program was read from or last saved to.
+    std::string SavedPath() const { return m_State.UnmarkedPath(); }
     const std::string& GetTitle() const { return m_State.Title(); }
     // Sets the path name (and so the title); optionally enters it in the
     // recent-file list.

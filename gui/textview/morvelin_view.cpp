@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "core/commands/commands.h"
+#include "core/commands/context_menu.h"
 #include "core/edit/clipboard.h"
 #include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
@@ -26,22 +28,20 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
+#include "core/textview/text_edit.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/context_menu.h"
-#include "core/view/text_edit.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
-#include "gui/editors/module_editor.h"
-#include "gui/editors/specifier_dialog.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/moduleeditors/module_editor.h"
+#include "gui/moduleeditors/spec_dialog.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/textview/bubble_window.h"
 
 namespace morvelin {
 
@@ -712,6 +712,18 @@ EditContext CMorvelinView::editContext() {
 }
 
 bool CMorvelinView::textMode() const { return ShowsText(); }
+
+void CMorvelinView::RevealModule(Module* module) {
+    NdrFile* p = m_Document->Program();
+    if (!p || !module) return;
+    Module* top = module;
+    while (top->m_Parent && top->m_Parent != top) top = top->m_Parent;
+    if (!p->Contains(top)) return;
+    m_Selection.SelectModule(top, 0);
+    InvalidateSelection();
+    selectionTouched();
+    if (ShowsText()) scrollToModuleLine(p->IndexOf(top));
+}
 
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each

@@ -2,8 +2,6 @@
 // drag from either end, Ctrl-drop adding a repetition, dragging modules
 // into negative space, Delete at a connector, Shift-click, the rubber band,
 // Undo of a move, re-Position answered No.
-#include "gui/graphic/graf_view.h"
-
 #include <sys/stat.h>
 
 #include <QCursor>
@@ -15,12 +13,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
-#include "core/view/commands.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 

@@ -4,7 +4,7 @@
 #include "core/edit/clipboard.h"
 
 #include "core/edit/edit_commands.h"
-#include "core/view/text_edit.h"
+#include "core/textview/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
 #include "tests/support/box_checks.h"
 

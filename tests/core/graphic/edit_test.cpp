@@ -5,8 +5,8 @@
 
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 #include "tests/core/graphic/graphic_fixture.h"
 
 using namespace morvelin;
