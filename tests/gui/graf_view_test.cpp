@@ -16,6 +16,7 @@
 #include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
+#include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
