@@ -225,7 +225,11 @@ void SysexLink::Finish() {
         ui().setStatusText(kSendAbortedText);
     } else if (t.replyExpected) {
         ui().setStatusText(kAwaitingReplyText);
-        if (m_ReplyTimeout > 0) m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
+        // A reply that began while the tail was still on its way is no
+        // silence: a deadline armed now would outlive it and report "no
+        // reply" long after it came.
+        if (m_ReplyTimeout > 0 && m_BlockCounter < 0)
+            m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
     } else {
         ui().setStatusText(std::to_string(t.sent) + kDataBytesSentText);
     }
