@@ -47,6 +47,16 @@ TEST(SerialFramer, FullBufferWithoutEndIsOneBlock) {
     ASSERT_EQ(f.blocks.size(), 1u);
     EXPECT_EQ(f.blocks[0].size(), 8192u);
     EXPECT_EQ(f.framer.Held(), 10u);
+    // A message one byte over the buffer ends in a block of its own: no
+    // block is larger than the buffer.
+    Framed g;
+    const std::string over = BuildMessage(1, kCodeProgram, std::string(8193 - 7, 'p'));
+    ASSERT_EQ(over.size(), 8193u);
+    g.Feed(over);
+    ASSERT_EQ(g.blocks.size(), 2u);
+    EXPECT_EQ(g.blocks[0].size(), 8192u);
+    EXPECT_EQ(g.blocks[1], Bytes({0xF7}));
+    EXPECT_EQ(g.blocks[0] + g.blocks[1], over);
 }
 
 TEST(SerialBaud, Texts) {
@@ -58,7 +68,7 @@ TEST(SerialBaud, Texts) {
                                                  {"256000", 256000}};
     for (auto [text, rate] : table) EXPECT_EQ(BaudRate(text), rate) << text;
     EXPECT_TRUE(ui.boxes.empty());
-    for (const char* bad : {"115200", "abc", "", "-5"}) {
+    for (const char* bad : {"115200", "abc", "", "-5", "0"}) {
         EXPECT_EQ(BaudRate(bad), 9600) << bad;
         EXPECT_EQ(ui.last().text, bad);
         EXPECT_EQ(ui.last().caption, "Invalid Baud Rate");
