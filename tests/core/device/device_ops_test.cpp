@@ -99,6 +99,39 @@ TEST_P(DeviceOpsTest, AProgramTheDeviceCannotReadIsAnsweredWithAnError) {
     EXPECT_TRUE(bench.sim.ProgramText().empty());
 }
 
+// What the simulated Vortan keeps of a program sent to it: the text up to
+// its zero byte, without realtime bytes that came between, and only a
+// program its reader takes without a complaint.
+TEST(SimulatedVortanPrograms, KeepsWhatItsReaderTakes) {
+    const std::string good = ReadAll(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr");
+    std::string timed = BuildMessage(1, kCodeProgram, good);
+    timed.insert(timed.size() / 2, Bytes({0xF8, 0xFE}));  // clock and active sensing
+    std::string unresolved = good;
+    unresolved.replace(unresolved.find("dly-out"), 7, "nosuch-out");
+    const struct {
+        const char* name;
+        std::string message;
+        std::string kept;  // "" for refused
+    } cases[] = {
+        {"whole", BuildMessage(1, kCodeProgram, good), good},
+        {"realtime bytes inside", timed, good},
+        {"text after the zero byte", BuildMessage(1, kCodeProgram, good + std::string("\0junk", 5)),
+         good},
+        {"an operator the reader does not know",
+         BuildMessage(1, kCodeProgram, good + "NO_SUCH_OPERATOR \"x\" 1 2\r\n"), ""},
+        {"a connection to no module", BuildMessage(1, kCodeProgram, unresolved), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommsBench bench;
+        ASSERT_TRUE(bench.sim.LoadDatabase(DemoDatabasePath()));
+        bench.sim.Feed(c.message);
+        EXPECT_EQ(bench.sim.ProgramText(), c.kept);
+        ASSERT_FALSE(bench.toEditor.empty());
+        EXPECT_EQ(uint8_t(bench.toEditor[4]), c.kept.empty() ? kCodeDeviceError : kCodeAccepted);
+    }
+}
+
 TEST_P(DeviceOpsTest, TooLongTextIsRefusedNotCut) {
     bench.simulate = false;
     EXPECT_NE(SendText(bench.link, nullptr, std::string(64000, 'a')), 0);
