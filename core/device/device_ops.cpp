@@ -67,6 +67,7 @@ int UpdateParameters(EditDocument& doc, std::string_view receivedText) {
         return -1;
     }
     int changed = 0;
+    HistoryScope scope(doc.History());
     ScopedUndoGroup group(kUpdateParamsGroup);
     for (std::size_t i = 0; i < mine.size(); ++i) {
         for (std::size_t k = 0; k < mine[i]->FieldCount(); ++k) {
@@ -77,8 +78,9 @@ int UpdateParameters(EditDocument& doc, std::string_view receivedText) {
             ++changed;
         }
     }
-    group.commit(doc.History());
-    if (changed > 0) doc.SetModified(true);
+    // The document is modified by the command in its history; one that
+    // changed nothing leaves no entry.
+    if (changed > 0) group.commit(doc.History());
     return changed;
 }
 

@@ -197,6 +197,7 @@ bool CanEditRemote(const EditContext& ctx) {
 }
 
 Module* AddRemote(EditContext& ctx, const std::function<bool(Module&)>& dialog) {
+    HistoryScope scope(ctx.history());
     ModuleField* out = ctx.selection.SelectedField();
     Module* knob = ctx.selection.First();
     if (!out || !knob || !IsKnobType(knob->TypeName())) {
@@ -224,7 +225,6 @@ Module* AddRemote(EditContext& ctx, const std::function<bool(Module&)>& dialog) 
     ctx.selection.SelectModule(m, 0);
     if (dialog) dialog(*m);
     // A module was added: the document has changed.
-    ctx.markModified();
     group.commit();
     return m;
 }

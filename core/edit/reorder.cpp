@@ -125,6 +125,7 @@ std::vector<Module*> SignalFlowOrder(NdrFile& p) {
 }
 
 bool ReOrder(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     const std::vector<Module*> order = SignalFlowOrder(p);
     std::vector<Module*> previous;
@@ -136,7 +137,6 @@ bool ReOrder(EditContext& ctx) {
         Rearrange(p, order);
     }
     RecordUndo(std::make_unique<ReorderStep>(p, previous));
-    ctx.markModified();
     group.commit();
     return true;
 }

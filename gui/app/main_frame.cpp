@@ -642,9 +642,6 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    // Undo's text and state are those of the active document's history.
-    std::optional<HistoryScope> history;
-    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -667,9 +664,8 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
-    // A command of the active document records into its history.
-    std::optional<HistoryScope> history;
-    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
+    // Each command records into its own document's history: the view's
+    // commands and the core's editing commands open it themselves.
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;

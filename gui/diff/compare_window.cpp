@@ -224,12 +224,10 @@ bool CompareWindow::TakeRow(int row) {
         HistoryScope history(m_Doc->UndoHistory());
         ScopedUndoGroup group(kTakeGroupName);
         taken = TakeDifference(*m_Doc->Program(), *found);
-        group.commit();
+        // The recorded command marks the document modified.
+        if (taken) group.commit();
     }
-    if (taken) {
-        m_Doc->SetModifiedFlag(true);
-        m_Doc->UpdateAllViews(nullptr);
-    }
+    if (taken) m_Doc->UpdateAllViews(nullptr);
     Refresh();
     return taken;
 }
@@ -245,12 +243,9 @@ int CompareWindow::TakeAll() {
         // one comparison serves them all.
         for (const DiffEntry& e : m_Entries)
             if (CanTakeDifference(e) && TakeDifference(*m_Doc->Program(), e)) ++taken;
-        group.commit();
+        if (taken) group.commit();
     }
-    if (taken) {
-        m_Doc->SetModifiedFlag(true);
-        m_Doc->UpdateAllViews(nullptr);
-    }
+    if (taken) m_Doc->UpdateAllViews(nullptr);
     Refresh();
     return taken;
 }

@@ -13,6 +13,7 @@
 
 #include "core/commands/commands.h"
 #include "core/commands/context_menu.h"
+#include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
 #include "core/prefs/colours.h"
@@ -60,10 +61,7 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, pare
     m_RubberBand->hide();
 }
 
-GrafView::~GrafView() {
-    delete m_MoveGroup;
-    m_GraphicsFont.Save();
-}
+GrafView::~GrafView() { m_GraphicsFont.Save(); }
 
 bool GrafView::GraphicMode() const {
     const NdrFile* p = GetDocument()->Program();
@@ -153,7 +151,7 @@ void GrafView::DrawProgram(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     GraphicPaintState st;
     st.selection = &Selection();
-    st.target = m_Target.get();
+    st.target = m_Drag.Target();
     st.drawWires = !m_Dragging;
     st.level = uint8_t(GetDocument()->NestingLevel());
     st.font = PaintFont();
@@ -261,6 +259,8 @@ void GrafView::mousePressEvent(QMouseEvent* event) {
     CommitFieldEdit();
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
+    // A drag whose release never came ends as it stands.
+    if (m_Drag.Active()) m_Drag.Finish(*p);
     ensureLayout();
     m_PendingName = LiveRef<ModuleField>();
     m_LeftDown = true;
@@ -310,63 +310,46 @@ void GrafView::mouseMoveEvent(QMouseEvent* event) {
     const LPoint pt = DeviceToLogical(pos);
     ModuleField* field = Selection().SelectedField();
     if (!field) {
-        // Modules are dragged.
-        const std::vector<Module*> mods = Selection().Modules();
-        if (m_Dragging) {
-            InvalidateSelection(true);
-            DragSelectionTo(mods, pt.x - m_GrabOffset.x, pt.y - m_GrabOffset.y);
-            dropLayout();
+        // Modules are dragged; only their cells and wires are laid out
+        // again on each step.
+        if (!m_Drag.Active()) {
             ensureLayout();
-            InvalidateSelection(false);
-            GetDocument()->SetModifiedFlag(true);
-        } else {
-            SetCurrentUndoGroup(GetDocument()->UndoHistory());
-            delete m_MoveGroup;
-            m_MoveGroup = new UndoGroup(kMoveGroup, true);
-            const Rect16& b = mods.front()->m_Box;
-            m_GrabOffset = LPoint{pt.x - b.left, pt.y - b.top};
-            for (Module* m : mods) RecordMoveModule(*m);
+            m_Drag.BeginModules(Selection().Modules(), pt, GetDocument()->UndoHistory());
             viewport()->update();  // the wires go while dragging
+        } else {
+            InvalidateSelection(true);
+            if (m_Drag.MoveModulesTo(pt, &m_Graphic, options())) {
+                Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+                InvalidateSelection(false);
+            }
         }
         m_Dragging = true;
         return;
     }
-    if (field->owner() == p->m_Head && GetDocument()->ParentView() == nullptr) {
-        const Rect16 r = field->m_ConnRect;
-        if (InIoGrip(r, pt.x)) {
-            viewport()->setCursor(Qt::SizeVerCursor);
-            const int top = IoDragTop(pt.y, r.height());
-            if (top != r.top) {
-                invalidateField(field);
-                field->m_ConnRect.top = int16_t(ClampTop(top, r.height()));
-                field->m_ConnRect.bottom = int16_t(field->m_ConnRect.top + r.height());
-                if (!m_Dragging) GetDocument()->SetModifiedFlag(true);
-                dropLayout();
-                ensureLayout();
-                invalidateField(field);
-                viewport()->update();
-            }
-            m_Dragging = true;
-            return;
+    if (field->owner() == p->m_Head && GetDocument()->ParentView() == nullptr &&
+        (m_Drag.Active() || InIoGrip(field->m_ConnRect, pt.x))) {
+        viewport()->setCursor(Qt::SizeVerCursor);
+        if (!m_Drag.Active()) m_Drag.BeginIoBox(*field, GetDocument()->UndoHistory());
+        invalidateField(field);
+        if (m_Drag.MoveIoBoxTo(pt.y)) {
+            dropLayout();
+            ensureLayout();
+            invalidateField(field);
+            viewport()->update();
         }
+        m_Dragging = true;
+        return;
     }
     if (field->m_ViewFlags & kLabelMark) return;
     // A connection is dragged.
-    if (!m_Dragging) {
-        m_WantedType = ComplementType(int(field->Type()));
-        m_Target = LiveRef<ModuleField>();
-    }
+    if (!m_Drag.Active()) m_Drag.BeginConnection(*field, GetDocument()->UndoHistory());
     ModuleSelection scratch;
     scratch.SetProgram(p);
     HitTestGraphic(m_Graphic, *p, scratch, pt, 0);
-    ModuleField* t = scratch.SelectedField();
-    if (t != m_Target.get() && t != field) {
-        invalidateField(m_Target.get());
-        m_Target = LiveRef<ModuleField>();
-        if (t && int(t->Type()) == m_WantedType) {
-            invalidateField(t);
-            m_Target = LiveRef<ModuleField>(t);
-        }
+    ModuleField* before = m_Drag.Target();
+    if (m_Drag.HoverConnection(scratch.SelectedField())) {
+        invalidateField(before);
+        invalidateField(m_Drag.Target());
     }
     m_Pointer = pt;
     m_Dragging = true;
@@ -405,33 +388,18 @@ void GrafView::mouseReleaseEvent(QMouseEvent* event) {
     m_Dragging = false;
     ModuleField* field = Selection().SelectedField();
     if (field) {
-        if (ModuleField* target = m_Target.get()) {
-            HistoryScope history(GetDocument()->UndoHistory());
-            ScopedUndoGroup group(kConnectGroup);
-            if ((event->modifiers() & Qt::ControlModifier) && target->m_RepeatField) {
-                target = AddRepetitionForDrop(*target, *p);
-                m_Target = LiveRef<ModuleField>(target);
-            }
-            if (target && ConnectDropped(*field, *target, *p)) {
-                GetDocument()->SetModifiedFlag(true);
+        if (m_Drag.DrawingConnection()) {
+            invalidateField(m_Drag.Target());
+            if (m_Drag.FinishConnection(*p, event->modifiers() & Qt::ControlModifier)) {
                 InvalidateSelection();
                 Selection().Clear();
             }
-            if (group.group()->HasSteps()) group.commit();
-            m_Target = LiveRef<ModuleField>();
+        } else {
+            m_Drag.Finish(*p);  // an I/O box was moved
         }
     } else {
         InvalidateSelection(true);
-        FinishModuleDrag(Selection().Modules(), *p);
-        if (m_MoveGroup) {
-            UndoGroup* g = m_MoveGroup;
-            m_MoveGroup = nullptr;
-            g->Close();
-            if (UndoGroup* h = GetDocument()->UndoHistory())
-                h->Record(std::unique_ptr<UndoStep>(g));
-            else
-                delete g;
-        }
+        m_Drag.Finish(*p);
     }
     RecomputeLayout();
     repaintDocument();
@@ -572,6 +540,7 @@ void GrafView::RepositionCommand() {
     HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group("");
     Reposition(*p);
+    // Re-Position records nothing: no Undo gives the old places back.
     GetDocument()->SetModifiedFlag(true);
     ZoomToFit(false);
     if (group.group()->HasSteps()) group.commit();
@@ -598,12 +567,7 @@ bool GrafView::deleteAtConnector() {
     NdrFile* p = GetDocument()->Program();
     ModuleField* f = Selection().SelectedField();
     if (!p || !f) return false;
-    HistoryScope history(GetDocument()->UndoHistory());
-    ScopedUndoGroup group(kDisconnectGroup);
-    if (DeleteConnections(*f, *p)) {
-        GetDocument()->SetModifiedFlag(true);
-        group.commit();
-    }
+    DisconnectCommand(*f, *p, GetDocument()->UndoHistory());
     RecomputeLayout();
     repaintDocument();
     return true;

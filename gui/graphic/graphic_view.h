@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <memory>
 
+#include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/prefs/font_setting.h"
 #include "core/undo/live_ref.h"
@@ -38,7 +39,7 @@ public:
     void RepositionCommand();
     // "to Fit" (all) or "Selected".
     void ZoomToFit(bool selectedOnly);
-    ModuleField* ConnectionTarget() const { return m_Target.get(); }
+    ModuleField* ConnectionTarget() const { return m_Drag.Target(); }
     // Draws the area of the graphic with the printing colours (printing).
     void PaintPrinted(QPainter& painter, const LRect& area, bool twoColours);
     // File > Export Picture... to the path (the chooser's answer).
@@ -92,11 +93,8 @@ private:
     QRubberBand* m_RubberBand = nullptr;
     unsigned m_PressKeys = 0;
     QPoint m_LastMove;
-    LPoint m_GrabOffset;
-    LPoint m_Pointer;  // the pointer while a connection is dragged
-    LiveRef<ModuleField> m_Target;
-    int m_WantedType = -1;
-    UndoGroup* m_MoveGroup = nullptr;
+    LPoint m_Pointer;    // the pointer while a connection is dragged
+    GraphicDrag m_Drag;  // modules, an I/O box or a connection
     LiveRef<ModuleField> m_PendingName;
 
     FontSetting m_GraphicsFont;

@@ -233,13 +233,12 @@ void CMorvelinView::RefreshSpecifierDisplay() {
     if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
 }
 
-void CMorvelinView::SpecValueChanged(bool modified) {
+void CMorvelinView::SpecValueChanged(bool /*modified*/) {
     InvalidateSelection();
     if (Module* first = m_Selection.First()) {
         if (m_Selection.Count() != 1 || m_Selection.SelectedField())
             m_Selection.SelectModule(first, 0);
     }
-    if (modified) m_Document->SetModifiedFlag(true);
     repaintDocument();
     selectionTouched();
 }
@@ -342,10 +341,7 @@ void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
         if (target && program) {
             const MoveResult r =
                 MoveModulesOnto(*program, m_Selection, target, m_Document->UndoHistory());
-            if (r == MoveResult::Moved) {
-                m_Document->SetModifiedFlag(true);
-                repaintDocument();
-            }
+            if (r == MoveResult::Moved) repaintDocument();
         }
     }
     viewport()->unsetCursor();
@@ -408,10 +404,7 @@ void CMorvelinView::DoubleClickSelection() {
     case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
     case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        if (program && RunEditInput(*program, *f, this)) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (program && RunEditInput(*program, *f, this)) repaintDocument();
         selectionTouched();
         return;
     }
@@ -481,10 +474,7 @@ bool CMorvelinView::CommitFieldEdit() {
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
-        if (r == EditResult::Applied) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (r == EditResult::Applied) repaintDocument();
         taken = r != EditResult::Refused;
     }
     if (taken) {
@@ -748,22 +738,12 @@ bool CMorvelinView::runEditCommand(int id) {
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
         ScopedUndoGroup group("Edit remote");
-        if (RunEditRemote(*m, this)) {
-            m_Document->SetModifiedFlag(true);
-            if (group.group()->HasSteps()) group.commit();
-        }
+        if (RunEditRemote(*m, this) && group.group()->HasSteps()) group.commit();
     } else {
         EditHost host;
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
-        const bool undoing =
-            CurrentUndoGroup() == m_Document->UndoHistory() &&
-            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo or Redo changes the program: it is unmodified only when
-        // the history is back where the file was read or saved (after a
-        // save that followed recorded steps, undoing them makes it differ).
-        if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     repaintDocument();
     selectionTouched();
@@ -784,10 +764,7 @@ bool CMorvelinView::OnCommand(int id) {
         CommitFieldEdit();
         Module* m = m_Selection.First();
         if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
-        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) repaintDocument();
         selectionTouched();
         return true;
     }

@@ -277,6 +277,38 @@ private slots:
         QCOMPARE(f.module("dly")->m_Box.top, before.top);
     }
 
+    // The caption's "*" follows the history: a drag marks the document, its
+    // Undo unmarks it, Redo marks it again; an I/O box's move likewise.
+    void theCaptionFollowsUndoAndRedoOfADrag() {
+        f.doc()->SetModifiedFlag(false);  // as if saved here, after the fit
+        QVERIFY(!f.doc()->GetTitle().ends_with('*'));
+        const Rect16 before = f.module("dly")->m_Box;
+        drag(boxPos("dly"), boxPos("dly") + QPoint(60, 90));
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(f.doc()->GetTitle().ends_with('*'));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QVERIFY(!f.doc()->IsModified());
+        QVERIFY(!f.doc()->GetTitle().ends_with('*'));
+        f.frame()->RouteCommand(cmd::kEditRedo);
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(!(f.module("dly")->m_Box == before));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QVERIFY(!f.doc()->IsModified());
+        // The program's first I/O box, dragged down by its grip.
+        const GraphicLayout& g = view()->Graphic();
+        QVERIFY(!g.IoBoxes().empty());
+        ModuleField* io = g.IoBoxes().front().field;
+        const Rect16 r = io->m_ConnRect;
+        const QPoint grip =
+            view()->LogicalToDevice(LRect{r.left + 2, r.top, r.left + 4, r.bottom}).center();
+        drag(grip, grip + QPoint(0, 80));
+        QVERIFY(io->m_ConnRect.top != r.top);
+        QVERIFY(f.doc()->IsModified());
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QCOMPARE(io->m_ConnRect, r);
+        QVERIFY(!f.doc()->IsModified());
+    }
+
     void deleteAtAnOutputAsksOnceForThree() {
         press(conn("cho", "out"));
         QCOMPARE(view()->Selection().SelectedField(), f.field("cho", "out"));

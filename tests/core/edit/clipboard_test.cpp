@@ -64,7 +64,7 @@ TEST_F(EditTest, CopyTwoModulesAndPasteTheBlockIntoAnotherProgram) {
               FindFieldByAttribute("left", AttributeCode::NAME, *other.program.m_Head));
     EXPECT_EQ(other.selection.Modules(), (std::vector<Module*>{a, b}));
     EXPECT_TRUE(other.doc.IsModified());
-    EXPECT_EQ(UndoMenuText(), "Undo Paste Module\tCtl+Z");
+    EXPECT_EQ(morvelin::UndoMenuText(y), "Undo Paste Module\tCtl+Z");
     UndoLast(y);
     EXPECT_EQ(other.program.Count(), 3u);
 }

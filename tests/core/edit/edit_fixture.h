@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/edit/edit_commands.h"
 #include "core/edit/edit_context.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -78,6 +79,12 @@ public:
         return out;
     }
     std::string Text() const { return ProgramText(d->program); }
+    // Undo and Redo of the fixture's document.
+    bool CanUndo() { return morvelin::CanUndo(ctx()); }
+    bool CanRedo() { return morvelin::CanRedo(ctx()); }
+    std::string UndoMenuText() { return morvelin::UndoMenuText(ctx()); }
+    std::string RedoMenuText() { return morvelin::RedoMenuText(ctx()); }
+    std::string UndoTreeText() { return morvelin::UndoTreeText(ctx()); }
 
     std::unique_ptr<EditDoc> d;
 };

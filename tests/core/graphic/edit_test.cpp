@@ -147,6 +147,20 @@ TEST_F(GraphicEditTest, DeleteAtAConnectorAsksOnlyForSeveral) {
     EXPECT_EQ(F("f1", "freq")->source(), F("k1", "out"));
 }
 
+TEST_F(GraphicEditTest, DisconnectAtAConnectorIsOneCommandOfTheGivenHistory) {
+    SetCurrentUndoGroup(nullptr);
+    UndoGroup history;
+    SetCurrentUndoGroup(nullptr);  // the history is not current: it is given
+    ui.answer(BoxAnswer::Ok);
+    ASSERT_TRUE(DisconnectCommand(*F("f1", "out"), *program, &history));
+    EXPECT_FALSE(DisconnectCommand(*F("f1", "freq"), *program, &history));  // no source
+    ASSERT_EQ(history.StepCount(), 1u);
+    EXPECT_EQ(history.GetName(), "Disconnect");
+    history.UndoSteps(1);
+    EXPECT_EQ(F("f2", "in")->source(), F("f1", "out"));
+    EXPECT_EQ(F("mix", "in1")->source(), F("f1", "out"));
+}
+
 TEST_F(GraphicEditTest, OutsideConnectedInputsSurviveDelete) {
     F("mix", "in1")->m_Flags |= kFieldOutsideConnected;
     ui.answer(BoxAnswer::Ok);
