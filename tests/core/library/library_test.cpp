@@ -99,6 +99,27 @@ TEST_F(Library, IndexHasTheObjectStreamForm) {
     EXPECT_FALSE(back[1]->seen);
 }
 
+TEST_F(Library, IndexPathsStoreABackslashAndReadEither) {
+    std::vector<std::unique_ptr<LibRecord>> recs;
+    recs.push_back(std::make_unique<LibRecord>());
+    recs.back()->path = "delays/STEREO00.ndx";
+    recs.back()->name = "Stereo";
+    const std::string data = LibraryIndexData(recs);
+    EXPECT_NE(data.find(std::string("\x13") + "delays\\STEREO00.ndx"), std::string::npos);
+    EXPECT_EQ(data.find('/'), std::string::npos);
+    std::vector<std::unique_ptr<LibRecord>> back;
+    ASSERT_TRUE(ReadLibraryIndex(data, back));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->path, "delays/STEREO00.ndx");
+    EXPECT_EQ(RecordGroup(*back[0]), "delays");
+    // An index written with "/" (as this editor wrote them before) loads.
+    std::string older = data;
+    older[older.find('\\')] = '/';
+    back.clear();
+    ASSERT_TRUE(ReadLibraryIndex(older, back));
+    EXPECT_EQ(back[0]->path, "delays/STEREO00.ndx");
+}
+
 TEST_F(Library, ScanListsGroupsFromSubfolders) {
     Component("Delays/STEREO00.ndx", "Stereo");
     Component("FILTER00.ndx", "Filter");
