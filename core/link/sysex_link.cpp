@@ -389,7 +389,10 @@ void SysexLink::Finish() {
         ui().setStatusText(kAwaitingReplyText);
         m_TimedOut = false;
         m_RequestCode = t.code;
-        if (m_ReplyTimeout > 0) {
+        // A reply that began while the tail was still on its way is no
+        // silence: a deadline armed now would outlive it and report "no
+        // reply" long after it came.
+        if (m_ReplyTimeout > 0 && m_BlockCounter < 0) {
             const auto now = m_Clock();
             m_ReplyDeadline = now + std::chrono::seconds(m_ReplyTimeout);
             // However often bytes come, no answer takes longer than the

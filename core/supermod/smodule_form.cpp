@@ -108,15 +108,16 @@ void WriteSModuleText(const Module& module, std::string& out) {
     WriteModules(out, smod.inner());
 }
 
-// The SuperModule of a group line.
+// The SuperModule of a group line, built as combining builds one: the
+// name in upper case, the instance name (the SuperModule's name where the
+// line gives none) in lower case, the inner boxes moved so that their
+// smallest left and top are 0. What the editor writes reads back
+// unchanged, as it is already so.
 std::unique_ptr<Module> MakeGroup(const std::string& name, const std::string& inst,
                                   const std::string& layout,
                                   std::vector<std::unique_ptr<Module>> collected) {
     auto smod = std::make_unique<SModule>();
-    // The stored names and positions are taken exactly as written.
-    smod->AddModules(name, std::move(collected), inst.c_str(), true, false);
-    smod->SetName(name);
-    if (ModuleField* nf = smod->NameField()) nf->SetValue(inst);
+    smod->AddModules(name, std::move(collected), inst.empty() ? nullptr : inst.c_str(), true);
     if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
     return smod;
 }
