@@ -69,8 +69,8 @@ std::string ProgramText(int n) {
             prev = name + "-out";
         }
     }
-    return "HEADM adc \"Bench\" demo 2 2 " + prev + " " + prev +
-           " 1 adc-nullobj adc-nullobj\r\n" + t + "TAIL demo\r\n";
+    return "HEADM adc \"Bench\" demo 2 2 " + prev + " " + prev + " 1 adc-nullobj adc-nullobj\r\n" +
+           t + "TAIL demo\r\n";
 }
 
 // Counts the paints of a viewport and the pixels they cover.
@@ -231,9 +231,8 @@ void ScrollSteps(benchmark::State& state, Step step) {
 }
 
 void BM_WheelStep(benchmark::State& state) {
-    ScrollSteps(state, [](GrafView* v, int dir) {
-        SendWheel(v->viewport(), -120 * dir, Qt::NoModifier);
-    });
+    ScrollSteps(state,
+                [](GrafView* v, int dir) { SendWheel(v->viewport(), -120 * dir, Qt::NoModifier); });
 }
 
 void BM_PageStep(benchmark::State& state) {

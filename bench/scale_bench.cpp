@@ -1,7 +1,7 @@
 // How the model's whole-program actions scale, from 1 000 to 100 000
 // modules of the real database, as a cost per module ("per_module",
 // seconds): selecting everything (Select All, and an area selection of
-// the whole picture), deleting modules that feed others, resolving the
+// the whole picture), deleting a module that feeds others (per delete and undo), resolving the
 // references of a freshly read program, re-Position and building the
 // graphic view's picture. Each should cost the same per module at every
 // size.
@@ -143,34 +143,29 @@ void BM_AreaSelectAll(benchmark::State& state) {
     PerModule(state, n);
 }
 
-// Deletes 100 knobs spread over the program, each feeding two inputs,
-// in one undo group, as the Delete command does.
-void BM_DeleteFeeding(benchmark::State& state) {
+// Deletes a knob in the middle of the program, which feeds two inputs,
+// as the Delete command does, and undoes it: the delete follows an
+// insertion (the undo's), as it does in an edited program.
+void BM_DeleteFeedingAndUndo(benchmark::State& state) {
     ScriptedUi ui;
     const int n = int(state.range(0));
-    constexpr int kVictims = 100;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto history = std::make_unique<UndoGroup>();
-        std::unique_ptr<NdrFile> p;
-        std::vector<Module*> victims;
-        {
-            SuppressUndo quiet;
-            p = Read(n, true);
-            const size_t step = std::max<size_t>(3, (p->Count() / kVictims) / 3 * 3);
-            for (size_t i = 1; i + 1 < p->Count() && victims.size() < kVictims; i += step)
-                victims.push_back(p->At(i));
-        }
-        SetCurrentUndoGroup(history.get());
-        state.ResumeTiming();
-        p->DeleteModules(victims);
-        state.PauseTiming();
-        SetCurrentUndoGroup(nullptr);
-        history.reset();
-        p.reset();
-        state.ResumeTiming();
+    std::unique_ptr<NdrFile> p;
+    {
+        SuppressUndo quiet;
+        p = Read(n, true);
     }
-    PerModule(state, kVictims);
+    auto history = std::make_unique<UndoGroup>();
+    SetCurrentUndoGroup(history.get());
+    const size_t mid = (p->Count() / 2) / 3 * 3 + 1;  // m(3k): a knob
+    for (auto _ : state) {
+        Module* victim = p->At(mid);
+        p->DeleteModules({victim});
+        history->UndoSteps(1);
+        history->ClearRedo();
+    }
+    SetCurrentUndoGroup(nullptr);
+    if (p->At(mid)->UseCount() == 0) state.SkipWithError("the knob feeds nothing");
+    state.counters["modules"] = n;
 }
 
 void BM_Resolve(benchmark::State& state) {
@@ -215,7 +210,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SelectAll)->Apply(Sizes);
 BENCHMARK(BM_AreaSelectAll)->Apply(Sizes);
-BENCHMARK(BM_DeleteFeeding)->Apply(Sizes);
+BENCHMARK(BM_DeleteFeedingAndUndo)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resolve)->Apply(Sizes);
 BENCHMARK(BM_Reposition)->Apply(Sizes);
 BENCHMARK(BM_LayoutBuild)->Apply(Sizes);
