@@ -7,8 +7,8 @@
 // and zoom steps run at the zoom a program opens with (fit), at that zoom
 // ×3.4 and at zoom 1.
 //
-// Each program is a chain of filters fed by knobs, laid out by
-// re-Position, in its own window of 1000 x 800. The sizes and zooms run
+// Each program is a grid of filters and delays fed by knobs, in its own
+// window of 1000 x 800 (re-Position has copies of its own). The sizes and zooms run
 // interleaved in random order, five times each, and the medians are
 // reported. Counters: "paints" and "painted_kpx" (thousands of device
 // pixels painted) per action, so a step that paints the whole window
@@ -54,23 +54,35 @@ namespace {
 constexpr int kSizes[] = {100, 1000, 10000};
 constexpr int kWidth = 1000, kHeight = 800;
 
-// n modules: a knob every third module feeding the two filters after it,
-// the filters in one chain from the head's input to its output.
+// n modules in a grid of 100 columns (20 below 1 000 modules) at 150
+// units: a knob every third module, feeding the filter and the delay
+// after it, the filters and delays in one chain from the head's input to
+// its output.
 std::string ProgramText(int n) {
-    std::string t;
-    std::string prev = "adc-in1", knob = "adc-zero";
+    const int cols = n < 1000 ? 20 : 100;
+    std::string body;
+    std::string prev = "adc-left", knob = "adc-zero";
     for (int i = 0; i < n; ++i) {
         const std::string name = "m" + std::to_string(i);
-        if (i % 3 == 0) {
-            t += "KNOB " + name + " \"K\" 0 1 0.5 0\r\n";
+        const std::string pos = " ;=" + std::to_string(100 + (i % cols) * 150) + "," +
+                                std::to_string(100 + (i / cols) * 150) + ",100,0\r\n";
+        switch (i % 3) {
+        case 0:
+            body += "KNOB " + name + " \"Knob " + std::to_string(i) + "\" 0 1 0.5 0" + pos;
             knob = name + "-out";
-        } else {
-            t += "LOWPASS " + name + " " + prev + " 2000\r\n";
+            break;
+        case 1:
+            body += "FILTER " + name + " " + prev + " 0 " + knob + " 0.707" + pos;
             prev = name + "-out";
+            break;
+        default:
+            body += "DELAY " + name + " " + prev + " 1000 " + knob + " 0.3 0.5" + pos;
+            prev = name + "-out";
+            break;
         }
     }
-    return "HEADM adc \"Bench\" demo 2 2 " + prev + " " + prev + " 1 adc-nullobj adc-nullobj\r\n" +
-           t + "TAIL demo\r\n";
+    return "HEADM adc \"Bench\" bench 2 2 " + prev + " adc-null 4 adc-nullobj adc-nullobj\r\n" +
+           body + "TAIL tail\r\n";
 }
 
 // Counts the paints of a viewport and the pixels they cover.
@@ -99,9 +111,11 @@ struct Window {
 
 class Session {
 public:
-    Window& open(int n) {
+    // The window of n modules; `relaid`: the copy that re-Position lays out
+    // again (the others keep their grid).
+    Window& open(int n, bool relaid = false) {
         if (!m_App) start();
-        Window& w = m_Windows.at(n);
+        Window& w = m_Windows.at(relaid ? -n : n);
         if (m_App->MainFrame()->findChild<QMdiArea*>()->activeSubWindow() != w.sub) {
             m_App->MainFrame()->findChild<QMdiArea*>()->setActiveSubWindow(w.sub);
             w.sub->raise();
@@ -126,11 +140,12 @@ private:
             std::filesystem::temp_directory_path() / "morvelin-editor-bench";
         std::filesystem::create_directories(dir);
         QStringList files;
-        for (int n : kSizes) {
-            const std::string file = (dir / ("bench" + std::to_string(n) + ".ndr")).string();
-            std::ofstream(file, std::ios::binary) << ProgramText(n);
-            files << QString::fromStdString(file);
-        }
+        for (const char* kind : {"grid", "relaid"})
+            for (int n : kSizes) {
+                const std::string file = (dir / (kind + std::to_string(n) + ".ndr")).string();
+                std::ofstream(file, std::ios::binary) << ProgramText(n);
+                files << QString::fromStdString(file);
+            }
         m_Ui = std::make_unique<ScriptedUi>();
         m_App = std::make_unique<CMorvelinApp>(false);
         if (!m_App->InitInstance(files)) {
@@ -153,22 +168,20 @@ private:
                         kHeight + (sub->height() - v->viewport()->height()));
             settle();
             frame->RouteCommand(cmd::kViewAsGraphic);
-            {
-                SuppressUndo quiet;
-                Reposition(*p);
-            }
             frame->RouteCommand(cmd::kZoomToFit);
             settle();
-            Window& w = m_Windows[n];
+            const bool relaid = QString::fromStdString(p->m_Path).contains(QLatin1String("relaid"),
+                                                                           Qt::CaseInsensitive);
+            Window& w = m_Windows[relaid ? -n : n];
             w.view = v;
             w.sub = sub;
             w.fit = v->Geometry().Ratio();
             v->viewport()->installEventFilter(&w.counter);
-            std::fprintf(stderr, "%d modules: viewport %dx%d, fit zoom %.4f\n", n,
+            std::fprintf(stderr, "%s: viewport %dx%d, fit zoom %.4f\n", p->m_Path.c_str(),
                          v->viewport()->width(), v->viewport()->height(), double(w.fit));
         }
         for (int n : kSizes)
-            if (!m_Windows.count(n)) {
+            if (!m_Windows.count(n) || !m_Windows.count(-n)) {
                 std::fprintf(stderr, "no graphic view for %d modules\n", n);
                 std::exit(1);
             }
@@ -258,8 +271,8 @@ void BM_ZoomStep(benchmark::State& state) {
 }
 
 template <class Action>
-void MenuAction(benchmark::State& state, Action action) {
-    Window& w = session().open(int(state.range(0)));
+void MenuAction(benchmark::State& state, Action action, bool relaid = false) {
+    Window& w = session().open(int(state.range(0)), relaid);
     CMainFrame* frame = CMorvelinApp::Instance()->MainFrame();
     frame->RouteCommand(cmd::kZoomToFit);
     Session::settle();
@@ -280,7 +293,8 @@ void BM_ZoomToFitMenu(benchmark::State& state) {
 }
 
 void BM_RepositionMenu(benchmark::State& state) {
-    MenuAction(state, [](CMainFrame* f, GrafView*) { f->RouteCommand(cmd::kReposition); });
+    MenuAction(
+        state, [](CMainFrame* f, GrafView*) { f->RouteCommand(cmd::kReposition); }, true);
 }
 
 void BM_SelectAllMenu(benchmark::State& state) {

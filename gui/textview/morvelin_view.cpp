@@ -753,7 +753,12 @@ bool CMorvelinView::runEditCommand(int id) {
         // save that followed recorded steps, undoing them makes it differ).
         if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
-    repaintDocument();
+    if (id == cmd::kSelectAll)
+        // Only this view's selection changed: what it covers is painted
+        // again, the program is not laid out again.
+        InvalidateSelection();
+    else
+        repaintDocument();
     selectionTouched();
     return true;
 }
