@@ -500,13 +500,14 @@ int NdrFile::ResolveConnections(bool report) {
     SuppressUndo quiet;
     // Name -> first top-level position answering it; the names do not
     // change while references are resolved.
+    // Connecting changes no name and no field list: the index and the
+    // lists are read in place.
     RefreshNameIndex();
-    const std::unordered_map<std::string, int> firstByName = m_FirstByName;
+    const std::unordered_map<std::string, int>& firstByName = m_FirstByName;
     int count = 0;
     for (size_t i = 0; i < Count(); ++i) {
         Module* m = At(i);
-        const std::vector<ModuleField*> fields = m->fields();
-        for (ModuleField* f : fields) {
+        for (ModuleField* f : m->fields()) {
             if (!f->IsInput() || IsNumericLooking(f->value())) continue;
             const std::string value = f->value();
             const size_t dash = value.rfind('-');
