@@ -34,18 +34,18 @@
 #include <string>
 #include <vector>
 
-#include "core/app/program_folder.h"
+#include "core/commands/commands.h"
 #include "core/graphic/placement.h"
+#include "core/io/program_folder.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
 
 using namespace morvelin;
 
@@ -116,9 +116,14 @@ public:
     Window& open(int n, bool relaid = false) {
         if (!m_App) start();
         Window& w = m_Windows.at(relaid ? -n : n);
-        if (m_App->MainFrame()->findChild<QMdiArea*>()->activeSubWindow() != w.sub) {
-            m_App->MainFrame()->findChild<QMdiArea*>()->setActiveSubWindow(w.sub);
-            w.sub->raise();
+        QMdiArea* area = m_App->MainFrame()->findChild<QMdiArea*>();
+        if (area->activeSubWindow() != w.sub || !w.sub->isVisible()) {
+            // One window shown at a time: the others would be painted
+            // again whenever one over them changes.
+            for (auto& [k, other] : m_Windows)
+                if (other.sub != w.sub) other.sub->hide();
+            w.sub->show();
+            area->setActiveSubWindow(w.sub);
             settle();
         }
         return w;

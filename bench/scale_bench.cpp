@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/graphic_layout.h"
@@ -28,7 +28,7 @@
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 
 namespace {
 

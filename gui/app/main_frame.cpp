@@ -26,23 +26,28 @@
 #include <QWhatsThis>
 #include <optional>
 
+#include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/help/help_pages.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/edit/text_vw.h"
+#include "gui/graphic/graphic_print.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
+#include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -285,9 +290,9 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
 
 void CMainFrame::createActions() {
     for (const CommandInfo& c : CommandTable()) {
-        QAction* a = makeAction(c.id, tr(c.text));
+        QAction* a = makeAction(c.id, Tr(c.text));
         if (c.keys) a->setShortcuts(keySequences(c.keys));
-        if (c.statusTip) a->setStatusTip(tr(c.statusTip));
+        if (c.statusTip) a->setStatusTip(Tr(c.statusTip));
         if (c.flags & kCmdCheckable) a->setCheckable(true);
         if (c.flags & kCmdHidden) a->setVisible(false);
         if (c.flags & kCmdQuitRole) a->setMenuRole(QAction::QuitRole);
@@ -298,7 +303,7 @@ void CMainFrame::createActions() {
 
 QMenu* CMainFrame::buildMenu(MenuId id) {
     const MenuInfo* info = FindMenuInfo(id);
-    auto* m = new QMenu(tr(info->title), this);
+    auto* m = new QMenu(Tr(info->title), this);
     if (info->objectName) m->setObjectName(QString::fromLatin1(info->objectName));
     if (id == kMenuFrameFile || id == kMenuFile)
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
@@ -357,7 +362,7 @@ void CMainFrame::applyIcons() {
 }
 
 void CMainFrame::createToolBar() {
-    m_ToolBar = addToolBar(tr("Standard"));
+    m_ToolBar = addToolBar(Tr("Standard"));
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_ToolBar->setMovable(false);
     m_ToolBar->setIconSize(QSize(20, 20));
@@ -385,7 +390,8 @@ void CMainFrame::createStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar"));
     m_CapPane = new QLabel(QStringLiteral("CAP"), bar);
     m_NumPane = new QLabel(QStringLiteral("NUM"), bar);
-    for (QLabel* l : {m_CapPane, m_NumPane}) {
+    m_ScrlPane = new QLabel(QStringLiteral("SCRL"), bar);
+    for (QLabel* l : {m_CapPane, m_NumPane, m_ScrlPane}) {
         l->setObjectName(l->text() + QStringLiteral("Pane"));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("CAPW")));
@@ -397,8 +403,8 @@ void CMainFrame::createStatusBar() {
     // tail.
     auto* cancel = new QToolButton(bar);
     cancel->setObjectName(QStringLiteral("CancelTransfer"));
-    cancel->setText(tr("Cancel"));
-    cancel->setToolTip(tr("End the message being sent to the Vortan"));
+    cancel->setText(Tr("Cancel"));
+    cancel->setToolTip(Tr("End the message being sent to the Vortan"));
     cancel->setVisible(false);
     bar->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] {
@@ -415,6 +421,12 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
     // Qt tells no lock state; it shows in what the keys type. A letter
     // whose case disagrees with Shift means Caps Lock is on; a keypad key
     // that types a digit means Num Lock is on.
+    // Scroll Lock types nothing: its pane follows the key's presses from
+    // the state the run started in (off).
+    if (e->key() == Qt::Key_ScrollLock && !e->isAutoRepeat()) {
+        m_ScrlPane->setEnabled(!m_ScrlPane->isEnabled());
+        return;
+    }
     const QString t = e->text();
     if (t.size() != 1) {
         if ((e->modifiers() & Qt::KeypadModifier) && e->key() >= Qt::Key_Home &&
@@ -431,6 +443,18 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_CapPane)
         updateLockPanes(static_cast<QKeyEvent*>(event));
+    // F1 in a window of its own (a dialog, modal or not, a tool window)
+    // opens that window's page; in the frame the Help command's key does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* top = w ? w->window() : nullptr;
+        if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier && top && top != this &&
+            top != HelpWindow::Instance()) {
+            HelpWindow::Instance()->ShowPageFor(w);
+            return true;
+        }
+    }
     // Escape ends a transfer on its way (only then: otherwise it stays the
     // views' and dialogs' key).
     if (event->type() == QEvent::KeyPress &&
@@ -642,9 +666,6 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    // Undo's text and state are those of the active document's history.
-    std::optional<HistoryScope> history;
-    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -667,9 +688,8 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
-    // A command of the active document records into its history.
-    std::optional<HistoryScope> history;
-    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
+    // Each command records into its own document's history: the view's
+    // commands and the core's editing commands open it themselves.
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
@@ -686,6 +706,27 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
+    case cmd::kFilePrintSetup: RunPrintSetup(this); return true;
+    case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(this); return true;
+    case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString(), this); return true;
+    case cmd::kHelpUsing:
+        HelpWindow::Instance()->ShowPage(QLatin1String(kUsingHelpPage), this);
+        return true;
+    case cmd::kHelp: {
+        // The page of the window worked in: the active program view's (text
+        // or graphic) or the frame's front page.
+        CMorvelinView* v = ActiveView();
+        auto* g = qobject_cast<GrafView*>(v);
+        if (g && g->GraphicMode())
+            HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"), this);
+        else if (v)
+            HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"), this);
+        else
+            HelpWindow::Instance()->ShowPage(QString(), this);
+        return true;
+    }
+    // With a program view active the view answers it for its selection.
+    case cmd::kOnModules: HelpWindow::Instance()->ShowModules(this); return true;
     default: return false;
     }
 }
@@ -769,7 +810,13 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kWindowCascade:
     case cmd::kWindowTileHorz:
     case cmd::kNextPane: st.enabled = !m_MdiArea->subWindowList().isEmpty(); return true;
-    case cmd::kContextHelp: return true;
+    case cmd::kFilePrintSetup:
+    case cmd::kContextHelp:
+    case cmd::kHelpIndex:
+    case cmd::kDefaultHelp:
+    case cmd::kHelpUsing:
+    case cmd::kHelp:
+    case cmd::kOnModules: return true;
     default: return false;
     }
 }

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 #include "gui/app/command_target.h"
 
 class QAction;
@@ -65,7 +65,7 @@ public:
     // Adds a command to a menu of the program-document set (the menu is
     // made, before the Window menu, when that set has none of this title)
     // at run time. Commands of the editor itself get a row in the command
-    // table (core/view/commands.h) instead. Returns the command's action
+    // table (core/commands/commands.h) instead. Returns the command's action
     // (the existing one when the id has one already).
     QAction* AddProgramCommand(const QString& menuTitle, int id, const QString& text,
                                const QKeySequence& keys = QKeySequence());
@@ -138,6 +138,7 @@ private:
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;
     QLabel* m_NumPane = nullptr;
+    QLabel* m_ScrlPane = nullptr;
     QHash<int, QAction*> m_Actions;
     QList<QMenu*> m_FrameMenus;    // resource 2: no document open
     QList<QMenu*> m_ProgramMenus;  // resource 3: a program document is active

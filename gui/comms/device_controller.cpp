@@ -1,14 +1,13 @@
 #include "gui/comms/device_controller.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
 
-#include "core/comms/device_ops.h"
-#include "core/comms/file_output.h"
-#include "core/comms/message_receiver.h"
-#include "core/comms/monitor_log.h"
-#include "core/comms/sysex_codec.h"
+#include "core/device/device_ops.h"
+#include "core/link/file_output.h"
+#include "core/link/message_receiver.h"
+#include "core/link/monitor_log.h"
+#include "core/link/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
@@ -18,7 +17,7 @@
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_view.h"
 
 namespace morvelin {
 
@@ -76,17 +75,17 @@ private:
 // it is not lost.
 class DeviceController::TextTarget : public ReplyTarget {
 public:
-    TextTarget(CTextVw* view, DeviceFrame& frame) : m_View(view), m_Frame(frame) {}
+    TextTarget(CTextVw* view, DeviceReceiver& receiver) : m_View(view), m_Receiver(receiver) {}
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
         if (receiver && code != kCodeAccepted && code != kCodeAccepted23) {
-            m_Frame.SaveMessage(*receiver, code);
+            m_Receiver.SaveMessage(*receiver, code);
         }
         if (m_View) m_View->OnDeviceReply(code);
     }
 
 private:
     QPointer<CTextVw> m_View;
-    DeviceFrame& m_Frame;
+    DeviceReceiver& m_Receiver;
 };
 
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
@@ -94,7 +93,7 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
       m_Database(database),
       m_UserObjects(new UserObjectWindow),
       m_Log(new MonitorLog) {
-    m_Link.SetReceiverFrame(&m_Frame);
+    m_Link.SetLinkReceiver(&m_Receiver);
     m_Started.start();
     m_Link.SetMonitor([this](bool outgoing, std::string_view bytes) {
         m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes);
@@ -180,7 +179,7 @@ void DeviceController::SetMidiPorts(std::shared_ptr<const MidiPortList> ports) {
 DeviceController::TextTarget* DeviceController::TargetFor(CTextVw* view) {
     auto it = m_TextTargets.find(view);
     if (it != m_TextTargets.end()) return it->second.get();
-    auto target = std::make_unique<TextTarget>(view, m_Frame);
+    auto target = std::make_unique<TextTarget>(view, m_Receiver);
     TextTarget* raw = target.get();
     m_TextTargets.emplace(view, std::move(target));
     // A window closed while its answer is awaited is forgotten by the link
@@ -251,7 +250,5 @@ void DeviceController::ShowText(const std::string& text) {
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {
     m_UserObjects->Show(record);
 }
-
-std::string DeviceController::UploadFolder() const { return QDir::currentPath().toStdString(); }
 
 }  // namespace morvelin

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/comms/device_frame.h"
-#include "core/comms/sysex_link.h"
+#include "core/device/device_receiver.h"
+#include "core/link/sysex_link.h"
 #include "gui/comms/midi_monitor.h"
 
 class QWidget;
@@ -82,7 +82,6 @@ public:
     void DatabaseReplaced(NdrDbase::OperatorList old) override;
     void ShowText(const std::string& text) override;
     void ShowUserObject(const UserObjectRecord& record) override;
-    std::string UploadFolder() const override;
 
 signals:
     // A database upload replaced the operators.
@@ -99,7 +98,7 @@ private:
     NdrDbase& m_Database;
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
-    DeviceFrame m_Frame{*this};
+    DeviceReceiver m_Receiver{*this};
     int m_Transport = kTransportMidi;
     QTimer m_ReplyTimer;
     std::unique_ptr<UserObjectWindow> m_UserObjects;

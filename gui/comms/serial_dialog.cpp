@@ -7,7 +7,7 @@
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
-#include "core/comms/serial_line.h"
+#include "core/link/serial_line.h"
 
 namespace morvelin {
 

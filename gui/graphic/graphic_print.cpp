@@ -1,132 +1,29 @@
 #include "gui/graphic/graphic_print.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
+#include <algorithm>
 
+#include "core/document/document_rules.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/io/safe_write.h"
+#include "core/prefs/page_setup.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/print_wrap.h"
 #include "core/ui/ui.h"
-#include "core/view/document_rules.h"
 #include "gui/app/morvelin_doc.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/app/qt_ui.h"
+#include "gui/dialogs/page_setup_dialog.h"
+#include "gui/dialogs/print_control_dialog.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/prefs/qt_prefs.h"
 
 namespace morvelin {
-
-// ------------------------------------------------------------ the dialog
-
-PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
-    : QDialog(parent), m_Control(control) {
-    setObjectName(QStringLiteral("111"));
-    setWindowTitle(QString::fromLatin1(kPrintControlCaption));
-    auto* scaling = new QGroupBox(tr("Scaling"), this);
-    auto* grid = new QGridLayout(scaling);
-    auto spin = [this](const char* name, int lo, int hi) {
-        auto* s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(lo, hi);
-        return s;
-    };
-    m_Across = spin("1017", 1, kMaxPages);
-    m_Down = spin("1018", 1, kMaxPages);
-    m_Overlap = spin("1023", 0, kMaxOverlap);
-    m_OverlapLabel = new QLabel(tr("Page Overlap"), this);
-    m_PercentLabel = new QLabel(QStringLiteral("%"), this);
-    m_Fit = new QRadioButton(QString::fromLatin1(kFitToOnePageText), this);
-    m_Fit->setObjectName(QStringLiteral("1019"));
-    m_Fit->setAutoExclusive(false);
-    grid->addWidget(new QLabel(tr("Pages Horizontally"), this), 0, 0);
-    grid->addWidget(m_Across, 0, 1);
-    grid->addWidget(new QLabel(tr("Pages Vertically"), this), 1, 0);
-    grid->addWidget(m_Down, 1, 1);
-    grid->addWidget(m_OverlapLabel, 2, 0);
-    grid->addWidget(m_Overlap, 2, 1);
-    grid->addWidget(m_PercentLabel, 2, 2);
-    grid->addWidget(m_Fit, 3, 0, 1, 3);
-    auto* show = new QGroupBox(tr("Show"), this);
-    auto* sl = new QVBoxLayout(show);
-    auto box = [this, sl](const char* text, const char* name) {
-        auto* c = new QCheckBox(tr(text), this);
-        c->setObjectName(QString::fromLatin1(name));
-        sl->addWidget(c);
-        return c;
-    };
-    m_Signals = box("Signals", "1020");
-    m_Control_ = box("Control", "1021");
-    m_Misc = box("Misc", "1022");
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* print = buttons->addButton(tr("Print"), QDialogButtonBox::AcceptRole);
-    print->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(scaling);
-    top->addWidget(show);
-    top->addWidget(buttons);
-
-    // The check boxes only show the flags; a click asks RecalcPages.
-    auto toggled = [this](QCheckBox* c, void (PrintControl::*op)()) {
-        connect(c, &QCheckBox::clicked, this, [this, op] {
-            if (m_Updating) return;
-            (m_Control.*op)();
-            show_();
-        });
-    };
-    toggled(m_Signals, &PrintControl::ToggleSignals);
-    toggled(m_Control_, &PrintControl::ToggleControl);
-    toggled(m_Misc, &PrintControl::ToggleMisc);
-    connect(m_Across, &QSpinBox::valueChanged, this, [this](int v) {
-        if (m_Updating) return;
-        m_Control.SetPagesAcross(v);
-        show_();
-    });
-    connect(m_Down, &QSpinBox::valueChanged, this, [this](int v) {
-        if (m_Updating) return;
-        m_Control.SetPagesDown(v);
-        show_();
-    });
-    connect(m_Overlap, &QSpinBox::valueChanged, this, [this](int v) {
-        if (m_Updating) return;
-        m_Control.SetOverlap(v);
-        show_();
-    });
-    connect(m_Fit, &QRadioButton::clicked, this, [this] {
-        if (m_Updating) return;
-        m_Control.FitToOnePage();
-        show_();
-    });
-    m_Control.Shown();
-    show_();
-}
-
-void PrintControlDialog::show_() {
-    m_Updating = true;
-    m_Across->setValue(m_Control.PagesAcross());
-    m_Down->setValue(m_Control.PagesDown());
-    m_Overlap->setValue(m_Control.Overlap());
-    const bool overlap = m_Control.OverlapEnabled();
-    m_Overlap->setEnabled(overlap);
-    m_OverlapLabel->setEnabled(overlap);
-    m_PercentLabel->setEnabled(overlap);
-    m_Fit->setChecked(m_Control.FitMark());
-    m_Control_->setChecked(m_Control.Flags() & 0x1);
-    m_Signals->setChecked(m_Control.Flags() & 0x2);
-    m_Misc->setChecked(m_Control.Flags() & 0x4);
-    m_Updating = false;
-}
 
 // --------------------------------------------------------------- graphic
 
@@ -192,26 +89,109 @@ void PrintTextPages(CMorvelinView& view, QPrinter& printer) {
     if (!painter.begin(&printer)) return;
     view.RefreshLayout();
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    // The lines at the size they have on a 96 dpi screen.
+    // The lines at the size they have on a 96 dpi screen; a line wider
+    // than the page goes on in rows below it.
     const double scale = printer.resolution() / 96.0;
+    const int pageW = int(page.width() / scale);
     const int pageH = int(page.height() / scale);
-    const int total = std::max(1, view.Geometry().ExtentY());
-    for (int top = 0, n = 0; top < total; top += pageH, ++n) {
+    const QFont font = view.PrintFont();
+    const QFontMetrics fm(font);
+    const TextLayout& layout = view.Layout();
+    const int rowH = std::max(1, layout.LineHeight());
+    const PrintedText text = WrapForPrint(layout.Lines(), pageW, [&fm](const std::string& s) {
+        return fm.horizontalAdvance(toQ(s));
+    });
+    const int perPage = RowsPerPage(pageH, rowH);
+    const int pages = PagesFor(text.rows, perPage);
+    size_t next = 0;
+    for (int n = 0; n < pages; ++n) {
         if (n > 0) printer.newPage();
         painter.save();
         painter.scale(scale, scale);
-        painter.translate(0, -top);
-        painter.setClipRect(QRect(0, top, int(page.width() / scale), pageH));
-        view.DrawLinesForPrint(painter);
+        painter.setFont(font);
+        const int firstRow = n * perPage;
+        for (; next < text.items.size() && text.items[next].row < firstRow + perPage; ++next) {
+            const PrintedItem& at = text.items[next];
+            const TextItem& item = layout.Lines()[at.line].items[at.item];
+            painter.setPen(printer.colorMode() == QPrinter::GrayScale ? QColor(Qt::black)
+                                                                      : ToQColor(item.colour));
+            painter.drawText(at.x, (at.row - firstRow) * rowH + fm.ascent(), toQ(item.text));
+        }
         painter.restore();
     }
     painter.end();
 }
 
+void ApplyPageSetup(QPrinter& printer) {
+    const PageSetup s = ReadPageSetup();
+    if (!s.paper.empty())
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id)
+            if (QPageSize::key(QPageSize::PageSizeId(id)) == QString::fromStdString(s.paper)) {
+                printer.setPageSize(QPageSize(QPageSize::PageSizeId(id)));
+                break;
+            }
+    if (s.orientation >= 0)
+        printer.setPageOrientation(s.orientation == 1 ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
+    if (s.HasMargins())
+        printer.setPageMargins(QMarginsF(s.margins[0], s.margins[1], s.margins[2], s.margins[3]),
+                               QPageLayout::Millimeter);
+}
+
+void RunPrintSetup(QWidget* parent) {
+    PageSetupDialog dlg(ReadPageSetup(), parent);
+    if (dlg.exec() == QDialog::Accepted) WritePageSetup(dlg.Setup());
+}
+
+void RunTextPrint(QPlainTextEdit& text, bool preview) {
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPageSetup(printer);
+    if (preview) {
+        QPrintPreviewDialog dlg(&printer, &text);
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &text,
+                         [&text](QPrinter* pr) { text.print(pr); });
+        dlg.exec();
+        return;
+    }
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const std::optional<std::string> file =
+            ui().chooseSaveFile("Print to PDF", "", {{"PDF files (*.pdf)", "*.pdf"}}, "pdf");
+        if (!file) return;
+        if (std::string reason; !MayWriteFile(*file, &reason)) {
+            detailBox(*file, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+            return;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromLocal8Bit(file->c_str()));
+    } else {
+        QPrintDialog dlg(&printer, &text);
+        if (dlg.exec() != QDialog::Accepted) return;
+    }
+    text.print(&printer);
+}
+
 void RunPrint(CMorvelinView& view, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
+    ApplyPageSetup(printer);
+    // The job's name, and the title of a PDF it writes: the program's
+    // title, or the document's where the program has none.
+    if (CMorvelinDoc* doc = view.GetDocument()) {
+        std::string title = doc->Program() ? doc->Program()->Title() : std::string();
+        if (title.empty()) title = doc->GetTitle();
+        printer.setDocName(QString::fromLocal8Bit(title.c_str()));
+    }
+    printer.setCreator(QStringLiteral("Morvelin"));
     auto* graf = qobject_cast<GrafView*>(&view);
     const bool graphic = graf && graf->GraphicMode();
+    // With no orientation chosen, a program wider than tall prints across
+    // the page.
+    if (graphic && ReadPageSetup().orientation < 0)
+        if (NdrFile* p = view.GetDocument()->Program()) {
+            std::vector<Module*> mods(p->modules().begin(), p->modules().end());
+            const Rect16 r = ModulesBounds(mods, p->m_ShowFlags, p->m_Head);
+            if (r.right - r.left > r.bottom - r.top)
+                printer.setPageOrientation(QPageLayout::Landscape);
+        }
     if (!preview && QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: print to a PDF file.
         const std::optional<std::string> file =

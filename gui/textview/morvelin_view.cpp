@@ -1,9 +1,11 @@
 #include "gui/textview/morvelin_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -15,6 +17,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "core/commands/commands.h"
+#include "core/commands/context_menu.h"
 #include "core/edit/clipboard.h"
 #include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
@@ -26,22 +30,22 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
+#include "core/textview/text_edit.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/context_menu.h"
-#include "core/view/text_edit.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/edit/edit_actions.h"
-#include "gui/editors/module_editor.h"
-#include "gui/editors/specifier_dialog.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/help/help_window.h"
+#include "gui/moduleeditors/module_editor.h"
+#include "gui/moduleeditors/spec_dialog.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/textview/bubble_window.h"
 
 namespace morvelin {
 
@@ -78,7 +82,7 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setWhatsThis(
-        tr("The program as Nodrel text: one line per module with its field values. "
+        Tr("The program as Nodrel text: one line per module with its field values. "
            "Click a module name or a field to select it, Shift+click to select a range, "
            "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
            "to edit it. Drag modules onto another module to move them after it."));
@@ -233,13 +237,12 @@ void CMorvelinView::RefreshSpecifierDisplay() {
     if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
 }
 
-void CMorvelinView::SpecValueChanged(bool modified) {
+void CMorvelinView::SpecValueChanged(bool /*modified*/) {
     InvalidateSelection();
     if (Module* first = m_Selection.First()) {
         if (m_Selection.Count() != 1 || m_Selection.SelectedField())
             m_Selection.SelectModule(first, 0);
     }
-    if (modified) m_Document->SetModifiedFlag(true);
     repaintDocument();
     selectionTouched();
 }
@@ -265,6 +268,13 @@ void CMorvelinView::ModelChanged() {
 }
 
 void CMorvelinView::selectionTouched() {
+    // Assistive technology hears which module and field has the focus.
+    const QString focus = Tr(SelectionDescription(Selection()));
+    if (focus != accessibleDescription()) {
+        setAccessibleDescription(focus);
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
@@ -342,10 +352,7 @@ void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
         if (target && program) {
             const MoveResult r =
                 MoveModulesOnto(*program, m_Selection, target, m_Document->UndoHistory());
-            if (r == MoveResult::Moved) {
-                m_Document->SetModifiedFlag(true);
-                repaintDocument();
-            }
+            if (r == MoveResult::Moved) repaintDocument();
         }
     }
     viewport()->unsetCursor();
@@ -408,10 +415,7 @@ void CMorvelinView::DoubleClickSelection() {
     case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
     case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        if (program && RunEditInput(*program, *f, this)) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (program && RunEditInput(*program, *f, this)) repaintDocument();
         selectionTouched();
         return;
     }
@@ -481,10 +485,7 @@ bool CMorvelinView::CommitFieldEdit() {
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
-        if (r == EditResult::Applied) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (r == EditResult::Applied) repaintDocument();
         taken = r != EditResult::Refused;
     }
     if (taken) {
@@ -560,7 +561,29 @@ bool CMorvelinView::event(QEvent* event) {
             return true;
         }
     }
+    // What's This? over a module opens its operator's page; elsewhere the
+    // view's own text says what the view is.
+    if (event->type() == QEvent::WhatsThis || event->type() == QEvent::QueryWhatsThis) {
+        const QPoint at = viewport()->mapFrom(this, static_cast<QHelpEvent*>(event)->pos());
+        if (Module* m = ModuleAtViewport(at)) {
+            if (event->type() == QEvent::WhatsThis)
+                HelpWindow::Instance()->ShowOperator(m->TypeName(), this);
+            event->accept();
+            return true;
+        }
+    }
     return NScrollView::event(event);
+}
+
+Module* CMorvelinView::ModuleAtViewport(const QPoint& at) {
+    NdrFile* p = m_Document->Program();
+    if (!p || !viewport()->rect().contains(at)) return nullptr;
+    buildLayout();
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    const LPoint l = DeviceToLogical(at);
+    if (!m_Layout.HitTest(scratch, l, 0)) return nullptr;
+    return ModuleOfHit(scratch);
 }
 
 void CMorvelinView::keyPressEvent(QKeyEvent* event) {
@@ -713,6 +736,24 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const { return ShowsText(); }
 
+Module* CMorvelinView::ModuleOfHit(const ModuleSelection& hit) {
+    if (Module* m = hit.First()) return m;
+    const ModuleField* f = hit.SelectedField();
+    return f ? f->owner() : nullptr;
+}
+
+void CMorvelinView::RevealModule(Module* module) {
+    NdrFile* p = m_Document->Program();
+    if (!p || !module) return;
+    Module* top = module;
+    while (top->m_Parent && top->m_Parent != top) top = top->m_Parent;
+    if (!p->Contains(top)) return;
+    m_Selection.SelectModule(top, 0);
+    InvalidateSelection();
+    selectionTouched();
+    if (ShowsText()) scrollToModuleLine(p->IndexOf(top));
+}
+
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each
     // (a SuperModule window leaves out the head and the tail).
@@ -736,22 +777,12 @@ bool CMorvelinView::runEditCommand(int id) {
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
         ScopedUndoGroup group("Edit remote");
-        if (RunEditRemote(*m, this)) {
-            m_Document->SetModifiedFlag(true);
-            if (group.group()->HasSteps()) group.commit();
-        }
+        if (RunEditRemote(*m, this) && group.group()->HasSteps()) group.commit();
     } else {
         EditHost host;
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
-        const bool undoing =
-            CurrentUndoGroup() == m_Document->UndoHistory() &&
-            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo or Redo changes the program: it is unmodified only when
-        // the history is back where the file was read or saved (after a
-        // save that followed recorded steps, undoing them makes it differ).
-        if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     if (id == cmd::kSelectAll)
         // Only this view's selection changed: what it covers is painted
@@ -764,6 +795,8 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // Edit ▸ Find... is the program's Find here.
+    if (id == cmd::kEditFind) id = cmd::kFind;
     // The command records into this document's history, whichever
     // document is in front.
     HistoryScope history(m_Document->UndoHistory());
@@ -777,10 +810,7 @@ bool CMorvelinView::OnCommand(int id) {
         CommitFieldEdit();
         Module* m = m_Selection.First();
         if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
-        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) repaintDocument();
         selectionTouched();
         return true;
     }
@@ -820,6 +850,7 @@ bool CMorvelinView::OnCommand(int id) {
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    if (id == cmd::kEditFind) id = cmd::kFind;
     if (IsSuperModCommand(id)) return UpdateSuperModCommand(id, editContext(), st);
     if (id == cmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();

@@ -1,6 +1,6 @@
 // The Nodrel text view: one line per module, the selection, the mouse and
 // keyboard, the hover bubble, the in-place value editor and the context
-// menu. Layout, colours, hit-testing and the rules live in core/view; this
+// menu. Layout, colours, hit-testing and the rules live in core/textview; this
 // widget paints what they computed and forwards events to them.
 #pragma once
 
@@ -11,10 +11,10 @@
 
 #include "core/edit/edit_context.h"
 #include "core/prefs/font_setting.h"
-#include "core/view/module_selection.h"
-#include "core/view/text_layout.h"
+#include "core/textview/module_selection.h"
+#include "core/textview/text_layout.h"
 #include "gui/app/command_target.h"
-#include "gui/editors/specifier_dialog.h"
+#include "gui/moduleeditors/spec_dialog.h"
 #include "gui/textview/nscroll_view.h"
 
 class QLineEdit;
@@ -35,6 +35,8 @@ public:
     CMorvelinDoc* GetDocument() const { return m_Document; }
     ModuleSelection& Selection() { return m_Selection; }
     const TextLayout& Layout() const { return m_Layout; }
+    // The font the lines are drawn in (what printing draws them in too).
+    QFont PrintFont() const { return GetFont(); }
     FontSetting& Font() { return m_Font; }
     bool ShowLineNumbers() const { return m_ShowLineNumbers; }
 
@@ -43,6 +45,12 @@ public:
     // The program changed (a command, Undo, another view): repaint; a view
     // that keeps a layout drops it.
     virtual void ModelChanged();
+    // Selects the module alone (a module inside a SuperModule: the
+    // SuperModule that shows it) and scrolls so that it can be seen.
+    virtual void RevealModule(Module* module);
+    // The module at a point of the viewport (the owner of a field hit
+    // there), or nullptr.
+    virtual Module* ModuleAtViewport(const QPoint& at);
     // Opens the in-place editor over a field.
     void BeginFieldEdit(ModuleField* field);
     // Commits the in-place editor when it is open. False when its check
@@ -120,6 +128,7 @@ protected:
 
     // What the editing commands work on in this view.
     EditContext editContext();
+    static Module* ModuleOfHit(const ModuleSelection& hit);
     bool runEditCommand(int id);
     void selectionTouched();
     void repaintDocument();

@@ -19,12 +19,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/comms/device_frame.h"
-#include "core/comms/simulated_vortan.h"
-#include "core/comms/sysex_codec.h"
+#include "core/commands/commands.h"
+#include "core/device/device_receiver.h"
+#include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
-#include "core/view/commands.h"
+#include "core/simulator/simulated_vortan.h"
 #include "gui/app/text_frame.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
@@ -32,8 +32,8 @@
 #include "gui/comms/midi_monitor.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/dialogs/supermod_dialog.h"
-#include "gui/edit/text_vw.h"
+#include "gui/dialogs/super_module_dialog.h"
+#include "gui/textdoc/text_view.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 

@@ -7,7 +7,7 @@
 #include <QMultiHash>
 #include <QTimer>
 
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(menuTitles(bar),
                  (QStringList{"&File", "&View", "&Midi", "&Preferences", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("FILE")),
-                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
+                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFilePrintSetup, cmd::kFileMru1,
+                             cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
     }
 

@@ -3,8 +3,6 @@
 // into negative space, Delete at a connector, Shift-click, the rubber band,
 // Undo of a move, re-Position answered No; the low-zoom picture after an
 // edit and under the mouse, and a scroll that moves what is shown.
-#include "gui/graphic/graf_view.h"
-
 #include <sys/stat.h>
 
 #include <QCursor>
@@ -16,15 +14,18 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/prefs/colours.h"
 #include "core/program/module.h"
-#include "core/view/commands.h"
+#include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/graphic/graphic_view.h"
 #include "gui/prefs/qt_prefs.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -42,6 +43,20 @@ const char* kGraphicProgram =
     "TAIL demo\r\n";
 
 }  // namespace
+
+// The title in a PDF's document information (Qt writes it as UTF-16).
+QString pdfTitle(const std::string& pdf) {
+    const std::string key = "/Title (\xfe\xff";
+    const size_t start = pdf.find(key);
+    if (start == std::string::npos) return QStringLiteral("(no title)");
+    const size_t from = start + key.size();
+    const size_t end = pdf.find(")\n", from);
+    const std::string raw = pdf.substr(from, end - from);
+    QString title;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        title += QChar(char16_t((uint8_t(raw[i]) << 8) | uint8_t(raw[i + 1])));
+    return title;
+}
 
 class GrafViewTest : public QObject {
     Q_OBJECT
@@ -134,6 +149,16 @@ private slots:
         QCOMPARE(fitted.pixelSize() < font.pixelSize(), shrinks);
     }
     void cleanup() { f.stop(); }
+
+    // Assistive technology is told which module, and which field, has the
+    // focus.
+    void theFocusedModuleIsDescribed() {
+        press(boxPos("dly"));
+        QCOMPARE(view()->accessibleDescription(), QStringLiteral("DELAY dly"));
+        press(conn("cho", "in"));
+        QVERIFY2(view()->accessibleDescription().startsWith(QStringLiteral("CHORUS cho, field ")),
+                 qPrintable(view()->accessibleDescription()));
+    }
 
     void opensInTheStoredModeAndSwitches() {
         // The mode is stored with the program and in [Views] mode.
@@ -252,6 +277,38 @@ private slots:
         QCOMPARE(f.module("dly")->m_Box.top, before.top);
     }
 
+    // The caption's "*" follows the history: a drag marks the document, its
+    // Undo unmarks it, Redo marks it again; an I/O box's move likewise.
+    void theCaptionFollowsUndoAndRedoOfADrag() {
+        f.doc()->SetModifiedFlag(false);  // as if saved here, after the fit
+        QVERIFY(!f.doc()->GetTitle().ends_with('*'));
+        const Rect16 before = f.module("dly")->m_Box;
+        drag(boxPos("dly"), boxPos("dly") + QPoint(60, 90));
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(f.doc()->GetTitle().ends_with('*'));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QVERIFY(!f.doc()->IsModified());
+        QVERIFY(!f.doc()->GetTitle().ends_with('*'));
+        f.frame()->RouteCommand(cmd::kEditRedo);
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(!(f.module("dly")->m_Box == before));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QVERIFY(!f.doc()->IsModified());
+        // The program's first I/O box, dragged down by its grip.
+        const GraphicLayout& g = view()->Graphic();
+        QVERIFY(!g.IoBoxes().empty());
+        ModuleField* io = g.IoBoxes().front().field;
+        const Rect16 r = io->m_ConnRect;
+        const QPoint grip =
+            view()->LogicalToDevice(LRect{r.left + 2, r.top, r.left + 4, r.bottom}).center();
+        drag(grip, grip + QPoint(0, 80));
+        QVERIFY(io->m_ConnRect.top != r.top);
+        QVERIFY(f.doc()->IsModified());
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QCOMPARE(io->m_ConnRect, r);
+        QVERIFY(!f.doc()->IsModified());
+    }
+
     void deleteAtAnOutputAsksOnceForThree() {
         press(conn("cho", "out"));
         QCOMPARE(view()->Selection().SelectedField(), f.field("cho", "out"));
@@ -335,8 +392,21 @@ private slots:
             QVERIFY(data.find("<svg") != std::string::npos);
         } else {
             QCOMPARE(data.substr(0, 5), std::string("%PDF-"));
+            QCOMPARE(pdfTitle(data), QString::fromStdString(f.doc()->Program()->Title()));
         }
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // Without a printer, Print writes a PDF titled as the program.
+    void printedPdfCarriesTheProgramsTitle() {
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is installed");
+        const std::string out = f.path("titled.pdf");
+        f.scripted->saveAnswers.push_back(out);
+        bool asked = false;
+        whenModal<PrintControlDialog>(asked, [](PrintControlDialog* d) { d->accept(); });
+        QVERIFY(view()->OnCommand(cmd::kFilePrint));
+        QVERIFY(asked);
+        QCOMPARE(pdfTitle(ReadFile(out)), QStringLiteral("Graphic test"));
     }
 
     // A FIFO or a folder as the picture's file: the box says why at once

@@ -1,0 +1,141 @@
+// The graphic view: the program as boxes joined by wires. It derives from
+// the Nodrel text view, so every editing command works here too, and
+// while the program's view mode is not 2 it is exactly the text view. The
+// picture comes from core/graphic (kept until the program, the show flags
+// or the window's level change); this widget paints the part a paint
+// event asks for and turns the mouse into the core's editing rules.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <array>
+#include <memory>
+
+#include "core/graphic/graphic_drag.h"
+#include "core/graphic/graphic_layout.h"
+#include "core/prefs/font_setting.h"
+#include "core/undo/live_ref.h"
+#include "gui/textview/morvelin_view.h"
+
+class QRubberBand;
+
+namespace morvelin {
+
+struct GraphicPaintState;
+class UndoGroup;
+
+class GrafView : public CMorvelinView {
+    Q_OBJECT
+public:
+    explicit GrafView(CMorvelinDoc* doc, QWidget* parent = nullptr);
+    ~GrafView() override;
+
+    bool GraphicMode() const;
+    // The picture as it is now (laid out first when it is stale).
+    const GraphicLayout& Graphic();
+    // LayoutModule with the program's show flags for every module, then a
+    // repaint of the whole window.
+    void RecomputeLayout();
+    // "as Graphic".
+    void SwitchToGraphic();
+    // "re-Position" with its question.
+    void RepositionCommand();
+    // "to Fit" (all) or "Selected".
+    void ZoomToFit(bool selectedOnly);
+    ModuleField* ConnectionTarget() const { return m_Drag.Target(); }
+    // Draws the area of the graphic with the printing colours (printing).
+    void PaintPrinted(QPainter& painter, const LRect& area, bool twoColours);
+    // File > Export Picture... to the path (the chooser's answer).
+    bool ExportPicture(const std::string& path);
+    bool Dragging() const { return m_Dragging; }
+    // Whether paints at a low zoom may copy from a picture of the whole
+    // program drawn once (on unless switched off to compare with a paint
+    // drawn directly), and whether the last paint did.
+    void SetPictureCaching(bool on);
+    bool LastPaintCopied() const { return m_LastPaintCopied; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+    void ModelChanged() override;
+    void InvalidateSelection(bool erase = true) override;
+    void RevealModule(Module* module) override;
+    Module* ModuleAtViewport(const QPoint& at) override;
+    void BubbleTick() override;
+
+protected:
+    QFont GetFont() const override;
+    void DrawProgram(QPainter& painter) override;
+    LRect FieldEditArea(ModuleField* field) override;
+    bool ShowsText() const override;
+    bool ScrollsByMoving() const override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    GraphicOptions options() const;
+    void ensureLayout();
+    void dropLayout();
+    void invalidateField(const ModuleField* field);
+    bool deleteAtConnector();
+    void finishPress(const std::vector<Module*>& before);
+    void align(bool left);
+    void toggleShow(uint16_t bit);
+    GraphicPaintState paintState();
+    // Copies the area from the cached picture (made again when stale);
+    // false when the zoom shows connectors or texts, or the picture would be
+    // too large.
+    bool paintFromPicture(QPainter& painter, const GraphicPaintState& state, const QRect& device);
+
+    GraphicLayout m_Graphic;
+    bool m_LayoutValid = false;
+    uint64_t m_BuiltGeneration = 0;
+    uint64_t m_BuiltListGeneration = 0;
+    uint16_t m_BuiltFlags = 0;
+    bool m_RedoLayout = true;
+    bool m_PaintEnabled = true;
+    uint64_t m_LayoutBuilds = 0;  // grows with every build of m_Graphic
+
+    // The whole program drawn without selection at a low zoom: a scroll, a
+    // selection or an expose at that zoom copies pixels. It is made again
+    // when the layout was built again (any edit), or the zoom, the font,
+    // the colours or the look changed.
+    struct Picture {
+        QImage image;
+        QPoint origin;  // device offset of the image's top left at scroll 0
+        uint64_t builds = 0;
+        float ratio = 0;
+        bool dark = false;
+        uint8_t level = 0;
+        QFont font;
+        std::array<uint32_t, 8> colours{};
+        bool valid = false;
+    };
+    Picture m_Picture;
+    bool m_PictureCaching = true;
+    bool m_LastPaintCopied = false;
+
+    // Mouse.
+    bool m_Dragging = false;
+    bool m_LeftDown = false;
+    bool m_Rubber = false;
+    QPoint m_RubberOrigin;
+    QRubberBand* m_RubberBand = nullptr;
+    unsigned m_PressKeys = 0;
+    QPoint m_LastMove;
+    LPoint m_Pointer;    // the pointer while a connection is dragged
+    GraphicDrag m_Drag;  // modules, an I/O box or a connection
+    LiveRef<ModuleField> m_PendingName;
+
+    FontSetting m_GraphicsFont;
+    QPoint m_BubblePrev;
+    std::string m_BubbleStatus;
+};
+
+}  // namespace morvelin

@@ -1,0 +1,198 @@
+#include "core/device/device_receiver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/dbase/database_file.h"
+#include "tests/support/comms_bench.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    CommsBench bench;
+    void Receive(int code, const std::string& payload, std::size_t block = 0) {
+        bench.input->Receive(BuildMessage(1, code, payload), block);
+    }
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(DefaultFileName, ByCode) {
+    const std::pair<int, const char*> table[] = {
+        {8, "unknown.ndr"}, {10, "unknown.ndr"}, {12, "ndrdbase.sbf"},
+        {15, "files.bin"},  {17, "nvram.bin"},   {19, "card.bim"},
+        {21, "prog.bin"},   {99, "dump.bin"},    {3, "dump.bin"}};
+    for (auto [code, name] : table) EXPECT_EQ(DefaultFileName(code), name) << code;
+}
+
+TEST_F(FrameTest, DeviceErrorShowsItsTextUpToTheZeroByte) {
+    Receive(kCodeDeviceError, std::string("Line 3: bad value\0junk", 22));
+    ASSERT_EQ(bench.ui.boxes.size(), 1u);
+    EXPECT_EQ(bench.ui.last().text, "Line 3: bad value");
+    EXPECT_EQ(bench.ui.last().caption, "Vortan Error");
+    EXPECT_EQ(bench.ui.last().icon, BoxIcon::Warning);
+}
+
+// A Ui whose boxes stay open while more reports arrive.
+class NestingUi : public ScriptedUi {
+public:
+    std::function<void()> whileOpen;
+    BoxAnswer messageBox(const std::string& t, const std::string& c, BoxIcon i,
+                         BoxButtons b) override {
+        BoxAnswer a = ScriptedUi::messageBox(t, c, i, b);
+        if (whileOpen) whileOpen();
+        return a;
+    }
+};
+
+TEST_F(FrameTest, AtMostTenErrorBoxesAreOpen) {
+    NestingUi nesting;
+    int arrived = 0;
+    nesting.whileOpen = [&] {
+        if (++arrived < 11) Receive(kCodeDeviceError, "report " + std::to_string(arrived));
+    };
+    Receive(kCodeDeviceError, "report 0");
+    EXPECT_EQ(nesting.boxes.size(), 10u);
+    EXPECT_EQ(bench.receiver.OpenErrorBoxes(), 0);
+}
+
+TEST_F(FrameTest, ErrorDuringGetClearsTheTarget) {
+    RecordingTarget target;
+    bench.simulate = false;
+    bench.link.Request(&target, kCodeGetProgram, {}, true);
+    Receive(kCodeDeviceError, "busy");
+    ASSERT_EQ(target.replies.size(), 1u);
+    EXPECT_EQ(target.replies[0].code, 13);
+    EXPECT_FALSE(target.replies[0].hasReceiver);
+    EXPECT_EQ(bench.link.CurrentReplyTarget(), nullptr);
+}
+
+TEST_F(FrameTest, UserObjectRecordKeepsFortyBytes) {
+    UserObjectRecord r;
+    r.path = 3;
+    r.command = 0x1234;
+    r.id = 0xBEEF01;
+    r.type = 7;
+    r.size = 100;
+    r.data = {0x40, 0x49, 0x0F, 0xDB};  // pi as a single-precision number
+    r.data.resize(100, 0x55);
+    Receive(kCodeUserObject, EncodeUserObject(r), 50);
+    ASSERT_EQ(bench.objects.size(), 1u);
+    const UserObjectRecord& got = bench.objects[0];
+    EXPECT_EQ(got.data.size(), 40u);
+    UserObjectTexts t = FormatUserObject(got);
+    EXPECT_EQ(t.path, "3");
+    EXPECT_EQ(t.command, "4660");
+    EXPECT_EQ(t.id, "beef01");
+    EXPECT_EQ(t.type, "7");
+    EXPECT_EQ(t.dsize, "100");
+    EXPECT_EQ(t.data, "3.1415927");
+    EXPECT_TRUE(bench.ui.boxes.empty());
+}
+
+TEST_F(FrameTest, TextMessagesOpenDataWindowsOfAtMost32767Characters) {
+    Receive(kCodeText34, "hello");
+    Receive(kCodeText38, std::string(35000, 'z'), 8192);
+    ASSERT_EQ(bench.texts.size(), 2u);
+    EXPECT_EQ(bench.texts[0], "hello");
+    EXPECT_EQ(bench.texts[1].size(), 32767u);
+}
+
+TEST_F(FrameTest, AcceptedCodesDoNothing) {
+    Receive(kCodeAccepted, {});
+    Receive(kCodeAccepted23, "abc");
+    EXPECT_TRUE(bench.ui.boxes.empty());
+    EXPECT_TRUE(bench.ui.offeredPaths.empty());
+}
+
+TEST_F(FrameTest, UnsolicitedProgramIsSavedWhole) {
+    std::string path = (bench.folder / "got.ndr").string();
+    bench.ui.saveAnswers.push_back(path);
+    std::string m = BuildMessage(1, kCodeProgram, std::string(20000, 'p'));
+    bench.input->Receive(m, 8192);
+    EXPECT_EQ(bench.ui.offeredPaths, std::vector<std::string>{"unknown.ndr"});
+    EXPECT_EQ(ReadAll(path), m);
+}
+
+TEST_F(FrameTest, DatabaseUploadReplacesTheDatabase) {
+    std::string text = ReadAll(DemoDatabasePath());
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(bench.ui.last().caption, "Upload Complete");
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.replaced, 1);
+    EXPECT_GT(bench.db.OperatorCount(), 2u);
+    EXPECT_NE(bench.db.FindOperator("A_TO_A"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(bench.folder / "ndrdbase.tmp"));
+    // Stored in its stored form at the database path before the two
+    // pass-through operators are added; it reads back.
+    NdrDbase back;
+    EXPECT_TRUE(back.LoadDatabase(DatabaseFileName(-1).path, 0));
+    EXPECT_EQ(back.OperatorCount() + 2, bench.db.OperatorCount());
+}
+
+// The database an upload replaces is kept once beside it, and the box's
+// detail line says where.
+TEST_F(FrameTest, DatabaseUploadKeepsThePreviousDatabaseOnce) {
+    const std::string text = ReadAll(DemoDatabasePath());
+    const std::string path = DatabaseFileName(-1).path;
+    const std::string backup = (bench.folder / "ndrdbase-previous.SBS").string();
+    { std::ofstream(path, std::ios::binary) << "the database in use"; }
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.ui.last().detail, "The previous database is kept as " + backup + ".");
+    EXPECT_EQ(ReadAll(backup), "the database in use");
+    const std::string stored = ReadAll(path);
+    NdrDbase back;
+    EXPECT_TRUE(back.LoadDatabase(path, 0));
+    // The next upload keeps the one it replaces, in the same file.
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(ReadAll(backup), stored);
+    size_t backups = 0;
+    for (const auto& e : std::filesystem::directory_iterator(bench.folder))
+        backups += e.path().filename().string().find("previous") != std::string::npos;
+    EXPECT_EQ(backups, 1u);
+}
+
+// A fetched database with more objects than the stored form can number
+// is written as the description text it came as, the box says so in its
+// detail line, and the file reads back as the same database.
+TEST_F(FrameTest, ADatabaseTooLargeForTheStoredFormIsKeptAsText) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text +=
+            "{\n{\nTYPE:OPERATOR\nNAME:opstart \nOPERATOR_NAME:OP" + std::to_string(i) + "\n}\n";
+        for (int k = 0; k < 3; ++k)
+            text += "{\nTYPE:ED_FLOAT\nNAME:v" + std::to_string(k) + "\nDEFAULT:1\n}\n";
+        text += "{\nTYPE:OPERATOREND\nNAME:opend\n}\n}\n";
+    }
+    Receive(kCodeDatabase, text, 8192);
+    ASSERT_EQ(bench.ui.boxes.size(), 1u) << bench.ui.boxes[0].text;
+    EXPECT_EQ(bench.ui.last().caption, "Upload Complete");
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.ui.last().detail, kUploadKeptAsTextDetail);
+    EXPECT_EQ(bench.replaced, 1);
+    const std::string path = DatabaseFileName(-1).path;
+    EXPECT_EQ(ReadAll(path), text);
+    NdrDbase back;
+    ASSERT_TRUE(back.LoadDatabase(path, 0)) << back.LastError();
+    EXPECT_EQ(back.OperatorCount(), 3000u);
+    EXPECT_NE(back.FindOperator("OP2999"), nullptr);
+}
+
+TEST_F(FrameTest, DamagedUploadKeepsTheDatabaseAndTheTemporaryFile) {
+    Receive(kCodeDatabase, "{ not a database");
+    EXPECT_EQ(bench.ui.last().text, "NOT successful");
+    EXPECT_EQ(bench.replaced, 0);
+    EXPECT_TRUE(std::filesystem::exists(bench.folder / "ndrdbase.tmp"));
+}
