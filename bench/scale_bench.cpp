@@ -26,9 +26,9 @@
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/textview/module_selection.h"
 
 namespace {
 
