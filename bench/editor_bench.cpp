@@ -9,10 +9,9 @@
 //
 // Each program is a grid of filters and delays fed by knobs, in its own
 // window of 1000 x 800 (re-Position has copies of its own). The sizes and zooms run
-// interleaved in random order, five times each, and the medians are
-// reported. Counters: "paints" and "painted_kpx" (thousands of device
-// pixels painted) per action, so a step that paints the whole window
-// shows.
+// interleaved in random order, five times each (a fixed number of
+// actions per run), and the medians are reported. Counters: "paints" and "painted_kpx" (thousands
+// of device pixels painted) per action, so a step that paints the whole window shows.
 //
 // Runs offscreen: editor_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -338,15 +337,18 @@ void BM_DeleteFeedingAndUndo(benchmark::State& state) {
     });
 }
 
+// A fixed number of steps: a step that cannot move costs nothing and one
+// that moves a millisecond, so a count estimated from the first steps
+// would run for minutes.
 void Zooms(benchmark::internal::Benchmark* b) {
     for (int n : kSizes)
         for (int z = 0; z < 3; ++z) b->Args({n, z});
-    b->ArgNames({"modules", "zoom"})->Unit(benchmark::kMicrosecond);
+    b->ArgNames({"modules", "zoom"})->Unit(benchmark::kMicrosecond)->Iterations(50);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Args({n});
-    b->ArgNames({"modules"})->Unit(benchmark::kMicrosecond);
+    b->ArgNames({"modules"})->Unit(benchmark::kMicrosecond)->Iterations(10);
 }
 
 BENCHMARK(BM_WheelStep)->Apply(Zooms);
