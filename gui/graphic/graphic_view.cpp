@@ -205,6 +205,15 @@ bool GrafView::paintFromPicture(QPainter& painter, const GraphicPaintState& st,
     if (!pic.valid || pic.builds != m_LayoutBuilds || pic.ratio != ratio || pic.dark != st.dark ||
         pic.level != st.level || !(pic.font == st.font) || pic.colours != colours) {
         pic.valid = false;
+        // The first paint after an edit or at a new zoom draws directly:
+        // a zoom step or an edit followed by another would otherwise draw
+        // the whole program twice. The next paint makes the picture.
+        if (pic.seenBuilds != m_LayoutBuilds || pic.seenRatio != ratio) {
+            pic.seenBuilds = m_LayoutBuilds;
+            pic.seenRatio = ratio;
+            pic.image = QImage();
+            return false;
+        }
         // The logical rectangle drawn: every box, I/O box and wire.
         LRect all{0, 0, m_Graphic.ExtentX(), m_Graphic.ExtentY()};
         for (Module* m : m_Graphic.Modules()) {

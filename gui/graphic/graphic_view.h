@@ -105,7 +105,7 @@ private:
     // The whole program drawn without selection at a low zoom: a scroll, a
     // selection or an expose at that zoom copies pixels. It is made again
     // when the layout was built again (any edit), or the zoom, the font,
-    // the colours or the look changed.
+    // the colours or the look changed (by the second paint after that).
     struct Picture {
         QImage image;
         QPoint origin;  // device offset of the image's top left at scroll 0
@@ -116,6 +116,9 @@ private:
         QFont font;
         std::array<uint32_t, 8> colours{};
         bool valid = false;
+        // The layout and zoom of the last paint that found no picture.
+        uint64_t seenBuilds = UINT64_MAX;
+        float seenRatio = 0;
     };
     Picture m_Picture;
     bool m_PictureCaching = true;

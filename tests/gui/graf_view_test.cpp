@@ -98,10 +98,12 @@ class GrafViewTest : public QObject {
     }
 
     // Shows the program at a zoom where boxes are a few pixels: the view
-    // paints from its picture of the whole program.
+    // paints from its picture of the whole program from the second paint
+    // at that zoom on.
     QImage lowZoom() {
         *view()->Geometry().RatioPointer() = 0.06f;
         view()->ScrollTo(0, 0);
+        port()->grab();
         return port()->grab().toImage();
     }
     // Pixels whose colour differs by more than `shade` in a channel.
