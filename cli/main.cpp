@@ -15,6 +15,7 @@
 
 #include "cli/cli_command.h"
 #include "core/dbase/database_file.h"
+#include "core/endpoints/midi_system.h"
 #include "core/io/program_folder.h"
 
 namespace morvelin::cli {
@@ -79,6 +80,8 @@ bool PrintAll(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace morvelin::cli;
+    // This program's MIDI client (the simulator takes the device's name).
+    morvelin::SetMidiClientName("morvelin-cli");
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

@@ -95,6 +95,10 @@ int main(int argc, char* argv[]) {
     // The catalog of the user's language, where one is shipped.
     morvelin::LoadTranslations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvelin/morvelin-256.png")));
+    // Closing the main window ends the run, whatever other windows are
+    // still counted as open.
+    QObject::connect(&morvelinApp, &morvelin::CMorvelinApp::runEnded, &app,
+                     [] { QCoreApplication::exit(0); });
     // Listening starts before the start-up's boxes: files handed over
     // meanwhile wait until the editor can open them.
     if (!newInstance && handoff.Listen())

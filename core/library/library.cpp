@@ -65,14 +65,23 @@ bool WritableFolder(const fs::path& dir) {
 
 // ---- records ----
 
+// The index stores a record's path with "\" between the group folder and
+// the file, as the device's tools write it; in memory the path uses the
+// file system's separator. Both separators are read, so indexes written
+// with "/" still load.
 void LibRecord::Store(ObjectArchive& ar) const {
-    ar.WriteString(path);
+    std::string stored = path;
+    for (char& c : stored)
+        if (c == kSep) c = '\\';
+    ar.WriteString(stored);
     ar.WriteString(name);
     ar.WriteDword(time);
 }
 
 void LibRecord::Load(ObjectArchive& ar) {
     path = ar.ReadString();
+    for (char& c : path)
+        if (c == '\\' || c == '/') c = kSep;
     name = ar.ReadString();
     time = ar.ReadDword();
     seen = false;
@@ -380,6 +389,13 @@ bool LibraryIndex::Add(const Module& module, const NdrDbase& db, const GroupChoo
     if (!module.IsSuperModule()) return false;
     const SModule& smod = static_cast<const SModule&>(module);
     const std::string name = module.TypeName();
+    {
+        // A component is kept in the extended form: one it cannot hold is
+        // refused before any question, file or folder.
+        NdrFile probe(db);
+        if (!MakeSuperModuleProgram(smod, name, probe) || !CheckExtendedForm(probe, name))
+            return false;
+    }
     std::string target;
     if (const LibRecord* r = FindComponent(name)) {
         if (messageBox(kOverwriteText, kAlreadyInLibraryCaption, BoxIcon::Question,

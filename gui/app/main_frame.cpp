@@ -43,6 +43,7 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/diff/compare_window.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/help/help_window.h"
@@ -169,8 +170,14 @@ QList<QKeySequence> keySequences(const char* keys) {
     // A standard action alone takes all of the desktop's keys for it; in a
     // list, its first.
     if (names.size() == 1)
-        if (auto it = standard.find(names.front()); it != standard.end())
-            return QKeySequence::keyBindings(*it);
+        if (auto it = standard.find(names.front()); it != standard.end()) {
+            const QList<QKeySequence> keys = QKeySequence::keyBindings(*it);
+            // A desktop that names no key for leaving a program (no
+            // desktop at all, say) still gets the usual one.
+            if (keys.isEmpty() && *it == QKeySequence::Quit)
+                return {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+            return keys;
+        }
     QList<QKeySequence> out;
     for (const QString& k : names) {
         if (auto it = standard.find(k); it != standard.end())
@@ -227,6 +234,10 @@ CMainFrame::~CMainFrame() {
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
     DestroyChildWindows();
+    // A comparison holds a program of its own whose fields read the
+    // database: it goes before the database does (the frame's members
+    // go before Qt deletes the frame's children).
+    for (auto* w : findChildren<CompareWindow*>()) delete w;
 }
 
 void CMainFrame::DestroyChildWindows() {
@@ -319,7 +330,25 @@ QMenu* CMainFrame::buildMenu(MenuId id) {
 void CMainFrame::fillMenu(QMenu* menu, MenuId id) {
     for (const MenuRow& row : MenuRows(id)) {
         switch (row.kind) {
-        case MenuRow::kCommand: menu->addAction(Action(row.command)); break;
+        case MenuRow::kCommand:
+            if (const char* text = MenuTextIn(id, row.command)) {
+                // The same command under this menu's own text: a second
+                // action that runs it and follows its state.
+                QAction* command = Action(row.command);
+                auto* named = new QAction(QString::fromUtf8(text), menu);
+                named->setData(row.command);
+                named->setStatusTip(command->statusTip());
+                connect(named, &QAction::triggered, command, &QAction::trigger);
+                connect(command, &QAction::changed, named, [named, command] {
+                    named->setEnabled(command->isEnabled());
+                    named->setVisible(command->isVisible());
+                });
+                named->setEnabled(command->isEnabled());
+                menu->addAction(named);
+            } else {
+                menu->addAction(Action(row.command));
+            }
+            break;
         case MenuRow::kSeparatorRow: menu->addSeparator(); break;
         case MenuRow::kSubmenu: menu->addMenu(buildMenu(row.submenu)); break;
         }
@@ -399,12 +428,12 @@ void CMainFrame::createStatusBar() {
         bar->addPermanentWidget(l);
     }
     bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
-    // Beside the progress of a transfer: Cancel ends the message with its
-    // tail.
+    // Beside the progress of a transfer: Cancel ends a message being sent
+    // with its tail, or stops receiving an answer.
     auto* cancel = new QToolButton(bar);
     cancel->setObjectName(QStringLiteral("CancelTransfer"));
     cancel->setText(Tr("Cancel"));
-    cancel->setToolTip(Tr("End the message being sent to the Vortan"));
+    cancel->setToolTip(Tr("End the message being sent to or received from the Vortan"));
     cancel->setVisible(false);
     bar->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] {
@@ -412,7 +441,7 @@ void CMainFrame::createStatusBar() {
     });
     auto* busyTimer = new QTimer(this);
     connect(busyTimer, &QTimer::timeout, this,
-            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Busy()); });
+            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Cancellable()); });
     busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
@@ -455,11 +484,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Escape ends a transfer on its way (only then: otherwise it stays the
-    // views' and dialogs' key).
+    // Escape ends a transfer on its way, either way (only then: otherwise
+    // it stays the views' and dialogs' key).
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_Device &&
-        m_Device->Link().Busy() && !QApplication::activeModalWidget()) {
+        m_Device->Link().Cancellable() && !QApplication::activeModalWidget()) {
         m_Device->CancelTransfer();
         return true;
     }
@@ -827,7 +856,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_App->CloseAllDocuments();
+    // The run ends with this window. The open controller windows are kept
+    // for the next start ([Midi] Controllers) and go now, so that nothing
+    // sends any more; every other window of the editor (the MIDI Monitor,
+    // MIDI Data windows) closes; the run's event loop ends, whatever
+    // windows Qt still counts.
+    for (auto* w : findChildren<MidiControllerDialog*>()) delete w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->close();
     event->accept();
+    emit m_App->runEnded();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -34,6 +34,16 @@ struct DocTemplate {
     QStringList m_Fields;
 };
 
+inline constexpr const char* kOpenElsewhereCaption = "File open in another editor";
+inline constexpr const char* kOpenElsewhereText =
+    "This file is open in another running Morvelin editor. Saving it in both would replace "
+    "the work of one with the other's.\n\nOpen it read-only here (Save then asks for another "
+    "name)?";
+
+inline constexpr const char* kSaveOpenElsewhereText =
+    "This file is open in another running Morvelin editor. Saving here replaces it, and what "
+    "is saved there later replaces this.\n\nReplace it?";
+
 // The template string of program documents.
 inline constexpr const char* kProgramTemplate =
     "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin "
@@ -130,10 +140,17 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
+signals:
+    // The main window closed (Exit, or its close button): every window is
+    // gone and the run ends. The editor's main() ends its event loop on it.
+    void runEnded();
+
 private:
     // Opens the recovered copy of a text document in a text window.
     void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();
+    // Closes every window of the document (no question).
+    void closeDocumentWindows(CMorvelinDoc* doc);
     CMorvelinDoc* newProgramDocument();
 
     std::unique_ptr<QtUi> m_Ui;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -170,6 +171,56 @@ void showFilterNames(QFileDialog& dlg, const std::vector<FileFilter>& filters) {
         });
     dlg.setOption(QFileDialog::HideNameFilterDetails, named);
 }
+
+// The one extension a filter stands for ("*.ndx" gives "ndx"); empty for a
+// filter of several patterns or of no fixed extension.
+QString filterExtension(const FileFilter& f) {
+    const QString pattern = toQ(f.pattern).trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.contains(QLatin1Char(' ')) ||
+        pattern.contains(QLatin1Char(';')))
+        return QString();
+    const QString ext = pattern.mid(2);
+    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
+        return QString();
+    return ext;
+}
+
+// A save dialog offers the form of the filter shown: the filter of the
+// offered name's extension is the one selected first, and choosing another
+// filter gives the typed name that filter's extension.
+void followFilterExtensions(QFileDialog& dlg, const std::vector<FileFilter>& filters,
+                            const std::string& path) {
+    const QStringList names = dlg.nameFilters();
+    if (names.size() != int(filters.size())) return;
+    const QString offered = QFileInfo(pathToQ(path)).suffix();
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (!offered.isEmpty() &&
+            filterExtension(filters[i]).compare(offered, Qt::CaseInsensitive) == 0) {
+            dlg.selectNameFilter(names[int(i)]);
+            dlg.setDefaultSuffix(filterExtension(filters[i]));
+            break;
+        }
+    QObject::connect(
+        &dlg, &QFileDialog::filterSelected, &dlg, [&dlg, names, filters](const QString& name) {
+            const int i = names.indexOf(name);
+            if (i < 0) return;
+            const QString ext = filterExtension(filters[size_t(i)]);
+            if (ext.isEmpty()) return;
+            dlg.setDefaultSuffix(ext);
+            const QStringList chosen = dlg.selectedFiles();
+            if (chosen.isEmpty()) return;
+            const QFileInfo typed(chosen.front());
+            if (typed.fileName().isEmpty() || typed.isDir()) return;
+            // Only an extension of one of the filters is replaced: a name the
+            // user gave an extension of their own keeps it.
+            bool known = false;
+            for (const FileFilter& f : filters)
+                known =
+                    known || filterExtension(f).compare(typed.suffix(), Qt::CaseInsensitive) == 0;
+            if (!known || typed.suffix() == ext) return;
+            dlg.selectFile(typed.completeBaseName() + QLatin1Char('.') + ext);
+        });
+}
 }  // namespace
 
 std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const std::string& folder,
@@ -196,6 +247,7 @@ std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const 
     if (!ext.isEmpty() && !ext.contains(QLatin1Char('?')) && !ext.contains(QLatin1Char('*')))
         dlg.setDefaultSuffix(ext);
     if (!path.empty()) dlg.selectFile(pathToQ(path));
+    followFilterExtensions(dlg, filters, path);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return pathFromQ(dlg.selectedFiles().front());
 }

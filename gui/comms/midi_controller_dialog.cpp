@@ -77,8 +77,8 @@ MidiControllerDialog::MidiControllerDialog(QWidget* owner, SysexLink& link,
 
 MidiControllerDialog::~MidiControllerDialog() {
     if (!m_Remember) return;
-    const std::string stored = ReadTextSetting("Midi", kControllersKey, "");
-    WriteTextSetting("Midi", kControllersKey, stored + FormatController(Record()));
+    const std::string stored = ReadTextSetting(kMidiSection, kControllersKey, "");
+    WriteTextSetting(kMidiSection, kControllersKey, stored + FormatController(Record()));
 }
 
 ControllerRecord MidiControllerDialog::Record() const {
@@ -108,8 +108,8 @@ void MidiControllerDialog::closeEvent(QCloseEvent* e) {
 }
 
 void RestoreControllerWindows(QWidget* owner, SysexLink& link) {
-    const std::string stored = ReadTextSetting("Midi", kControllersKey, "");
-    WriteTextSetting("Midi", kControllersKey, "");
+    const std::string stored = ReadTextSetting(kMidiSection, kControllersKey, "");
+    WriteTextSetting(kMidiSection, kControllersKey, "");
     for (const ControllerRecord& r : ParseControllers(stored)) {
         auto* w = new MidiControllerDialog(owner, link, r);
         w->show();

@@ -66,10 +66,14 @@ void MidiMonitor::Refresh() {
         m_List->indexOfTopLevelItem(m_List->currentItem()) == m_List->topLevelItemCount() - 1;
     m_List->clear();
     QList<QTreeWidgetItem*> items;
-    for (const MonitorEntry& e : entries)
+    for (const MonitorEntry& e : entries) {
+        // A note of the link's (a cancel, a drop, a timeout) in the code
+        // column, with no length.
         items << new QTreeWidgetItem(QStringList{
             QString::fromStdString(MonitorTimeText(e.seconds)), e.outgoing ? Tr("Out") : Tr("In"),
-            QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
+            QString::fromStdString(e.note.empty() ? MonitorCodeText(e.code) : e.note),
+            e.note.empty() ? QString::number(e.length) : QString()});
+    }
     m_List->addTopLevelItems(items);
     if (atEnd && !items.isEmpty()) m_List->setCurrentItem(items.back());
     showBytes();
