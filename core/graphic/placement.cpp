@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <list>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -254,6 +253,7 @@ struct RepositionRun {
     // layout with the program's show flags, as a paint leaves them.
     // 2. The forward list and the backward list hold the head.
     explicit RepositionRun(NdrFile& program) : h(program.m_Head), rel(BuildRelations(program)) {
+        unplaced.reserve(program.Count());
         for (Module* m : program.modules()) {
             unplaced.push_back(m);
             LayoutModule(program.m_ShowFlags, *m);
@@ -270,10 +270,11 @@ struct RepositionRun {
         int movedTotal = 0;
         for (;;) {
             int moved = 0;
-            for (auto it = unplaced.begin(); it != unplaced.end();) {
-                Module* m = *it;
+            size_t kept = 0;
+            for (size_t i = 0; i < unplaced.size(); ++i) {
+                Module* m = unplaced[i];
                 if (m == h) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 int where = 0;  // 1 forward, -1 backward
@@ -287,7 +288,7 @@ struct RepositionRun {
                 else if (rel.outsideOut[kSig].count(m))
                     where = -1;
                 if (where == 0) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 if (where == 1) {
@@ -298,9 +299,9 @@ struct RepositionRun {
                     inBackward.insert(m);
                 }
                 inUnplaced.erase(m);
-                it = unplaced.erase(it);
                 ++moved;
             }
+            unplaced.resize(kept);
             movedTotal += moved;
             if (moved == 0) break;
         }
@@ -324,7 +325,7 @@ struct RepositionRun {
                     }
             }
             if (!x) continue;
-            unplaced.remove(x);
+            std::erase(unplaced, x);
             inUnplaced.erase(x);
             forward.PushBack(x);
             forwardOrder.push_back(x);
@@ -364,10 +365,11 @@ struct RepositionRun {
     void Attach(int k) {
         for (;;) {
             int placed = 0;
-            for (auto it = unplaced.begin(); it != unplaced.end();) {
-                Module* m = *it;
+            size_t kept = 0;
+            for (size_t i = 0; i < unplaced.size(); ++i) {
+                Module* m = unplaced[i];
                 if (m == h) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 int dir = 0;
@@ -381,15 +383,14 @@ struct RepositionRun {
                     if (anchor) dir = 1;
                 }
                 if (!anchor) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 Rect16 r = anchor->m_Box;
                 if (r.left == 0 && r.top == 0) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
-                it = unplaced.erase(it);
                 inUnplaced.erase(m);
                 if (dir < 0)
                     forward.InsertBefore(anchor, m);
@@ -405,6 +406,7 @@ struct RepositionRun {
                 bottoms.Add(m->m_Box);
                 ++placed;
             }
+            unplaced.resize(kept);
             if (placed == 0) break;
         }
     }
@@ -430,7 +432,9 @@ struct RepositionRun {
 
     Module* const h;
     const Relations rel;
-    std::list<Module*> unplaced;
+    // In program order; taking modules out keeps the order of the rest
+    // (a contiguous list: the passes walk it again and again).
+    std::vector<Module*> unplaced;
     OrderedList forward;
     std::deque<Module*> backward;
     std::unordered_set<const Module*> inBackward;
