@@ -1,5 +1,7 @@
 #include "core/comms/sysex_link.h"
 
+#include <cstdio>
+
 #include "core/comms/message_receiver.h"
 #include "core/comms/sysex_codec.h"
 #include "core/io/regular_file.h"
@@ -14,6 +16,16 @@ ReplyTarget::~ReplyTarget() {
 ReceiverFrame::~ReceiverFrame() = default;
 
 SysexLink::SysexLink() : m_Clock([] { return Clock::now(); }) {}
+
+void SysexLink::Report(const CommDevice& device, int code) {
+    if (!code) return;
+    ReportCommError(device, code);
+    Note("Error: " + device.ErrorCaption() + ": " + device.GetErrorText(code));
+}
+
+void SysexLink::SetStanding(Transfer& t, ReplyStanding standing) {
+    if (t.setsTarget && t.target) t.target->m_Standing = standing;
+}
 
 SysexLink::~SysexLink() {
     SetTarget(nullptr);
@@ -93,6 +105,7 @@ int SysexLink::Enqueue(std::unique_ptr<Transfer> t) {
         }
     }
     if (t->target) t->target->m_WaitingOn = this;
+    SetStanding(*t, ReplyStanding::Queued);
     if (m_Monitor) m_Monitor(true, t->bytes);
     const bool startsNow = !Busy();
     m_Queue.push_back(std::move(t));
@@ -104,20 +117,22 @@ int SysexLink::Enqueue(std::unique_ptr<Transfer> t) {
 
 int SysexLink::Begin(Transfer& t) {
     if (t.setsTarget) SetTarget(t.target);
+    SetStanding(t, ReplyStanding::Abandoned);
     if (!m_Output->IsOpen()) {
         int code = m_Output->Open();
         if (code) {
-            ReportCommError(*m_Output, code);
+            Report(*m_Output, code);
             return code;
         }
     }
     if (t.replyExpected && m_Input && !m_Input->IsOpen()) {
         int code = m_Input->Open();
         if (code) {
-            ReportCommError(*m_Input, code);
+            Report(*m_Input, code);
             return code;
         }
     }
+    SetStanding(t, ReplyStanding::Sending);
     t.started = true;
     return kCommOk;
 }
@@ -172,7 +187,7 @@ void SysexLink::Pump() {
         if (code) {
             if (at < head) {
                 // The head could not be sent: nothing more of this message goes.
-                ReportCommError(*m_Output, code);
+                Report(*m_Output, code);
                 m_LastBeginCode = code;
                 t.next = size;
                 t.started = false;
@@ -217,22 +232,49 @@ void SysexLink::Finish() {
         // message with a gap (its tail still went, so it is ended), which
         // must not pass for one sent.
         std::unique_ptr<Transfer> done = std::move(m_Current);
+        SetStanding(*done, ReplyStanding::Abandoned);
         ui().setStatusText(kSendAbortedText);
-        ReportCommError(*m_Output, done->failCode ? done->failCode : kCommError);
+        Report(*m_Output, done->failCode ? done->failCode : kCommError);
         return;
     }
     if (!t.started || t.cancelled) {
+        SetStanding(t, ReplyStanding::Abandoned);
         ui().setStatusText(kSendAbortedText);
+        if (t.cancelled)
+            Note("Cancelled: " + std::to_string(t.sent) + " of " + std::to_string(t.total) +
+                 " data bytes had gone");
     } else if (t.replyExpected) {
+        SetStanding(t, ReplyStanding::Awaited);
         ui().setStatusText(kAwaitingReplyText);
         if (m_ReplyTimeout > 0) m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
     } else {
+        SetStanding(t, ReplyStanding::Awaited);
         ui().setStatusText(std::to_string(t.sent) + kDataBytesSentText);
     }
     m_Current.reset();
 }
 
 std::size_t SysexLink::BytesSent() const { return m_Current ? m_Current->sent : 0; }
+std::size_t SysexLink::TransferTotal() const { return m_Current ? m_Current->total : 0; }
+
+int SysexLink::Connect() {
+    if (!m_Output) return kCommBadDevice;
+    if (!m_Output->IsOpen()) {
+        int code = m_Output->Open();
+        if (code) {
+            Report(*m_Output, code);
+            return code;
+        }
+    }
+    if (m_Input && !m_Input->IsOpen()) {
+        int code = m_Input->Open();
+        if (code) {
+            Report(*m_Input, code);
+            return code;
+        }
+    }
+    return kCommOk;
+}
 
 void SysexLink::Cancel() {
     if (m_Current) m_Current->cancelled = true;
@@ -244,12 +286,16 @@ int SysexLink::SendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) {
     if (!m_Output->IsOpen()) {
         int code = m_Output->Open();
         if (code) {
-            ReportCommError(*m_Output, code);
+            Report(*m_Output, code);
             return code;
         }
     }
     int code = m_Output->Send3(status, data1, data2);
-    ReportCommError(*m_Output, code);
+    char line[64];
+    std::snprintf(line, sizeof line, "Control change: %02X %02X %02X", unsigned(status),
+                  unsigned(data1), unsigned(data2));
+    Note(line);
+    Report(*m_Output, code);
     return code;
 }
 
@@ -257,14 +303,14 @@ int SysexLink::Disconnect() {
     if (m_Input && m_Input->IsOpen()) {
         int code = m_Input->Close();
         if (code) {
-            ReportCommError(*m_Input, code);
+            Report(*m_Input, code);
             return code;
         }
     }
     if (m_Output && m_Output->IsOpen()) {
         int code = m_Output->Close();
         if (code) {
-            ReportCommError(*m_Output, code);
+            Report(*m_Output, code);
             return code;
         }
     }
@@ -290,6 +336,7 @@ void SysexLink::SetTarget(ReplyTarget* target) {
 
 void SysexLink::ForgetTarget(ReplyTarget* target) {
     if (m_ReplyTarget == target) m_ReplyTarget = nullptr;
+    if (m_StartTarget == target) m_StartTarget = nullptr;
     for (auto& q : m_Queue)
         if (q->target == target) q->target = nullptr;
     if (m_Current && m_Current->target == target) m_Current->target = nullptr;
@@ -300,8 +347,13 @@ void SysexLink::CheckReplyTimeout() {
         m_ReplyDeadline.reset();
         // Only the status: over JACK a long answer is handed over whole at
         // its end, so "no reply" may be an answer still on its way. The
-        // target is kept, so a late answer still reaches its window.
+        // target is kept but no longer waits: an answer that comes later
+        // is handed over as a late one, which its window does not take in
+        // place of its program.
+        if (m_ReplyTarget && m_ReplyTarget->m_Standing == ReplyStanding::Awaited)
+            m_ReplyTarget->m_Standing = ReplyStanding::TimedOut;
         ui().setStatusText(kNoReplyText);
+        Note(kNoReplyText);
     }
 }
 
@@ -336,6 +388,8 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
         m_ReceiveCode = ReceivedCode(block);
         m_Receiver.reset();
         m_Incoming.clear();
+        m_StartTarget = m_ReplyTarget;
+        m_StartStanding = m_ReplyTarget ? m_ReplyTarget->m_Standing : ReplyStanding::Queued;
         if (m_Frame) m_Receiver = m_Frame->CreateReceiver(m_ReceiveCode, block);
     }
     if (m_Monitor) m_Incoming.append(block);
@@ -344,6 +398,9 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
         if (m_Monitor) m_Monitor(false, m_Incoming);
         m_Incoming.clear();
         ReplyTarget* target = m_ReplyTarget;
+        // A message that began before its target asked is not its answer.
+        if (target) target->m_Answer = target == m_StartTarget ? m_StartStanding : ReplyStanding::Queued;
+        m_StartTarget = nullptr;
         SetTarget(nullptr);
         std::unique_ptr<MessageReceiver> r = std::move(m_Receiver);
         if (m_Frame) m_Frame->ProcessReceived(target, std::move(r), m_ReceiveCode);

@@ -57,6 +57,19 @@ inline constexpr int kTransportMidi = 0;
 inline constexpr int kTransportSerial = 1;
 inline constexpr int kTransportFile = 2;
 
+// Where a request stood for its target when a message began to arrive.
+// Only a message that began while the request was Awaited can be its
+// answer; the others were late (the wait had ended: the reply time ran
+// out, or the request was cancelled or failed on its way) or were already
+// on the line before the request was all sent.
+enum class ReplyStanding {
+    Queued,     // the request waits behind another transfer
+    Sending,    // its bytes are on their way
+    Awaited,    // it went out whole and its answer is awaited
+    TimedOut,   // the reply time ran out before anything arrived
+    Abandoned,  // cancelled, or it could not be sent whole
+};
+
 // A window that asked for a reply. It receives the next complete incoming
 // message (code and the receiver positioned after the head, or none) and
 // owns the receiver from then on. A target that dies while waiting is
@@ -65,10 +78,20 @@ class ReplyTarget {
 public:
     virtual ~ReplyTarget();
     virtual void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) = 0;
+    // Whether a program (8, 10) may go to this target as the answer it
+    // waits for; when not, the frame handles it as one nobody asked for.
+    virtual bool TakesProgram() const { return false; }
+    // Where the request stood when the message now being handed over
+    // began; Queued when it began before this target asked at all.
+    ReplyStanding AnswerStanding() const { return m_Answer; }
+    // Where the request stands now.
+    ReplyStanding Standing() const { return m_Standing; }
 
 private:
     friend class SysexLink;
     SysexLink* m_WaitingOn = nullptr;
+    ReplyStanding m_Standing = ReplyStanding::Queued;
+    ReplyStanding m_Answer = ReplyStanding::Queued;
 };
 
 // The main frame's receiver role.
@@ -151,6 +174,22 @@ public:
     // is complete): direction, and the bytes (head to tail).
     using MonitorHandler = std::function<void(bool outgoing, std::string_view bytes)>;
     void SetMonitor(MonitorHandler h) { m_Monitor = std::move(h); }
+    // Told of what happens on the link besides messages, as a line of
+    // text: errors, a reply time that ran out, a cancelled send, control
+    // changes sent.
+    using NoteHandler = std::function<void(const std::string& line)>;
+    void SetNoteHandler(NoteHandler h) { m_Note = std::move(h); }
+    void Note(const std::string& line) const {
+        if (m_Note) m_Note(line);
+    }
+    // A message is being received (its first block came, its last not
+    // yet).
+    bool Receiving() const { return m_BlockCounter >= 0; }
+    // Bytes gone and the total of the transfer on its way (0, 0: none).
+    std::size_t TransferTotal() const;
+    // Opens the output, and the input when there is one; a failure is
+    // reported and returned.
+    int Connect();
 
 private:
     struct Transfer {
@@ -178,6 +217,9 @@ private:
     void PieceDone(std::size_t count, int code);
     void Finish();
     void SetTarget(ReplyTarget* target);
+    void SetStanding(Transfer& t, ReplyStanding standing);
+    // The error report of an endpoint, and its line in the notes.
+    void Report(const CommDevice& device, int code);
     void OnMessage(std::string_view block, int index, bool last);
 
     std::unique_ptr<InputDevice> m_Input;
@@ -199,7 +241,12 @@ private:
     std::unique_ptr<MessageReceiver> m_Receiver;
     std::string m_Incoming;  // the message being received, for the monitor
     ReplyTarget* m_ReplyTarget = nullptr;
+    // The reply target when the message in progress began, and where its
+    // request stood then.
+    ReplyTarget* m_StartTarget = nullptr;
+    ReplyStanding m_StartStanding = ReplyStanding::Queued;
     MonitorHandler m_Monitor;
+    NoteHandler m_Note;
 };
 
 }  // namespace morvelin
