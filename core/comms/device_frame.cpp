@@ -360,9 +360,9 @@ void DeviceFrame::SaveWaiting(const std::string& beside) {
     std::string folder =
         beside.empty() ? std::string() : std::filesystem::path(beside).parent_path().string();
     while (!m_Waiting.empty()) {
-        const BoxAnswer a = messageBox(std::to_string(m_Waiting.size()) + kMoreDumpsText,
-                                       kCommunicationsCaption, BoxIcon::Question,
-                                       BoxButtons::YesNo);
+        const BoxAnswer a =
+            messageBox(std::to_string(m_Waiting.size()) + kMoreDumpsText, kCommunicationsCaption,
+                       BoxIcon::Question, BoxButtons::YesNo);
         // What came while the question was open is answered by it too.
         std::vector<WaitingDump> batch = std::move(m_Waiting);
         m_Waiting.clear();
@@ -386,7 +386,8 @@ void DeviceFrame::SaveWaiting(const std::string& beside) {
             std::string path = JoinPath(folder, DefaultFileName(d.code));
             if (std::error_code ec; std::filesystem::exists(path, ec) || ec)
                 path = NumberedFileName(path, 2);
-            if (std::string reason; !ReplaceFileSafely(path, FileContent(d.code, d.bytes), &reason)) {
+            if (std::string reason;
+                !ReplaceFileSafely(path, FileContent(d.code, d.bytes), &reason)) {
                 detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
                 break;
             }

@@ -36,6 +36,8 @@ inline constexpr const char* kProgramLateText =
     "own";
 inline constexpr const char* kProgramUnaskedText =
     "A program came from the Vortan unasked: it is in a window of its own";
+inline constexpr const char* kProgramKeptApartText =
+    "The program from the Vortan is in a window of its own";
 inline constexpr const char* kErrorsNotShownText = " more reports of the Vortan not shown";
 inline constexpr const char* kMoreDumpsText =
     " more messages came from the Vortan while the first was being saved.\n"

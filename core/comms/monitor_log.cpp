@@ -7,8 +7,7 @@
 
 namespace morvelin {
 
-void MonitorLog::Add(double seconds, bool outgoing, std::string_view message,
-                     std::int64_t wallMs) {
+void MonitorLog::Add(double seconds, bool outgoing, std::string_view message, std::int64_t wallMs) {
     MonitorEntry e;
     e.seconds = seconds;
     e.wallMs = wallMs;

@@ -399,7 +399,8 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
         m_Incoming.clear();
         ReplyTarget* target = m_ReplyTarget;
         // A message that began before its target asked is not its answer.
-        if (target) target->m_Answer = target == m_StartTarget ? m_StartStanding : ReplyStanding::Queued;
+        if (target)
+            target->m_Answer = target == m_StartTarget ? m_StartStanding : ReplyStanding::Queued;
         m_StartTarget = nullptr;
         SetTarget(nullptr);
         std::unique_ptr<MessageReceiver> r = std::move(m_Receiver);

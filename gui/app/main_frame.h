@@ -43,6 +43,8 @@ public:
     NdrDbase& Database() { return *m_Database; }
     // The device link with its transport and the device commands.
     DeviceController* Device() const { return m_Device.get(); }
+    // The status-bar field of the link.
+    QLabel* LinkPane() const { return m_LinkPane; }
     QMdiArea* MdiArea() const { return m_MdiArea; }
     // [Mode] SampleMode: read when the frame is made, written back when it
     // goes; in between the process-wide mode of the attribute expressions.
@@ -138,6 +140,7 @@ private:
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;
     QLabel* m_NumPane = nullptr;
+    QLabel* m_LinkPane = nullptr;
     QHash<int, QAction*> m_Actions;
     QList<QMenu*> m_FrameMenus;    // resource 2: no document open
     QList<QMenu*> m_ProgramMenus;  // resource 3: a program document is active

@@ -300,6 +300,33 @@ QList<CTextFrame*> CMorvelinApp::TextFrames() const {
     return out;
 }
 
+CMorvelinDoc* CMorvelinApp::OpenArrivedProgram(const std::string& text) {
+    int open = 0;
+    for (const auto& d : m_Documents) {
+        std::string path = d->GetPathName();
+        if (!path.empty() && path[0] == '~') path.erase(0, 1);
+        if (path == kArrivedProgramPath) ++open;
+    }
+    if (open >= kMaxArrivedWindows) return nullptr;
+    CMorvelinDoc* doc = newDocumentObject();
+    if (!doc->OnNewDocument()) {
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    if (!doc->LoadArrivedText(text)) {
+        // The reader said what it could not read; nothing is lost, as the
+        // caller offers the text for saving.
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    // Opened behind the window the user works in: what the user types
+    // and the commands given next stay with it.
+    QMdiSubWindow* working = m_MainFrame ? m_MainFrame->MdiArea()->activeSubWindow() : nullptr;
+    CreateView(doc);
+    if (working) m_MainFrame->MdiArea()->setActiveSubWindow(working);
+    return doc;
+}
+
 CMorvelinDoc* CMorvelinApp::newProgramDocument() {
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnNewDocument()) {

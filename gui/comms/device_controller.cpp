@@ -1,13 +1,16 @@
 #include "gui/comms/device_controller.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QMessageBox>
 #include <QWidget>
 
 #include "core/comms/device_ops.h"
 #include "core/comms/file_output.h"
 #include "core/comms/message_receiver.h"
 #include "core/comms/monitor_log.h"
+#include "core/comms/serial_line.h"
 #include "core/comms/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
@@ -22,17 +25,24 @@
 
 namespace morvelin {
 
-// Receives the reply for one document: a program is loaded into it.
+// Receives the reply for one document: the program of a Get is loaded
+// into it, the values of an Update params put into its modules. A Send's
+// target takes no program: what the device sends then is a program of its
+// own (DeviceFrame decides, from where the request stood).
 class DeviceController::DocumentTarget : public ReplyTarget {
 public:
+    enum class Asked { Get, UpdateParams, Send };
     DocumentTarget(DeviceController* owner, CMorvelinDoc* doc) : m_Owner(owner), m_Doc(doc) {}
+    bool TakesProgram() const override { return asked != Asked::Send; }
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
-        if (!m_Doc || !receiver) return;
-        if (code != kCodeProgram && code != kCodeProgramErrorsOnScreen) return;
+        if (!receiver || !IsProgramCode(code)) return;
+        if (!m_Doc) {
+            m_Owner->OpenArrived(receiver->Text(), ProgramArrival::Unasked);
+            return;
+        }
         m_Pending = receiver->Text();
-        m_PendingUpdate = update;
+        m_PendingUpdate = asked == Asked::UpdateParams;
         m_HavePending = true;
-        update = false;
         ApplyPending();
     }
     // A modal dialog may stand in the middle of a command that holds the
@@ -55,10 +65,16 @@ public:
             if (UpdateParameters(m_Doc->Editing(), text) > 0) m_Doc->UpdateAllViews(nullptr);
             return;
         }
+        // Changed since the request went: the question again, and a No
+        // keeps both (the program goes to a window of its own).
+        if (m_Doc->IsModified() && !ConfirmGet(true)) {
+            m_Owner->OpenArrived(text, ProgramArrival::Unasked);
+            return;
+        }
         m_Doc->LoadReceivedText(text);
     }
-    // The next program received is merged, not loaded.
-    bool update = false;
+    // What the document asked for last.
+    Asked asked = Asked::Get;
 
 private:
     static constexpr int kPendingRetryMs = 100;
@@ -97,7 +113,20 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
     m_Link.SetReceiverFrame(&m_Frame);
     m_Started.start();
     m_Link.SetMonitor([this](bool outgoing, std::string_view bytes) {
-        m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes);
+        m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes,
+                   QDateTime::currentMSecsSinceEpoch());
+        RefreshMonitor();
+        // Something came after all: the Retry box has no more to ask.
+        if (!outgoing && m_RetryBox) m_RetryBox->close();
+    });
+    m_Link.SetNoteHandler([this](const std::string& line) {
+        Noted(line);
+        if (line.rfind("Error:", 0) == 0) m_Failed = true;
+        if (line == kNoReplyText) OfferRetry();
+    });
+    m_MonitorRefresh.setSingleShot(true);
+    m_MonitorRefresh.setInterval(100);
+    connect(&m_MonitorRefresh, &QTimer::timeout, this, [this] {
         if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
     });
     m_ReplyTimer.setInterval(1000);
@@ -193,29 +222,53 @@ void DeviceController::Get(CMorvelinDoc* doc) {
     if (!doc) return;
     if (!ConfirmGet(doc->IsModified())) return;
     DocumentTarget* target = TargetFor(doc);
-    target->update = false;
+    target->asked = DocumentTarget::Asked::Get;
+    QPointer<CMorvelinDoc> d = doc;
+    m_Retry = [this, d] {
+        if (d) Get(d);
+    };
     if (GetProgram(m_Link, target) == 0) doc->SetModifiedFlag(false);
 }
 
 void DeviceController::UpdateParams(CMorvelinDoc* doc) {
     if (!doc) return;
     DocumentTarget* target = TargetFor(doc);
-    target->update = true;
-    if (GetProgram(m_Link, target) != 0) target->update = false;
+    target->asked = DocumentTarget::Asked::UpdateParams;
+    QPointer<CMorvelinDoc> d = doc;
+    m_Retry = [this, d] {
+        if (d) UpdateParams(d);
+    };
+    GetProgram(m_Link, target);
 }
 
 void DeviceController::Send(CMorvelinDoc* doc) {
     if (!doc || !doc->Program()) return;
-    SendProgram(m_Link, TargetFor(doc), *doc->Program());
+    DocumentTarget* target = TargetFor(doc);
+    target->asked = DocumentTarget::Asked::Send;
+    QPointer<CMorvelinDoc> d = doc;
+    m_Retry = [this, d] {
+        if (d) Send(d);
+    };
+    SendProgram(m_Link, target, *doc->Program());
 }
 
 void DeviceController::SendText(CTextVw* view, const std::string& text) {
+    m_Retry = nullptr;
     morvelin::SendText(m_Link, view ? TargetFor(view) : nullptr, text);
 }
 
-void DeviceController::GetDbase() { GetDatabase(m_Link); }
-void DeviceController::GetUserFiles() { morvelin::GetUserFiles(m_Link); }
-void DeviceController::GetSetup() { morvelin::GetSetup(m_Link); }
+void DeviceController::GetDbase() {
+    m_Retry = [this] { GetDbase(); };
+    GetDatabase(m_Link);
+}
+void DeviceController::GetUserFiles() {
+    m_Retry = [this] { GetUserFiles(); };
+    morvelin::GetUserFiles(m_Link);
+}
+void DeviceController::GetSetup() {
+    m_Retry = [this] { GetSetup(); };
+    morvelin::GetSetup(m_Link);
+}
 void DeviceController::SendUserFiles() { ChooseAndSendDump(m_Link, kCodeUserFiles); }
 void DeviceController::SendSetup() { ChooseAndSendDump(m_Link, kCodeSetup); }
 void DeviceController::ShowMonitor() {
@@ -225,7 +278,63 @@ void DeviceController::ShowMonitor() {
     m_Monitor->raise();
 }
 
-void DeviceController::Disconnect() { m_Link.Disconnect(); }
+void DeviceController::Disconnect() {
+    m_Failed = false;
+    m_Link.Disconnect();
+}
+
+void DeviceController::Connect() {
+    m_Failed = false;
+    m_Link.Connect();
+}
+
+void DeviceController::OfferRetry() {
+    if (!m_Retry || m_RetryBox) return;
+    // Modeless: an answer still on its way (a slow line) is taken while
+    // the box is open, and closes it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kCommunicationsCaption),
+                                QString::fromLatin1(kNoReplyText),
+                                QMessageBox::Retry | QMessageBox::Cancel, m_FrameWindow);
+    box->setObjectName(QStringLiteral("NoReply"));
+    box->setInformativeText(tr("The request went out, but nothing came back within %1 s.")
+                                .arg(ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this](int result) {
+        if (result == QMessageBox::Retry && m_Retry) {
+            // Run after the box is gone, so a new "no reply" can ask again.
+            QTimer::singleShot(0, this, [this] {
+                if (auto retry = m_Retry) retry();
+            });
+        }
+    });
+    m_RetryBox = box;
+    box->show();
+}
+
+std::string DeviceController::LinkStateText() const {
+    std::string transport;
+    switch (m_Transport) {
+    case kTransportSerial: transport = "Serial " + SerialSettings::Read().port; break;
+    case kTransportFile: transport = "To file"; break;
+    default: transport = "MIDI"; break;
+    }
+    std::string state;
+    if (m_Link.Busy()) {
+        const std::size_t total = m_Link.TransferTotal();
+        state = "sending " +
+                std::to_string(total ? int(uint64_t(m_Link.BytesSent()) * 100 / total) : 0) + " %";
+    } else if (m_Link.Receiving()) {
+        state = "receiving";
+    } else if (m_Failed) {
+        state = "failed";
+    } else if (m_Link.AwaitingReply()) {
+        state = "awaiting reply";
+    } else {
+        state = Connected() ? "open" : "closed";
+    }
+    return transport + ": " + state;
+}
 
 void DeviceController::Config() {
     if (OutputDevice* out = m_Link.Output()) out->Configure(m_Link.Input());
@@ -243,9 +352,66 @@ void DeviceController::DatabaseReplaced(NdrDbase::OperatorList old) {
     emit databaseReplaced();
 }
 
-void DeviceController::ShowText(const std::string& text) {
-    auto* w = new TextDialog(QString::fromLatin1(text.data(), int(text.size())));
+void DeviceController::ShowText(int code, const std::string& text) {
+    const QString t = QString::fromLatin1(text.data(), int(text.size()));
+    // A few windows, then the texts go into the newest window of their
+    // code, which counts them: a device that floods the line opens no
+    // more windows.
+    std::erase_if(m_TextWindows, [](const QPointer<TextDialog>& w) { return !w; });
+    if (int(m_TextWindows.size()) >= kMaxTextWindows) {
+        for (auto it = m_TextWindows.rbegin(); it != m_TextWindows.rend(); ++it)
+            if ((*it)->Code() == code) {
+                (*it)->Append(t);
+                return;
+            }
+    }
+    auto* w = new TextDialog(t, code);
+    m_TextWindows.push_back(w);
     w->show();
+}
+
+bool DeviceController::ShowDeviceError(const std::string& text) {
+    // Modeless, so the device's input goes on while the box is open, and
+    // up to ten stand side by side (the frame counts them).
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kDeviceErrorCaption),
+                                QString::fromLatin1(text.data(), int(text.size())), QMessageBox::Ok,
+                                m_FrameWindow);
+    box->setObjectName(QStringLiteral("VortanError"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this] { m_Frame.ErrorBoxClosed(); });
+    const int step = 24 * (m_Frame.OpenErrorBoxes() - 1);
+    if (m_FrameWindow) box->move(m_FrameWindow->geometry().center() + QPoint(step, step));
+    box->show();
+    return true;
+}
+
+bool DeviceController::OpenArrivedProgram(const std::string& text, ProgramArrival) {
+    return m_OpenProgram && m_OpenProgram(text);
+}
+
+void DeviceController::OpenArrived(const std::string& text, ProgramArrival how) {
+    if (OpenArrivedProgram(text, how)) {
+        ui().setStatusText(kProgramKeptApartText);
+        Noted(kProgramKeptApartText);
+        return;
+    }
+    // No window for it: offered for saving as the program it is.
+    MessageReceiver r;
+    r.Append(BuildMessage(m_Link.Address(), kCodeProgram, text));
+    m_Frame.SaveMessage(r, kCodeProgram);
+}
+
+void DeviceController::Noted(const std::string& line) {
+    m_Log->AddNote(double(m_Started.elapsed()) / 1000.0, line, QDateTime::currentMSecsSinceEpoch());
+    RefreshMonitor();
+}
+
+void DeviceController::RefreshMonitor() {
+    // A flood refreshes the window a few times a second, not once a
+    // message.
+    if (m_Monitor && m_Monitor->isVisible() && !m_MonitorRefresh.isActive())
+        m_MonitorRefresh.start();
 }
 
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ class CTextVw;
 class MidiPortList;
 class MonitorLog;
 class UserObjectWindow;
+class TextDialog;
 
 class DeviceController : public QObject, public DeviceHost {
     Q_OBJECT
@@ -63,6 +65,19 @@ public:
     void SendUserFiles();
     void SendSetup();
     void Disconnect();
+    // Opens the endpoints of the transport (a failure is reported).
+    void Connect();
+    // The link as the status bar shows it: the transport, its port and
+    // its state ("Serial /dev/ttyUSB0: sending 40 %").
+    std::string LinkStateText() const;
+    // Opens a program nobody waits for in a window of its own (the main
+    // frame gives the way); false when it cannot.
+    void SetProgramOpener(std::function<bool(const std::string&)> open) {
+        m_OpenProgram = std::move(open);
+    }
+    // A program kept apart from its document (its Get was answered after
+    // the user said No to replacing the changed document).
+    void OpenArrived(const std::string& text, ProgramArrival how);
     void Config();
     void CancelTransfer() { m_Link.Cancel(); }
     // The output endpoint is open (Disconnect is available).
@@ -71,6 +86,8 @@ public:
     // empty when it has nothing to configure (To file).
     std::string ConfigText() const;
 
+    // The receiver role (its counts of boxes).
+    const DeviceFrame& Frame() const { return m_Frame; }
     UserObjectWindow* UserObjects() const { return m_UserObjects.get(); }
     // The MIDI Monitor window (made on first use) and its record.
     void ShowMonitor();
@@ -80,7 +97,11 @@ public:
     // DeviceHost
     NdrDbase& Database() override { return m_Database; }
     void DatabaseReplaced(NdrDbase::OperatorList old) override;
-    void ShowText(const std::string& text) override;
+    void ShowText(int code, const std::string& text) override;
+    bool ShowDeviceError(const std::string& text) override;
+    bool OpenArrivedProgram(const std::string& text, ProgramArrival how) override;
+    void Noted(const std::string& line) override;
+    static constexpr int kMaxTextWindows = 4;
     void ShowUserObject(const UserObjectRecord& record) override;
     std::string UploadFolder() const override;
 
@@ -95,13 +116,24 @@ private:
     DocumentTarget* FindTarget(CMorvelinDoc* doc) const;
     TextTarget* TargetFor(CTextVw* view);
 
+    // After "No reply from the Vortan": a box with Retry, which repeats
+    // the last request.
+    void OfferRetry();
+    void RefreshMonitor();
+
     QPointer<QWidget> m_FrameWindow;
+    std::function<bool(const std::string&)> m_OpenProgram;
+    std::function<void()> m_Retry;
+    QPointer<QWidget> m_RetryBox;
+    bool m_Failed = false;
+    std::vector<QPointer<TextDialog>> m_TextWindows;
     NdrDbase& m_Database;
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
     DeviceFrame m_Frame{*this};
     int m_Transport = kTransportMidi;
     QTimer m_ReplyTimer;
+    QTimer m_MonitorRefresh;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
     std::unique_ptr<MonitorLog> m_Log;
     QPointer<MidiMonitor> m_Monitor;

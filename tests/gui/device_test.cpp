@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "core/view/commands.h"
+#include "core/view/document_rules.h"
 #include "gui/app/text_frame.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
@@ -108,6 +110,25 @@ private:
     std::unique_ptr<QSocketNotifier> m_Read, m_Write;
 };
 
+// The modeless boxes open now with that object name ("VortanError",
+// "NoReply").
+QList<QMessageBox*> OpenBoxes(const char* name) {
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w);
+            b && b->objectName() == QLatin1String(name) && b->isVisible())
+            out << b;
+    return out;
+}
+
+// The documents holding a program that came from the device unasked.
+QList<CMorvelinDoc*> ArrivedDocuments(CMorvelinApp& app) {
+    QList<CMorvelinDoc*> out;
+    for (const auto& d : app.Documents())
+        if (d->GetPathName() == "~" + std::string(kArrivedProgramPath)) out << d.get();
+    return out;
+}
+
 bool HasBox(const ScriptedUi& ui, const std::string& caption, const std::string& text) {
     for (const ShownBox& b : ui.boxes)
         if (b.caption == caption && b.text == text) return true;
@@ -185,7 +206,9 @@ private slots:
         }
         QCOMPARE(list->topLevelItem(2)->text(3), QStringLiteral("7"));
         list->setCurrentItem(list->topLevelItem(2));
-        QCOMPARE(monitor->Bytes()->toPlainText(), QStringLiteral("F0 7D 70 01 0B 00 F7"));
+        QVERIFY(monitor->Bytes()->toPlainText().startsWith(
+            QStringLiteral("0000  F0 7D 70 01 0B 00 F7")));
+        QVERIFY(monitor->Bytes()->toPlainText().endsWith(QStringLiteral(".}p....")));
         QVERIFY(monitor->SaveAs(f.qpath("monitor.txt"), true));
         QVERIFY(ReadAll(f.path("monitor.txt")).find("F0 7D 70 01 0B 00 F7") != std::string::npos);
         // Saved onto a FIFO: refused at once with the reason, never blocking.
@@ -237,23 +260,28 @@ private slots:
         setText(QStringLiteral("NO_SUCH_OPERATOR a b c\n"));
         f.frame()->RouteCommand(cmd::kMidiSend);
         DEVICE_TRY_COMPARE(replies, (QList<int>{kCodeAccepted, kCodeDeviceError}));
-        QCOMPARE(f.scripted->boxes.size(), std::size_t(1));
-        QCOMPARE(f.scripted->boxes.front().caption, std::string(kDeviceErrorCaption));
+        QCOMPARE(OpenBoxes("VortanError").size(), qsizetype(1));
+        QCOMPARE(OpenBoxes("VortanError")[0]->windowTitle(),
+                 QString::fromLatin1(kDeviceErrorCaption));
+        OpenBoxes("VortanError")[0]->close();
+        QTRY_COMPARE(f.frame()->Device()->Frame().OpenErrorBoxes(), 0);
         QCOMPARE(held(), text);
 
-        // An answer with data the window cannot show is offered for saving,
-        // whole, rather than dropped.
+        // A program in answer to the window's Send is a program of its own:
+        // it opens in a new window rather than being dropped.
         vortan->sim.SetAnswering(false);
         setText(text);
         f.frame()->RouteCommand(cmd::kMidiSend);
         DEVICE_TRY_VERIFY(link().AwaitingReply());
-        const std::string answer = BuildMessage(1, kCodeProgram, "DELAY \"x\" 1 2\n");
-        f.scripted->saveAnswers.push_back(f.path("answer.bin"));
-        vortan->sim.send(answer);
+        const std::string program = ProgramText(*doc->Program());
+        vortan->sim.send(BuildMessage(1, kCodeProgram, program));
         DEVICE_TRY_COMPARE(replies.size(), qsizetype(3));
         QCOMPARE(replies.back(), kCodeProgram);
-        QCOMPARE(f.scripted->offeredPaths.back(), std::string("unknown.ndr"));
-        QCOMPARE(ReadAll(f.path("answer.bin")), answer);
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        QCOMPARE(ProgramText(*ArrivedDocuments(*f.app)[0]->Program()), program);
+        QVERIFY(f.scripted->offeredPaths.empty());
+        // Opened behind: the window that sent is still the one in front.
+        QCOMPARE(f.frame()->ActiveTextFrame(), t);
 
         // A window closed while its answer is awaited is forgotten: the
         // answer is handled as nobody's.
@@ -269,23 +297,106 @@ private slots:
     }
 
     // A device that does not answer: after [Midi] ReplyTimeout seconds the
-    // status says so (no box: the answer may still be on its way); an
-    // answer that comes later still reaches the document that asked.
+    // status says so, and a modeless box offers Retry (the answer may still
+    // be on its way). An answer that comes later never replaces the
+    // document that asked, changed since: it opens in a window of its own.
     void aSilentDeviceIsReported() {
         QVERIFY(vortan->ok());
         startSerial("device-silent", vortan->path, "[Midi]\nReplyTimeout=1\n");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
-        const std::string program = ProgramText(*f.doc()->Program());
+        CMorvelinDoc* doc = f.doc();
+        const std::string mine = ProgramText(*doc->Program());
+        std::string theirs = mine;
+        theirs.replace(theirs.find("0.1 5 0.8"), 9, "0.1 5 1.6");
         vortan->sim.SetAnswering(false);
         f.frame()->RouteCommand(cmd::kMidiGet);
         DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
                           f.scripted->statusTexts.back() == "No reply from the Vortan");
         QVERIFY(!link().AwaitingReply());
         QVERIFY(f.scripted->boxes.empty());
+        QTRY_COMPARE(OpenBoxes("NoReply").size(), qsizetype(1));
+        QMessageBox* retry = OpenBoxes("NoReply")[0];
+        QVERIFY(retry->button(QMessageBox::Retry));
+        QCOMPARE(retry->text(), QStringLiteral("No reply from the Vortan"));
+        // Retry sends the request again.
+        const std::size_t sentBefore = vortan->raw.size();
+        QTest::mouseClick(retry->button(QMessageBox::Retry), Qt::LeftButton);
+        DEVICE_TRY_COMPARE(vortan->raw.size(), sentBefore + 7);
+        DEVICE_TRY_COMPARE(OpenBoxes("NoReply").size(), qsizetype(1));
+        // The user works on meanwhile.
+        doc->SetModifiedFlag(true);
 
-        vortan->sim.send(BuildMessage(1, kCodeProgram, program));
-        DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
-        QCOMPARE(ProgramText(*f.doc()->Program()), program);
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        CMorvelinDoc* arrived = ArrivedDocuments(*f.app)[0];
+        QCOMPARE(ProgramText(*arrived->Program()), theirs);
+        QVERIFY(arrived->IsModified());
+        QCOMPARE(arrived->GetTitle(), std::string("FROM THE VORTAN.NDR*"));
+        QCOMPARE(ProgramText(*doc->Program()), mine);
+        QVERIFY(doc->GetPathName().find("demo.ndr") != std::string::npos);
+        QVERIFY(doc->IsModified());
+        QVERIFY(std::find(f.scripted->statusTexts.begin(), f.scripted->statusTexts.end(),
+                          kProgramLateText) != f.scripted->statusTexts.end());
+        // The answer came: the Retry box has closed.
+        QTRY_VERIFY(OpenBoxes("NoReply").isEmpty());
+        QVERIFY(!f.app->RecentFiles().contains(QString::fromLatin1(kArrivedProgramPath)));
+    }
+
+    // After a Send (answered by an acknowledgement), after a cancelled
+    // send, and with nobody asking, a program from the device opens a
+    // window of its own; the user's changed document stays as it is.
+    void programsNobodyWaitsForOpenApart() {
+        QVERIFY(vortan->ok());
+        startSerial("device-apart", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        CMorvelinDoc* doc = f.doc();
+        const std::string mine = ProgramText(*doc->Program());
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "Accepted by the Vortan");
+        doc->SetModifiedFlag(true);
+        std::string theirs = mine;
+        theirs.replace(theirs.find("0.1 5 0.8"), 9, "0.1 5 1.6");
+
+        // A Send answered, then a program after it.
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        QCOMPARE(f.scripted->statusTexts.back(), std::string(kProgramUnaskedText));
+
+        // A program while a Send waits for its acknowledgement.
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(2));
+
+        // A Get still waiting takes the answer, after asking, as the
+        // document changed since the request.
+        f.scripted->answer(BoxAnswer::Yes);  // before the Get
+        f.scripted->answer(BoxAnswer::No);   // when the answer comes: keep mine
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        doc->SetModifiedFlag(true);
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(3));
+        QCOMPARE(
+            std::count_if(f.scripted->boxes.begin(), f.scripted->boxes.end(),
+                          [](const ShownBox& b) { return b.caption == "Loading file from MIDI"; }),
+            std::ptrdiff_t(2));
+        QCOMPARE(ProgramText(*doc->Program()), mine);
+        QVERIFY(doc->GetPathName().find("demo.ndr") != std::string::npos);
+
+        // Beyond four such windows, a program is offered for saving as the
+        // .ndr file it is.
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
+        f.scripted->saveAnswers.push_back(f.path("kept.ndr"));
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_VERIFY(!ReadAll(f.path("kept.ndr")).empty());
+        QCOMPARE(f.scripted->offeredPaths.back(), std::string("unknown.ndr"));
+        QCOMPARE(ReadAll(f.path("kept.ndr")), theirs);
+        QCOMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
+        QCOMPARE(ProgramText(*doc->Program()), mine);
     }
 
     void updateParamsTakesTheDevicesValues() {

@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <functional>
-#include <utility>
 #include <iterator>
+#include <utility>
 
 #include "comms_bench.h"
 #include "core/app/database_file.h"
