@@ -335,10 +335,11 @@ std::string DeviceFrame::SaveOne(int code, const std::string& bytes) {
 void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
     receiver.SetPosition(0);
     std::string bytes = receiver.Bytes();
-    if (m_Saving) {
-        // A dialog is open: the message waits for it, unless so much waits
-        // already that holding more would eat the memory.
-        if (m_WaitingBytes + bytes.size() > kMaxWaitingDumpBytes) {
+    {
+        // The message waits for the dialog (the one open, or the one about
+        // to open), unless so much waits already that holding more would
+        // eat the memory.
+        if (!m_Waiting.empty() && m_WaitingBytes + bytes.size() > kMaxWaitingDumpBytes) {
             ++m_DumpsDropped;
             ui().setStatusText(std::to_string(m_DumpsDropped) + kDumpsDroppedText);
             m_Host.Noted("Discarded (too much waits to be saved): a message of code " +
@@ -347,11 +348,23 @@ void DeviceFrame::SaveMessage(MessageReceiver& receiver, int code) {
         }
         m_WaitingBytes += bytes.size();
         m_Waiting.push_back({code, std::move(bytes)});
-        return;
     }
+    if (m_Saving || m_SaveScheduled) return;
+    m_SaveScheduled = true;
+    m_Host.Later([this] {
+        m_SaveScheduled = false;
+        SaveFirstWaiting();
+    });
+}
+
+void DeviceFrame::SaveFirstWaiting() {
+    if (m_Waiting.empty() || m_Saving) return;
     m_Saving = true;
     m_DumpsDropped = 0;
-    const std::string saved = SaveOne(code, bytes);
+    WaitingDump first = std::move(m_Waiting.front());
+    m_Waiting.erase(m_Waiting.begin());
+    m_WaitingBytes -= first.bytes.size();
+    const std::string saved = SaveOne(first.code, first.bytes);
     SaveWaiting(saved);
     m_Saving = false;
 }

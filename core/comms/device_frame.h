@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,10 @@ public:
     }
     // A line for the monitor (reports not shown, messages discarded).
     virtual void Noted(const std::string& line) { (void)line; }
+    // Runs `step` once the message being handed over is done with: from
+    // the event loop, so that a dialog it shows does not hold up the
+    // messages behind it on the line. The default runs it at once.
+    virtual void Later(std::function<void()> step) { step(); }
     // The record for the user-object window (shown only when visible).
     virtual void ShowUserObject(const UserObjectRecord& record) = 0;
     // The folder of "ndrdbase.tmp".
@@ -156,11 +161,13 @@ private:
     // The dialog for one message; the path written, or empty.
     std::string SaveOne(int code, const std::string& bytes);
     void SaveWaiting(const std::string& beside);
+    void SaveFirstWaiting();
 
     DeviceHost& m_Host;
     int m_OpenErrorBoxes = 0;
     int m_ErrorsNotShown = 0;
     bool m_Saving = false;
+    bool m_SaveScheduled = false;
     std::vector<WaitingDump> m_Waiting;
     std::size_t m_WaitingBytes = 0;
     int m_DumpsDropped = 0;

@@ -407,6 +407,10 @@ void DeviceController::Noted(const std::string& line) {
     RefreshMonitor();
 }
 
+void DeviceController::Later(std::function<void()> step) {
+    QTimer::singleShot(0, this, std::move(step));
+}
+
 void DeviceController::RefreshMonitor() {
     // A flood refreshes the window a few times a second, not once a
     // message.

@@ -101,6 +101,7 @@ public:
     bool ShowDeviceError(const std::string& text) override;
     bool OpenArrivedProgram(const std::string& text, ProgramArrival how) override;
     void Noted(const std::string& line) override;
+    void Later(std::function<void()> step) override;
     static constexpr int kMaxTextWindows = 4;
     void ShowUserObject(const UserObjectRecord& record) override;
     std::string UploadFolder() const override;

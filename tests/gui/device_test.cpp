@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <iterator>
 
 #include "core/comms/device_frame.h"
+#include "core/comms/monitor_log.h"
 #include "core/comms/simulated_vortan.h"
 #include "core/comms/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -397,6 +399,93 @@ private slots:
         QCOMPARE(ReadAll(f.path("kept.ndr")), theirs);
         QCOMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
         QCOMPARE(ProgramText(*doc->Program()), mine);
+    }
+
+    // A device that floods the line: 500 texts, 500 error reports and 300
+    // dumps nobody asked for. A few windows, ten boxes that stay open while
+    // the line goes on, one save dialog and one question for the rest.
+    void floodsFromTheDevice() {
+        QVERIFY(vortan->ok());
+        startSerial("device-flood", vortan->path);
+        QVERIFY(f.launch({}));
+        QLabel* pane = f.frame()->LinkPane();
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->text(),
+                     QString("Serial " + QString::fromStdString(vortan->path) + ": closed"));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(f.frame()->Action(cmd::kConnect)->isEnabled());
+        f.frame()->RouteCommand(cmd::kConnect);
+        QTRY_VERIFY(pane->text().endsWith(QStringLiteral(": open")));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kConnect)->isEnabled());
+        QVERIFY(f.frame()->Action(cmd::kDisconnect)->isEnabled());
+
+        auto textWindows = [] {
+            QList<TextDialog*> out;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TextDialog*>(w); d && d->isVisible()) out << d;
+            return out;
+        };
+        std::string texts;
+        for (int i = 0; i < 500; ++i)
+            texts += BuildMessage(1, kCodeText34, "text " + std::to_string(i));
+        vortan->sim.send(texts);
+        auto gathered = [&] {
+            const QList<TextDialog*> open = textWindows();
+            return std::any_of(open.begin(), open.end(),
+                               [](TextDialog* d) { return d->Count() == 497; });
+        };
+        DEVICE_TRY_VERIFY(gathered());
+        QCOMPARE(textWindows().size(), qsizetype(DeviceController::kMaxTextWindows));
+        for (TextDialog* d : textWindows())
+            if (d->Count() > 1) {
+                QVERIFY(d->Edit()->toPlainText().endsWith(QStringLiteral("text 499")));
+                QCOMPARE(d->windowTitle(), QStringLiteral("MIDI Data (497 texts)"));
+            }
+
+        std::string reports;
+        for (int i = 0; i < 500; ++i)
+            reports += BuildMessage(1, kCodeDeviceError, "report " + std::to_string(i));
+        vortan->sim.send(reports);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() ==
+                              "490 more reports of the Vortan not shown");
+        QCOMPARE(OpenBoxes("VortanError").size(), qsizetype(10));
+        // Boxes that close make room for the next reports.
+        for (int i = 0; i < 4; ++i) OpenBoxes("VortanError")[0]->close();
+        QTRY_COMPARE(f.frame()->Device()->Frame().OpenErrorBoxes(), 6);
+        vortan->sim.send(BuildMessage(1, kCodeDeviceError, "later"));
+        DEVICE_TRY_COMPARE(OpenBoxes("VortanError").size(), qsizetype(7));
+        const MonitorLog& log = f.frame()->Device()->Log();
+        QCOMPARE(
+            std::count_if(log.Entries().begin(), log.Entries().end(),
+                          [](const MonitorEntry& e) { return e.note.rfind("Not shown", 0) == 0; }),
+            std::ptrdiff_t(490));
+        for (QMessageBox* b : OpenBoxes("VortanError")) b->close();
+
+        // The save dialog stays open a while, as a user's does; the dumps
+        // that come meanwhile wait for it.
+        struct SlowDialogUi : ScriptedUi {
+            std::optional<std::string> chooseSaveFile(const std::string& t, const std::string& p,
+                                                      const std::vector<FileFilter>& fl,
+                                                      const std::string& e) override {
+                QTest::qWait(1500);
+                return ScriptedUi::chooseSaveFile(t, p, fl, e);
+            }
+        } slow;
+        std::filesystem::create_directory(f.path("dumps"));
+        slow.saveAnswers.push_back(f.path("dumps") + "/files.bin");
+        slow.answer(BoxAnswer::Yes);
+        std::string dumps;
+        for (int i = 0; i < 300; ++i) dumps += BuildMessage(1, kCodeUserFiles, {});
+        vortan->sim.send(dumps);
+        DEVICE_TRY_VERIFY(!slow.boxes.empty());
+        QTRY_VERIFY(std::distance(std::filesystem::directory_iterator(f.path("dumps")),
+                                  std::filesystem::directory_iterator()) == 300);
+        QCOMPARE(slow.offeredPaths.size(), std::size_t(1));
+        QCOMPARE(slow.boxes.size(), std::size_t(1));
+        QCOMPARE(slow.boxes[0].text, "299" + std::string(kMoreDumpsText));
+        QVERIFY(std::filesystem::exists(f.path("dumps") + "/files-299.bin"));
     }
 
     void updateParamsTakesTheDevicesValues() {
