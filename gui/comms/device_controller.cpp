@@ -16,8 +16,10 @@
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/comms/comms_type_dialog.h"
+#include "gui/comms/midi_config_dialog.h"
 #include "gui/comms/midi_endpoints.h"
 #include "gui/comms/midi_monitor.h"
+#include "gui/comms/serial_dialog.h"
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
@@ -121,6 +123,7 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
     });
     m_Link.SetNoteHandler([this](const std::string& line) {
         Noted(line);
+        if (m_TestNotes) m_TestNotes(line);
         if (line.rfind("Error:", 0) == 0) m_Failed = true;
         if (line == kNoReplyText) OfferRetry();
     });
@@ -129,12 +132,43 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
     connect(&m_MonitorRefresh, &QTimer::timeout, this, [this] {
         if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
     });
+    SerialDialog::SetTester([this](const SerialSettings& s) {
+        // The serial endpoint reads its settings when it opens: the ones
+        // shown stand for the test, and the stored ones come back after.
+        const SerialSettings stored = SerialSettings::Read();
+        const bool wasOpen = Connected();
+        m_Link.CloseAll();
+        s.Write();
+        const QString result = RunTest(QString::fromStdString(s.port));
+        m_Link.CloseAll();
+        stored.Write();
+        if (wasOpen) m_Link.Connect();
+        return result;
+    });
+    MidiConfigDialog::SetTester([this](int in, int out) {
+        OutputDevice* o = m_Link.Output();
+        InputDevice* i = m_Link.Input();
+        if (!o) return tr("There is no MIDI output to test.");
+        const int oldOut = o->DeviceNumber(), oldIn = i ? i->DeviceNumber() : 0;
+        const bool wasOpen = Connected();
+        m_Link.CloseAll();
+        o->SetDeviceNumber(out);
+        if (i) i->SetDeviceNumber(in);
+        const QString result = RunTest(tr("the MIDI ports chosen"));
+        m_Link.CloseAll();
+        o->SetDeviceNumber(oldOut);
+        if (i) i->SetDeviceNumber(oldIn);
+        if (wasOpen) m_Link.Connect();
+        return result;
+    });
     m_ReplyTimer.setInterval(1000);
     connect(&m_ReplyTimer, &QTimer::timeout, this, [this] { m_Link.CheckReplyTimeout(); });
     m_ReplyTimer.start();
 }
 
 DeviceController::~DeviceController() {
+    SerialDialog::SetTester(nullptr);
+    MidiConfigDialog::SetTester(nullptr);
     m_Link.SetEndpoints(nullptr, nullptr);
     m_Targets.clear();
     m_TextTargets.clear();
@@ -288,8 +322,50 @@ void DeviceController::Connect() {
     m_Link.Connect();
 }
 
+QString DeviceController::RunTest(const QString& where) {
+    if (m_Link.Busy() || m_Link.Receiving())
+        return tr("The link is busy with a transfer; test again when it is done.");
+    // Takes the next message whatever it is; no document is involved.
+    struct Probe : ReplyTarget {
+        bool got = false;
+        int code = -1;
+        std::size_t size = 0;
+        bool TakesProgram() const override { return true; }
+        void OnDeviceReply(int c, std::unique_ptr<MessageReceiver> r) override {
+            got = true;
+            code = c;
+            size = r ? r->Size() : 0;
+        }
+    } probe;
+    std::string error;
+    m_Testing = true;
+    auto noteError = [&](const std::string& line) {
+        if (line.rfind("Error: ", 0) == 0) error = line.substr(7);
+    };
+    m_TestNotes = noteError;
+    const int sent = GetProgram(m_Link, &probe);
+    QElapsedTimer waited;
+    waited.start();
+    while (sent == 0 && !probe.got && waited.elapsed() < kTestWaitMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    m_TestNotes = nullptr;
+    m_Testing = false;
+    if (sent != 0)
+        return tr("The request could not be sent: %1")
+            .arg(QString::fromStdString(error.empty() ? MidiErrorText(sent) : error));
+    if (!probe.got)
+        return tr("The request went out on %1, but nothing came back within %2 s. Check the "
+                  "cable, the port settings and the Vortan's MIDI ID.")
+            .arg(where)
+            .arg(kTestWaitMs / 1000);
+    if (IsProgramCode(probe.code))
+        return tr("The Vortan answered with its program (%1 bytes).").arg(probe.size);
+    if (probe.code == kCodeDeviceError) return tr("The Vortan answered with an error report.");
+    return tr("The Vortan answered with a message of code %1.").arg(probe.code);
+}
+
 void DeviceController::OfferRetry() {
-    if (!m_Retry || m_RetryBox) return;
+    if (m_Testing || !m_Retry || m_RetryBox) return;
     // Modeless: an answer still on its way (a slow line) is taken while
     // the box is open, and closes it.
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kCommunicationsCaption),

@@ -120,6 +120,12 @@ private:
     // After "No reply from the Vortan": a box with Retry, which repeats
     // the last request.
     void OfferRetry();
+    // The Test of the serial and MIDI dialogs: a Get over the endpoints
+    // as they are now, and what came back, or why nothing did.
+    QString RunTest(const QString& where);
+    static constexpr int kTestWaitMs = 3000;
+    bool m_Testing = false;
+    std::function<void(const std::string&)> m_TestNotes;
     void RefreshMonitor();
 
     QPointer<QWidget> m_FrameWindow;

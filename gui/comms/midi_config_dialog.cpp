@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
@@ -42,7 +43,29 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (TheTester()) {
+        QPushButton* test = buttons->addButton(tr("&Test"), QDialogButtonBox::ActionRole);
+        test->setObjectName(QStringLiteral("Test"));
+        connect(test, &QPushButton::clicked, this, &MidiConfigDialog::Test);
+        m_Result = new QLabel(this);
+        m_Result->setObjectName(QStringLiteral("TestResult"));
+        m_Result->setWordWrap(true);
+        form->addRow(m_Result);
+    }
     form->addRow(buttons);
+}
+
+MidiConfigDialog::Tester& MidiConfigDialog::TheTester() {
+    static Tester tester;
+    return tester;
+}
+
+void MidiConfigDialog::SetTester(Tester tester) { TheTester() = std::move(tester); }
+
+void MidiConfigDialog::Test() {
+    if (!TheTester() || !m_Result) return;
+    m_Result->setText(tr("Testing..."));
+    m_Result->setText(TheTester()(InputNumber(), OutputNumber()));
 }
 
 int MidiConfigDialog::exec() {

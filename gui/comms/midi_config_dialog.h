@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
+class QLabel;
 
 namespace morvelin {
 
@@ -25,7 +27,17 @@ public:
     // OK: the names chosen go to [Drivers] MIDI In and MIDI Out.
     void accept() override;
 
+    // Test: sends a request over the ports chosen (not yet stored) and
+    // says what came back or why nothing could. The device link sets the
+    // way while it exists; without one the dialog has no Test button.
+    using Tester = std::function<QString(int inputNumber, int outputNumber)>;
+    static void SetTester(Tester tester);
+    QLabel* TestResult() const { return m_Result; }
+    void Test();
+
 private:
+    static Tester& TheTester();
+    QLabel* m_Result = nullptr;
     QComboBox* m_Inputs;
     QComboBox* m_Outputs;
     bool m_NoOutputs = false;

@@ -23,7 +23,7 @@ MidiMonitor::MidiMonitor(QWidget* owner, MonitorLog& log) : QWidget(owner, Qt::T
     setObjectName(QStringLiteral("MidiMonitor"));
     m_List = new QTreeWidget(this);
     m_List->setRootIsDecorated(false);
-    m_List->setHeaderLabels({tr("Time"), tr("Direction"), tr("Code"), tr("Length")});
+    m_List->setHeaderLabels({tr("Time"), tr("Direction"), tr("Code"), tr("Length"), tr("Event")});
     m_List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_Bytes = new QPlainTextEdit(this);
     m_Bytes->setReadOnly(true);
@@ -65,10 +65,18 @@ void MidiMonitor::Refresh() {
         m_List->indexOfTopLevelItem(m_List->currentItem()) == m_List->topLevelItemCount() - 1;
     m_List->clear();
     QList<QTreeWidgetItem*> items;
-    for (const MonitorEntry& e : entries)
-        items << new QTreeWidgetItem(QStringList{
-            QString::fromStdString(MonitorTimeText(e.seconds)), e.outgoing ? tr("Out") : tr("In"),
-            QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
+    for (const MonitorEntry& e : entries) {
+        const QString time = QString::fromStdString(MonitorTimeText(e));
+        // An error, a timeout, a cancel, a dropped message or a control
+        // change stands on a line of its own.
+        if (e.IsNote())
+            items << new QTreeWidgetItem(
+                QStringList{time, QString(), QString(), QString(), QString::fromStdString(e.note)});
+        else
+            items << new QTreeWidgetItem(QStringList{
+                time, e.outgoing ? tr("Out") : tr("In"),
+                QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
+    }
     m_List->addTopLevelItems(items);
     if (atEnd && !items.isEmpty()) m_List->setCurrentItem(items.back());
     showBytes();
@@ -77,9 +85,11 @@ void MidiMonitor::Refresh() {
 void MidiMonitor::showBytes() {
     const int row = m_List->currentItem() ? m_List->indexOfTopLevelItem(m_List->currentItem()) : -1;
     const auto& entries = m_Log.Entries();
-    m_Bytes->setPlainText(row >= 0 && row < int(entries.size())
-                              ? QString::fromStdString(HexDump(entries[std::size_t(row)]))
-                              : QString());
+    const MonitorEntry* e =
+        row >= 0 && row < int(entries.size()) ? &entries[std::size_t(row)] : nullptr;
+    m_Bytes->setPlainText(!e            ? QString()
+                          : e->IsNote() ? QString::fromStdString(e->note)
+                                        : QString::fromStdString(HexDump(*e)));
 }
 
 bool MidiMonitor::SaveAs(const QString& path, bool withBytes) {

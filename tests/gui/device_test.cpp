@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,7 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/midi_monitor.h"
+#include "gui/comms/serial_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/dialogs/supermod_dialog.h"
@@ -462,6 +464,7 @@ private slots:
                           [](const MonitorEntry& e) { return e.note.rfind("Not shown", 0) == 0; }),
             std::ptrdiff_t(490));
         for (QMessageBox* b : OpenBoxes("VortanError")) b->close();
+        for (TextDialog* d : textWindows()) d->close();
 
         // The save dialog stays open a while, as a user's does; the dumps
         // that come meanwhile wait for it.
@@ -486,6 +489,51 @@ private slots:
         QCOMPARE(slow.boxes.size(), std::size_t(1));
         QCOMPARE(slow.boxes[0].text, "299" + std::string(kMoreDumpsText));
         QVERIFY(std::filesystem::exists(f.path("dumps") + "/files-299.bin"));
+    }
+
+    // The serial dialog lists the last port used and takes a typed one;
+    // Test says what came back, or why nothing did, and stores nothing.
+    void theSerialDialogTestsTheLine() {
+        QVERIFY(vortan->ok());
+        startSerial("device-serial-test", vortan->path);
+        QVERIFY(f.launch({}));
+        vortan->sim.SetProgramText(kDemoProgram);
+        bool seen = false;
+        QString failed, answered;
+        whenModal<SerialDialog>(seen, [&](SerialDialog* d) {
+            QVERIFY(d->Port()->findText(QString::fromStdString(vortan->path)) >= 0);
+            QVERIFY(d->findChild<QPushButton*>(QStringLiteral("Test")));
+            d->Port()->setEditText(f.qpath("no-such-port"));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            failed = d->TestResult()->text();
+            d->Port()->setEditText(QString::fromStdString(vortan->path));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            answered = d->TestResult()->text();
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        QVERIFY(seen);
+        QVERIFY2(failed.startsWith(QStringLiteral("The request could not be sent")),
+                 qPrintable(failed));
+        QVERIFY2(answered.startsWith(QStringLiteral("The Vortan answered with its program")),
+                 qPrintable(answered));
+        // Cancel: the stored port is the one it was.
+        QCOMPARE(ReadTextSetting("Serial", "port", ""), vortan->path);
+        QVERIFY(ArrivedDocuments(*f.app).isEmpty());
+
+        // A Get that gets no answer tells the reason in the Test of the
+        // same dialog: nothing came back.
+        vortan->sim.SetAnswering(false);
+        QString silent;
+        whenModal<SerialDialog>(seen, [&](SerialDialog* d) {
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            silent = d->TestResult()->text();
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        QVERIFY(seen);
+        QVERIFY2(silent.contains(QStringLiteral("nothing came back")), qPrintable(silent));
+        QVERIFY(OpenBoxes("NoReply").isEmpty());
     }
 
     void updateParamsTakesTheDevicesValues() {
