@@ -166,6 +166,9 @@ public:
     // kept.
     void CheckReplyTimeout();
     bool AwaitingReply() const { return m_ReplyDeadline.has_value(); }
+    // Gives up waiting for a reply without a word (a test that has
+    // finished waiting on its own).
+    void StopAwaiting() { m_ReplyDeadline.reset(); }
 
     ReplyTarget* CurrentReplyTarget() const { return m_ReplyTarget; }
     void ForgetTarget(ReplyTarget* target);

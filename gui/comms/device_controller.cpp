@@ -350,6 +350,8 @@ QString DeviceController::RunTest(const QString& where) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     m_TestNotes = nullptr;
     m_Testing = false;
+    // The test has waited; the link does not go on waiting for it.
+    if (!probe.got) m_Link.StopAwaiting();
     if (sent != 0)
         return tr("The request could not be sent: %1")
             .arg(QString::fromStdString(error.empty() ? MidiErrorText(sent) : error));
@@ -409,6 +411,10 @@ std::string DeviceController::LinkStateText() const {
     } else {
         state = Connected() ? "open" : "closed";
     }
+    // Reports held back while ten boxes are open stay counted here, where
+    // the status line's next text does not cover them.
+    if (m_Frame.ErrorsNotShown() > 0)
+        state += ", " + std::to_string(m_Frame.ErrorsNotShown()) + kErrorsNotShownText;
     return transport + ": " + state;
 }
 
@@ -449,13 +455,18 @@ void DeviceController::ShowText(int code, const std::string& text) {
 bool DeviceController::ShowDeviceError(const std::string& text) {
     // Modeless, so the device's input goes on while the box is open, and
     // up to ten stand side by side (the frame counts them).
+    // Over a dialog that is open (the Test of a configuration), the box
+    // belongs to it, so it can be closed while the dialog stays.
+    QWidget* owner = QApplication::activeModalWidget();
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kDeviceErrorCaption),
                                 QString::fromLatin1(text.data(), int(text.size())), QMessageBox::Ok,
-                                m_FrameWindow);
+                                owner ? owner : m_FrameWindow.data());
     box->setObjectName(QStringLiteral("VortanError"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    connect(box, &QMessageBox::finished, this, [this] { m_Frame.ErrorBoxClosed(); });
+    // Counted down when it goes, however it goes (closed, or with the
+    // window it belongs to).
+    connect(box, &QObject::destroyed, this, [this] { m_Frame.ErrorBoxClosed(); });
     const int step = 24 * (m_Frame.OpenErrorBoxes() - 1);
     if (m_FrameWindow) box->move(m_FrameWindow->geometry().center() + QPoint(step, step));
     box->show();

@@ -453,6 +453,8 @@ private slots:
                           f.scripted->statusTexts.back() ==
                               "490 more reports of the Vortan not shown");
         QCOMPARE(OpenBoxes("VortanError").size(), qsizetype(10));
+        QTRY_VERIFY(
+            pane->text().endsWith(QStringLiteral(", 490 more reports of the Vortan not shown")));
         // Boxes that close make room for the next reports.
         for (int i = 0; i < 4; ++i) OpenBoxes("VortanError")[0]->close();
         QTRY_COMPARE(f.frame()->Device()->Frame().OpenErrorBoxes(), 6);
