@@ -118,20 +118,7 @@ int SysexLink::Enqueue(std::unique_ptr<Transfer> t) {
 int SysexLink::Begin(Transfer& t) {
     if (t.setsTarget) SetTarget(t.target);
     SetStanding(t, ReplyStanding::Abandoned);
-    if (!m_Output->IsOpen()) {
-        int code = m_Output->Open();
-        if (code) {
-            Report(*m_Output, code);
-            return code;
-        }
-    }
-    if (t.replyExpected && m_Input && !m_Input->IsOpen()) {
-        int code = m_Input->Open();
-        if (code) {
-            Report(*m_Input, code);
-            return code;
-        }
-    }
+    if (int code = OpenEndpoints(t.replyExpected)) return code;
     SetStanding(t, ReplyStanding::Sending);
     t.started = true;
     return kCommOk;
@@ -257,8 +244,7 @@ void SysexLink::Finish() {
 std::size_t SysexLink::BytesSent() const { return m_Current ? m_Current->sent : 0; }
 std::size_t SysexLink::TransferTotal() const { return m_Current ? m_Current->total : 0; }
 
-int SysexLink::Connect() {
-    if (!m_Output) return kCommBadDevice;
+int SysexLink::OpenEndpoints(bool withInput) {
     if (!m_Output->IsOpen()) {
         int code = m_Output->Open();
         if (code) {
@@ -266,7 +252,7 @@ int SysexLink::Connect() {
             return code;
         }
     }
-    if (m_Input && !m_Input->IsOpen()) {
+    if (withInput && m_Input && !m_Input->IsOpen()) {
         int code = m_Input->Open();
         if (code) {
             Report(*m_Input, code);
@@ -274,6 +260,11 @@ int SysexLink::Connect() {
         }
     }
     return kCommOk;
+}
+
+int SysexLink::Connect() {
+    if (!m_Output) return kCommBadDevice;
+    return OpenEndpoints(true);
 }
 
 void SysexLink::Cancel() {

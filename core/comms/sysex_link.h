@@ -221,6 +221,9 @@ private:
     void Finish();
     void SetTarget(ReplyTarget* target);
     void SetStanding(Transfer& t, ReplyStanding standing);
+    // Opens the output, and the input too when asked; a failure is
+    // reported and returned.
+    int OpenEndpoints(bool withInput);
     // The error report of an endpoint, and its line in the notes.
     void Report(const CommDevice& device, int code);
     void OnMessage(std::string_view block, int index, bool last);
