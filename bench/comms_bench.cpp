@@ -23,8 +23,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/comms/sysex_codec.h"
-#include "core/comms/sysex_link.h"
+#include "core/link/sysex_codec.h"
+#include "core/link/sysex_link.h"
 #include "core/settings/settings.h"
 #include "gui/comms/midi_endpoints.h"
 #include "gui/comms/serial_output.h"

@@ -1,15 +1,21 @@
 // Whole-program operations of the model at several program sizes, as a
 // cost per module: resolving references after reading, giving unique
-// names to pasted modules, and deleting modules. The cost per module must
-// stay flat as programs grow.
+// names to pasted modules, deleting modules, undoing the delete of all of
+// them (with the memory the history takes), and one step of a module drag
+// in the graphic picture. The cost per module must stay flat as programs
+// grow; a drag step must not grow with the program at all.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/graphic/graphic_drag.h"
+#include "core/graphic/graphic_edit.h"
+#include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/program/token_source.h"
@@ -228,8 +234,99 @@ void BM_DeleteModule(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(deleted));
 }
 
+// The resident size of the process now, in bytes.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * 4096.0;
+}
+
+// Deletes every module as one command, then undoes it: the time of both,
+// and what the memory grew by over the program itself once the command was
+// recorded and once it was undone (kept for Redo).
+void BM_DeleteAllThenUndo(benchmark::State& state) {
+    ScriptedUi quiet;
+    const int n = int(state.range(0));
+    double program = 0, deleted = 0, undone = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double start = ResidentBytes();
+        std::unique_ptr<NdrFile> p = ReadProgram(n);
+        p->ResolveConnections(false);
+        auto history = std::make_unique<UndoGroup>();
+        std::vector<Module*> victims;
+        for (size_t i = 1; i + 1 < p->Count(); ++i) victims.push_back(p->At(i));
+        const double loaded = ResidentBytes();
+        state.ResumeTiming();
+        {
+            ScopedUndoGroup cmd("Delete Modules");
+            for (Module* m : victims) p->DeleteModule(m);
+            cmd.commit();
+        }
+        state.PauseTiming();
+        const double afterDelete = ResidentBytes();
+        state.ResumeTiming();
+        history->UndoSteps(1);
+        state.PauseTiming();
+        if (p->Count() != size_t(n) + 2) state.SkipWithError("the undo gave back too few modules");
+        program = loaded - start;
+        deleted = afterDelete - loaded;
+        undone = ResidentBytes() - loaded;
+        history.reset();
+        p.reset();
+        state.ResumeTiming();
+    }
+    state.counters["program_MB"] = program / 1e6;
+    state.counters["history_after_delete_MB"] = deleted / 1e6;
+    state.counters["history_after_undo_MB"] = undone / 1e6;
+    state.counters["per_module"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One mouse move of a one-module drag in the graphic picture: arg 1 with
+// the picture rebuilt after the move (what the view did before), arg 0
+// with GraphicDrag moving only the module's cells and wires.
+void BM_DragStep(benchmark::State& state) {
+    ScriptedUi quiet;
+    const int n = int(state.range(0));
+    const bool rebuild = state.range(1) != 0;
+    std::unique_ptr<NdrFile> p = ReadProgram(n);
+    p->ResolveConnections(false);
+    GraphicLayout layout;
+    layout.Build(*p, GraphicOptions{});
+    Module* m = p->At(size_t(n / 2));
+    const LPoint grab{m->m_Box.left + 5, m->m_Box.top + 5};
+    GraphicDrag drag;
+    drag.BeginModules({m}, grab, nullptr);
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 200;
+        const LPoint to{grab.x + 3 * step, grab.y + 2 * step};
+        if (rebuild) {
+            DragSelectionTo({m}, to.x - 5, to.y - 5);
+            layout.Build(*p, GraphicOptions{});
+        } else {
+            drag.MoveModulesTo(to, &layout, GraphicOptions{});
+        }
+    }
+    drag.Abandon();
+}
+
 }  // namespace
 
+BENCHMARK(BM_DeleteAllThenUndo)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->ArgNames({"modules", "rebuild"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolveConnections)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeNameUniqueOfPastedModules)
     ->Arg(100)

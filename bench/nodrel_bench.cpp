@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"

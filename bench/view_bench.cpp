@@ -1,8 +1,8 @@
 // The program views at several program sizes, per call: one repaint of a
-// fixed 1000 x 800 viewport, one scroll step (a page down and its repaint)
-// and one hit-test, in the graphic view (laid out by re-Position) and in
-// the Nodrel text view. A repaint or a scroll step should cost the same
-// whatever the number of modules off screen.
+// fixed 1000 x 800 viewport, one scroll step (a page down and its repaint),
+// one hit-test and one mouse move of a module drag with its repaint, in
+// the graphic view (laid out by re-Position) and in the Nodrel text view. A repaint or a scroll
+// step should cost the same whatever the number of modules off screen.
 //
 // Runs offscreen: view_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,19 +19,19 @@
 #include <memory>
 #include <string>
 
-#include "core/app/program_folder.h"
+#include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/graphic/placement.h"
+#include "core/io/program_folder.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
 
 using namespace morvelin;
 
@@ -157,8 +158,34 @@ void BM_Reposition(benchmark::State& state) {
                                                        benchmark::Counter::kInvert);
 }
 
+// One mouse move of a drag of one module, as the mouse sends it, and the
+// repaint it asks for. The drag is held for the whole run and released
+// (one Move command) at the end.
+void BM_GraphicDragStep(benchmark::State& state) {
+    GrafView* v = session().open(int(state.range(0)), true);
+    QWidget* port = v->viewport();
+    const Rect16& b = v->GetDocument()->Program()->At(1)->m_Box;
+    const QPoint from = v->LogicalToDevice(LRect{b.left, b.top, b.right, b.top + 20}).center();
+    auto send = [port](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                       Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), port->mapToGlobal(QPointF(at)), button, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 100;
+        send(QEvent::MouseMove, from + QPoint(2 * step + 1, step + 1), Qt::NoButton,
+             Qt::LeftButton);
+        port->repaint();
+    }
+    send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+}
+
 }  // namespace
 
+BENCHMARK(BM_GraphicDragStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphicRepaint)
     ->RangeMultiplier(10)
     ->Range(100, 100000)

@@ -15,7 +15,8 @@
 
 namespace morvelin {
 class NdrDbase;
-}
+class NdrFile;
+}  // namespace morvelin
 
 namespace morvelin::cli {
 
@@ -53,5 +54,10 @@ bool PrintAll(const std::string& text);
 // own when empty; the channel limit `channels`, or [Mode] maxChannels when
 // negative; then the pass-through operators. False after a message.
 bool LoadEditorDatabase(NdrDbase& db, const std::string& file, int channels);
+
+// Reads a program as opening a document does (either form; the plain
+// form's connections resolved, their failures counted into `unresolved`
+// when given); false, after a message, when it cannot be read.
+bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved);
 
 }  // namespace morvelin::cli

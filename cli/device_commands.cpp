@@ -25,13 +25,13 @@
 #include "cli/midi_api.h"
 #include "cli/midi_device.h"
 #include "cli/posix_serial.h"
-#include "core/app/database_file.h"
-#include "core/comms/device_frame.h"
-#include "core/comms/device_ops.h"
-#include "core/comms/message_receiver.h"
-#include "core/comms/sysex_codec.h"
-#include "core/comms/sysex_link.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/device/device_ops.h"
+#include "core/device/device_receiver.h"
+#include "core/link/message_receiver.h"
+#include "core/link/sysex_codec.h"
+#include "core/link/sysex_link.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
@@ -67,7 +67,7 @@ void HelpDevice(std::FILE* out) {
 }
 
 // Keeps the complete message (and prints device errors).
-class CliFrame : public ReceiverFrame {
+class CliReceiver : public LinkReceiver {
 public:
     std::unique_ptr<MessageReceiver> CreateReceiver(int, std::string_view) override {
         return std::make_unique<MessageReceiver>();
@@ -189,8 +189,8 @@ int RunDevice(const std::vector<std::string>& args) {
     }
 
     SysexLink link;
-    CliFrame frame;
-    link.SetReceiverFrame(&frame);
+    CliReceiver receiver;
+    link.SetLinkReceiver(&receiver);
     link.SetAddress(uint8_t(id));
     link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
     link.SetReplyTimeout(0);
@@ -274,7 +274,7 @@ int RunDevice(const std::vector<std::string>& args) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
     auto received = [&] { return line ? line->BytesReceived() : midi->BytesReceived(); };
     std::size_t seen = received();
-    while (!frame.answered && std::chrono::steady_clock::now() < deadline) {
+    while (!receiver.answered && std::chrono::steady_clock::now() < deadline) {
         if (midi) {
             midi->Poll(20);
         } else if (!line->Poll(50)) {
@@ -286,16 +286,16 @@ int RunDevice(const std::vector<std::string>& args) {
             deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
         }
     }
-    if (!frame.answered) {
+    if (!receiver.answered) {
         PrintError(kNoReplyText);
         return kExitFailed;
     }
-    if (frame.deviceError) return kExitFailed;
+    if (receiver.deviceError) return kExitFailed;
     std::string payload =
-        frame.message.size() >= kHeadSize + kTailSize
-            ? frame.message.substr(kHeadSize, frame.message.size() - kHeadSize - kTailSize)
+        receiver.message.size() >= kHeadSize + kTailSize
+            ? receiver.message.substr(kHeadSize, receiver.message.size() - kHeadSize - kTailSize)
             : std::string();
-    const int got = frame.lastCode;
+    const int got = receiver.lastCode;
     auto unexpected = [&] {
         PrintError("unexpected answer, code " + std::to_string(got));
         return kExitFailed;
@@ -322,12 +322,12 @@ int RunDevice(const std::vector<std::string>& args) {
     }
     const int want = op == "get-files" ? kCodeUserFiles : kCodeSetup;
     if (got != want) return unexpected();
-    if (!DumpIsWhole(got, frame.message)) {
+    if (!DumpIsWhole(got, receiver.message)) {
         PrintError(std::string(op == "get-files" ? "the user files" : "the setup") +
                    " received are damaged (their check does not match); nothing was written");
         return kExitFailed;
     }
-    return WriteFile(arg, frame.message) ? kExitOk : kExitFailed;
+    return WriteFile(arg, receiver.message) ? kExitOk : kExitFailed;
 }
 
 const CommandFamily kFamily{"device", "send to and fetch from the Vortan", &RunDevice, &HelpDevice};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/placement.h"
 #include "core/nodrel/nodrel_reader.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/comms/jack_midi_out.h"
+#include "core/link/jack_midi_out.h"
 
 namespace morvelin::cli {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
 #include "core/nodrel/field_text.h"
@@ -24,9 +24,9 @@
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/text_edit.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/text_edit.h"
 
 namespace morvelin::cli {
 
@@ -99,27 +99,6 @@ bool ParseOptions(const std::vector<std::string>& args, bool allowChannels, Opti
 
 bool LoadDatabase(NdrDbase& db, const Options& o) {
     return LoadEditorDatabase(db, o.database, o.channels);
-}
-
-bool IsExtendedFile(const std::string& path) {
-    // Read as the editor reads: never blocking on a FIFO.
-    return IsExtendedForm(ReadFileStart(path, 10, kMaxProgramFileBytes).data);
-}
-
-// Reads a program as opening a document does; false (with a message) when
-// it cannot be read.
-bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
-    SuppressUndo quiet;
-    const bool extended = IsExtendedFile(path);
-    std::string reason;
-    if (!ReadProgramFile(path, db, false, program, &reason)) {
-        PrintError(path + ": cannot read the program" +
-                   (reason.empty() ? "" : " (" + reason + ")"));
-        return false;
-    }
-    const int n = extended ? 0 : program.ResolveConnections(true);
-    if (unresolved) *unresolved = n;
-    return true;
 }
 
 // ---- convert ----
@@ -338,6 +317,25 @@ const CommandFamily kNew{"new", "write a new, empty Nodrel program", &RunNew, &H
 const CommandFamily kShow{"show", "print a Nodrel program module by module", &RunShow, &HelpShow};
 
 }  // namespace
+
+static bool IsExtendedFile(const std::string& path) {
+    // Read as the editor reads: never blocking on a FIFO.
+    return IsExtendedForm(ReadFileStart(path, 10, kMaxProgramFileBytes).data);
+}
+
+bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, int* unresolved) {
+    SuppressUndo quiet;
+    const bool extended = IsExtendedFile(path);
+    std::string reason;
+    if (!ReadProgramFile(path, db, false, program, &reason)) {
+        PrintError(path + ": cannot read the program" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
+        return false;
+    }
+    const int n = extended ? 0 : program.ResolveConnections(true);
+    if (unresolved) *unresolved = n;
+    return true;
+}
 
 bool LoadEditorDatabase(NdrDbase& db, const std::string& file, int channelsIn) {
     const std::string path = file.empty() ? DatabaseFileName().path : file;

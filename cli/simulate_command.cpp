@@ -25,10 +25,10 @@
 #include "cli/cli_command.h"
 #include "cli/midi_api.h"
 #include "cli/midi_ports.h"
-#include "core/app/database_file.h"
-#include "core/comms/device_frame.h"
-#include "core/comms/simulated_vortan.h"
-#include "core/comms/sysex_codec.h"
+#include "core/dbase/database_file.h"
+#include "core/device/device_receiver.h"
+#include "core/link/sysex_codec.h"
+#include "core/simulator/simulated_vortan.h"
 
 namespace morvelin::cli {
 

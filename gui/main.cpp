@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/graphic/picture_export.h"
 

@@ -12,10 +12,10 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/module_selection.h"
+#include "core/textview/text_edit.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
-#include "core/view/text_edit.h"
 
 namespace morvelin {
 
@@ -193,6 +193,7 @@ bool Copy(EditContext& ctx) {
 }
 
 bool Cut(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     if (!CanCut(ctx) || !Copy(ctx)) return false;
     DeleteSelectedModules(ctx);
     return true;
@@ -203,6 +204,7 @@ bool Cut(EditContext& ctx) {
 namespace {
 
 bool PasteField(EditContext& ctx, ModuleField& field) {
+    HistoryScope scope(ctx.history());
     if (!IsValueField(field)) {
         messageBox(kCannotPasteFieldText, kCannotPasteCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
@@ -220,10 +222,9 @@ bool PasteField(EditContext& ctx, ModuleField& field) {
     }
     // A pasted value gets the checks a typed one gets, with their boxes;
     // a refused one changes nothing.
-    if (CommitFieldEdit(ctx.program(), field, field.value(), text, CurrentUndoGroup()) !=
+    if (CommitFieldEdit(ctx.program(), field, field.value(), text, ctx.history()) !=
         EditResult::Applied)
         return false;
-    ctx.markModified();
     return true;
 }
 
@@ -244,6 +245,7 @@ void SelectPasted(EditContext& ctx, const std::vector<Module*>& pasted) {
 }  // namespace
 
 bool Paste(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     if (ModuleField* f = ctx.selection.SelectedField()) return PasteField(ctx, *f);
 
     NdrFile& p = ctx.program();
@@ -304,9 +306,10 @@ bool Paste(EditContext& ctx) {
             SelectPasted(ctx, pasted);
             p.DisconnectFrom(nullptr, false);
         }
-        // The steps recorded so far refer to modules that no longer exist.
+        // The steps recorded so far refer to modules that no longer exist;
+        // the program no longer is its file's.
         ctx.doc.ClearHistory();
-        ctx.markModified();
+        ctx.doc.SetModified(true);
         return true;
     }
 
@@ -347,7 +350,6 @@ bool Paste(EditContext& ctx) {
         }
     }
     p.DisconnectFrom(nullptr, false);
-    ctx.markModified();
     group.commit();
     return true;
 }

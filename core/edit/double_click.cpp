@@ -3,8 +3,8 @@
 #include "core/edit/edit_context.h"
 #include "core/edit/external_control.h"
 #include "core/program/module_field.h"
-#include "core/view/module_selection.h"
-#include "core/view/text_edit.h"
+#include "core/textview/module_selection.h"
+#include "core/textview/text_edit.h"
 
 namespace morvelin {
 

@@ -7,9 +7,9 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 
@@ -82,6 +82,7 @@ Module* InsertionPoint(const EditContext& ctx) {
 }
 
 int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     Module* at = InsertionPoint(ctx);
     if (!at || !create || count <= 0) return 0;
@@ -102,7 +103,6 @@ int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
     if (!added) return 0;  // the group is discarded
     p.DisconnectFrom(p.Contains(firstSelected) ? firstSelected : nullptr, false);
     ctx.selection.SelectModule(last, 0);
-    ctx.markModified();
     group.commit();
     return added;
 }
@@ -132,6 +132,7 @@ bool CanDeleteModule(const EditContext& ctx) {
 }
 
 int DeleteSelectedModules(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     std::vector<Module*> list;
     for (Module* m : ctx.selection.Modules())
@@ -139,11 +140,11 @@ int DeleteSelectedModules(EditContext& ctx) {
     ctx.selection.Clear();
     if (list.empty()) return 0;  // nothing that may be deleted: nothing recorded
     p.DeleteModules(list);
-    ctx.markModified();
     return int(list.size());
 }
 
 void DeleteKey(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     if (CanDeleteModule(ctx)) {
         DeleteSelectedModules(ctx);
         return;
@@ -155,6 +156,7 @@ void DeleteKey(EditContext& ctx) {
 // ---------------------------------------------------------------- comments
 
 Module* AddComment(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     Module* at = ctx.selection.First();
     if (!p.Contains(at)) at = p.First();
@@ -170,11 +172,11 @@ Module* AddComment(EditContext& ctx) {
     if (!c) return nullptr;
     Module* raw = c.get();
     if (!p.AddModule(c, at, false)) return nullptr;
-    ctx.markModified();
     return raw;
 }
 
 int RemoveAllComments(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     std::vector<Module*> comments;
     for (const auto& m : p.modules())
@@ -183,7 +185,6 @@ int RemoveAllComments(EditContext& ctx) {
         if (ctx.selection.Contains(m)) ctx.selection.Clear();
         p.DeleteModule(m);
     }
-    if (!comments.empty()) ctx.markModified();
     return int(comments.size());
 }
 
@@ -258,6 +259,7 @@ bool CanDeleteRepeatingField(const EditContext& ctx) {
 }
 
 ModuleField* AddRepeatingField(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     ModuleField* field = ctx.selection.SelectedField();
     if (!field) {
         plainBox(kNoFieldSelectedText);
@@ -273,7 +275,6 @@ ModuleField* AddRepeatingField(EditContext& ctx) {
             ctx.selection.SelectField(first);
             for (ModuleField* f : added)
                 if (f->IsInput()) SetSource(*f, nullptr, true, ctx.program());
-            ctx.markModified();
             group.commit();
             return first;
         }
@@ -283,6 +284,7 @@ ModuleField* AddRepeatingField(EditContext& ctx) {
 }
 
 bool DeleteRepeatingField(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     ModuleField* field = ctx.selection.SelectedField();
     Module* owner = field ? field->owner() : nullptr;
     ModuleField* count = field ? field->m_RepeatField : nullptr;
@@ -296,7 +298,6 @@ bool DeleteRepeatingField(EditContext& ctx) {
     // their default source.
     ctx.program().DisconnectFrom(TopModule(owner), false);
     ctx.selection.Clear();
-    ctx.markModified();
     group.commit();
     return true;
 }
@@ -320,6 +321,7 @@ std::string HideFieldMenuText(const EditContext& ctx) {
 }
 
 void HideField(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     if (ctx.selection.SelectedField())
         ToggleConnection(ctx);
     else
@@ -327,6 +329,7 @@ void HideField(EditContext& ctx) {
 }
 
 void RevealAllFields(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     const std::vector<Module*> mods = ctx.selection.Modules();
     if (mods.empty()) return;
     ScopedUndoGroup group(kRevealAllGroup);
@@ -341,11 +344,11 @@ void RevealAllFields(EditContext& ctx) {
                 changed = true;
             }
     if (!changed) return;  // nothing to show: nothing recorded, nothing modified
-    ctx.markModified();
     group.commit();
 }
 
 bool ToggleConnection(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     ModuleField* sel = ctx.selection.SelectedField();
     if (!sel) return false;
     NdrFile& p = ctx.program();
@@ -375,7 +378,6 @@ bool ToggleConnection(EditContext& ctx) {
             RevealField(f->m_Level == level ? -1 : 1, *f);
     }
     ctx.selection.Clear();
-    ctx.markModified();
     group.commit();
     return true;
 }
@@ -392,18 +394,19 @@ ProgramName GetProgramName(const NdrFile& program) {
 }
 
 void SetProgramName(EditContext& ctx, const ProgramName& name) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     // Title and author come from one dialog: one Undo takes both back.
     ScopedUndoGroup group(kSetProgramNameGroup);
     if (p.m_Head) SetFieldByName(kTitleField, name.title, AttributeCode::NAME, *p.m_Head);
     if (p.m_Tail) SetFieldByName(kAuthorField, name.author, AttributeCode::NAME, *p.m_Tail);
     group.commit();
-    ctx.markModified();
 }
 
 // ---------------------------------------------------------------- constants
 
 int RemoveConstants(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     int removed = 0;
     for (size_t i = p.Count(); i-- > 0;) {
@@ -432,12 +435,7 @@ int RemoveConstants(EditContext& ctx) {
         p.DeleteModule(m);
         ++removed;
     }
-    if (removed) {
-        ctx.selection.Clear();
-        // The program changed: it must not be closed without the save
-        // question.
-        ctx.markModified();
-    }
+    if (removed) ctx.selection.Clear();
     return removed;
 }
 
@@ -453,45 +451,41 @@ void SetHighSampleRates(bool high) { SetSampleMode(high ? 1 : 0); }
 
 // ---------------------------------------------------------------- Undo
 
-bool CanUndo() {
-    const UndoGroup* g = CurrentUndoGroup();
+bool CanUndo(const EditContext& ctx) {
+    const UndoGroup* g = ctx.history();
     return g && g->HasSteps();
 }
 
-std::string UndoMenuText() {
-    const UndoGroup* g = CurrentUndoGroup();
+std::string UndoMenuText(const EditContext& ctx) {
+    const UndoGroup* g = ctx.history();
     return g ? g->MenuText() : std::string();
 }
 
 void UndoLast(EditContext& ctx) {
-    UndoGroup* g = CurrentUndoGroup();
-    if (!g) return;
-    UndoSteps(1, g);
+    UndoSteps(1, ctx.history());
     ctx.selection.Clear();
-    if (g->RecordedCount() == 0 && !ctx.doc.HistoryWasCleared()) ctx.doc.SetModified(false);
 }
 
-bool CanRedo() {
-    const UndoGroup* g = CurrentUndoGroup();
+bool CanRedo(const EditContext& ctx) {
+    const UndoGroup* g = ctx.history();
     return g && g->HasRedo();
 }
 
-std::string RedoMenuText() {
-    const UndoGroup* g = CurrentUndoGroup();
+std::string RedoMenuText(const EditContext& ctx) {
+    const UndoGroup* g = ctx.history();
     return g ? g->RedoMenuText() : std::string();
 }
 
 void RedoLast(EditContext& ctx) {
-    UndoGroup* g = CurrentUndoGroup();
+    UndoGroup* g = ctx.history();
     if (!g || !g->HasRedo()) return;
     RedoSteps(1, g);
     ctx.selection.Clear();
-    ctx.doc.SetModified(g->RecordedCount() != 0 || ctx.doc.HistoryWasCleared());
 }
 
-std::string UndoTreeText() {
+std::string UndoTreeText(const EditContext& ctx) {
     std::string out;
-    if (const UndoGroup* g = CurrentUndoGroup()) g->Dump(out, 0);
+    if (const UndoGroup* g = ctx.history()) g->Dump(out, 0);
     return out;
 }
 

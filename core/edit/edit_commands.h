@@ -119,22 +119,22 @@ bool HighSampleRates();
 void SetHighSampleRates(bool high);
 
 // ---- Undo (57643) and Undo Tree (32835) ----
-bool CanUndo();
-// "Undo " + the current group's name + "\tCtl+Z"; empty with no current
-// group.
-std::string UndoMenuText();
+// Every one of them works on the document's history (ctx.history()); the
+// modified state follows the history by itself.
+bool CanUndo(const EditContext& ctx);
+// "Undo " + the newest command's name + "\tCtl+Z"; empty with no history.
+std::string UndoMenuText(const EditContext& ctx);
+// Undoes the newest command, all of it.
 void UndoLast(EditContext& ctx);
 // ---- Redo ----
-// Whether the current group holds a step undone last.
-bool CanRedo();
-// "Redo " + the name of the step Redo would do; empty with no current
-// group.
-std::string RedoMenuText();
-// Does the step undone last again; the document is modified unless its
-// history is back at the start of an uncleared history.
+// Whether the history holds a command undone last.
+bool CanRedo(const EditContext& ctx);
+// "Redo " + the name of the command Redo would do; empty with no history.
+std::string RedoMenuText(const EditContext& ctx);
+// Does the command undone last again.
 void RedoLast(EditContext& ctx);
-// The Dump of the current group at depth 0.
-std::string UndoTreeText();
+// The Dump of the history at depth 0.
+std::string UndoTreeText(const EditContext& ctx);
 
 // ---- helpers the other commands share ----
 // Whether the field is numeric or text (ED_INT, ED_LONG, ED_FIXED,

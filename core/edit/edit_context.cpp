@@ -1,33 +1,28 @@
 #include "core/edit/edit_context.h"
 
 #include "core/program/ndr_file.h"
+#include "core/undo/document_history.h"
 #include "core/undo/undo.h"
 
 namespace morvelin {
 
-void ResetHistoryRoot(std::unique_ptr<UndoGroup>& root) {
-    UndoGroup* current = CurrentUndoGroup();
-    const bool wasCurrent = current == nullptr || current == root.get();
-    // The old root's steps go first; the new root must be a root of its
-    // own, so nothing may be current while it is made.
-    root.reset();
-    UndoGroup* other = wasCurrent ? nullptr : CurrentUndoGroup();
-    SetCurrentUndoGroup(nullptr);
-    root = std::make_unique<UndoGroup>(std::string(), true);
-    if (!wasCurrent) SetCurrentUndoGroup(other);
-}
-
-SimpleEditDocument::SimpleEditDocument(NdrFile& program) : m_Program(program) {
-    // A new document's history is current, and a root of its own.
-    SetCurrentUndoGroup(nullptr);
-    m_History = std::make_unique<UndoGroup>(std::string(), true);
-}
+// A new document's history is current, and a root of its own.
+SimpleEditDocument::SimpleEditDocument(NdrFile& program)
+    : m_Program(program), m_History(std::make_unique<DocumentHistory>(true)) {}
 
 SimpleEditDocument::~SimpleEditDocument() { m_History.reset(); }
 
-void SimpleEditDocument::ClearHistory() {
-    ResetHistoryRoot(m_History);
-    m_Cleared = true;
+UndoGroup* SimpleEditDocument::History() { return m_History->Root(); }
+
+void SimpleEditDocument::SetModified(bool modified) {
+    if (modified)
+        m_History->MarkChangedOutside();
+    else
+        m_History->MarkSaved();
 }
+
+bool SimpleEditDocument::IsModified() const { return m_History->IsModified(); }
+
+void SimpleEditDocument::ClearHistory() { m_History->Reset(IsModified()); }
 
 }  // namespace morvelin

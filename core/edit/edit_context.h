@@ -1,6 +1,6 @@
-// What the editing commands work on: the document (its program, undo
-// history and modified flag), the view's selection and search state, and
-// the module database.
+// What the editing commands work on: the document (its program and the
+// undo history its modified state follows), the view's selection and
+// search state, and the module database.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ class Module;
 class ModuleSelection;
 class NdrDbase;
 class NdrFile;
+class DocumentHistory;
 class UndoGroup;
 
 // The document side of an editing command. The program document
@@ -25,28 +26,25 @@ public:
     virtual NdrFile& Program() = 0;
     // The document's history root (may be null while none exists).
     virtual UndoGroup* History() = 0;
+    // False: the document was written, its history's saved point is here.
+    // True: a change the history does not hold was made (one made while
+    // nothing recorded); modified until the next save.
     virtual void SetModified(bool modified) = 0;
+    // Whether the program differs from its file: the history stands off
+    // its saved point, or a change outside it was made.
     virtual bool IsModified() const = 0;
     // Replaces the history by a new, empty root. Called after every module
     // of the program was replaced, so no step that refers to the destroyed
-    // modules can be undone. ResetHistoryRoot does the work.
+    // modules can be undone. A document modified then stays modified
+    // whatever is undone afterwards.
     virtual void ClearHistory() = 0;
-    // True once the history was cleared while the program differed from
-    // its file: undoing back to an empty history then no longer means
-    // "unchanged", so Undo leaves the modified flag set.
-    virtual bool HistoryWasCleared() const = 0;
     // 0 in an ordinary document; a SuperModule editing document has its
     // parent's level + 1.
     virtual int NestingLevel() const { return 0; }
 };
 
-// Replaces `root` by a fresh history root (its own parent). The new root is
-// made current when the old one was current or no group was; otherwise the
-// current group (another document's) stays current.
-void ResetHistoryRoot(std::unique_ptr<UndoGroup>& root);
-
-// A document that is only a program, a history and a modified flag: the
-// text write-back, the command-line tool and the tests use it.
+// A document that is only a program and a history: the text write-back,
+// the command-line tool and the tests use it.
 class SimpleEditDocument : public EditDocument {
 public:
     // Creates the history root and makes it current.
@@ -54,19 +52,16 @@ public:
     ~SimpleEditDocument() override;
 
     NdrFile& Program() override { return m_Program; }
-    UndoGroup* History() override { return m_History.get(); }
-    void SetModified(bool modified) override { m_Modified = modified; }
-    bool IsModified() const override { return m_Modified; }
+    UndoGroup* History() override;
+    void SetModified(bool modified) override;
+    bool IsModified() const override;
     void ClearHistory() override;
-    bool HistoryWasCleared() const override { return m_Cleared; }
     int NestingLevel() const override { return m_Level; }
     void SetNestingLevel(int level) { m_Level = level; }
 
 private:
     NdrFile& m_Program;
-    std::unique_ptr<UndoGroup> m_History;
-    bool m_Modified = false;
-    bool m_Cleared = false;
+    std::unique_ptr<DocumentHistory> m_History;
     int m_Level = 0;
 };
 
@@ -79,6 +74,9 @@ struct FindState {
     uint16_t lineCount = 0;  // modules passed so far
 };
 
+// Every command that changes the program opens a HistoryScope on
+// history() first, so that what it records goes into its own document's
+// history whichever window was in front.
 struct EditContext {
     EditDocument& doc;
     ModuleSelection& selection;
@@ -86,7 +84,8 @@ struct EditContext {
     FindState* search = nullptr;  // the view's; Find needs it
 
     NdrFile& program() const { return doc.Program(); }
-    void markModified() const { doc.SetModified(true); }
+    // The document's history: every command records its group there.
+    UndoGroup* history() const { return doc.History(); }
 };
 
 }  // namespace morvelin

@@ -13,9 +13,9 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 
@@ -197,6 +197,7 @@ bool CanEditRemote(const EditContext& ctx) {
 }
 
 Module* AddRemote(EditContext& ctx, const std::function<bool(Module&)>& dialog) {
+    HistoryScope scope(ctx.history());
     ModuleField* out = ctx.selection.SelectedField();
     Module* knob = ctx.selection.First();
     if (!out || !knob || !IsKnobType(knob->TypeName())) {
@@ -224,7 +225,6 @@ Module* AddRemote(EditContext& ctx, const std::function<bool(Module&)>& dialog) 
     ctx.selection.SelectModule(m, 0);
     if (dialog) dialog(*m);
     // A module was added: the document has changed.
-    ctx.markModified();
     group.commit();
     return m;
 }

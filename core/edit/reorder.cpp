@@ -10,8 +10,8 @@
 
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 
@@ -125,6 +125,7 @@ std::vector<Module*> SignalFlowOrder(NdrFile& p) {
 }
 
 bool ReOrder(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     const std::vector<Module*> order = SignalFlowOrder(p);
     std::vector<Module*> previous;
@@ -136,7 +137,6 @@ bool ReOrder(EditContext& ctx) {
         Rearrange(p, order);
     }
     RecordUndo(std::make_unique<ReorderStep>(p, previous));
-    ctx.markModified();
     group.commit();
     return true;
 }

@@ -8,9 +8,9 @@
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 
 namespace morvelin {
 
@@ -24,6 +24,7 @@ SModule* SelectedSuperModule(const EditContext& ctx) {
 }
 
 SModule* CombineModules(EditContext& ctx, const SuperModuleNamer& name) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     std::vector<Module*> list;
     for (Module* m : ctx.selection.Modules())
@@ -44,12 +45,12 @@ SModule* CombineModules(EditContext& ctx, const SuperModuleNamer& name) {
     raw->AddModules(raw->m_Name, std::move(taken), nullptr, false);
     p.MakeNameUnique(*raw, 0);
     ctx.selection.SelectModule(raw, 0);
-    ctx.markModified();
     group.commit();
     return raw;
 }
 
 int BreakApartSelected(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     SModule* s = SelectedSuperModule(ctx);
     if (!s) return 0;
@@ -74,12 +75,12 @@ int BreakApartSelected(EditContext& ctx) {
         if (ctx.selection.CanSelect(m)) ctx.selection.SelectModule(m, n ? kKeyControl : 0);
         ++n;
     }
-    ctx.markModified();
     group.commit();
     return n;
 }
 
 SModule* CreateFromFile(EditContext& ctx, const std::string& path) {
+    HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
     ScopedUndoGroup group(kLoadSuperModGroup);
     std::unique_ptr<SModule> s = BuildFromFile(path, ctx.db);
@@ -95,7 +96,6 @@ SModule* CreateFromFile(EditContext& ctx, const std::string& path) {
     }
     p.MakeNameUnique(*raw, 0);
     p.DisconnectFrom(nullptr, false);
-    ctx.markModified();
     ctx.selection.SelectModule(raw, 0);
     group.commit();
     return raw;
@@ -112,19 +112,22 @@ bool AddSelectedToLibrary(EditContext& ctx, const GroupChooser& choose) {
 }
 
 bool RenameSuperModule(EditContext& ctx, const SuperModuleNamer& name) {
+    HistoryScope scope(ctx.history());
     SModule* s = SelectedSuperModule(ctx);
     if (!s || !name || !name(*s)) return false;
     s->m_LayoutDirty = 1;
-    ctx.markModified();
+    // The new name is no step of the history: the document stays
+    // modified until it is saved.
+    ctx.doc.SetModified(true);
     return true;
 }
 
 bool HideInternalsSelected(EditContext& ctx) {
+    HistoryScope scope(ctx.history());
     SModule* s = SelectedSuperModule(ctx);
     if (!s) return false;
     ScopedUndoGroup group(kHideAllFieldsGroup);
     s->HideInternals(false, false);
-    ctx.markModified();
     group.commit();
     return true;
 }

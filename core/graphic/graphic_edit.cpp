@@ -10,8 +10,9 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
-#include "core/view/module_selection.h"
+#include "core/undo/undo.h"
 
 namespace morvelin {
 
@@ -142,6 +143,14 @@ bool DeleteConnections(ModuleField& field, NdrFile& program) {
         any = true;
     }
     return any;
+}
+
+bool DisconnectCommand(ModuleField& field, NdrFile& program, UndoGroup* history) {
+    HistoryScope scope(history);
+    ScopedUndoGroup group(kDisconnectGroup);
+    if (!DeleteConnections(field, program)) return false;
+    group.commit();
+    return true;
 }
 
 void AlignModules(const std::vector<Module*>& modules, bool left) {

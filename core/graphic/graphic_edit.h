@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program/rect16.h"
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 
@@ -16,6 +16,7 @@ class Module;
 class ModuleField;
 class ModuleSelection;
 class NdrFile;
+class UndoGroup;
 
 inline constexpr const char* kMultipleConnectionsCaption = "Multiple Connections..";
 inline constexpr const char* kDeleteThemAllText = "delete them all ?";
@@ -59,6 +60,10 @@ std::vector<ModuleField*> InputsToDisconnect(ModuleField& field, NdrFile& progra
 // "delete them all ?" first when there are two or more. Whether something
 // was disconnected.
 bool DeleteConnections(ModuleField& field, NdrFile& program);
+// The Delete key at a connector as a command: DeleteConnections as one
+// "Disconnect" command of `history` (nothing recorded when nothing was
+// disconnected).
+bool DisconnectCommand(ModuleField& field, NdrFile& program, UndoGroup* history);
 
 // "Left" / "Top": every selected module takes the first one's left (top).
 void AlignModules(const std::vector<Module*>& modules, bool left);

@@ -8,7 +8,7 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 
 namespace morvelin {
 
@@ -127,6 +127,10 @@ void GraphicLayout::Clear() {
     m_ModuleCells.clear();
     m_WireCells.clear();
     m_LongWires.clear();
+    m_ModuleSpans.clear();
+    m_WireSpans.clear();
+    m_ModuleIndex.clear();
+    m_WiresOf.clear();
     m_ExtentX = m_ExtentY = m_RightColumnX = m_RightColumnWidth = 0;
 }
 
@@ -175,15 +179,71 @@ void GraphicLayout::Build(NdrFile& program, const GraphicOptions& o) {
     m_Built = true;
 }
 
+GraphicLayout::CellSpan GraphicLayout::spanOf(int left, int top, int right, int bottom) {
+    return CellSpan{FloorDiv(left, kCell), FloorDiv(top, kCell), FloorDiv(right, kCell),
+                    FloorDiv(bottom, kCell)};
+}
+
+void GraphicLayout::addToCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
+                               const CellSpan& c, uint32_t index) {
+    for (int cx = c.left; cx <= c.right; ++cx)
+        for (int cy = c.top; cy <= c.bottom; ++cy) cells[cellKey(cx, cy)].push_back(index);
+}
+
+void GraphicLayout::removeFromCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
+                                    const CellSpan& c, uint32_t index) {
+    for (int cx = c.left; cx <= c.right; ++cx)
+        for (int cy = c.top; cy <= c.bottom; ++cy) {
+            auto it = cells.find(cellKey(cx, cy));
+            if (it == cells.end()) continue;
+            std::vector<uint32_t>& v = it->second;
+            v.erase(std::remove(v.begin(), v.end(), index), v.end());
+        }
+}
+
+GraphicLayout::CellSpan GraphicLayout::moduleSpan(const Module& m) const {
+    const int r = kS / 12;
+    const Rect16& b = m.m_Box;
+    return spanOf(b.left - r, b.top - r, b.right + r, b.bottom + r);
+}
+
 void GraphicLayout::indexModules() {
     m_ModuleCells.clear();
-    const int r = kS / 12;
+    m_ModuleSpans.assign(m_Modules.size(), CellSpan{});
+    m_ModuleIndex.clear();
     for (uint32_t i = 0; i < m_Modules.size(); ++i) {
-        const Rect16& b = m_Modules[i]->m_Box;
-        const int l = FloorDiv(b.left - r, kCell), t = FloorDiv(b.top - r, kCell);
-        const int rr = FloorDiv(b.right + r, kCell), bb = FloorDiv(b.bottom + r, kCell);
-        for (int cx = l; cx <= rr; ++cx)
-            for (int cy = t; cy <= bb; ++cy) m_ModuleCells[cellKey(cx, cy)].push_back(i);
+        m_ModuleSpans[i] = moduleSpan(*m_Modules[i]);
+        m_ModuleIndex[m_Modules[i]] = i;
+        addToCells(m_ModuleCells, m_ModuleSpans[i], i);
+    }
+}
+
+void GraphicLayout::ModulesMoved(const std::vector<Module*>& moved, const GraphicOptions& o) {
+    if (!m_Built) return;
+    SetGlobalVisibilityLevel(o.level);
+    std::vector<uint32_t> wires;
+    for (Module* m : moved) {
+        auto at = m_ModuleIndex.find(m);
+        if (at == m_ModuleIndex.end()) continue;
+        const uint32_t i = at->second;
+        PlaceConnectors(*m);
+        removeFromCells(m_ModuleCells, m_ModuleSpans[i], i);
+        m_ModuleSpans[i] = moduleSpan(*m);
+        addToCells(m_ModuleCells, m_ModuleSpans[i], i);
+        m_ExtentX = std::max(m_ExtentX, int(m->m_Box.right));
+        m_ExtentY = std::max(m_ExtentY, int(m->m_Box.bottom));
+        if (auto w = m_WiresOf.find(m); w != m_WiresOf.end())
+            wires.insert(wires.end(), w->second.begin(), w->second.end());
+    }
+    std::sort(wires.begin(), wires.end());
+    wires.erase(std::unique(wires.begin(), wires.end()), wires.end());
+    for (uint32_t i : wires) {
+        Wire& w = m_Wires[i];
+        unindexWire(i);
+        // The wire stays drawn: the fields and their visibility are as
+        // they were, only the connectors moved.
+        if (!makeWire(*w.input, o, w)) continue;
+        indexWire(i);
     }
 }
 
@@ -216,74 +276,97 @@ std::vector<Module*> GraphicLayout::ModulesMeeting(const LRect& q) const {
     return out;
 }
 
+bool GraphicLayout::makeWire(ModuleField& f, const GraphicOptions& o, Wire& w) const {
+    ModuleField* src = f.source();
+    if (!src || f.m_Slot == 0) return false;
+    if (src == m_Constants[0] || src == m_Constants[1] || src == m_Constants[2]) return false;
+    if (IsFieldHidden(f) || IsFieldHidden(*src)) return false;
+    w = Wire{};
+    w.input = &f;
+    w.source = src;
+    w.kind = KindOf(f);
+    w.dotted = o.level > 0 && o.level == f.m_Level;
+    const Rect16& in = f.m_ConnRect;
+    const int y = (in.top + in.bottom) / 2;
+    w.points[0] = LPoint{in.left, y};
+    w.points[1] = LPoint{in.left - kWireStub, y};
+    w.pointCount = 2;
+    const Rect16& s = src->m_ConnRect;
+    if (s.left != s.right) {
+        const int y2 = (s.top + s.bottom) / 2;
+        w.points[2] = LPoint{s.right + 5, y2};
+        w.points[3] = LPoint{s.right - 1, y2};
+        w.pointCount = 4;
+        if (src->m_FanOut > 1) {
+            w.disc = true;
+            w.discRect = Rect16{int16_t(s.right + 3), int16_t(y2 - 2), int16_t(s.right + 7),
+                                int16_t(y2 + 2)};
+        }
+    }
+    LRect b{w.points[0].x, w.points[0].y, w.points[0].x, w.points[0].y};
+    for (int i = 1; i < w.pointCount; ++i) {
+        b.left = std::min(b.left, w.points[i].x);
+        b.top = std::min(b.top, w.points[i].y);
+        b.right = std::max(b.right, w.points[i].x);
+        b.bottom = std::max(b.bottom, w.points[i].y);
+    }
+    b.left -= 3;
+    b.top -= 3;
+    b.right += 3;
+    b.bottom += 3;
+    w.bounds = b;
+    return true;
+}
+
+void GraphicLayout::indexWire(uint32_t i) {
+    const LRect& b = m_Wires[i].bounds;
+    const CellSpan c = spanOf(b.left, b.top, b.right, b.bottom);
+    if (long(c.right - c.left + 1) * (c.bottom - c.top + 1) > 64) {
+        m_LongWires.push_back(i);
+        m_WireSpans[i] = CellSpan{};
+        return;
+    }
+    m_WireSpans[i] = c;
+    addToCells(m_WireCells, c, i);
+}
+
+void GraphicLayout::unindexWire(uint32_t i) {
+    const CellSpan& c = m_WireSpans[i];
+    if (c.right < c.left)
+        m_LongWires.erase(std::remove(m_LongWires.begin(), m_LongWires.end(), i),
+                          m_LongWires.end());
+    else
+        removeFromCells(m_WireCells, c, i);
+    m_WireSpans[i] = CellSpan{};
+}
+
 void GraphicLayout::BuildWires(NdrFile& program, const GraphicOptions& o) {
     m_Wires.clear();
     m_WireCells.clear();
     m_LongWires.clear();
+    m_WiresOf.clear();
     SetGlobalVisibilityLevel(o.level);
-    const ModuleField* constants[3] = {nullptr, nullptr, nullptr};
+    m_Constants[0] = m_Constants[1] = m_Constants[2] = nullptr;
     if (Module* head = program.m_Head)
         for (ModuleField* f : head->fields()) {
-            if (NamedIgnoringCase(*f, "zero")) constants[0] = f;
-            if (NamedIgnoringCase(*f, "null")) constants[1] = f;
-            if (NamedIgnoringCase(*f, "nullobj")) constants[2] = f;
+            if (NamedIgnoringCase(*f, "zero")) m_Constants[0] = f;
+            if (NamedIgnoringCase(*f, "null")) m_Constants[1] = f;
+            if (NamedIgnoringCase(*f, "nullobj")) m_Constants[2] = f;
         }
-    auto addModule = [&](Module* m) {
-        if (m->m_Rows == 0) return;
+    for (Module* m : program.modules()) {
+        if (m->m_Rows == 0) continue;
         for (ModuleField* f : m->fields()) {
-            ModuleField* src = f->source();
-            if (!src || f->m_Slot == 0) continue;
-            if (src == constants[0] || src == constants[1] || src == constants[2]) continue;
-            if (IsFieldHidden(*f) || IsFieldHidden(*src)) continue;
             Wire w;
-            w.input = f;
-            w.source = src;
-            w.kind = KindOf(*f);
-            w.dotted = o.level > 0 && o.level == f->m_Level;
-            const Rect16& in = f->m_ConnRect;
-            const int y = (in.top + in.bottom) / 2;
-            w.points[0] = LPoint{in.left, y};
-            w.points[1] = LPoint{in.left - kWireStub, y};
-            w.pointCount = 2;
-            const Rect16& s = src->m_ConnRect;
-            if (s.left != s.right) {
-                const int y2 = (s.top + s.bottom) / 2;
-                w.points[2] = LPoint{s.right + 5, y2};
-                w.points[3] = LPoint{s.right - 1, y2};
-                w.pointCount = 4;
-                if (src->m_FanOut > 1) {
-                    w.disc = true;
-                    w.discRect = Rect16{int16_t(s.right + 3), int16_t(y2 - 2), int16_t(s.right + 7),
-                                        int16_t(y2 + 2)};
-                }
-            }
-            LRect b{w.points[0].x, w.points[0].y, w.points[0].x, w.points[0].y};
-            for (int i = 1; i < w.pointCount; ++i) {
-                b.left = std::min(b.left, w.points[i].x);
-                b.top = std::min(b.top, w.points[i].y);
-                b.right = std::max(b.right, w.points[i].x);
-                b.bottom = std::max(b.bottom, w.points[i].y);
-            }
-            b.left -= 3;
-            b.top -= 3;
-            b.right += 3;
-            b.bottom += 3;
-            w.bounds = b;
+            if (!makeWire(*f, o, w)) continue;
+            const uint32_t i = uint32_t(m_Wires.size());
             m_Wires.push_back(w);
+            m_WiresOf[m].push_back(i);
+            if (const Module* from = TopModule(w.source->owner()); from && from != m)
+                m_WiresOf[from].push_back(i);
         }
-    };
-    for (Module* m : program.modules()) addModule(m);
-    for (uint32_t i = 0; i < m_Wires.size(); ++i) {
-        const LRect& b = m_Wires[i].bounds;
-        const int l = FloorDiv(b.left, kCell), t = FloorDiv(b.top, kCell);
-        const int r = FloorDiv(b.right, kCell), bb = FloorDiv(b.bottom, kCell);
-        if (long(r - l + 1) * (bb - t + 1) > 64) {
-            m_LongWires.push_back(i);
-            continue;
-        }
-        for (int cx = l; cx <= r; ++cx)
-            for (int cy = t; cy <= bb; ++cy) m_WireCells[cellKey(cx, cy)].push_back(i);
     }
+    m_WireSpans.assign(m_Wires.size(), CellSpan{});
+    for (uint32_t i = 0; i < m_Wires.size(); ++i) indexWire(i);
 }
 
 std::vector<const Wire*> GraphicLayout::WiresMeeting(const LRect& q) const {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/graphic/graphic_geometry.h"
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 
@@ -76,7 +76,28 @@ public:
     // Recomputes the wires only (after a connection changed).
     void BuildWires(NdrFile& program, const GraphicOptions& options);
 
+    // The boxes of `moved` (modules of the picture) were moved: their
+    // connectors, their cells, the wires into and out of them and the
+    // extents follow, and nothing else is touched, so a drag step costs
+    // what the dragged modules cost. The right column of I/O boxes stays
+    // where it is until the next Build.
+    void ModulesMoved(const std::vector<Module*>& moved, const GraphicOptions& options);
+
 private:
+    // The cells a rectangle covers, inclusive.
+    struct CellSpan {
+        int left = 0, top = 0, right = -1, bottom = -1;
+    };
+    static CellSpan spanOf(int left, int top, int right, int bottom);
+    static void addToCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
+                           const CellSpan& span, uint32_t index);
+    static void removeFromCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
+                                const CellSpan& span, uint32_t index);
+    CellSpan moduleSpan(const Module& m) const;
+    // Makes the wire into `input` from its source; false when none is drawn.
+    bool makeWire(ModuleField& input, const GraphicOptions& options, Wire& wire) const;
+    void indexWire(uint32_t index);
+    void unindexWire(uint32_t index);
     void indexModules();
     void layOutIo(NdrFile& program);
     static int64_t cellKey(int cx, int cy) { return (int64_t(cx) << 32) ^ uint32_t(cy); }
@@ -92,6 +113,14 @@ private:
     std::unordered_map<int64_t, std::vector<uint32_t>> m_ModuleCells;
     std::unordered_map<int64_t, std::vector<uint32_t>> m_WireCells;
     std::vector<uint32_t> m_LongWires;  // wires too long to index by cell
+    // Where each module and wire was indexed, so that a move can take it
+    // out of exactly those cells.
+    std::vector<CellSpan> m_ModuleSpans;
+    std::vector<CellSpan> m_WireSpans;  // empty span: a long wire
+    std::unordered_map<const Module*, uint32_t> m_ModuleIndex;
+    // The wires into and out of each top-level module.
+    std::unordered_map<const Module*, std::vector<uint32_t>> m_WiresOf;
+    const ModuleField* m_Constants[3] = {nullptr, nullptr, nullptr};
 };
 
 // The layout of DrawProgramIO over the head module's fields: sources in

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/app/program_folder.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/io/program_folder.h"
 #include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/program/caption_box.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"

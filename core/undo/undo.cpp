@@ -9,8 +9,6 @@ namespace morvelin {
 namespace {
 UndoGroup* g_Current = nullptr;
 HistoryScope* g_Scope = nullptr;  // the innermost open scope
-// A group undoes at most this many of its steps.
-constexpr int kMaxGroupUndo = 999;
 }  // namespace
 
 namespace {
@@ -32,6 +30,7 @@ UndoGroup::UndoGroup(std::string name, bool makeCurrent) : UndoStep(std::move(na
         m_Parent = g_Current;
     } else {
         m_ParentIsSelf = true;
+        m_IsHistory = true;
     }
     if (makeCurrent) g_Current = this;
 }
@@ -45,17 +44,11 @@ UndoGroup::~UndoGroup() {
 }
 
 void UndoGroup::Undo() {
-    int done = 0;
-    for (auto it = m_Steps.rbegin(); it != m_Steps.rend() && done < kMaxGroupUndo; ++it, ++done)
-        (*it)->Undo();
+    for (auto it = m_Steps.rbegin(); it != m_Steps.rend(); ++it) (*it)->Undo();
 }
 
 void UndoGroup::Redo() {
-    int done = 0;
-    const size_t skip = m_Steps.size() > size_t(kMaxGroupUndo) ? m_Steps.size() - kMaxGroupUndo : 0;
-    for (auto it = m_Steps.begin() + long(skip); it != m_Steps.end() && done < kMaxGroupUndo;
-         ++it, ++done)
-        (*it)->Redo();
+    for (auto& s : m_Steps) s->Redo();
 }
 
 void UndoGroup::ClearRedo() {
@@ -99,24 +92,55 @@ void UndoGroup::Close() {
     m_Parent.reset();
 }
 
+bool UndoGroup::push(std::unique_ptr<UndoStep> step) {
+    if (m_IsHistory && m_Steps.size() > size_t(kUndoHistoryLimit)) {
+        // The oldest command goes. Undoing everything now stops at the
+        // program as it was after it: that is the saved point when the
+        // file was written there, and the file's program can no longer be
+        // reached when it was written before.
+        const uint64_t dropped = m_Steps.front()->Serial();
+        m_Steps.pop_front();
+        if (m_SavedAt == dropped)
+            m_SavedAt = 0;
+        else if (m_SavedAt == 0)
+            m_SavedReachable = false;
+    }
+    try {
+        m_Steps.push_back(std::move(step));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void UndoGroup::Record(std::unique_ptr<UndoStep> step) {
     if (!step || m_Discarding) return;
     // A new change makes what was undone unreachable.
     ClearRedo();
-    if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
-    try {
-        m_Steps.push_back(std::move(step));
-    } catch (const std::bad_alloc&) {
-        return;  // not recorded; the change stands
-    }
+    if (!push(std::move(step))) return;  // not recorded; the change stands
     // The count stays at its 16-bit limit rather than wrapping round: a
-    // wrapped count could reach 0 by undoing and mark a changed document
-    // unmodified. (A group holds at most 101 steps, so a count this high
-    // never returns to 0 anyway.)
+    // wrapped count could reach 0 by undoing. (A history holds at most 101
+    // commands, so a count this high never returns to 0 anyway.)
     if (m_RecordedCount < INT16_MAX) ++m_RecordedCount;
+    changed();
+}
+
+void UndoGroup::MarkSaved() {
+    m_SavedAt = Position();
+    m_SavedReachable = true;
+    changed();
+}
+
+void UndoGroup::ForgetSavedPoint() {
+    m_SavedReachable = false;
+    changed();
 }
 
 void UndoGroup::UndoSteps(int n) {
+    if (n <= 0 || m_Steps.empty()) return;
+    // This group is current meanwhile, so that objects destroyed while
+    // undoing are forgotten by its steps too.
+    HistoryScope here(this);
     for (int i = 0; i < n && !m_Steps.empty(); ++i) {
         std::unique_ptr<UndoStep> step = std::move(m_Steps.back());
         m_Steps.pop_back();
@@ -133,9 +157,12 @@ void UndoGroup::UndoSteps(int n) {
         }
         if (m_RecordedCount > INT16_MIN) --m_RecordedCount;
     }
+    changed();
 }
 
 void UndoGroup::RedoSteps(int n) {
+    if (n <= 0 || m_Redo.empty()) return;
+    HistoryScope here(this);
     for (int i = 0; i < n && !m_Redo.empty(); ++i) {
         std::unique_ptr<UndoStep> step = std::move(m_Redo.back());
         m_Redo.pop_back();
@@ -143,14 +170,12 @@ void UndoGroup::RedoSteps(int n) {
             UndoGroup scratch;
             step->Redo();
         }
-        if (m_Steps.size() > size_t(kUndoHistoryLimit)) m_Steps.pop_front();
-        try {
-            m_Steps.push_back(std::move(step));
-        } catch (const std::bad_alloc&) {
-            step.reset();  // done again; it just cannot be undone
-        }
+        // Done again either way; one that cannot be kept just cannot be
+        // undone.
+        (void)push(std::move(step));
         if (m_RecordedCount < INT16_MAX) ++m_RecordedCount;
     }
+    changed();
 }
 
 std::string UndoGroup::MenuText() const { return "Undo " + GetName() + "\tCtl+Z"; }

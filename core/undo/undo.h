@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,10 @@
 
 namespace morvelin {
 
-// A group already holding more than this many steps drops its oldest
-// before recording, so it never holds more than kUndoHistoryLimit + 1.
+// A document's history already holding more than this many commands drops
+// its oldest before recording, so it never holds more than
+// kUndoHistoryLimit + 1. The group of one command has no limit: undoing a
+// command gives back all of it, however many steps it recorded.
 inline constexpr int kUndoHistoryLimit = 100;
 
 class UndoStep {
@@ -66,13 +69,15 @@ private:
 class UndoGroup : public UndoStep, public Trackable {
 public:
     // A new group; its parent is the group current now, or itself when
-    // there is none. With makeCurrent it becomes the current group.
+    // there is none (then it is a history: a root, the only kind of group
+    // the history limit applies to). With makeCurrent it becomes the
+    // current group.
     explicit UndoGroup(std::string name = std::string(), bool makeCurrent = true);
     // Destroys every step (newest first), closes the group and leaves the
     // current group pointing at nothing that is gone.
     ~UndoGroup() override;
 
-    // Undoes its steps newest first (at most 999).
+    // Undoes its steps newest first, every one of them.
     void Undo() override;
     // Does them again, oldest first.
     void Redo() override;
@@ -93,8 +98,8 @@ public:
         return m_ParentIsSelf ? const_cast<UndoGroup*>(this) : m_Parent.get();
     }
 
-    // Applies the history limit, appends the step, counts it and forgets
-    // what could have been redone. Null does nothing.
+    // Applies the history limit (a root only), appends the step, counts
+    // it and forgets what could have been redone. Null does nothing.
     void Record(std::unique_ptr<UndoStep> step);
     // Undoes the newest step n times while there are steps; each undone
     // step is kept for RedoSteps. The changes made while undoing are
@@ -127,6 +132,24 @@ public:
     // Destroys the steps kept for Redo, the one undone first last.
     void ClearRedo();
 
+    // A root opened with no group current: the history of a document.
+    bool IsHistory() const { return m_IsHistory; }
+
+    // The saved point: where the history stood when its document's file
+    // was read or last written. Undo and Redo may come back to it; a step
+    // recorded after undoing past it, or the limit dropping the steps
+    // that led there, makes it unreachable.
+    void MarkSaved();
+    // No position of this history gives the file's program any more (the
+    // program was replaced while it differed from its file).
+    void ForgetSavedPoint();
+    bool AtSavedPoint() const { return m_SavedReachable && Position() == m_SavedAt; }
+
+    // Called after every change of the history's position (a recorded,
+    // undone or redone step, a saved point marked), so that its document
+    // can show it; nothing while none is set.
+    void SetChangeListener(std::function<void()> listener) { m_Listener = std::move(listener); }
+
     // The menu text of the Undo item: "Undo " followed by GetName and the
     // accelerator text "\tCtl+Z".
     std::string MenuText() const;
@@ -140,7 +163,18 @@ private:
     bool m_HasParent = false;
     bool m_ParentIsSelf = false;
     bool m_Discarding = false;
+    bool m_IsHistory = false;
+    bool m_SavedReachable = true;
+    uint64_t m_SavedAt = 0;  // the Position of the saved point
     int16_t m_RecordedCount = 0;
+    std::function<void()> m_Listener;
+
+    // Pushes a step onto m_Steps, dropping the oldest first when a history
+    // is full; false when it could not be kept.
+    bool push(std::unique_ptr<UndoStep> step);
+    void changed() const {
+        if (m_Listener) m_Listener();
+    }
 };
 
 // The process-wide group that new steps are recorded into, or nullptr.

@@ -1,5 +1,5 @@
 // Command routing: menu, toolbar and accelerator actions carry command
-// ids (core/view/commands.h); the frame offers each command to the active view, its document,
+// ids (core/commands/commands.h); the frame offers each command to the active view, its document,
 // the frame and the application, in that order, until one handles it.
 #pragma once
 

@@ -26,13 +26,13 @@
 #include <QWhatsThis>
 #include <optional>
 
+#include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
@@ -41,8 +41,8 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/edit/text_vw.h"
 #include "gui/prefs/desktop_look.h"
+#include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -654,9 +654,6 @@ void CMainFrame::updateWindowMenu() {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    // Undo's text and state are those of the active document's history.
-    std::optional<HistoryScope> history;
-    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
     updateRecentFileActions();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
@@ -679,9 +676,8 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RouteCommand(int id) {
-    // A command of the active document records into its history.
-    std::optional<HistoryScope> history;
-    if (CMorvelinDoc* d = ActiveDocument()) history.emplace(d->UndoHistory());
+    // Each command records into its own document's history: the view's
+    // commands and the core's editing commands open it themselves.
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
     if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;

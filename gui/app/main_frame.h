@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 #include "gui/app/command_target.h"
 
 class QAction;
@@ -67,7 +67,7 @@ public:
     // Adds a command to a menu of the program-document set (the menu is
     // made, before the Window menu, when that set has none of this title)
     // at run time. Commands of the editor itself get a row in the command
-    // table (core/view/commands.h) instead. Returns the command's action
+    // table (core/commands/commands.h) instead. Returns the command's action
     // (the existing one when the id has one already).
     QAction* AddProgramCommand(const QString& menuTitle, int id, const QString& text,
                                const QKeySequence& keys = QKeySequence());

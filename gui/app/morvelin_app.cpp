@@ -13,16 +13,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/app/database_file.h"
-#include "core/app/recovery_store.h"
+#include "core/commands/commands.h"
+#include "core/dbase/database_file.h"
+#include "core/document/document_rules.h"
 #include "core/edit/text_writeback.h"
 #include "core/library/library.h"
 #include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
+#include "core/recovery/recovery_store.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
-#include "core/view/commands.h"
-#include "core/view/document_rules.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_doc.h"
@@ -30,10 +30,10 @@
 #include "gui/app/text_frame.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
-#include "gui/edit/text_document.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/user_setup_dialog.h"
+#include "gui/textdoc/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
 static void initResources() { Q_INIT_RESOURCE(morvelin); }

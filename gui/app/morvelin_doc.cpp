@@ -2,27 +2,32 @@
 
 #include <QFileInfo>
 
-#include "core/app/recovery_store.h"
+#include "core/commands/commands.h"
+#include "core/document/document_io.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
+#include "core/recovery/recovery_store.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
+#include "core/undo/document_history.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/document_io.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/text_document.h"
+#include "gui/diff/compare_window.h"
+#include "gui/textdoc/text_document.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
 
-CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app) : m_App(app) {
-    m_Undo = NewHistoryRoot();
+CMorvelinDoc::CMorvelinDoc(CMorvelinApp* app)
+    : m_App(app), m_History(std::make_unique<DocumentHistory>(false)) {
+    m_History->SetListener([this] { HistoryChanged(); });
     makeProgram();
 }
+
+UndoGroup* CMorvelinDoc::UndoHistory() const { return m_History ? m_History->Root() : nullptr; }
 
 CMorvelinDoc::~CMorvelinDoc() {
     // Closed, whether saved or not: its unsaved work is not to be offered.
@@ -32,9 +37,10 @@ CMorvelinDoc::~CMorvelinDoc() {
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
         if (t) t->DetachProgram();
     // Nothing records into the history that goes with the program.
-    HistoryScope closing(CurrentUndoGroup() == m_Undo.get() ? nullptr : CurrentUndoGroup());
+    HistoryScope closing(CurrentUndoGroup() == UndoHistory() ? nullptr : CurrentUndoGroup());
+    m_History->SetListener(nullptr);
     m_Program.reset();
-    m_Undo.reset();
+    m_History.reset();
 }
 
 void CMorvelinDoc::makeProgram() {
@@ -58,19 +64,7 @@ bool CMorvelinDoc::OnOpenDocument(const std::string& path) {
     return OpenProgramFile(*m_Program, path);
 }
 
-void CMorvelinDoc::ClearHistory() {
-    ResetHistoryRoot(m_Undo);
-    m_HistoryCleared = true;
-    m_SavedAtCount = 0;
-    m_SavedAt = 0;
-}
-
-bool CMorvelinDoc::MatchesSavedFile() const {
-    // The count tells apart positions that the history limit made look
-    // alike; the position, those a new command after an Undo made.
-    return !m_HistoryCleared && m_Undo && m_Undo->RecordedCount() == m_SavedAtCount &&
-           m_Undo->Position() == m_SavedAt;
-}
+void CMorvelinDoc::ClearHistory() { m_History->Reset(IsModified()); }
 
 void CMorvelinDoc::AttachTextDocument(CTextDocument* text) {
     m_TextDocuments.removeAll(nullptr);
@@ -81,7 +75,6 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     const bool ok = LoadReceivedProgram(m_State, *m_Program, text);
     // Every module was replaced: no older step may be undone.
     ClearHistory();
-    m_HistoryCleared = IsModified();
     // The list gets the plain name; a document changed since the request
     // was sent stays modified, and its title and path show it.
     m_App->AddToRecentFileList(pathToQ(m_State.UnmarkedPath()));
@@ -107,14 +100,10 @@ bool CMorvelinDoc::LoadArrivedText(const std::string& text) {
 
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     if (!SaveProgramFile(*m_Program, path)) return false;
+    // The file now holds the program as the history stands: here is its
+    // saved point.
     SetModifiedFlag(false);
     DropRecoveryCopy();
-    // The file now holds the program as it is after the steps recorded so
-    // far: undoing back to an empty history means unchanged only when
-    // there were none.
-    m_HistoryCleared = false;
-    m_SavedAtCount = m_Undo ? m_Undo->RecordedCount() : 0;
-    m_SavedAt = m_Undo ? m_Undo->Position() : 0;
     return true;
 }
 
@@ -147,10 +136,32 @@ void CMorvelinDoc::DropRecoveryCopy() {
 }
 
 void CMorvelinDoc::SetModifiedFlag(bool flag) {
+    if (flag)
+        m_History->MarkChangedOutside();
+    else
+        m_History->MarkSaved();
+    showModified();
+}
+
+void CMorvelinDoc::showModified() {
+    const bool flag = m_History && m_History->IsModified();
     if (flag == m_State.IsModified()) return;
     m_State.SetModifiedFlag(flag);
     emit titleChanged();
     if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+void CMorvelinDoc::HistoryChanged() {
+    showModified();
+    if (m_RepaintPending) return;
+    m_RepaintPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_RepaintPending = false;
+            for (CMorvelinView* v : m_Views) v->viewport()->update();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMorvelinDoc::SetPathName(const std::string& path, bool addToRecentFiles) {
@@ -265,10 +276,9 @@ bool CMorvelinDoc::CommitToParent() {
     UndoGroup* previous = CurrentUndoGroup();
     SetCurrentUndoGroup(pdoc->UndoHistory());
     SModule* n = CommitSuperModuleEditor(*pdoc->Program(), s, *m_Program, m_Links);
-    SetCurrentUndoGroup(previous == m_Undo.get() ? pdoc->UndoHistory() : previous);
+    SetCurrentUndoGroup(previous == UndoHistory() ? pdoc->UndoHistory() : previous);
     if (!n) return false;
     m_EditedSModule = LiveRef<Module>(n);
-    pdoc->SetModifiedFlag(true);
     for (CMorvelinView* v : pdoc->Views()) {
         v->Selection().Clear();
         if (v == m_ParentView) v->Selection().SelectModule(n, 0);
@@ -312,7 +322,7 @@ bool CMorvelinDoc::OnCommand(int id) {
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
         return true;
     case cmd::kWindowNew: m_App->CreateView(this); return true;
-    default: return false;
+    default: return RunCompareCommand(this, id);
     }
 }
 
@@ -325,7 +335,7 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:
     case cmd::kWindowNew: st.enabled = true; return true;
-    default: return false;
+    default: return UpdateCompareCommand(this, id, st);
     }
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "core/document/document_rules.h"
 #include "core/edit/edit_context.h"
 #include "core/supermod/smod_editor.h"
 #include "core/undo/live_ref.h"
-#include "core/view/document_rules.h"
 #include "gui/app/command_target.h"
 
 namespace morvelin {
@@ -24,6 +24,7 @@ class NdrFile;
 class Module;
 class SModule;
 class RecoveryStore;
+class DocumentHistory;
 class UndoGroup;
 
 class CMorvelinDoc : public QObject, public CommandTarget {
@@ -59,9 +60,15 @@ public:
     // its value (its editor stays open).
     bool CommitPendingEdits();
 
+    // False: the document was written (its history's saved point is
+    // here). True: a change its history does not hold was made. Every
+    // change recorded in the history marks the document by itself, and
+    // Undo or Redo back to the saved point unmarks it.
     void SetModifiedFlag(bool flag);
     bool IsModified() const { return m_State.IsModified(); }
     const std::string& GetPathName() const { return m_State.PathName(); }
+    // The file the program was read from or last saved to.
+    std::string SavedPath() const { return m_State.UnmarkedPath(); }
     const std::string& GetTitle() const { return m_State.Title(); }
     // Sets the path name (and so the title); optionally enters it in the
     // recent-file list.
@@ -69,20 +76,14 @@ public:
     void SetTitle(const std::string& title);
 
     NdrFile* Program() const { return m_Program.get(); }
-    UndoGroup* UndoHistory() const { return m_Undo.get(); }
+    UndoGroup* UndoHistory() const;
     // What the editing commands work on: this document's program, history
     // and modified flag.
     EditDocument& Editing() { return m_Editing; }
     // Replaces the history by an empty one: after every module of the
-    // program was replaced no older step may be undone.
+    // program was replaced no older step may be undone. A modified
+    // document stays modified.
     void ClearHistory();
-    // True when undoing back to an empty history does not give the
-    // program of the file: the history was cleared while the program
-    // differed from it, or the file was saved after recorded steps.
-    bool HistoryWasCleared() const { return m_HistoryCleared || m_SavedAtCount != 0; }
-    // Whether the history stands where it stood when the file was read or
-    // last saved (Undo uses it to set the modified flag).
-    bool MatchesSavedFile() const;
 
     // "as Text": a general text document made from this program writes
     // its text back here on save. It is told when this document goes.
@@ -111,6 +112,10 @@ public:
     void RemoveView(CMorvelinView* view);
     // Repaints every view but `sender`.
     void UpdateAllViews(CMorvelinView* sender);
+    // The history changed (a command, Undo, Redo, a save): the caption
+    // shows the modified state now, and every view repaints once the
+    // event loop runs again.
+    void HistoryChanged();
 
     // Recovery: the copy of this document's program in the recovery store,
     // written when the document is modified and its program differs from
@@ -130,10 +135,11 @@ signals:
 private:
     bool saveWithPath(const std::string& path);
     void makeProgram();
+    void showModified();
 
     CMorvelinApp* m_App;
     DocumentState m_State;
-    std::unique_ptr<UndoGroup> m_Undo;
+    std::unique_ptr<DocumentHistory> m_History;
     std::unique_ptr<NdrFile> m_Program;
     QList<CMorvelinView*> m_Views;
     QPointer<CMorvelinView> m_ParentView;
@@ -141,9 +147,7 @@ private:
     LiveRef<Module> m_EditedSModule;
     std::vector<ExternalLink> m_Links;
     int m_NestingLevel = 0;
-    bool m_HistoryCleared = false;
-    int m_SavedAtCount = 0;  // recorded steps of the history at the last save
-    uint64_t m_SavedAt = 0;  // the history's Position then
+    bool m_RepaintPending = false;
     QList<QPointer<CTextDocument>> m_TextDocuments;
     int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
     size_t m_RecoveryHash = 0;  // of the bytes last written there
@@ -152,11 +156,10 @@ private:
     public:
         explicit EditAdapter(CMorvelinDoc& doc) : m_Doc(doc) {}
         NdrFile& Program() override { return *m_Doc.m_Program; }
-        UndoGroup* History() override { return m_Doc.m_Undo.get(); }
+        UndoGroup* History() override { return m_Doc.UndoHistory(); }
         void SetModified(bool modified) override { m_Doc.SetModifiedFlag(modified); }
         bool IsModified() const override { return m_Doc.IsModified(); }
         void ClearHistory() override { m_Doc.ClearHistory(); }
-        bool HistoryWasCleared() const override { return m_Doc.HistoryWasCleared(); }
         int NestingLevel() const override { return m_Doc.m_NestingLevel; }
 
     private:

@@ -3,14 +3,14 @@
 #include <QCloseEvent>
 #include <QTextDocument>
 
+#include "core/commands/commands.h"
 #include "core/edit/text_writeback.h"
 #include "core/ui/ui.h"
-#include "core/view/commands.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
-#include "gui/edit/text_document.h"
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_document.h"
+#include "gui/textdoc/text_view.h"
 
 namespace morvelin {
 

@@ -6,12 +6,12 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "core/comms/device_ops.h"
-#include "core/comms/file_output.h"
-#include "core/comms/message_receiver.h"
-#include "core/comms/monitor_log.h"
-#include "core/comms/serial_line.h"
-#include "core/comms/sysex_codec.h"
+#include "core/device/device_ops.h"
+#include "core/link/file_output.h"
+#include "core/link/message_receiver.h"
+#include "core/link/monitor_log.h"
+#include "core/link/serial_line.h"
+#include "core/link/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
@@ -23,14 +23,14 @@
 #include "gui/comms/serial_output.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_view.h"
 
 namespace morvelin {
 
 // Receives the reply for one document: the program of a Get is loaded
 // into it, the values of an Update params put into its modules. A Send's
 // target takes no program: what the device sends then is a program of its
-// own (DeviceFrame decides, from where the request stood).
+// own (DeviceReceiver decides, from where the request stood).
 class DeviceController::DocumentTarget : public ReplyTarget {
 public:
     enum class Asked { Get, UpdateParams, Send };
@@ -94,17 +94,17 @@ private:
 // it is not lost.
 class DeviceController::TextTarget : public ReplyTarget {
 public:
-    TextTarget(CTextVw* view, DeviceFrame& frame) : m_View(view), m_Frame(frame) {}
+    TextTarget(CTextVw* view, DeviceReceiver& receiver) : m_View(view), m_Receiver(receiver) {}
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
         if (receiver && code != kCodeAccepted && code != kCodeAccepted23) {
-            m_Frame.SaveMessage(*receiver, code);
+            m_Receiver.SaveMessage(*receiver, code);
         }
         if (m_View) m_View->OnDeviceReply(code);
     }
 
 private:
     QPointer<CTextVw> m_View;
-    DeviceFrame& m_Frame;
+    DeviceReceiver& m_Receiver;
 };
 
 DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
@@ -112,7 +112,7 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
       m_Database(database),
       m_UserObjects(new UserObjectWindow),
       m_Log(new MonitorLog) {
-    m_Link.SetReceiverFrame(&m_Frame);
+    m_Link.SetLinkReceiver(&m_Receiver);
     m_Started.start();
     m_Link.SetMonitor([this](bool outgoing, std::string_view bytes) {
         m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes,
@@ -243,7 +243,7 @@ void DeviceController::SetMidiPorts(std::shared_ptr<const MidiPortList> ports) {
 DeviceController::TextTarget* DeviceController::TargetFor(CTextVw* view) {
     auto it = m_TextTargets.find(view);
     if (it != m_TextTargets.end()) return it->second.get();
-    auto target = std::make_unique<TextTarget>(view, m_Frame);
+    auto target = std::make_unique<TextTarget>(view, m_Receiver);
     TextTarget* raw = target.get();
     m_TextTargets.emplace(view, std::move(target));
     // A window closed while its answer is awaited is forgotten by the link
@@ -413,8 +413,8 @@ std::string DeviceController::LinkStateText() const {
     }
     // Reports held back while ten boxes are open stay counted here, where
     // the status line's next text does not cover them.
-    if (m_Frame.ErrorsNotShown() > 0)
-        state += ", " + std::to_string(m_Frame.ErrorsNotShown()) + kErrorsNotShownText;
+    if (m_Receiver.ErrorsNotShown() > 0)
+        state += ", " + std::to_string(m_Receiver.ErrorsNotShown()) + kErrorsNotShownText;
     return transport + ": " + state;
 }
 
@@ -466,8 +466,8 @@ bool DeviceController::ShowDeviceError(const std::string& text) {
     box->setWindowModality(Qt::NonModal);
     // Counted down when it goes, however it goes (closed, or with the
     // window it belongs to).
-    connect(box, &QObject::destroyed, this, [this] { m_Frame.ErrorBoxClosed(); });
-    const int step = 24 * (m_Frame.OpenErrorBoxes() - 1);
+    connect(box, &QObject::destroyed, this, [this] { m_Receiver.ErrorBoxClosed(); });
+    const int step = 24 * (m_Receiver.OpenErrorBoxes() - 1);
     if (m_FrameWindow) box->move(m_FrameWindow->geometry().center() + QPoint(step, step));
     box->show();
     return true;
@@ -486,7 +486,7 @@ void DeviceController::OpenArrived(const std::string& text, ProgramArrival how) 
     // No window for it: offered for saving as the program it is.
     MessageReceiver r;
     r.Append(BuildMessage(m_Link.Address(), kCodeProgram, text));
-    m_Frame.SaveMessage(r, kCodeProgram);
+    m_Receiver.SaveMessage(r, kCodeProgram);
 }
 
 void DeviceController::Noted(const std::string& line) {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/comms/device_frame.h"
-#include "core/comms/sysex_link.h"
+#include "core/device/device_receiver.h"
+#include "core/link/sysex_link.h"
 #include "gui/comms/midi_monitor.h"
 
 class QWidget;
@@ -87,7 +87,7 @@ public:
     std::string ConfigText() const;
 
     // The receiver role (its counts of boxes).
-    const DeviceFrame& Frame() const { return m_Frame; }
+    const DeviceReceiver& Receiver() const { return m_Receiver; }
     UserObjectWindow* UserObjects() const { return m_UserObjects.get(); }
     // The MIDI Monitor window (made on first use) and its record.
     void ShowMonitor();
@@ -137,7 +137,7 @@ private:
     NdrDbase& m_Database;
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
-    DeviceFrame m_Frame{*this};
+    DeviceReceiver m_Receiver{*this};
     int m_Transport = kTransportMidi;
     QTimer m_ReplyTimer;
     QTimer m_MonitorRefresh;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "core/comms/sysex_link.h"
+#include "core/link/sysex_link.h"
 #include "core/settings/settings.h"
 
 namespace morvelin {

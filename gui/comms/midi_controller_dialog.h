@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "core/comms/midi_controller.h"
+#include "core/device/midi_controller.h"
 
 class QListWidget;
 class QSpinBox;

@@ -6,7 +6,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
-#include "core/comms/sysex_codec.h"
+#include "core/link/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "gui/comms/midi_config_dialog.h"
 

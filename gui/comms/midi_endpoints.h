@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "core/comms/comm_device.h"
-#include "core/comms/jack_midi_out.h"
+#include "core/link/comm_device.h"
+#include "core/link/jack_midi_out.h"
 
 class RtMidiIn;
 class RtMidiOut;

@@ -10,10 +10,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/comms/monitor_log.h"
+#include "core/document/document_rules.h"
 #include "core/io/safe_write.h"
+#include "core/link/monitor_log.h"
 #include "core/ui/ui.h"
-#include "core/view/document_rules.h"
 #include "gui/app/qt_ui.h"
 
 namespace morvelin {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/link/serial_line.h"
+
 namespace morvelin {
 
 namespace {

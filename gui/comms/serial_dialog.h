@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "core/comms/serial_line.h"
+#include "core/link/serial_line.h"
 
 class QComboBox;
 class QLabel;

@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <deque>
 
-#include "core/comms/comm_device.h"
-#include "core/comms/serial_line.h"
+#include "core/link/comm_device.h"
+#include "core/link/serial_line.h"
 
 namespace morvelin {
 

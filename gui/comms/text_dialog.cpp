@@ -6,10 +6,10 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "core/comms/device_frame.h"
+#include "core/device/device_receiver.h"
+#include "core/document/document_rules.h"
 #include "core/io/safe_write.h"
 #include "core/ui/ui.h"
-#include "core/view/document_rules.h"
 #include "gui/app/qt_ui.h"
 #include "gui/prefs/window_placement.h"
 

@@ -3,7 +3,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "core/comms/device_frame.h"
+#include "core/device/device_receiver.h"
 
 namespace morvelin {
 

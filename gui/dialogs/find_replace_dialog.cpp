@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_view.h"
 
 namespace morvelin {
 

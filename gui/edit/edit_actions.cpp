@@ -1,17 +1,17 @@
 #include "gui/edit/edit_actions.h"
 
+#include "core/commands/commands.h"
 #include "core/edit/clipboard.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
 #include "core/edit/reorder.h"
 #include "core/program/module.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/app/qt_ui.h"
 #include "gui/dialogs/external_control_dialog.h"
-#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/dialogs/op_dialog.h"
 #include "gui/dialogs/program_name_dialog.h"
@@ -84,8 +84,8 @@ bool RunSetTitleAuthor(EditContext& ctx, QWidget* parent) {
     return true;
 }
 
-void RunUndoTree(QWidget* parent) {
-    UndoTreeDialog dlg(UndoTreeText(), parent);
+void RunUndoTree(const EditContext& ctx, QWidget* parent) {
+    UndoTreeDialog dlg(UndoTreeText(ctx), parent);
     dlg.exec();
 }
 
@@ -122,7 +122,7 @@ bool RunEditCommand(int id, EditContext& ctx, const EditHost& host) {
     case cmd::kEditPaste: Paste(ctx); break;
     case cmd::kEditUndo: UndoLast(ctx); break;
     case cmd::kEditRedo: RedoLast(ctx); break;
-    case cmd::kUndoTree: RunUndoTree(parent); break;
+    case cmd::kUndoTree: RunUndoTree(ctx, parent); break;
     case cmd::kSelectAll: SelectAllModules(ctx); break;
     case cmd::kHideField: HideField(ctx); break;
     case cmd::kToggleConnection: ToggleConnection(ctx); break;
@@ -157,12 +157,12 @@ bool UpdateEditCommand(int id, const EditContext& ctx, CommandState& st) {
     case cmd::kEditCopy: st.enabled = CanCopy(ctx); break;
     case cmd::kEditPaste: st.enabled = CanPaste(ctx); break;
     case cmd::kEditUndo:
-        st.enabled = CanUndo();
-        if (CurrentUndoGroup()) st.text = toQ(UndoMenuText());
+        st.enabled = CanUndo(ctx);
+        if (ctx.history()) st.text = toQ(UndoMenuText(ctx));
         break;
     case cmd::kEditRedo:
-        st.enabled = CanRedo();
-        st.text = toQ(RedoMenuText()) + QStringLiteral("\tCtrl+Y");
+        st.enabled = CanRedo(ctx);
+        st.text = toQ(RedoMenuText(ctx)) + QStringLiteral("\tCtrl+Y");
         break;
     case cmd::kHideField:
         st.enabled = CanHideField(ctx);

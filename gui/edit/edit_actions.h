@@ -33,7 +33,7 @@ bool UpdateEditCommand(int id, const EditContext& ctx, CommandState& state);
 int RunAddModule(EditContext& ctx, QWidget* parent);
 bool RunEditInput(NdrFile& program, ModuleField& field, QWidget* parent);
 bool RunSetTitleAuthor(EditContext& ctx, QWidget* parent);
-void RunUndoTree(QWidget* parent);
+void RunUndoTree(const EditContext& ctx, QWidget* parent);
 bool RunEditRemote(Module& module, QWidget* parent);
 // "on Modules" / "Module Info": the help window of the first selected module.
 void RunModuleHelp(EditContext& ctx, QWidget* parent);

@@ -9,7 +9,7 @@
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 #include "gui/app/qt_ui.h"
 #include "gui/prefs/qt_prefs.h"
 

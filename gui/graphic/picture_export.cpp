@@ -8,13 +8,13 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
-#include "core/app/database_file.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/document/document_io.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/io/safe_write.h"
 #include "core/prefs/font_setting.h"
 #include "core/program/ndr_file.h"
-#include "core/view/document_io.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/prefs/qt_prefs.h"
 

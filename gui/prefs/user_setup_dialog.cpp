@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/app/qt_ui.h"
-#include "gui/prefs/screen_wind.h"
+#include "gui/prefs/screen_window.h"
 
 namespace morvelin {
 

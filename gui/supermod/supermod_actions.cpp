@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/commands/commands.h"
 #include "core/edit/supermod_commands.h"
 #include "core/program/caption_box.h"
 #include "core/program/ndr_file.h"
@@ -9,14 +10,13 @@
 #include "core/settings/settings.h"
 #include "core/supermod/smod_editor.h"
 #include "core/supermod/smodule.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/ui.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
 #include "gui/dialogs/save_to_library_dialog.h"
-#include "gui/dialogs/supermod_dialog.h"
+#include "gui/dialogs/super_module_dialog.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {

@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "core/commands/commands.h"
+#include "core/commands/context_menu.h"
 #include "core/edit/clipboard.h"
 #include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
@@ -26,22 +28,20 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
+#include "core/textview/text_edit.h"
 #include "core/undo/undo.h"
-#include "core/view/commands.h"
-#include "core/view/context_menu.h"
-#include "core/view/text_edit.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/edit/edit_actions.h"
-#include "gui/editors/module_editor.h"
-#include "gui/editors/specifier_dialog.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/moduleeditors/module_editor.h"
+#include "gui/moduleeditors/spec_dialog.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/textview/bubble_window.h"
 
 namespace morvelin {
 
@@ -233,13 +233,12 @@ void CMorvelinView::RefreshSpecifierDisplay() {
     if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
 }
 
-void CMorvelinView::SpecValueChanged(bool modified) {
+void CMorvelinView::SpecValueChanged(bool /*modified*/) {
     InvalidateSelection();
     if (Module* first = m_Selection.First()) {
         if (m_Selection.Count() != 1 || m_Selection.SelectedField())
             m_Selection.SelectModule(first, 0);
     }
-    if (modified) m_Document->SetModifiedFlag(true);
     repaintDocument();
     selectionTouched();
 }
@@ -342,10 +341,7 @@ void CMorvelinView::mouseReleaseEvent(QMouseEvent* event) {
         if (target && program) {
             const MoveResult r =
                 MoveModulesOnto(*program, m_Selection, target, m_Document->UndoHistory());
-            if (r == MoveResult::Moved) {
-                m_Document->SetModifiedFlag(true);
-                repaintDocument();
-            }
+            if (r == MoveResult::Moved) repaintDocument();
         }
     }
     viewport()->unsetCursor();
@@ -408,10 +404,7 @@ void CMorvelinView::DoubleClickSelection() {
     case DoubleClickAction::kEditValue: BeginFieldEdit(f); return;
     case DoubleClickAction::kEditInput: {
         NdrFile* program = m_Document->Program();
-        if (program && RunEditInput(*program, *f, this)) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (program && RunEditInput(*program, *f, this)) repaintDocument();
         selectionTouched();
         return;
     }
@@ -481,10 +474,7 @@ bool CMorvelinView::CommitFieldEdit() {
     if (field && program) {
         const EditResult r = morvelin::CommitFieldEdit(*program, *field, m_EditShown, typed,
                                                        m_Document->UndoHistory());
-        if (r == EditResult::Applied) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (r == EditResult::Applied) repaintDocument();
         taken = r != EditResult::Refused;
     }
     if (taken) {
@@ -713,6 +703,18 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const { return ShowsText(); }
 
+void CMorvelinView::RevealModule(Module* module) {
+    NdrFile* p = m_Document->Program();
+    if (!p || !module) return;
+    Module* top = module;
+    while (top->m_Parent && top->m_Parent != top) top = top->m_Parent;
+    if (!p->Contains(top)) return;
+    m_Selection.SelectModule(top, 0);
+    InvalidateSelection();
+    selectionTouched();
+    if (ShowsText()) scrollToModuleLine(p->IndexOf(top));
+}
+
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each
     // (a SuperModule window leaves out the head and the tail).
@@ -736,22 +738,12 @@ bool CMorvelinView::runEditCommand(int id) {
         Module* m = m_Selection.First();
         if (!m || !CanEditRemote(ctx)) return true;
         ScopedUndoGroup group("Edit remote");
-        if (RunEditRemote(*m, this)) {
-            m_Document->SetModifiedFlag(true);
-            if (group.group()->HasSteps()) group.commit();
-        }
+        if (RunEditRemote(*m, this) && group.group()->HasSteps()) group.commit();
     } else {
         EditHost host;
         host.parent = this;
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
-        const bool undoing =
-            CurrentUndoGroup() == m_Document->UndoHistory() &&
-            ((id == cmd::kEditUndo && CanUndo()) || (id == cmd::kEditRedo && CanRedo()));
         RunEditCommand(id, ctx, host);
-        // An Undo or Redo changes the program: it is unmodified only when
-        // the history is back where the file was read or saved (after a
-        // save that followed recorded steps, undoing them makes it differ).
-        if (undoing) m_Document->SetModifiedFlag(!m_Document->MatchesSavedFile());
     }
     repaintDocument();
     selectionTouched();
@@ -772,10 +764,7 @@ bool CMorvelinView::OnCommand(int id) {
         CommitFieldEdit();
         Module* m = m_Selection.First();
         if (!m || ModuleSpecificMenuText(m_Selection).empty()) return true;
-        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) {
-            m_Document->SetModifiedFlag(true);
-            repaintDocument();
-        }
+        if (RunModuleSpecific(*m, m_Selection.SelectedField(), this)) repaintDocument();
         selectionTouched();
         return true;
     }

@@ -1,6 +1,6 @@
 // The Nodrel text view: one line per module, the selection, the mouse and
 // keyboard, the hover bubble, the in-place value editor and the context
-// menu. Layout, colours, hit-testing and the rules live in core/view; this
+// menu. Layout, colours, hit-testing and the rules live in core/textview; this
 // widget paints what they computed and forwards events to them.
 #pragma once
 
@@ -11,10 +11,10 @@
 
 #include "core/edit/edit_context.h"
 #include "core/prefs/font_setting.h"
-#include "core/view/module_selection.h"
-#include "core/view/text_layout.h"
+#include "core/textview/module_selection.h"
+#include "core/textview/text_layout.h"
 #include "gui/app/command_target.h"
-#include "gui/editors/specifier_dialog.h"
+#include "gui/moduleeditors/spec_dialog.h"
 #include "gui/textview/nscroll_view.h"
 
 class QLineEdit;
@@ -43,6 +43,9 @@ public:
     // The program changed (a command, Undo, another view): repaint; a view
     // that keeps a layout drops it.
     virtual void ModelChanged();
+    // Selects the module alone (a module inside a SuperModule: the
+    // SuperModule that shows it) and scrolls so that it can be seen.
+    virtual void RevealModule(Module* module);
     // Opens the in-place editor over a field.
     void BeginFieldEdit(ModuleField* field);
     // Commits the in-place editor when it is open. False when its check

@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QTransform>
 
-#include "core/view/scroll_geometry.h"
+#include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 

@@ -22,14 +22,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/comms/device_frame.h"
-#include "core/comms/monitor_log.h"
-#include "core/comms/simulated_vortan.h"
-#include "core/comms/sysex_codec.h"
+#include "core/commands/commands.h"
+#include "core/device/device_receiver.h"
+#include "core/document/document_rules.h"
+#include "core/link/monitor_log.h"
+#include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
-#include "core/view/commands.h"
-#include "core/view/document_rules.h"
+#include "core/simulator/simulated_vortan.h"
 #include "gui/app/text_frame.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/device_controller.h"
@@ -38,8 +38,8 @@
 #include "gui/comms/serial_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
-#include "gui/dialogs/supermod_dialog.h"
-#include "gui/edit/text_vw.h"
+#include "gui/dialogs/super_module_dialog.h"
+#include "gui/textdoc/text_view.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(OpenBoxes("VortanError")[0]->windowTitle(),
                  QString::fromLatin1(kDeviceErrorCaption));
         OpenBoxes("VortanError")[0]->close();
-        QTRY_COMPARE(f.frame()->Device()->Frame().OpenErrorBoxes(), 0);
+        QTRY_COMPARE(f.frame()->Device()->Receiver().OpenErrorBoxes(), 0);
         QCOMPARE(held(), text);
 
         // A program in answer to the window's Send is a program of its own:
@@ -457,7 +457,7 @@ private slots:
             pane->text().endsWith(QStringLiteral(", 490 more reports of the Vortan not shown")));
         // Boxes that close make room for the next reports.
         for (int i = 0; i < 4; ++i) OpenBoxes("VortanError")[0]->close();
-        QTRY_COMPARE(f.frame()->Device()->Frame().OpenErrorBoxes(), 6);
+        QTRY_COMPARE(f.frame()->Device()->Receiver().OpenErrorBoxes(), 6);
         vortan->sim.send(BuildMessage(1, kCodeDeviceError, "later"));
         DEVICE_TRY_COMPARE(OpenBoxes("VortanError").size(), qsizetype(7));
         const MonitorLog& log = f.frame()->Device()->Log();

@@ -1,7 +1,7 @@
 // The program document through the real application: saving with the
 // backup, the title and path marks, Save As, the save question on close,
 // reopening, the SuperModule path and a program received as text.
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

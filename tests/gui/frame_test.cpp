@@ -7,7 +7,7 @@
 #include <QMultiHash>
 #include <QTimer>
 
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

@@ -2,8 +2,6 @@
 // drag from either end, Ctrl-drop adding a repetition, dragging modules
 // into negative space, Delete at a connector, Shift-click, the rubber band,
 // Undo of a move, re-Position answered No.
-#include "gui/graphic/graf_view.h"
-
 #include <sys/stat.h>
 
 #include <QCursor>
@@ -13,12 +11,13 @@
 #include <QPrinterInfo>
 #include <QtTest>
 
+#include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
-#include "core/view/commands.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
-#include "gui/textview/bubble_wind.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -224,6 +223,38 @@ private slots:
         f.frame()->RouteCommand(cmd::kEditUndo);
         QCOMPARE(f.module("dly")->m_Box.left, before.left);
         QCOMPARE(f.module("dly")->m_Box.top, before.top);
+    }
+
+    // The caption's "*" follows the history: a drag marks the document, its
+    // Undo unmarks it, Redo marks it again; an I/O box's move likewise.
+    void theCaptionFollowsUndoAndRedoOfADrag() {
+        f.doc()->SetModifiedFlag(false);  // as if saved here, after the fit
+        QVERIFY(!f.doc()->GetTitle().ends_with('*'));
+        const Rect16 before = f.module("dly")->m_Box;
+        drag(boxPos("dly"), boxPos("dly") + QPoint(60, 90));
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(f.doc()->GetTitle().ends_with('*'));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QVERIFY(!f.doc()->IsModified());
+        QVERIFY(!f.doc()->GetTitle().ends_with('*'));
+        f.frame()->RouteCommand(cmd::kEditRedo);
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(!(f.module("dly")->m_Box == before));
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QVERIFY(!f.doc()->IsModified());
+        // The program's first I/O box, dragged down by its grip.
+        const GraphicLayout& g = view()->Graphic();
+        QVERIFY(!g.IoBoxes().empty());
+        ModuleField* io = g.IoBoxes().front().field;
+        const Rect16 r = io->m_ConnRect;
+        const QPoint grip =
+            view()->LogicalToDevice(LRect{r.left + 2, r.top, r.left + 4, r.bottom}).center();
+        drag(grip, grip + QPoint(0, 80));
+        QVERIFY(io->m_ConnRect.top != r.top);
+        QVERIFY(f.doc()->IsModified());
+        f.frame()->RouteCommand(cmd::kEditUndo);
+        QCOMPARE(io->m_ConnRect, r);
+        QVERIFY(!f.doc()->IsModified());
     }
 
     void deleteAtAnOutputAsksOnceForThree() {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 #include "core/program/field_attributes.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"

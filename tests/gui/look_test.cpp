@@ -5,12 +5,12 @@
 #include <QStyle>
 #include <QtTest>
 
-#include "core/editors/grid_model.h"
+#include "core/commands/commands.h"
+#include "core/moduleeditors/grid_model.h"
 #include "core/prefs/colours.h"
-#include "core/view/commands.h"
-#include "gui/editors/grid_wind.h"
-#include "gui/editors/specifier_dialog.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/moduleeditors/grid_window.h"
+#include "gui/moduleeditors/spec_dialog.h"
 #include "gui/prefs/desktop_look.h"
 #include "tests/gui/gui_fixture.h"
 

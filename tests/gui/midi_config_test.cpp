@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/commands/commands.h"
 #include "core/settings/settings.h"
-#include "core/view/commands.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_config_dialog.h"
 #include "gui/comms/midi_endpoints.h"

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/comms/sysex_codec.h"
+#include "core/commands/commands.h"
+#include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
-#include "core/view/commands.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_config_dialog.h"
 #include "gui/comms/midi_endpoints.h"

@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "core/editors/point_editor.h"
-#include "core/editors/text_block.h"
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
+#include "core/moduleeditors/point_table.h"
+#include "core/moduleeditors/text_block.h"
 #include "gui/app/command_target.h"
-#include "gui/editors/grid_wind.h"
-#include "gui/editors/point_editor.h"
-#include "gui/editors/specifier_dialog.h"
-#include "gui/editors/text_block_editor.h"
-#include "gui/graphic/graf_view.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/moduleeditors/grid_window.h"
+#include "gui/moduleeditors/point_editor.h"
+#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/text_block_editor.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "core/commands/commands.h"
 #include "core/nodrel/nodrel_writer.h"
-#include "core/view/commands.h"
 #include "gui/app/child_frame.h"
 #include "gui/app/qt_ui.h"
 #include "tests/gui/gui_fixture.h"

@@ -1,6 +1,6 @@
 // Faults found by using the editor: a drop on another module's field, a
 // Ctrl+double-click, a program received into a changed document.
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

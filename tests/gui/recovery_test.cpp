@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <set>
 
-#include "core/app/recovery_store.h"
+#include "core/commands/commands.h"
 #include "core/nodrel/nodrel_writer.h"
-#include "core/view/commands.h"
+#include "core/recovery/recovery_store.h"
 #include "gui/app/text_frame.h"
-#include "gui/edit/text_document.h"
+#include "gui/textdoc/text_document.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

@@ -10,16 +10,16 @@
 #include <QPushButton>
 #include <functional>
 
+#include "core/commands/commands.h"
 #include "core/prefs/colours.h"
 #include "core/prefs/remembered.h"
 #include "core/prefs/user_setup.h"
-#include "core/view/commands.h"
 #include "gui/app/qt_ui.h"
 #include "gui/comms/text_dialog.h"
-#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/op_dialog.h"
 #include "gui/prefs/qt_prefs.h"
-#include "gui/prefs/screen_wind.h"
+#include "gui/prefs/screen_window.h"
 #include "gui/prefs/user_setup_dialog.h"
 #include "gui/prefs/window_placement.h"
 #include "tests/gui/gui_fixture.h"

@@ -8,7 +8,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/textview/morvelin_view.h"

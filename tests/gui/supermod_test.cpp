@@ -11,17 +11,17 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "core/commands/commands.h"
 #include "core/library/library.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smod_editor.h"
 #include "core/supermod/smodule.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 #include "gui/app/child_frame.h"
 #include "gui/dialogs/op_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
-#include "gui/dialogs/supermod_dialog.h"
+#include "gui/dialogs/super_module_dialog.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/commands/commands.h"
 #include "core/edit/op_choice.h"
-#include "core/view/commands.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 #include "gui/app/command_target.h"
 #include "gui/dialogs/external_control_dialog.h"
-#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/dialogs/op_dialog.h"
 #include "gui/dialogs/program_name_dialog.h"

@@ -10,8 +10,8 @@
 #include "core/edit/text_writeback.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "gui/dialogs/find_replace_dialog.h"
-#include "gui/edit/text_document.h"
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_document.h"
+#include "gui/textdoc/text_view.h"
 #include "tests/gui/test_edit_fixture.h"
 
 using namespace morvelin;

@@ -11,18 +11,18 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "core/commands/commands.h"
 #include "core/edit/clipboard.h"
-#include "core/view/commands.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
 #include "gui/dialogs/external_control_dialog.h"
-#include "gui/dialogs/input_dlg.h"
+#include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/dialogs/op_dialog.h"
 #include "gui/dialogs/program_name_dialog.h"
 #include "gui/dialogs/undo_tree_dialog.h"
-#include "gui/edit/text_document.h"
-#include "gui/edit/text_vw.h"
+#include "gui/textdoc/text_document.h"
+#include "gui/textdoc/text_view.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "core/view/commands.h"
-#include "gui/textview/bubble_wind.h"
+#include "core/commands/commands.h"
+#include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;

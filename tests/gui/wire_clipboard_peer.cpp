@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "core/app/program_folder.h"
+#include "core/commands/commands.h"
 #include "core/edit/clipboard.h"
+#include "core/io/program_folder.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/view/commands.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"

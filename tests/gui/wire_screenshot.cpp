@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "core/app/program_folder.h"
-#include "core/view/commands.h"
+#include "core/commands/commands.h"
+#include "core/io/program_folder.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/textview/morvelin_view.h"

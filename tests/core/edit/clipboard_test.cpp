@@ -4,7 +4,7 @@
 #include "core/edit/clipboard.h"
 
 #include "core/edit/edit_commands.h"
-#include "core/view/text_edit.h"
+#include "core/textview/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
 #include "tests/support/box_checks.h"
 
@@ -64,7 +64,7 @@ TEST_F(EditTest, CopyTwoModulesAndPasteTheBlockIntoAnotherProgram) {
               FindFieldByAttribute("left", AttributeCode::NAME, *other.program.m_Head));
     EXPECT_EQ(other.selection.Modules(), (std::vector<Module*>{a, b}));
     EXPECT_TRUE(other.doc.IsModified());
-    EXPECT_EQ(UndoMenuText(), "Undo Paste Module\tCtl+Z");
+    EXPECT_EQ(morvelin::UndoMenuText(y), "Undo Paste Module\tCtl+Z");
     UndoLast(y);
     EXPECT_EQ(other.program.Count(), 3u);
 }

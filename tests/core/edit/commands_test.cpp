@@ -259,9 +259,10 @@ TEST_F(EditTest, UndoMenuAndTree) {
     d->selection.SelectModule(M("f2"), 0);
     DeleteSelectedModules(x);
     EXPECT_EQ(UndoTreeText().rfind("\"\"\r\n.Delete Modules\r\n..", 0), 0u) << UndoTreeText();
+    // Undo follows the document's own history, whatever group is current.
     SetCurrentUndoGroup(nullptr);
-    EXPECT_EQ(UndoMenuText(), "");
-    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(UndoMenuText(), "Undo Delete Modules\tCtl+Z");
+    EXPECT_TRUE(CanUndo());
 }
 
 // Every refusal: the exact text and caption, and nothing changed.
@@ -362,6 +363,36 @@ TEST_F(EditTest, RefusalBoxes) {
 
 namespace morvelin::testing {
 namespace {
+
+// Deleting a knob that feeds 150 modules records far more steps than the
+// history keeps commands; Undo gives back the whole command: the knob and
+// every one of its connections, with no internal check.
+TEST_F(EditTest, UndoingTheDeleteOfAKnobWith150UsersReconnectsThemAll) {
+    std::string text = "HEADM adc \"Many\" t adc-null adc-null\r\nKNOB k 0.5\r\n";
+    for (int i = 0; i < 150; ++i)
+        text += "FILT f" + std::to_string(i) + " adc-left k-out 1.0 \"\"\r\n";
+    text += "TAIL tail\r\n";
+    Load(text);
+    const std::string before = Text();
+    EditContext x = ctx();
+    d->selection.SelectModule(M("k"), 0);
+    ASSERT_EQ(DeleteSelectedModules(x), 1);
+    ASSERT_EQ(MaybeM("k"), nullptr);
+    EXPECT_EQ(F("f149", "freq")->source(), nullptr);  // a plain value now
+    UndoLast(x);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
+    EXPECT_EQ(Text(), before);
+    const ModuleField* out = F("k", "out");
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(F("f" + std::to_string(i), "freq")->source(), out) << i;
+    EXPECT_FALSE(d->doc.IsModified());
+    EXPECT_FALSE(CanUndo());
+    // Redo deletes it again, all of it; Undo once more brings it all back.
+    RedoLast(x);
+    EXPECT_EQ(MaybeM("k"), nullptr);
+    UndoLast(x);
+    EXPECT_EQ(Text(), before);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
+}
 
 TEST_F(EditTest, HistoryKeepsTheLast101AndStaysModified) {
     Load(kEditProgram);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/edit/edit_commands.h"
 #include "core/edit/edit_context.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -18,9 +19,9 @@
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
+#include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 #include "tests/support/box_checks.h"
 #include "tests/support/program_fixture.h"
 
@@ -78,6 +79,12 @@ public:
         return out;
     }
     std::string Text() const { return ProgramText(d->program); }
+    // Undo and Redo of the fixture's document.
+    bool CanUndo() { return morvelin::CanUndo(ctx()); }
+    bool CanRedo() { return morvelin::CanRedo(ctx()); }
+    std::string UndoMenuText() { return morvelin::UndoMenuText(ctx()); }
+    std::string RedoMenuText() { return morvelin::RedoMenuText(ctx()); }
+    std::string UndoTreeText() { return morvelin::UndoTreeText(ctx()); }
 
     std::unique_ptr<EditDoc> d;
 };

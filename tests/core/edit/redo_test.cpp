@@ -11,7 +11,7 @@
 #include "core/graphic/placement.h"
 #include "core/layout/module_layout.h"
 #include "core/supermod/smodule.h"
-#include "core/view/text_edit.h"
+#include "core/textview/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
 
 namespace morvelin::testing {

@@ -5,8 +5,8 @@
 
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
+#include "core/textview/module_selection.h"
 #include "core/undo/undo.h"
-#include "core/view/module_selection.h"
 #include "tests/core/graphic/graphic_fixture.h"
 
 using namespace morvelin;
@@ -131,6 +131,20 @@ TEST_F(GraphicEditTest, DeleteAtAConnectorAsksOnlyForSeveral) {
     root.UndoSteps(int(root.StepCount()));
     EXPECT_EQ(F("f2", "in")->source(), F("f1", "out"));
     EXPECT_EQ(F("f2", "freq")->source(), F("k1", "out"));
+}
+
+TEST_F(GraphicEditTest, DisconnectAtAConnectorIsOneCommandOfTheGivenHistory) {
+    SetCurrentUndoGroup(nullptr);
+    UndoGroup history;
+    SetCurrentUndoGroup(nullptr);  // the history is not current: it is given
+    ui.answer(BoxAnswer::Ok);
+    ASSERT_TRUE(DisconnectCommand(*F("f1", "out"), *program, &history));
+    EXPECT_FALSE(DisconnectCommand(*F("f1", "freq"), *program, &history));  // no source
+    ASSERT_EQ(history.StepCount(), 1u);
+    EXPECT_EQ(history.GetName(), "Disconnect");
+    history.UndoSteps(1);
+    EXPECT_EQ(F("f2", "in")->source(), F("f1", "out"));
+    EXPECT_EQ(F("mix", "in1")->source(), F("f1", "out"));
 }
 
 TEST_F(GraphicEditTest, OutsideConnectedInputsSurviveDelete) {

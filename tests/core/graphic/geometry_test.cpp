@@ -4,7 +4,7 @@
 
 #include "core/graphic/graphic_geometry.h"
 #include "core/graphic/graphic_layout.h"
-#include "core/view/module_selection.h"
+#include "core/textview/module_selection.h"
 #include "tests/core/graphic/graphic_fixture.h"
 
 using namespace morvelin;

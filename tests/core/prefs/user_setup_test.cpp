@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/program_folder.h"
+#include "core/io/program_folder.h"
 #include "core/prefs/colours.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"

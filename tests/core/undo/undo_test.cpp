@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/undo/document_history.h"
+
 using namespace morvelin;
 
 namespace {
@@ -105,20 +107,67 @@ TEST(Undo, RecordedCountDoesNotWrap) {
     EXPECT_EQ(root.RecordedCount(), INT16_MAX - 1);
 }
 
-TEST(Undo, GroupLimitAndOrder) {
+// The limit is the history's: the group of one command keeps every step,
+// and undoing the command undoes all of them, newest first.
+TEST(Undo, ACommandKeepsEveryStepAndTheHistoryItsLimit) {
     std::vector<std::string> log;
     UndoGroup root;
+    EXPECT_TRUE(root.IsHistory());
     {
         ScopedUndoGroup cmd("big");
-        for (int i = 0; i < 120; ++i) RecordUndo(std::make_unique<Probe>(std::to_string(i), &log));
-        EXPECT_EQ(cmd.group()->StepCount(), 101u);
+        EXPECT_FALSE(cmd.group()->IsHistory());
+        for (int i = 0; i < 5000; ++i) RecordUndo(std::make_unique<Probe>(std::to_string(i), &log));
+        EXPECT_EQ(cmd.group()->StepCount(), 5000u);
         cmd.commit();
     }
-    log.clear();
+    EXPECT_TRUE(log.empty());  // nothing was dropped
     root.UndoSteps(1);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], "undo 119");  // newest first
-    EXPECT_EQ(log[100], "undo 19");
+    ASSERT_EQ(log.size(), 5000u);
+    EXPECT_EQ(log[0], "undo 4999");  // newest first
+    EXPECT_EQ(log.back(), "undo 0");
+    log.clear();
+    root.RedoSteps(1);
+    root.UndoSteps(1);
+    EXPECT_EQ(log.size(), 5000u);  // Redo gave back the whole command too
+}
+
+// The saved point: Undo and Redo come back to it; a command recorded after
+// undoing past it, or the limit dropping what led there, loses it.
+TEST(Undo, SavedPointFollowsUndoRedoAndTheLimit) {
+    UndoGroup root;
+    EXPECT_TRUE(root.AtSavedPoint());  // a new history stands at its file
+    RecordUndo(std::make_unique<UndoStep>("a"));
+    EXPECT_FALSE(root.AtSavedPoint());
+    root.MarkSaved();
+    RecordUndo(std::make_unique<UndoStep>("b"));
+    root.UndoSteps(1);
+    EXPECT_TRUE(root.AtSavedPoint());
+    root.UndoSteps(1);
+    EXPECT_FALSE(root.AtSavedPoint());  // before the save: differs from the file
+    root.RedoSteps(2);
+    EXPECT_FALSE(root.AtSavedPoint());
+    root.UndoSteps(1);
+    EXPECT_TRUE(root.AtSavedPoint());
+    root.UndoSteps(1);
+    RecordUndo(std::make_unique<UndoStep>("c"));  // "a" and "b" cannot come back
+    root.UndoSteps(1);
+    EXPECT_FALSE(root.AtSavedPoint());
+
+    // Saved after the first of 150 commands: when the limit drops that
+    // one, undoing everything gives the saved program; when it drops the
+    // next, nothing does any more.
+    SetCurrentUndoGroup(nullptr);
+    UndoGroup other;
+    RecordUndo(std::make_unique<UndoStep>("first"));
+    other.MarkSaved();
+    for (int i = 0; i < 101; ++i) RecordUndo(std::make_unique<UndoStep>("s"));
+    other.UndoSteps(1000);
+    EXPECT_TRUE(other.AtSavedPoint());
+    other.RedoSteps(1000);
+    RecordUndo(std::make_unique<UndoStep>("s"));
+    other.UndoSteps(1000);
+    EXPECT_FALSE(other.AtSavedPoint());
+    SetCurrentUndoGroup(nullptr);
 }
 
 TEST(Undo, CurrentGroupFollowsOpenAndClose) {
@@ -303,6 +352,43 @@ TEST(Undo, PositionFollowsUndoRedoAndNewSteps) {
     EXPECT_NE(root.Position(), afterB);
     root.UndoSteps(2);
     EXPECT_EQ(root.Position(), 0u);
+}
+
+// A document's modified state follows its history and is announced.
+TEST(Undo, DocumentHistoryDerivesModifiedAndAnnouncesIt) {
+    SetCurrentUndoGroup(nullptr);
+    DocumentHistory doc(true);
+    int announced = 0;
+    doc.SetListener([&] { ++announced; });
+    EXPECT_FALSE(doc.IsModified());
+    RecordUndo(std::make_unique<UndoStep>("a"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(announced, 1);
+    doc.Root()->UndoSteps(1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(announced, 2);
+    // A change no step holds stays until the next save, Undo or not.
+    doc.MarkChangedOutside();
+    EXPECT_TRUE(doc.IsModified());
+    doc.Root()->RedoSteps(1);
+    doc.Root()->UndoSteps(1);
+    EXPECT_TRUE(doc.IsModified());
+    doc.MarkSaved();
+    EXPECT_FALSE(doc.IsModified());
+    // The program replaced while modified: no Undo makes it unmodified.
+    RecordUndo(std::make_unique<UndoStep>("b"));
+    const int before = announced;
+    doc.Reset(true);
+    EXPECT_GT(announced, before);
+    EXPECT_EQ(CurrentUndoGroup(), doc.Root());  // the new history is current
+    EXPECT_FALSE(doc.Root()->HasSteps());
+    EXPECT_TRUE(doc.IsModified());
+    RecordUndo(std::make_unique<UndoStep>("c"));
+    doc.Root()->UndoSteps(1);
+    EXPECT_TRUE(doc.IsModified());
+    doc.Reset(false);  // replaced while unmodified (received, never changed)
+    EXPECT_FALSE(doc.IsModified());
+    SetCurrentUndoGroup(nullptr);
 }
 
 }  // namespace

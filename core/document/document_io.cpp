@@ -1,0 +1,80 @@
+#include "core/document/document_io.h"
+
+#include <cctype>
+
+#include "core/document/document_rules.h"
+#include "core/io/safe_write.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
+#include "core/program/ndr_file.h"
+#include "core/ui/ui.h"
+#include "core/undo/undo.h"
+
+namespace morvelin {
+
+namespace {
+bool isSuperModulePath(const std::string& path) {
+    const std::string ref = kSuperModulePath;
+    if (path.size() != ref.size()) return false;
+    for (size_t i = 0; i < ref.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(path[i])) != ref[i]) return false;
+    return true;
+}
+}  // namespace
+
+bool OpenProgramFile(NdrFile& program, const std::string& path) {
+    SuppressUndo quiet;
+    if (isSuperModulePath(path)) return true;
+    std::string reason;
+    bool ok;
+    int shown;
+    {
+        BoxCounter boxes;
+        ok = ReadProgramFile(path, program.database(), false, program, &reason);
+        shown = boxes.count();
+    }
+    if (!ok) {
+        // A reader that showed its own box has said why: one box, not two.
+        if (shown == 0) detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
+        return false;
+    }
+    // Temporary files left by saves of this file that were interrupted.
+    RemoveStaleTemporaries(path);
+    program.ResolveConnections(true);
+    return true;
+}
+
+bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_view text) {
+    state.SetPathName(kReceivedProgramPath);
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    SuppressUndo quiet;
+    program.Clear();
+    if (ReadProgramText(text, &program.database(), false, program) <= 0) return false;
+    program.ResolveConnections(true);
+    return true;
+}
+
+bool SaveProgramFile(NdrFile& program, const std::string& path) {
+    std::string reason;
+    if (!MayWriteFile(path, &reason)) {
+        detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    if (!MakeBackup(path)) {
+        // The old file stays where it is, untouched; nothing is written.
+        messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    }
+    BoxCounter boxes;
+    if (WriteProgramFile(path, program, &reason)) return true;
+    // Writing that failed without its own box (the disk is full, the
+    // folder refused the new file): the system's reason.
+    if (boxes.count() == 0)
+        detailBox(path, kCannotStoreProgramCaption,
+                  reason.empty() ? std::string("The file could not be written") : reason,
+                  BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+}
+
+}  // namespace morvelin

@@ -1,0 +1,143 @@
+#include "core/textview/module_selection.h"
+
+#include <algorithm>
+
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
+#include "core/settings/settings.h"
+
+namespace morvelin {
+
+ModuleSelection::ModuleSelection() {
+    m_ShowOutputs = (ReadIntSetting(kViewsSection, kShowOutputsKey, 0) & 1) != 0;
+}
+
+void ModuleSelection::changed() {
+    ++m_ChangeCount;
+    m_HitRect = LRect{};
+}
+
+void ModuleSelection::append(Module* module) {
+    if (module && CanSelect(module) && !Contains(module)) m_Modules.emplace_back(module);
+}
+
+void ModuleSelection::remove(const Module* module) {
+    std::erase_if(m_Modules, [module](const LiveRef<Module>& r) { return r.refersTo(module); });
+}
+
+void ModuleSelection::Clear() {
+    m_Modules.clear();
+    m_SelectedField = LiveRef<ModuleField>();
+    changed();
+}
+
+void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
+    int mode = 0;
+    if (keyFlags & kKeyControl)
+        mode = 2;
+    else if ((keyFlags & kKeyShift) && m_Program)
+        mode = 1;
+    m_SelectedField = LiveRef<ModuleField>();
+    if (!module) {
+        m_Modules.clear();
+        changed();
+        return;
+    }
+    if (mode == 1 && Count() == 0) mode = 0;
+    switch (mode) {
+    case 0:
+        m_Modules.clear();
+        append(module);
+        break;
+    case 2:
+        if (Contains(module))
+            remove(module);
+        else
+            append(module);
+        break;
+    case 1: {
+        Module* first = First();
+        const int a = m_Program->IndexOf(first);
+        const int b = m_Program->IndexOf(module);
+        m_Modules.clear();
+        if (a < 0 || b < 0) {
+            // One end is not a module of this program: select the module alone.
+            append(module);
+            break;
+        }
+        const int from = std::min(a, b), to = std::max(a, b);
+        for (int i = from; i <= to; ++i) append(m_Program->At(static_cast<size_t>(i)));
+        break;
+    }
+    }
+    if (Count() > 1) {
+        const std::vector<Module*> mods = Modules();
+        if (!CanSelect(mods.front()))
+            remove(mods.front());
+        else if (!CanSelect(mods.back()))
+            remove(mods.back());
+    }
+    changed();
+}
+
+void ModuleSelection::SelectField(ModuleField* field) {
+    m_Modules.clear();
+    m_SelectedField = LiveRef<ModuleField>(field);
+    if (field && field->owner()) {
+        Module* top = TopModule(field->owner());
+        if (top) m_Modules.emplace_back(top);
+    }
+    changed();
+}
+
+void ModuleSelection::SelectAll(NdrFile* program) {
+    m_Modules.clear();
+    m_SelectedField = LiveRef<ModuleField>();
+    if (program)
+        for (const auto& m : program->modules()) append(m.get());
+    changed();
+}
+
+Module* ModuleSelection::First() const {
+    for (const LiveRef<Module>& r : m_Modules)
+        if (Module* m = r.get()) return m;
+    return nullptr;
+}
+
+bool ModuleSelection::Contains(const Module* module) const {
+    if (!module) return false;
+    return std::any_of(m_Modules.begin(), m_Modules.end(),
+                       [module](const LiveRef<Module>& r) { return r.refersTo(module); });
+}
+
+int ModuleSelection::Count() const {
+    return static_cast<int>(std::count_if(m_Modules.begin(), m_Modules.end(),
+                                          [](const LiveRef<Module>& r) { return bool(r); }));
+}
+
+std::vector<Module*> ModuleSelection::Modules() const {
+    std::vector<Module*> out;
+    for (const LiveRef<Module>& r : m_Modules)
+        if (Module* m = r.get()) out.push_back(m);
+    return out;
+}
+
+void ModuleSelection::Prune() {
+    const size_t before = m_Modules.size();
+    std::erase_if(m_Modules, [this](const LiveRef<Module>& r) {
+        Module* m = r.get();
+        return !m || (m_Program && !m_Program->Contains(m));
+    });
+    bool fieldDropped = false;
+    if (ModuleField* f = m_SelectedField.get()) {
+        Module* top = f->owner() ? TopModule(f->owner()) : nullptr;
+        if (!top || !Contains(top)) {
+            m_SelectedField = LiveRef<ModuleField>();
+            fieldDropped = true;
+        }
+    }
+    if (before != m_Modules.size() || fieldDropped) changed();
+}
+
+}  // namespace morvelin

@@ -1,0 +1,116 @@
+#include "gui/dialogs/print_control_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace morvelin {
+
+PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
+    : QDialog(parent), m_Control(control) {
+    setObjectName(QStringLiteral("111"));
+    setWindowTitle(QString::fromLatin1(kPrintControlCaption));
+    auto* scaling = new QGroupBox(tr("Scaling"), this);
+    auto* grid = new QGridLayout(scaling);
+    auto spin = [this](const char* name, int lo, int hi) {
+        auto* s = new QSpinBox(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(lo, hi);
+        return s;
+    };
+    m_Across = spin("1017", 1, kMaxPages);
+    m_Down = spin("1018", 1, kMaxPages);
+    m_Overlap = spin("1023", 0, kMaxOverlap);
+    m_OverlapLabel = new QLabel(tr("Page Overlap"), this);
+    m_PercentLabel = new QLabel(QStringLiteral("%"), this);
+    m_Fit = new QRadioButton(QString::fromLatin1(kFitToOnePageText), this);
+    m_Fit->setObjectName(QStringLiteral("1019"));
+    m_Fit->setAutoExclusive(false);
+    grid->addWidget(new QLabel(tr("Pages Horizontally"), this), 0, 0);
+    grid->addWidget(m_Across, 0, 1);
+    grid->addWidget(new QLabel(tr("Pages Vertically"), this), 1, 0);
+    grid->addWidget(m_Down, 1, 1);
+    grid->addWidget(m_OverlapLabel, 2, 0);
+    grid->addWidget(m_Overlap, 2, 1);
+    grid->addWidget(m_PercentLabel, 2, 2);
+    grid->addWidget(m_Fit, 3, 0, 1, 3);
+    auto* show = new QGroupBox(tr("Show"), this);
+    auto* sl = new QVBoxLayout(show);
+    auto box = [this, sl](const char* text, const char* name) {
+        auto* c = new QCheckBox(tr(text), this);
+        c->setObjectName(QString::fromLatin1(name));
+        sl->addWidget(c);
+        return c;
+    };
+    m_Signals = box("Signals", "1020");
+    m_Control_ = box("Control", "1021");
+    m_Misc = box("Misc", "1022");
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* print = buttons->addButton(tr("Print"), QDialogButtonBox::AcceptRole);
+    print->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(scaling);
+    top->addWidget(show);
+    top->addWidget(buttons);
+
+    // The check boxes only show the flags; a click asks RecalcPages.
+    auto toggled = [this](QCheckBox* c, void (PrintControl::*op)()) {
+        connect(c, &QCheckBox::clicked, this, [this, op] {
+            if (m_Updating) return;
+            (m_Control.*op)();
+            show_();
+        });
+    };
+    toggled(m_Signals, &PrintControl::ToggleSignals);
+    toggled(m_Control_, &PrintControl::ToggleControl);
+    toggled(m_Misc, &PrintControl::ToggleMisc);
+    connect(m_Across, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_Updating) return;
+        m_Control.SetPagesAcross(v);
+        show_();
+    });
+    connect(m_Down, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_Updating) return;
+        m_Control.SetPagesDown(v);
+        show_();
+    });
+    connect(m_Overlap, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_Updating) return;
+        m_Control.SetOverlap(v);
+        show_();
+    });
+    connect(m_Fit, &QRadioButton::clicked, this, [this] {
+        if (m_Updating) return;
+        m_Control.FitToOnePage();
+        show_();
+    });
+    m_Control.Shown();
+    show_();
+}
+
+void PrintControlDialog::show_() {
+    m_Updating = true;
+    m_Across->setValue(m_Control.PagesAcross());
+    m_Down->setValue(m_Control.PagesDown());
+    m_Overlap->setValue(m_Control.Overlap());
+    const bool overlap = m_Control.OverlapEnabled();
+    m_Overlap->setEnabled(overlap);
+    m_OverlapLabel->setEnabled(overlap);
+    m_PercentLabel->setEnabled(overlap);
+    m_Fit->setChecked(m_Control.FitMark());
+    m_Control_->setChecked(m_Control.Flags() & 0x1);
+    m_Signals->setChecked(m_Control.Flags() & 0x2);
+    m_Misc->setChecked(m_Control.Flags() & 0x4);
+    m_Updating = false;
+}
+
+}  // namespace morvelin

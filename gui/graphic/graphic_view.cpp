@@ -1,0 +1,701 @@
+#include "gui/graphic/graphic_view.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+#include "core/commands/commands.h"
+#include "core/commands/context_menu.h"
+#include "core/graphic/graphic_drag.h"
+#include "core/graphic/graphic_edit.h"
+#include "core/graphic/placement.h"
+#include "core/prefs/colours.h"
+#include "core/program/caption_box.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
+#include "core/program/ndr_file.h"
+#include "core/settings/settings.h"
+#include "core/undo/undo.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
+#include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/graphic/graphic_painter.h"
+#include "gui/graphic/picture_export.h"
+#include "gui/prefs/qt_prefs.h"
+#include "gui/textview/bubble_window.h"
+
+namespace morvelin {
+
+namespace {
+
+unsigned keyFlagsOf(Qt::KeyboardModifiers mods) {
+    unsigned k = 0;
+    if (mods & Qt::ShiftModifier) k |= kKeyShift;
+    if (mods & Qt::ControlModifier) k |= kKeyControl;
+    return k;
+}
+
+}  // namespace
+
+GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, parent) {
+    setObjectName(QStringLiteral("GrafView"));
+    setWhatsThis(
+        tr("The program as boxes joined by wires. Click a module to select it, Shift+click "
+           "or Ctrl+click to add or remove one, drag on empty space to select an area. Drag "
+           "modules to move them; drag from a connector onto one of the other direction to "
+           "connect them (Ctrl on a numbered input adds a repetition). Delete at a connector "
+           "breaks its connections. Ctrl+wheel zooms."));
+    m_GraphicsFont.Load(kGraphicsFontSection);
+    if (NdrFile* p = doc->Program(); p && p->GetViewMode() == ViewMode::kGraphic)
+        Geometry().SetRatioPointer(&p->m_ZoomRatio);
+    m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
+    m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
+    m_RubberBand->hide();
+}
+
+GrafView::~GrafView() { m_GraphicsFont.Save(); }
+
+bool GrafView::GraphicMode() const {
+    const NdrFile* p = GetDocument()->Program();
+    return p && p->GetViewMode() == ViewMode::kGraphic;
+}
+
+QFont GrafView::GetFont() const {
+    if (GraphicMode()) return ToQFont(m_GraphicsFont);
+    return CMorvelinView::GetFont();
+}
+
+GraphicOptions GrafView::options() const {
+    GraphicOptions o;
+    const NdrFile* p = GetDocument()->Program();
+    o.showFlags = p ? p->m_ShowFlags : kShowAll;
+    o.level = uint8_t(GetDocument()->NestingLevel());
+    o.topLevel = GetDocument()->ParentView() == nullptr;
+    o.redoLayout = m_RedoLayout;
+    return o;
+}
+
+void GrafView::dropLayout() { m_LayoutValid = false; }
+
+void GrafView::ensureLayout() {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    // A change anywhere in the model (values, field lists, the module
+    // list, the show flags) makes the picture stale.
+    if (m_LayoutValid && m_BuiltGeneration == ModelGeneration() &&
+        m_BuiltListGeneration == p->Generation() && m_BuiltFlags == p->m_ShowFlags)
+        return;
+    m_Graphic.Build(*p, options());
+    m_RedoLayout = false;
+    m_LayoutValid = true;
+    m_BuiltGeneration = ModelGeneration();
+    m_BuiltListGeneration = p->Generation();
+    m_BuiltFlags = p->m_ShowFlags;
+    Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+}
+
+const GraphicLayout& GrafView::Graphic() {
+    ensureLayout();
+    return m_Graphic;
+}
+
+void GrafView::ModelChanged() {
+    dropLayout();
+    CMorvelinView::ModelChanged();
+}
+
+void GrafView::RecomputeLayout() {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    SetGlobalVisibilityLevel(uint8_t(GetDocument()->NestingLevel()));
+    // Unplaced modules are laid out by the next paint, which also places
+    // them; laying them out here would pile them up where their empty box
+    // stands.
+    for (Module* m : p->modules())
+        if (m->m_Box.width() == kS) LayoutModule(p->m_ShowFlags, *m);
+    m_RedoLayout = true;
+    dropLayout();
+    viewport()->update();
+}
+
+void GrafView::DrawProgram(QPainter& painter) {
+    if (!GraphicMode()) {
+        CMorvelinView::DrawProgram(painter);
+        return;
+    }
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    Geometry().SetLineSizes(kS, kS);
+    const bool pendingFit = p->m_ZoomRatio == -1.0f;
+    ensureLayout();
+    if (pendingFit) {
+        // A freshly read plain file: lay out, then fit, then paint. The
+        // fit's shift is no change of the user's to undo.
+        SuppressUndo quiet;
+        ZoomToFit(false);
+        return;
+    }
+    // The area asked for, in logical units.
+    const QRect r = PaintRect().isNull() ? viewport()->rect() : PaintRect();
+    const LPoint a = DeviceToLogical(r.topLeft());
+    const LPoint b = DeviceToLogical(r.bottomRight() + QPoint(1, 1));
+    const LRect area{a.x - 2, a.y - 2, b.x + 2, b.y + 2};
+    painter.setRenderHint(QPainter::Antialiasing);
+    GraphicPaintState st;
+    st.selection = &Selection();
+    st.target = m_Drag.Target();
+    st.drawWires = !m_Dragging;
+    st.level = uint8_t(GetDocument()->NestingLevel());
+    st.font = PaintFont();
+    st.dark = DarkLook();
+    PaintGraphic(painter, m_Graphic, *p, st, area);
+    // While a connection is dragged a thin line follows the pointer.
+    if (m_Dragging && Selection().SelectedField()) {
+        const Rect16& c = Selection().SelectedField()->m_ConnRect;
+        QPen pen(ToQColor(ViewInkColour(ViewInk::DragLine)));
+        pen.setCosmetic(true);
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawLine(QPointF((c.left + c.right) / 2.0, (c.top + c.bottom) / 2.0),
+                         QPointF(m_Pointer.x, m_Pointer.y));
+    }
+}
+
+bool GrafView::ShowsText() const {
+    const NdrFile* p = GetDocument()->Program();
+    return p && p->GetViewMode() == ViewMode::kNodrel;
+}
+
+LRect GrafView::FieldEditArea(ModuleField* field) {
+    if (!GraphicMode()) return CMorvelinView::FieldEditArea(field);
+    ensureLayout();
+    const Rect16& r = field->m_ConnRect;
+    if (r.width() <= 0 || r.height() <= 0) return LRect{};
+    return LRect{r.left, r.top, r.right, r.bottom};
+}
+
+void GrafView::invalidateField(const ModuleField* f) {
+    if (!f) return;
+    const Rect16& r = f->m_ConnRect;
+    InvalidateLogical(LRect{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4});
+    if (Module* m = f->owner())
+        if (ModuleField* name = InstanceNameField(*m)) {
+            const Rect16& n = name->m_ConnRect;
+            InvalidateLogical(LRect{n.left, n.top, n.right, n.bottom});
+        }
+}
+
+void GrafView::RevealModule(Module* module) {
+    CMorvelinView::RevealModule(module);
+    if (!GraphicMode() || Selection().Modules().empty()) return;
+    const Rect16& b = Selection().Modules().front()->m_Box;
+    EnsureVisible(LRect{b.left - kS, b.top - kS, b.right + kS, b.bottom + kS});
+}
+
+void GrafView::InvalidateSelection(bool erase) {
+    if (!GraphicMode()) {
+        CMorvelinView::InvalidateSelection(erase);
+        return;
+    }
+    invalidateField(Selection().SelectedField());
+    for (Module* m : Selection().Modules()) {
+        const Rect16& b = m->m_Box;
+        LRect r{b.left - kS / 8, b.top - 2, b.right + kS / 8, b.bottom + 2};
+        QRect d = LogicalToDevice(r).adjusted(-4, -4, 4, 4);
+        viewport()->update(d);
+    }
+}
+
+void GrafView::BubbleTick() {
+    if (!GraphicMode()) {
+        CMorvelinView::BubbleTick();
+        return;
+    }
+    // The connector under a resting pointer: its name in the bubble, the
+    // module, field and source in the status bar.
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    NdrFile* p = GetDocument()->Program();
+    if (!frame || frame->ActiveView() != this || !p) return;
+    const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
+    if (m_Dragging ||
+        BubbleMouseMoved(LPoint{m_BubblePrev.x(), m_BubblePrev.y()}, LPoint{now.x(), now.y()}) ||
+        !viewport()->rect().contains(now)) {
+        Bubble()->hide();
+    } else {
+        ensureLayout();
+        ModuleSelection scratch;
+        scratch.SetProgram(p);
+        HoverTexts t;
+        if (HitTestGraphic(m_Graphic, *p, scratch, DeviceToLogical(now), 0))
+            t = HoverTextsForHit(scratch);
+        if (t.status != m_BubbleStatus) {
+            m_BubbleStatus = t.status;
+            ui().setStatusText(t.status);
+        }
+        const LPoint a = Geometry().LogicalToDevice(t.anchor);
+        Bubble()->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+    }
+    m_BubblePrev = now;
+}
+
+// ------------------------------------------------------------------ mouse
+
+void GrafView::mousePressEvent(QMouseEvent* event) {
+    if (!GraphicMode() || event->button() != Qt::LeftButton) {
+        CMorvelinView::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    rememberPress(event);
+    CommitFieldEdit();
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    // A drag whose release never came ends as it stands.
+    if (m_Drag.Active()) m_Drag.Finish(*p);
+    ensureLayout();
+    m_PendingName = LiveRef<ModuleField>();
+    m_LeftDown = true;
+    m_Dragging = false;
+    m_PressKeys = keyFlagsOf(event->modifiers());
+    m_LastMove = event->position().toPoint();
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    const LPoint pt = DeviceToLogical(event->position().toPoint());
+    if (!HitTestGraphic(m_Graphic, *p, scratch, pt, 0)) {
+        // Empty space: an area selection, finished on release.
+        m_Rubber = true;
+        m_RubberOrigin = event->position().toPoint();
+        m_RubberBand->setGeometry(QRect(m_RubberOrigin, QSize()));
+        m_RubberBand->show();
+        return;
+    }
+    const std::vector<Module*> before = Selection().Modules();
+    InvalidateSelection();
+    Selection().SetProgram(p);
+    ModuleField* pending = ApplyPress(Selection(), scratch, m_PressKeys, false);
+    m_PendingName = LiveRef<ModuleField>(pending);
+    finishPress(before);
+}
+
+void GrafView::finishPress(const std::vector<Module*>&) {
+    if (ModuleField* f = Selection().SelectedField(); f && (f->m_Flags & kFieldExternal))
+        showExternalBox();
+    InvalidateSelection();
+    viewport()->update();
+    selectionTouched();
+}
+
+void GrafView::mouseMoveEvent(QMouseEvent* event) {
+    if (!GraphicMode() || !m_LeftDown || !(event->buttons() & Qt::LeftButton)) {
+        CMorvelinView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (m_Rubber) {
+        m_RubberBand->setGeometry(QRect(m_RubberOrigin, pos).normalized());
+        return;
+    }
+    if (Selection().Count() == 0 || pos == m_LastMove) return;
+    m_LastMove = pos;
+    NdrFile* p = GetDocument()->Program();
+    const LPoint pt = DeviceToLogical(pos);
+    ModuleField* field = Selection().SelectedField();
+    if (!field) {
+        // Modules are dragged; only their cells and wires are laid out
+        // again on each step.
+        if (!m_Drag.Active()) {
+            ensureLayout();
+            m_Drag.BeginModules(Selection().Modules(), pt, GetDocument()->UndoHistory());
+            viewport()->update();  // the wires go while dragging
+        } else {
+            InvalidateSelection(true);
+            if (m_Drag.MoveModulesTo(pt, &m_Graphic, options())) {
+                Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+                InvalidateSelection(false);
+            }
+        }
+        m_Dragging = true;
+        return;
+    }
+    if (field->owner() == p->m_Head && GetDocument()->ParentView() == nullptr &&
+        (m_Drag.Active() || InIoGrip(field->m_ConnRect, pt.x))) {
+        viewport()->setCursor(Qt::SizeVerCursor);
+        if (!m_Drag.Active()) m_Drag.BeginIoBox(*field, GetDocument()->UndoHistory());
+        invalidateField(field);
+        if (m_Drag.MoveIoBoxTo(pt.y)) {
+            dropLayout();
+            ensureLayout();
+            invalidateField(field);
+            viewport()->update();
+        }
+        m_Dragging = true;
+        return;
+    }
+    if (field->m_ViewFlags & kLabelMark) return;
+    // A connection is dragged.
+    if (!m_Drag.Active()) m_Drag.BeginConnection(*field, GetDocument()->UndoHistory());
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    HitTestGraphic(m_Graphic, *p, scratch, pt, 0);
+    ModuleField* before = m_Drag.Target();
+    if (m_Drag.HoverConnection(scratch.SelectedField())) {
+        invalidateField(before);
+        invalidateField(m_Drag.Target());
+    }
+    m_Pointer = pt;
+    m_Dragging = true;
+    viewport()->update();
+}
+
+void GrafView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!GraphicMode() || event->button() != Qt::LeftButton) {
+        CMorvelinView::mouseReleaseEvent(event);
+        return;
+    }
+    m_LeftDown = false;
+    NdrFile* p = GetDocument()->Program();
+    if (m_Rubber) {
+        m_Rubber = false;
+        m_RubberBand->hide();
+        const QRect d = QRect(m_RubberOrigin, event->position().toPoint()).normalized();
+        const LPoint a = DeviceToLogical(d.topLeft());
+        const LPoint b = DeviceToLogical(d.bottomRight());
+        ModuleSelection scratch;
+        scratch.SetProgram(p);
+        for (Module* m : ModulesInside(m_Graphic, LRect{a.x, a.y, b.x, b.y}))
+            scratch.SelectModule(m, kKeyControl);
+        InvalidateSelection();
+        Selection().SetProgram(p);
+        ApplyPress(Selection(), scratch, m_PressKeys, true);
+        finishPress({});
+        return;
+    }
+    viewport()->unsetCursor();
+    if (!m_Dragging || !p) {
+        m_Dragging = false;
+        selectionTouched();
+        return;
+    }
+    m_Dragging = false;
+    ModuleField* field = Selection().SelectedField();
+    if (field) {
+        if (m_Drag.DrawingConnection()) {
+            invalidateField(m_Drag.Target());
+            if (m_Drag.FinishConnection(*p, event->modifiers() & Qt::ControlModifier)) {
+                InvalidateSelection();
+                Selection().Clear();
+            }
+        } else {
+            m_Drag.Finish(*p);  // an I/O box was moved
+        }
+    } else {
+        InvalidateSelection(true);
+        m_Drag.Finish(*p);
+    }
+    RecomputeLayout();
+    repaintDocument();
+    selectionTouched();
+}
+
+void GrafView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!GraphicMode() || event->button() != Qt::LeftButton) {
+        CMorvelinView::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (ModuleField* f = m_PendingName.get()) {
+        InvalidateSelection();
+        Selection().SelectField(f);
+        m_PendingName = LiveRef<ModuleField>();
+    }
+    DoubleClickSelection();
+    event->accept();
+}
+
+void GrafView::keyPressEvent(QKeyEvent* event) {
+    if (GraphicMode()) {
+        const int step = kS;
+        switch (event->key()) {
+        case Qt::Key_Left: ScrollTo(Geometry().ScrollX() - step, Geometry().ScrollY()); return;
+        case Qt::Key_Right: ScrollTo(Geometry().ScrollX() + step, Geometry().ScrollY()); return;
+        case Qt::Key_Up: ScrollTo(Geometry().ScrollX(), Geometry().ScrollY() - step); return;
+        case Qt::Key_Down: ScrollTo(Geometry().ScrollX(), Geometry().ScrollY() + step); return;
+        default: break;
+        }
+    }
+    CMorvelinView::keyPressEvent(event);
+}
+
+void GrafView::wheelEvent(QWheelEvent* event) {
+    if (!GraphicMode()) {
+        CMorvelinView::wheelEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Zoom around the pointer: the logical point under it stays put.
+        const LPoint before = DeviceToLogical(at);
+        if (event->angleDelta().y() > 0)
+            Geometry().ZoomIn();
+        else if (event->angleDelta().y() < 0)
+            Geometry().ZoomOut();
+        const float r = Geometry().Ratio();
+        ScrollTo(before.x - int(at.x() / r), before.y - int(at.y() / r));
+        event->accept();
+        return;
+    }
+    const int notches = event->angleDelta().y() / 120;
+    const int step = kS / 2;
+    if (event->modifiers() & Qt::ShiftModifier)
+        ScrollTo(Geometry().ScrollX() - notches * step, Geometry().ScrollY());
+    else
+        ScrollTo(Geometry().ScrollX() - event->angleDelta().x() / 120 * step,
+                 Geometry().ScrollY() - notches * step);
+    event->accept();
+}
+
+void GrafView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!GraphicMode()) {
+        CMorvelinView::contextMenuEvent(event);
+        return;
+    }
+    NdrFile* p = GetDocument()->Program();
+    ensureLayout();
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    const QPoint pos = viewport()->mapFrom(this, event->pos());
+    if (p && HitTestGraphic(m_Graphic, *p, scratch, DeviceToLogical(pos), 0) &&
+        Selection().Count() <= 1) {
+        InvalidateSelection();
+        if (ModuleField* f = scratch.SelectedField())
+            Selection().SelectField(f);
+        else
+            Selection().SelectModule(scratch.First(), 0);
+        viewport()->update();
+        selectionTouched();
+    }
+    const std::unique_ptr<QMenu> menu = BuildContextMenu(this, kMaskGraphicView);
+    if (!menu->isEmpty()) {
+        QPoint at = event->globalPos();
+        if (pos.x() >= viewport()->width() / 2) at.rx() -= menu->sizeHint().width();
+        menu->exec(at);
+    }
+}
+
+// --------------------------------------------------------------- commands
+
+void GrafView::SwitchToGraphic() {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    WriteIntSetting(kViewsSection, kViewModeKey, int(ViewMode::kGraphic));
+    CancelFieldEdit();
+    if (p->GetViewMode() != ViewMode::kGraphic) {
+        p->SetViewMode(ViewMode::kGraphic);
+        Geometry().SetRatioPointer(&p->m_ZoomRatio);
+        ScrollTo(0, 0);
+        if (p->m_Head)
+            for (ModuleField* f : p->m_Head->fields()) f->m_ConnRect = Rect16{};
+        viewport()->update();
+    }
+    RecomputeLayout();
+    m_RedoLayout = true;
+    GetDocument()->UpdateAllViews(this);
+}
+
+void GrafView::ZoomToFit(bool selectedOnly) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    ensureLayout();
+    std::vector<Module*> mods;
+    if (selectedOnly) {
+        mods = Selection().Modules();
+        if (mods.empty()) return;
+    } else {
+        for (Module* m : p->modules()) mods.push_back(m);
+    }
+    Geometry().SetScrollPosition(0, 0);
+    const FitResult r =
+        ApplyZoomToFit(*p, mods, !selectedOnly, GetDocument()->ParentView() == nullptr,
+                       m_Graphic.RightColumnWidth(), viewport()->width(), viewport()->height());
+    if (Geometry().RatioPointer() != &p->m_ZoomRatio) *Geometry().RatioPointer() = r.ratio;
+    RecomputeLayout();
+    ensureLayout();
+    Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+    ScrollTo(selectedOnly ? r.scrollX : 0, selectedOnly ? r.scrollY : 0);
+    GetDocument()->UpdateAllViews(this);
+}
+
+void GrafView::RepositionCommand() {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    if (CaptionBox(kRepositionCaption, kRepositionText, true) != BoxAnswer::Yes) return;
+    HistoryScope history(GetDocument()->UndoHistory());
+    ScopedUndoGroup group("");
+    Reposition(*p);
+    // Re-Position records nothing: no Undo gives the old places back.
+    GetDocument()->SetModifiedFlag(true);
+    ZoomToFit(false);
+    if (group.group()->HasSteps()) group.commit();
+    RecomputeLayout();
+    repaintDocument();
+}
+
+void GrafView::align(bool left) {
+    AlignModules(Selection().Modules(), left);
+    GetDocument()->SetModifiedFlag(true);
+    RecomputeLayout();
+    repaintDocument();
+}
+
+void GrafView::toggleShow(uint16_t bit) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    p->m_ShowFlags ^= bit;
+    RecomputeLayout();
+    repaintDocument();
+}
+
+bool GrafView::deleteAtConnector() {
+    NdrFile* p = GetDocument()->Program();
+    ModuleField* f = Selection().SelectedField();
+    if (!p || !f) return false;
+    DisconnectCommand(*f, *p, GetDocument()->UndoHistory());
+    RecomputeLayout();
+    repaintDocument();
+    return true;
+}
+
+void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColours) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    ensureLayout();
+    painter.setRenderHint(QPainter::Antialiasing);
+    GraphicPaintState st;
+    st.printing = true;
+    st.twoColours = twoColours;
+    st.level = uint8_t(GetDocument()->NestingLevel());
+    st.font = ToQFont(m_GraphicsFont);
+    PaintGraphic(painter, m_Graphic, *p, st, area);
+}
+
+bool GrafView::ExportPicture(const std::string& path) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return false;
+    std::string error, reason;
+    const bool ok = ExportProgramPicture(*p, path, error, &reason);
+    if (!ok) detailBox(error, kExportPictureCaption, reason);
+    ModelChanged();
+    return ok;
+}
+
+bool GrafView::OnCommand(int id) {
+    NdrFile* p = GetDocument()->Program();
+    if (id == cmd::kExportPicture) {
+        const std::optional<std::string> file =
+            ui().chooseSaveFile("Export Picture", "",
+                                {{"PNG pictures (*.png)", "*.png"},
+                                 {"SVG drawings (*.svg)", "*.svg"},
+                                 {"PDF documents (*.pdf)", "*.pdf"}},
+                                "png");
+        if (file) ExportPicture(*file);
+        return true;
+    }
+    if (id == cmd::kViewAsGraphic) {
+        SwitchToGraphic();
+        return true;
+    }
+    if (id == cmd::kShowUnconnects) {
+        toggleShow(kShowUnconnected);
+        return true;
+    }
+    if (id == cmd::kZoomToFit || id == cmd::kZoomSelected) {
+        HistoryScope history(GetDocument()->UndoHistory());
+        ZoomToFit(id == cmd::kZoomSelected);
+        return true;
+    }
+    if (!GraphicMode() || !p) {
+        if (id == cmd::kViewAsNodrel) Geometry().SetRatioPointer(nullptr);
+        return CMorvelinView::OnCommand(id);
+    }
+    switch (id) {
+    case cmd::kViewAsNodrel:
+        // The program keeps its own zoom for the next time it is a graphic.
+        Geometry().SetRatioPointer(nullptr);
+        dropLayout();
+        return CMorvelinView::OnCommand(id);
+    case cmd::kShowControl: toggleShow(kShowControl); return true;
+    case cmd::kShowAudio: toggleShow(kShowSignal); return true;
+    case cmd::kShowMisc: toggleShow(kShowMisc); return true;
+    case cmd::kReposition: RepositionCommand(); return true;
+    case cmd::kAlignLeft: align(true); return true;
+    case cmd::kAlignTop: align(false); return true;
+    case cmd::kZoomIn:
+    case cmd::kZoomOut:
+        CMorvelinView::OnCommand(id);
+        GetDocument()->UpdateAllViews(this);
+        return true;
+    case cmd::kDeleteKey:
+        if (Selection().SelectedField()) return deleteAtConnector();
+        CMorvelinView::OnCommand(id);
+        RecomputeLayout();
+        return true;
+    case cmd::kDeleteRepeatingField:
+    case cmd::kAddRepeatingField:
+        CMorvelinView::OnCommand(id);
+        RecomputeLayout();
+        return true;
+    default: return CMorvelinView::OnCommand(id);
+    }
+}
+
+bool GrafView::OnUpdateCommand(int id, CommandState& st) {
+    const NdrFile* p = GetDocument()->Program();
+    const bool g = GraphicMode();
+    switch (id) {
+    case cmd::kViewAsGraphic:
+        st.enabled = true;
+        st.checkable = true;
+        st.checked = g;
+        return true;
+    case cmd::kShowUnconnects:
+        st.enabled = true;
+        st.checkable = true;
+        st.checked = p && (p->m_ShowFlags & kShowUnconnected);
+        return true;
+    case cmd::kShowControl:
+    case cmd::kShowAudio:
+    case cmd::kShowMisc: {
+        const uint16_t bit = id == cmd::kShowControl ? kShowControl
+                             : id == cmd::kShowAudio ? kShowSignal
+                                                     : kShowMisc;
+        st.enabled = g;
+        st.checkable = true;
+        st.checked = g && p && (p->m_ShowFlags & bit);
+        return true;
+    }
+    case cmd::kReposition: st.enabled = g; return true;
+    case cmd::kExportPicture: st.enabled = p != nullptr; return true;
+    case cmd::kZoomToFit: st.enabled = true; return true;
+    case cmd::kZoomSelected: st.enabled = Selection().Count() > 0; return true;
+    case cmd::kAlignLeft:
+    case cmd::kAlignTop: st.enabled = g && Selection().Count() > 1; return true;
+    case cmd::kShowLineNumbers:
+        if (!g) break;
+        st.enabled = false;
+        st.checkable = true;
+        st.checked = ShowLineNumbers();
+        return true;
+    default: break;
+    }
+    return CMorvelinView::OnUpdateCommand(id, st);
+}
+
+}  // namespace morvelin

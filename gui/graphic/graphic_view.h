@@ -1,0 +1,105 @@
+// The graphic view: the program as boxes joined by wires. It derives from
+// the Nodrel text view, so every editing command works here too, and
+// while the program's view mode is not 2 it is exactly the text view. The
+// picture comes from core/graphic (kept until the program, the show flags
+// or the window's level change); this widget paints the part a paint
+// event asks for and turns the mouse into the core's editing rules.
+#pragma once
+
+#include <QPoint>
+#include <memory>
+
+#include "core/graphic/graphic_drag.h"
+#include "core/graphic/graphic_layout.h"
+#include "core/prefs/font_setting.h"
+#include "core/undo/live_ref.h"
+#include "gui/textview/morvelin_view.h"
+
+class QRubberBand;
+
+namespace morvelin {
+
+class UndoGroup;
+
+class GrafView : public CMorvelinView {
+    Q_OBJECT
+public:
+    explicit GrafView(CMorvelinDoc* doc, QWidget* parent = nullptr);
+    ~GrafView() override;
+
+    bool GraphicMode() const;
+    // The picture as it is now (laid out first when it is stale).
+    const GraphicLayout& Graphic();
+    // LayoutModule with the program's show flags for every module, then a
+    // repaint of the whole window.
+    void RecomputeLayout();
+    // "as Graphic".
+    void SwitchToGraphic();
+    // "re-Position" with its question.
+    void RepositionCommand();
+    // "to Fit" (all) or "Selected".
+    void ZoomToFit(bool selectedOnly);
+    ModuleField* ConnectionTarget() const { return m_Drag.Target(); }
+    // Draws the area of the graphic with the printing colours (printing).
+    void PaintPrinted(QPainter& painter, const LRect& area, bool twoColours);
+    // File > Export Picture... to the path (the chooser's answer).
+    bool ExportPicture(const std::string& path);
+    bool Dragging() const { return m_Dragging; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+    void ModelChanged() override;
+    void InvalidateSelection(bool erase = true) override;
+    void RevealModule(Module* module) override;
+    void BubbleTick() override;
+
+protected:
+    QFont GetFont() const override;
+    void DrawProgram(QPainter& painter) override;
+    LRect FieldEditArea(ModuleField* field) override;
+    bool ShowsText() const override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    GraphicOptions options() const;
+    void ensureLayout();
+    void dropLayout();
+    void invalidateField(const ModuleField* field);
+    bool deleteAtConnector();
+    void finishPress(const std::vector<Module*>& before);
+    void align(bool left);
+    void toggleShow(uint16_t bit);
+
+    GraphicLayout m_Graphic;
+    bool m_LayoutValid = false;
+    uint64_t m_BuiltGeneration = 0;
+    uint64_t m_BuiltListGeneration = 0;
+    uint16_t m_BuiltFlags = 0;
+    bool m_RedoLayout = true;
+    bool m_PaintEnabled = true;
+
+    // Mouse.
+    bool m_Dragging = false;
+    bool m_LeftDown = false;
+    bool m_Rubber = false;
+    QPoint m_RubberOrigin;
+    QRubberBand* m_RubberBand = nullptr;
+    unsigned m_PressKeys = 0;
+    QPoint m_LastMove;
+    LPoint m_Pointer;    // the pointer while a connection is dragged
+    GraphicDrag m_Drag;  // modules, an I/O box or a connection
+    LiveRef<ModuleField> m_PendingName;
+
+    FontSetting m_GraphicsFont;
+    QPoint m_BubblePrev;
+    std::string m_BubbleStatus;
+};
+
+}  // namespace morvelin

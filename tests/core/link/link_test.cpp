@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "core/link/file_output.h"
+#include "core/link/sysex_link.h"
+#include "tests/support/comms_bench.h"
+
+using namespace morvelin;
+using namespace morvelin::testing;
+
+namespace {
+
+// Records what the link hands the receiver role.
+struct RecordingReceiver : LinkReceiver {
+    struct Block {
+        int code;
+        std::string bytes;
+    };
+    std::vector<int> created;
+    std::vector<std::pair<int, std::string>> processed;
+    std::unique_ptr<MessageReceiver> CreateReceiver(int code, std::string_view) override {
+        created.push_back(code);
+        return std::make_unique<MessageReceiver>();
+    }
+    void ProcessReceived(ReplyTarget*, std::unique_ptr<MessageReceiver> r, int code) override {
+        processed.push_back({code, r ? r->Bytes() : std::string()});
+    }
+};
+
+class LinkTest : public ::testing::Test {
+protected:
+    CommsBench bench;
+    SysexLink& link = bench.link;
+    LoopbackOutput& out = *bench.out;
+    std::vector<std::string>& status = bench.ui.statusTexts;
+    void SetUp() override { bench.simulate = false; }
+};
+
+}  // namespace
+
+TEST_F(LinkTest, EmptyRequestSendsSevenBytesAndAwaitsReply) {
+    RecordingTarget target;
+    EXPECT_EQ(link.Request(&target, kCodeGetProgram, {}, true), 0);
+    EXPECT_EQ(out.sent, Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0B, 0x00, 0xF7}));
+    EXPECT_EQ(status, std::vector<std::string>{"Awaiting Reply.."});
+    EXPECT_TRUE(bench.input->IsOpen());
+    EXPECT_EQ(link.CurrentReplyTarget(), &target);
+}
+
+TEST_F(LinkTest, FiveThousandBytesGoInPiecesWithProgress) {
+    std::string payload(5000, 'x');
+    link.SendDeviceMessage(kCodeProgram, payload, false);
+    EXPECT_EQ(out.pieces, (std::vector<std::size_t>{5, 2048, 2048, 904, 2}));
+    EXPECT_EQ(status, (std::vector<std::string>{"40% done", "81% done", "100% done",
+                                                "5000 data bytes sent"}));
+    EXPECT_FALSE(bench.input->IsOpen());  // no reply expected
+}
+
+TEST_F(LinkTest, PiecesWaitForTheWireAndASecondTransferWaitsItsTurn) {
+    out.deferDone = true;
+    link.SendDeviceMessage(kCodeProgram, std::string(3000, 'a'), false);
+    link.SendDeviceMessage(kCodeSetup, "bb", false);
+    EXPECT_EQ(out.pieces.size(), 1u);  // the head, until it is reported gone
+    EXPECT_TRUE(status.empty());
+    for (int i = 0; i < 10 && link.Busy(); ++i) out.CompletePieces();
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(out.sent, BuildMessage(1, kCodeProgram, std::string(3000, 'a')) +
+                            BuildMessage(1, kCodeSetup, "bb"));
+    EXPECT_EQ(status, (std::vector<std::string>{"68% done", "100% done", "3000 data bytes sent",
+                                                "100% done", "2 data bytes sent"}));
+}
+
+TEST_F(LinkTest, CancelEndsTheMessageWithItsTail) {
+    out.deferDone = true;
+    link.SendDeviceMessage(kCodeProgram, std::string(5000, 'a'), false);
+    out.CompletePieces();  // head
+    out.CompletePieces();  // first data piece
+    link.Cancel();
+    out.CompletePieces();  // second data piece was already on its way
+    out.CompletePieces();  // tail
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(out.pieces, (std::vector<std::size_t>{5, 2048, 2048, 2}));
+    EXPECT_EQ(out.sent.substr(out.sent.size() - 2), Bytes({0x00, 0xF7}));
+    EXPECT_EQ(status.back(), "Sysx send aborted");
+}
+
+// The device sees an ended message, and the user is told it did not go
+// whole: a message with a gap must not pass for one sent (nor wait for a
+// reply as if it were).
+TEST_F(LinkTest, AFailingPieceStillSendsTheTailAndIsReported) {
+    for (bool reply : {false, true}) {
+        SCOPED_TRACE(reply ? "reply expected" : "no reply");
+        out.sent.clear();
+        out.pieces.clear();
+        status.clear();
+        bench.ui.clear();
+        out.failPieceIndex = 2;
+        link.SendDeviceMessage(kCodeProgram, std::string(5000, 'a'), reply);
+        EXPECT_EQ(out.sent.size(), 5u + 2048 + 2);
+        EXPECT_EQ(out.sent.substr(out.sent.size() - 2), std::string("\x00\xF7", 2));
+        EXPECT_EQ(status, (std::vector<std::string>{"40% done", "Sysx send aborted"}));
+        ASSERT_EQ(bench.ui.boxes.size(), 1u);
+        EXPECT_EQ(bench.ui.last().caption, "Midi Out Error");
+        EXPECT_EQ(bench.ui.last().text, out.GetErrorText(kCommError));
+        EXPECT_FALSE(link.AwaitingReply());
+        EXPECT_FALSE(link.Busy());
+    }
+}
+
+TEST_F(LinkTest, OpenFailuresAreReportedAndNothingIsSent) {
+    out.failOpen = kCommBadDevice;
+    EXPECT_EQ(link.SendDeviceMessage(kCodeProgram, "x", false), kCommBadDevice);
+    ASSERT_EQ(bench.ui.boxes.size(), 1u);
+    EXPECT_EQ(bench.ui.last().caption, "Midi Out Error");
+    EXPECT_EQ(bench.ui.last().text, out.GetErrorText(kCommBadDevice));
+    out.failOpen = 0;
+    bench.input->failOpen = kCommNoMemory;
+    EXPECT_EQ(link.Request(nullptr, kCodeGetProgram, {}, true), kCommNoMemory);
+    EXPECT_EQ(bench.ui.last().caption, "Midi In Error");
+    EXPECT_TRUE(out.sent.empty());
+    EXPECT_FALSE(link.Busy());
+}
+
+TEST_F(LinkTest, HighBytesAreRefusedOverMidiBeforeAnythingIsSent) {
+    out.SetSevenBitOnly(true);
+    EXPECT_NE(link.SendDeviceMessage(kCodeProgram, "caf\xE9", true), 0);
+    EXPECT_EQ(bench.ui.last().text, kHighByteOverMidiText);
+    EXPECT_TRUE(out.sent.empty());
+    out.SetSevenBitOnly(false);
+    EXPECT_EQ(link.SendDeviceMessage(kCodeProgram, "caf\xE9", false), 0);
+    EXPECT_EQ(out.sent, BuildMessage(1, kCodeProgram, "caf\xE9"));
+}
+
+TEST_F(LinkTest, EmptyRawFileSendsNothing) {
+    std::string path = (bench.folder / "empty.bin").string();
+    std::ofstream(path).close();
+    EXPECT_EQ(link.SendRawFile(path), 0);
+    EXPECT_TRUE(out.sent.empty());
+    EXPECT_EQ(status, std::vector<std::string>{"0 data bytes sent"});
+    EXPECT_EQ(link.SendRawFile((bench.folder / "missing.bin").string()), -1);
+}
+
+TEST_F(LinkTest, RawFileGoesInKilobytePiecesWithoutHeadOrTail) {
+    std::string path = (bench.folder / "dump.bin").string();
+    std::string bytes = BuildMessage(1, kCodeSetup, std::string(2500, 'q'));
+    std::ofstream(path, std::ios::binary) << bytes;
+    link.SendRawFile(path);
+    EXPECT_EQ(out.sent, bytes);
+    EXPECT_EQ(out.pieces, (std::vector<std::size_t>{1024, 1024, 459}));
+}
+
+// "To file" keeps a message until its last piece and writes it whole; a
+// FIFO or a folder chosen as the file is refused with the reason at once
+// (it never blocks), and the next message goes to its own file again.
+TEST_F(LinkTest, FileOutputWritesEachMessageWholeAndRefusesAFifo) {
+    const std::string message = BuildMessage(1, kCodeSetup, std::string(2500, 'q'));
+    const auto send = [&](FileOutput& file) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
+        file.SendLong(bytes, 1000);
+        EXPECT_TRUE(file.FileOpen());
+        file.SendLong(bytes + 1000, message.size() - 1000);
+        EXPECT_FALSE(file.FileOpen());
+    };
+    const std::string fifo = (bench.folder / "out.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (bench.folder / "folder.bin").string();
+    std::filesystem::create_directory(folder);
+    const std::string good = (bench.folder / "out.bin").string();
+    FileOutput file;
+    bench.ui.saveAnswers = {fifo, folder, good};
+    send(file);
+    send(file);
+    ASSERT_EQ(bench.ui.boxes.size(), 2u);
+    EXPECT_EQ(bench.ui.boxes[0].text, fifo);
+    EXPECT_EQ(bench.ui.boxes[0].caption, "Cannot write to file");
+    EXPECT_EQ(bench.ui.boxes[0].detail, "it is not a regular file");
+    EXPECT_EQ(bench.ui.boxes[1].text, folder);
+    EXPECT_EQ(bench.ui.boxes[1].detail, "it is a folder");
+    send(file);
+    EXPECT_EQ(bench.ui.boxes.size(), 2u);
+    std::ifstream in(good, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), message);
+}
+
+TEST_F(LinkTest, ConfigurationNoticeWhenADriverIsMissing) {
+    out.SetTypeName("MIDI");
+    bench.input->SetDeviceNumber(-1);
+    link.CheckConfiguration();
+    EXPECT_EQ(bench.ui.last().text, "MIDI configuration may be necessary.");
+    EXPECT_EQ(bench.ui.last().caption, "Communications");
+    EXPECT_EQ(bench.input->DeviceNumber(), 0);
+    bench.ui.clear();
+    link.CheckConfiguration();
+    EXPECT_TRUE(bench.ui.boxes.empty());
+}
+
+TEST_F(LinkTest, ThreeBlockMessage) {
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
+    std::string m = BuildMessage(1, kCodeText34, std::string(20, 't'));
+    bench.input->Receive(m, 10);
+    EXPECT_EQ(status, (std::vector<std::string>{"Processing Message", "Block #1", "Block #2",
+                                                "End of message"}));
+    EXPECT_EQ(receiver.created, std::vector<int>{34});
+    ASSERT_EQ(receiver.processed.size(), 1u);
+    EXPECT_EQ(receiver.processed[0].second, m);
+}
+
+TEST_F(LinkTest, ForeignHeadIsCode99AndStrayBlocksAreIgnored) {
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
+    bench.input->Receive(Bytes({0x41, 0x42, 0xF7}), 0);  // no message in progress
+    EXPECT_TRUE(receiver.created.empty());
+    bench.input->Receive(Bytes({0xF0, 0x7D, 0x71, 0x01, 0x0A, 0x00, 0xF7}), 0);
+    EXPECT_EQ(receiver.created, std::vector<int>{99});
+}
+
+TEST_F(LinkTest, BytesBeforeTheStartByteDoNotLoseTheMessage) {
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
+    std::string m = BuildMessage(1, kCodeAccepted, {});
+    bench.input->Receive("junk" + m, 0);
+    ASSERT_EQ(receiver.processed.size(), 1u);
+    EXPECT_EQ(receiver.processed[0].second, m);
+}
+
+// After the reply time the target is kept (its window hears that its
+// wait is over), but an answer that comes then is a late one: it opens a
+// window of its own instead of replacing the one that asked.
+TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    std::vector<std::string> notes;
+    link.SetNoteHandler([&](const std::string& l) { notes.push_back(l); });
+    RecordingTarget target;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    now += std::chrono::seconds(9);
+    link.CheckReplyTimeout();
+    EXPECT_EQ(status.back(), "Awaiting Reply..");
+    now += std::chrono::seconds(2);
+    link.CheckReplyTimeout();
+    link.CheckReplyTimeout();
+    EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 1);
+    bench.openPrograms = true;
+    bench.input->Receive(BuildMessage(1, kCodeProgram, "late"), 0);
+    ASSERT_EQ(target.replies.size(), 1u);
+    EXPECT_FALSE(target.replies[0].hasReceiver);
+    EXPECT_EQ(target.replies[0].standing, ReplyStanding::TimedOut);
+    ASSERT_EQ(bench.arrived.size(), 1u);
+    EXPECT_EQ(bench.arrived[0].first, "late");
+    EXPECT_EQ(bench.arrived[0].second, ProgramArrival::Late);
+    EXPECT_EQ(notes, std::vector<std::string>{"No reply from the Vortan"});
+}
+
+// Where a request stood when a message began decides whether the message
+// can be its answer.
+TEST_F(LinkTest, TheAnswerKnowsWhereItsRequestStood) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    std::vector<std::string> notes;
+    link.SetNoteHandler([&](const std::string& l) { notes.push_back(l); });
+    const std::string answer = BuildMessage(1, kCodeProgram, "answer");
+    RecordingTarget target;
+
+    // Sent whole, then answered.
+    link.Request(&target, kCodeGetProgram, {}, true);
+    EXPECT_EQ(target.Standing(), ReplyStanding::Awaited);
+    bench.input->Receive(answer, 0);
+    ASSERT_EQ(target.replies.size(), 1u);
+    EXPECT_EQ(target.replies.back().standing, ReplyStanding::Awaited);
+    EXPECT_TRUE(target.replies.back().hasReceiver);
+
+    // A message already on the line when the request went: its first
+    // block came before the request, its end after.
+    bench.input->Receive(answer.substr(0, 6), 0);
+    link.Request(&target, kCodeGetProgram, {}, true);
+    bench.input->Receive(answer.substr(6), 0);
+    ASSERT_EQ(target.replies.size(), 2u);
+    EXPECT_EQ(target.replies.back().standing, ReplyStanding::Queued);
+    EXPECT_FALSE(target.replies.back().hasReceiver);
+
+    // A cancelled send: the device's answer to the cut message is not the
+    // answer its window waited for.
+    out.deferDone = true;
+    link.Request(&target, kCodeProgram, std::string(5000, 'a'), true);
+    EXPECT_EQ(target.Standing(), ReplyStanding::Sending);
+    link.Cancel();
+    out.CompletePieces();
+    out.CompletePieces();
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(target.Standing(), ReplyStanding::Abandoned);
+    bench.input->Receive(answer, 0);
+    ASSERT_EQ(target.replies.size(), 3u);
+    EXPECT_EQ(target.replies.back().standing, ReplyStanding::Abandoned);
+    EXPECT_FALSE(target.replies.back().hasReceiver);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().rfind("Cancelled: ", 0), 0u) << notes.back();
+}
+
+TEST_F(LinkTest, ATargetThatDiesIsForgotten) {
+    {
+        RecordingTarget target;
+        link.Request(&target, kCodeGetProgram, {}, true);
+    }
+    EXPECT_EQ(link.CurrentReplyTarget(), nullptr);
+    bench.ui.saveAnswers.push_back(std::nullopt);
+    bench.input->Receive(BuildMessage(1, kCodeProgram, "x"), 0);  // saved instead (cancelled)
+    EXPECT_EQ(bench.ui.offeredPaths, std::vector<std::string>{"unknown.ndr"});
+}
+
+TEST_F(LinkTest, DisconnectClosesBoth) {
+    link.Request(nullptr, kCodeGetProgram, {}, true);
+    EXPECT_TRUE(out.IsOpen());
+    EXPECT_EQ(link.Disconnect(), 0);
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_FALSE(bench.input->IsOpen());
+}
+
+TEST_F(LinkTest, ShortMessageOpensTheOutput) {
+    EXPECT_EQ(link.SendShortMessage(0xB0, 0, 127), 0);
+    EXPECT_EQ(out.sent, Bytes({0xB0, 0x00, 0x7F, 0x00}));
+}

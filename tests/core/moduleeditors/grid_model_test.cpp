@@ -1,0 +1,342 @@
+#include "core/moduleeditors/grid_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/settings/settings.h"
+#include "core/ui/scripted_ui.h"
+
+namespace morvelin {
+namespace {
+
+// A surface that records what the grid asks of its window.
+class RecordingSurface : public GridSurface {
+public:
+    void Invalidate(const GridRect& r, bool) override {
+        if (r.isEmpty()) ++wholeRepaints;
+    }
+    void OpenEditor(const GridRect& r, const std::string& text) override {
+        editorRect = r;
+        editorText = text;
+        editorVisible = true;
+        ++opened;
+    }
+    void MoveEditor(const GridRect& r) override { editorRect = r; }
+    void SetEditorVisible(bool v) override { editorVisible = v; }
+    std::string EditorText() const override { return editorText; }
+    void TakeFocus() override {}
+    void SetCapture(bool c) override { captured = c; }
+    void SetSizingCursor(bool s) override { sizing = s; }
+    void SetScrollBars(bool, bool, int h, int v) override {
+        hThumb = h;
+        vThumb = v;
+    }
+
+    int wholeRepaints = 0, opened = 0, hThumb = 0, vThumb = 0;
+    GridRect editorRect;
+    std::string editorText;
+    bool editorVisible = false, captured = false, sizing = false;
+};
+
+// A grid of 7 columns and 10 rows with a fixed header row and column
+// that records every SetCellText.
+class TestGrid : public GridModel {
+public:
+    bool MultiRowSelect() const override { return multiRow; }
+    int ColumnCount() const override { return columns; }
+    int RowCount() const override { return 10; }
+    bool IsFixedRow(int r) const override { return r == 0; }
+    bool IsFixedColumn(int c) const override { return c == 0; }
+    bool SetCellText(const std::string& text, int column, int row) override {
+        set.push_back(std::to_string(row) + ":" + std::to_string(column) + "=" + text);
+        return true;
+    }
+    bool multiRow = true;
+    int columns = 7;
+    std::vector<std::string> set;
+};
+
+class GridTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / "morvelin-grid-tests" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        SetSettingsPath((dir / "test.ini").string());
+    }
+    void TearDown() override {
+        SetSettingsPath("");
+        std::filesystem::remove_all(dir);
+    }
+    // A grid of 100-pixel columns and 20-pixel rows in a 700 x 150 window.
+    void Make(TestGrid& g, const std::string& name = "TestGrid") {
+        g.Create(&surface, name);
+        g.SetClientSize(700, 150);
+        g.Paint();
+    }
+    RecordingSurface surface;
+    ScriptedUi ui;
+    std::filesystem::path dir;
+};
+
+TEST_F(GridTest, ColumnWidthsSettingReadAndWrittenBack) {
+    struct Case {
+        const char* stored;
+        int column, width;  // one width the grid then has
+        const char* written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"2,150,5,-1", 2, 150, "2,150"},
+        {"2,150,5,-1", 5, 100, "2,150"},
+        {"0,120,3,80", 3, 80, "0,120,3,80"},
+        {"1,130,7", 1, 130, "1,130"},        // reading stops at the missing ","
+        {"4,200x,6,90", 4, 200, "4,200"},    // and at text that is no ","
+        {"-3,50,1,110", 1, 110, "1,110"},    // a negative column is passed over
+        {"1,0", 1, kMinColumnWidth, "1,9"},  // no column vanishes
+        {"abc", 1, 100, ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteTextSetting("TestGrid", kColumnWidthsKey, c.stored);
+        {
+            TestGrid g;
+            Make(g);
+            EXPECT_EQ(g.GetColumnWidth(c.column), c.width);
+            g.Destroy();
+        }
+        // An empty value is not written: the stored text stays.
+        const std::string after = ReadTextSetting("TestGrid", kColumnWidthsKey, "");
+        EXPECT_EQ(after, *c.written ? std::string(c.written) : std::string(c.stored));
+    }
+}
+
+TEST_F(GridTest, SetColumnWidthGrowsWithDefaultsAndIgnoresTheMarker) {
+    TestGrid g;
+    Make(g);
+    g.SetColumnWidth(3, 80);
+    g.SetColumnWidth(1, kIgnoredColumnWidth);
+    EXPECT_EQ(g.ColumnWidthsText(), "3,80");
+    EXPECT_EQ(g.GetColumnWidth(1), 100);
+    EXPECT_EQ(g.GetColumnWidth(99), 100);
+}
+
+TEST_F(GridTest, HitTestingWithFourPixelGrips) {
+    TestGrid g;
+    Make(g);
+    struct Case {
+        int x, y, row, column;
+        GridHit where;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {150, 30, 1, 1, GridHit::Inside},
+        {103, 30, 1, 1, GridHit::LeftGrip},
+        {104, 30, 1, 1, GridHit::Inside},
+        {197, 30, 1, 1, GridHit::RightGrip},
+        {196, 30, 1, 1, GridHit::Inside},
+        {150, 20, -1, 1, GridHit::Outside},   // the line between two rows
+        {100, 30, 1, -1, GridHit::Outside},   // the line between two columns
+        {150, 10, 0, 1, GridHit::Inside},     // the header row
+        {750, 30, 1, -1, GridHit::Outside},   // right of the window
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const GridModel::HitResult h = g.HitTest(c.x, c.y);
+        EXPECT_EQ(h.row, c.row);
+        EXPECT_EQ(h.column, c.column);
+        EXPECT_EQ(h.where, c.where);
+    }
+}
+
+TEST_F(GridTest, DraggingARightGripWidensTheColumnAndRepaintsOnRelease) {
+    TestGrid g;
+    Make(g);
+    g.ButtonDown(0, 198, 30, 1);
+    EXPECT_TRUE(g.Resizing());
+    EXPECT_EQ(g.ResizeColumn(), 1);
+    EXPECT_TRUE(surface.sizing);
+    g.MouseMove(210, 30, true);
+    g.MouseMove(228, 30, true);
+    EXPECT_EQ(g.GetColumnWidth(1), 130);
+    const int before = surface.wholeRepaints;
+    g.ButtonUp();
+    EXPECT_FALSE(g.Resizing());
+    EXPECT_FALSE(surface.sizing);
+    EXPECT_GT(surface.wholeRepaints, before);
+    // A left grip resizes the column before it; that of column 0 nothing.
+    g.ButtonDown(0, 232, 30, 1);
+    EXPECT_EQ(g.ResizeColumn(), 1);
+    g.ButtonUp();
+    g.ButtonDown(0, 2, 30, 1);
+    EXPECT_FALSE(g.Resizing());
+}
+
+TEST_F(GridTest, PressOnTheLineBetweenRowsClearsTheSelection) {
+    TestGrid g;
+    Make(g);
+    g.ButtonDown(0, 150, 30, 1);
+    EXPECT_TRUE(g.HasSelection());
+    g.ButtonDown(0, 150, 40, 1);
+    EXPECT_FALSE(g.HasSelection());
+    EXPECT_EQ(g.SelFirstRow(), -1);
+}
+
+TEST_F(GridTest, DragSelectsRowsOnlyWhenTheHookAllows) {
+    for (bool multi : {true, false}) {
+        TestGrid g;
+        g.multiRow = multi;
+        Make(g);
+        g.ButtonDown(0, 150, 30, 1);  // row 1, column 1
+        g.MouseMove(250, 70, true);   // row 3, column 2
+        EXPECT_EQ(g.SelFirstRow(), 1);
+        EXPECT_EQ(g.SelLastRow(), multi ? 3 : 1);
+        EXPECT_EQ(g.SelFirstColumn(), 1);
+        EXPECT_EQ(g.SelLastColumn(), 1);  // columns never: MultiColumnSelect is false
+        g.MouseMove(250, 70, false);      // without the button nothing changes
+        g.MouseMove(150, 10, true);       // back up into the header row
+        EXPECT_EQ(g.SelFirstRow(), multi ? 0 : 1);
+    }
+}
+
+TEST_F(GridTest, ApplyToSelectionGoesRowByRowAndNeedsASelection) {
+    TestGrid g;
+    Make(g);
+    g.ApplyToSelection("x");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().text, kBadSelectionText);
+    EXPECT_TRUE(g.set.empty());
+    g.SetSelection(2, 1, 3, 2);
+    g.ApplyToSelection("v");
+    EXPECT_EQ(g.set, (std::vector<std::string>{"2:1=v", "2:2=v", "3:1=v", "3:2=v"}));
+}
+
+TEST_F(GridTest, EnterAppliesToEverySelectedCellAndReopensTheEditor) {
+    TestGrid g;
+    Make(g);
+    g.ButtonDown(0, 150, 30, 1);
+    g.MouseMove(150, 70, true);
+    ASSERT_EQ(g.EditorState(), 2);
+    EXPECT_EQ(surface.editorText, "1,1");
+    EXPECT_EQ(surface.editorRect, (GridRect{100, 20, 200, 40}));
+    surface.editorText = "0.5";
+    EXPECT_EQ(g.EditorKeyDown(GridKey::Enter, 13), EditorKeyAction::CommitForward);
+    g.KeyDown(GridKey::Enter);
+    EXPECT_EQ(g.set, (std::vector<std::string>{"1:1=0.5", "2:1=0.5", "3:1=0.5"}));
+    EXPECT_EQ(g.EditorState(), 2);
+    EXPECT_EQ(g.EditorRow(), 1);
+    EXPECT_EQ(g.EditorColumn(), 1);
+}
+
+TEST_F(GridTest, EscapeAppliesNothingAndReopensWithTheCellText) {
+    TestGrid g;
+    Make(g);
+    g.ButtonDown(0, 250, 50, 1);  // row 2, column 2
+    surface.editorText = "typed";
+    EXPECT_EQ(g.EditorKeyDown(GridKey::Escape, 27), EditorKeyAction::CancelForward);
+    g.KeyDown(GridKey::Escape);
+    EXPECT_TRUE(g.set.empty());
+    EXPECT_EQ(g.EditorState(), 2);
+    EXPECT_EQ(surface.editorText, "2,2");
+}
+
+TEST_F(GridTest, HoldingAnArrowKeyInTheEditorMovesOneCellOnly) {
+    TestGrid g;
+    Make(g);
+    g.ButtonDown(0, 150, 30, 1);
+    int moves = 0;
+    for (int i = 0; i < 5; ++i)
+        if (g.EditorKeyDown(GridKey::Down, 40) == EditorKeyAction::CommitForward) {
+            g.KeyDown(GridKey::Down);
+            ++moves;
+        }
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(g.SelFirstRow(), 2);
+    g.EditorKeyUp(40);
+    EXPECT_EQ(g.EditorKeyDown(GridKey::Down, 40), EditorKeyAction::CommitForward);
+    EXPECT_EQ(g.EditorKeyDown(GridKey::Other, 'a'), EditorKeyAction::Edit);
+}
+
+TEST_F(GridTest, MoveCurrentStaysInsideAndScrollsRows) {
+    TestGrid g;
+    Make(g);  // 150 pixels: rows 0 .. 6 fully shown, row 7 cut
+    g.ButtonDown(0, 150, 30, 1);
+    g.MoveCurrent(0, -1);
+    EXPECT_EQ(g.SelFirstRow(), 0);
+    for (int i = 0; i < 20; ++i) {
+        g.MoveCurrent(0, 1);
+        g.Paint();
+    }
+    EXPECT_EQ(g.SelFirstRow(), 9);
+    EXPECT_EQ(g.SelLastRow(), 9);
+    EXPECT_GT(g.TopRow(), 0);
+    g.MoveCurrent(-5, 0);
+    EXPECT_EQ(g.SelFirstColumn(), 0);
+    // Nothing selected: nothing to move.
+    g.ClearSelection();
+    g.MoveCurrent(1, 1);
+    EXPECT_FALSE(g.HasSelection());
+}
+
+TEST_F(GridTest, ScrollingLimits) {
+    struct Case {
+        int columns;
+        ScrollCode code;
+        int thumb, repeat, first;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {7, ScrollCode::LineDown, 0, 10, 4},   // from 0 to 4 at most
+        {7, ScrollCode::PageDown, 0, 1, 2},
+        {7, ScrollCode::PageDown, 0, 3, 4},
+        {7, ScrollCode::ThumbTrack, 100, 1, 4},
+        {7, ScrollCode::ThumbTrack, 50, 1, 2},
+        {7, ScrollCode::LineUp, 0, 3, 0},
+        {7, ScrollCode::Bottom, 0, 1, 4},
+        {7, ScrollCode::EndScroll, 0, 1, 0},
+        {2, ScrollCode::LineDown, 0, 3, 0},    // too few columns to scroll
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        TestGrid g;
+        g.columns = c.columns;
+        Make(g);
+        for (int i = 0; i < c.repeat; ++i) g.Scroll(true, c.code, c.thumb);
+        EXPECT_EQ(g.FirstColumn(), c.first) << int(c.code) << " x" << c.repeat;
+    }
+}
+
+TEST_F(GridTest, PaintOutlinesTheSelectionAndTracksFullCells) {
+    TestGrid g;
+    Make(g);
+    g.SetSelection(1, 1, 2, 2);
+    const std::vector<GridCell> cells = g.Paint();
+    EXPECT_EQ(g.LastFullColumn(), 5);  // column 6 ends on the right edge
+    EXPECT_EQ(g.LastFullRow(), 6);
+    int selected = 0;
+    for (const GridCell& c : cells) {
+        if (c.row == 0 || c.column == 0) {
+            EXPECT_TRUE(c.fixed);
+            EXPECT_EQ(c.fill.top, c.rect.top + 2);
+            EXPECT_EQ(c.fill.right, c.rect.right - 1);
+        }
+        if (!c.selected) continue;
+        ++selected;
+        EXPECT_EQ(c.textColour, g.SelectedTextColour());
+        EXPECT_EQ(c.thick[0], c.row == 1);
+        EXPECT_EQ(c.thick[1], c.column == 2);
+        EXPECT_EQ(c.thick[2], c.row == 2);
+        EXPECT_EQ(c.thick[3], c.column == 1);
+    }
+    EXPECT_EQ(selected, 4);
+    EXPECT_TRUE(g.VerticalBarShown());
+}
+
+}  // namespace
+}  // namespace morvelin
