@@ -274,8 +274,11 @@ void DeviceReceiver::ReceiveDatabase(MessageReceiver& receiver) {
         db.AddNodeOperators();
         m_Host.DatabaseReplaced(std::move(old));
     }
-    detailBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, detail,
-              BoxIcon::Information, BoxButtons::Ok);
+    // The box from the event loop: the line goes on while it is open.
+    m_Host.Later([ok, detail] {
+        detailBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, detail,
+                  BoxIcon::Information, BoxButtons::Ok);
+    });
     receiver.CloseFile();
     if (ok && !receiver.Path().empty()) {
         std::error_code ec;

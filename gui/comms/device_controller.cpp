@@ -45,7 +45,15 @@ public:
         m_Pending = receiver->Text();
         m_PendingUpdate = asked == Asked::UpdateParams;
         m_HavePending = true;
-        ApplyPending();
+        // From the event loop: its question or box ("Loading file from
+        // MIDI", "Presets not the same") must not hold up the line.
+        ApplyLater(0);
+    }
+    void ApplyLater(int ms) {
+        QPointer<CMorvelinDoc> doc = m_Doc;
+        QTimer::singleShot(ms, m_Owner, [owner = m_Owner, doc] {
+            if (DocumentTarget* t = doc ? owner->FindTarget(doc) : nullptr) t->ApplyPending();
+        });
     }
     // A modal dialog may stand in the middle of a command that holds the
     // program's modules (the naming dialog of Combine Modules, a file
@@ -54,10 +62,7 @@ public:
     void ApplyPending() {
         if (!m_HavePending || !m_Doc) return;
         if (QApplication::activeModalWidget()) {
-            QPointer<CMorvelinDoc> doc = m_Doc;
-            QTimer::singleShot(kPendingRetryMs, m_Owner, [owner = m_Owner, doc] {
-                if (DocumentTarget* t = doc ? owner->FindTarget(doc) : nullptr) t->ApplyPending();
-            });
+            ApplyLater(kPendingRetryMs);
             return;
         }
         m_HavePending = false;
@@ -120,6 +125,8 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
         RefreshMonitor();
         // Something came after all: the Retry box has no more to ask.
         if (!outgoing && m_RetryBox) m_RetryBox->close();
+        // Something came: the line works again.
+        if (!outgoing) m_Failed = false;
     });
     m_Link.SetNoteHandler([this](const std::string& line) {
         Noted(line);

@@ -390,10 +390,46 @@ private slots:
         QCOMPARE(ProgramText(*doc->Program()), mine);
         QVERIFY(doc->GetPathName().find("demo.ndr") != std::string::npos);
 
+        // While that question is open the line goes on: a text the device
+        // sends meanwhile opens its window before the answer is given.
+        {
+            struct WaitingUi : ScriptedUi {
+                std::function<void()> whileAsking;  // at the second question
+                int asked = 0;
+                BoxAnswer captionBox(const std::string& t, const std::string& c, bool yesNo,
+                                     bool& dontShow) override {
+                    if (++asked == 2 && whileAsking) std::exchange(whileAsking, nullptr)();
+                    return ScriptedUi::captionBox(t, c, yesNo, dontShow);
+                }
+            } waiting;
+            bool textDuringQuestion = false;
+            waiting.whileAsking = [&] {
+                vortan->sim.SendText(kCodeText34, "while asking");
+                QTest::qWaitFor(
+                    [] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (qobject_cast<TextDialog*>(w)) return true;
+                        return false;
+                    },
+                    10000);  // a short bound of its own: a held line fails fast
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<TextDialog*>(w)) {
+                        textDuringQuestion = true;
+                        d->close();
+                    }
+            };
+            waiting.answer(BoxAnswer::Yes);  // before the Get
+            waiting.answer(BoxAnswer::No);   // when the answer comes
+            f.frame()->RouteCommand(cmd::kMidiGet);
+            DEVICE_TRY_VERIFY(link().AwaitingReply());
+            doc->SetModifiedFlag(true);
+            vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+            DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
+            QVERIFY(textDuringQuestion);
+        }
+
         // Beyond four such windows, a program is offered for saving as the
         // .ndr file it is.
-        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
-        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
         f.scripted->saveAnswers.push_back(f.path("kept.ndr"));
         vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
         DEVICE_TRY_VERIFY(!ReadAll(f.path("kept.ndr")).empty());
