@@ -1,7 +1,7 @@
 // morvelin-cli: command-line tools over the headless core.
 //
 //   morvelin-cli FAMILY COMMAND ARGS...
-//   morvelin-cli --help | FAMILY --help
+//   morvelin-cli --help | --version | FAMILY --help
 //
 // Command families register themselves (cli_command.h); this file only
 // dispatches. Boxes the core shows are printed to stderr as
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/dbase/database_file.h"
+#include "core/io/program_folder.h"
 
 namespace morvelin::cli {
 
@@ -26,7 +28,8 @@ std::vector<const CommandFamily*>& Registry() {
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: morvelin-cli COMMAND ARGS...\n"
-                 "       morvelin-cli COMMAND --help\n\n"
+                 "       morvelin-cli COMMAND --help\n"
+                 "       morvelin-cli --help | --version\n\n"
                  "Commands:\n");
     for (const CommandFamily* f : CommandFamilies())
         std::fprintf(out, "  %-10s %s\n", f->name, f->summary);
@@ -83,6 +86,11 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         PrintUsage(stdout);
+        std::fprintf(stdout, "\n%s", morvelin::DataLocationsText().c_str());
+        return kExitOk;
+    }
+    if (command == "--version") {
+        std::printf("morvelin-cli %s\n", morvelin::ProgramVersion());
         return kExitOk;
     }
     for (const CommandFamily* f : CommandFamilies()) {

@@ -4,6 +4,8 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <cstdio>
+
 namespace morvelin {
 
 namespace {
@@ -13,6 +15,18 @@ constexpr std::size_t kQueueBytes = 4096;
 using Size = uint32_t;  // each queued event: its size, then its bytes
 jack_ringbuffer_t* Ring(void* q) { return static_cast<jack_ringbuffer_t*>(q); }
 }  // namespace
+
+bool JackServerRunning() {
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    jack_client_t* client =
+        jack_client_open("morvelin-probe", jack_options_t(JackNoStartServer), nullptr);
+    if (client) jack_client_close(client);
+    // Later messages are the real ones: printed as libjack prints them.
+    jack_set_error_function([](const char* text) { std::fprintf(stderr, "%s\n", text); });
+    jack_set_info_function([](const char* text) { std::fprintf(stderr, "%s\n", text); });
+    return client != nullptr;
+}
 
 JackMidiOut::JackMidiOut() = default;
 

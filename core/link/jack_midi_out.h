@@ -23,6 +23,11 @@ struct _jack_port;
 
 namespace morvelin {
 
+// True when a JACK server runs (a client opens without starting one).
+// Asking is quiet: without a server, libjack's half a dozen complaints
+// are not printed.
+bool JackServerRunning();
+
 class JackMidiOut {
 public:
     JackMidiOut();

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/io/program_folder.h"
 #include "core/io/regular_file.h"
 #include "core/ui/ui.h"
 
@@ -135,15 +136,7 @@ std::string localTime(int64_t t) {
 }  // namespace
 
 std::string DefaultRecoveryFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    fs::path base;
-    if (state && *state && fs::path(state).is_absolute()) {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "state";
-    }
-    return (base / "morvelin" / "recovery").string();
+    return JoinPath(XdgFolder("XDG_STATE_HOME", ".local/state"), "morvelin/recovery");
 }
 
 std::string FormatRecoveryInfo(const std::string& originalPath, const std::string& title,

@@ -72,6 +72,15 @@ inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
 inline constexpr const char* kTextDialogPlacementKey = "TextDialog";
 inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
 
+// [Print]: File ▸ Print Setup's paper, orientation and margins (mm).
+inline constexpr const char* kPrintSection       = "Print";
+inline constexpr const char* kPaperKey           = "Paper";        // "A4", "Letter", ...
+inline constexpr const char* kOrientationKey     = "Orientation";  // 0 portrait, 1 landscape
+inline constexpr const char* kMarginLeftKey      = "MarginLeft";
+inline constexpr const char* kMarginTopKey       = "MarginTop";
+inline constexpr const char* kMarginRightKey     = "MarginRight";
+inline constexpr const char* kMarginBottomKey    = "MarginBottom";
+
 // [Library]: where the SuperModule library lives.
 inline constexpr const char* kLibrarySection     = "Library";
 inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components

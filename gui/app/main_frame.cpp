@@ -28,6 +28,7 @@
 
 #include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/help/help_pages.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
@@ -38,9 +39,13 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/graphic/graphic_print.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
@@ -287,9 +292,9 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
 
 void CMainFrame::createActions() {
     for (const CommandInfo& c : CommandTable()) {
-        QAction* a = makeAction(c.id, tr(c.text));
+        QAction* a = makeAction(c.id, Tr(c.text));
         if (c.keys) a->setShortcuts(keySequences(c.keys));
-        if (c.statusTip) a->setStatusTip(tr(c.statusTip));
+        if (c.statusTip) a->setStatusTip(Tr(c.statusTip));
         if (c.flags & kCmdCheckable) a->setCheckable(true);
         if (c.flags & kCmdHidden) a->setVisible(false);
         if (c.flags & kCmdQuitRole) a->setMenuRole(QAction::QuitRole);
@@ -300,7 +305,7 @@ void CMainFrame::createActions() {
 
 QMenu* CMainFrame::buildMenu(MenuId id) {
     const MenuInfo* info = FindMenuInfo(id);
-    auto* m = new QMenu(tr(info->title), this);
+    auto* m = new QMenu(Tr(info->title), this);
     if (info->objectName) m->setObjectName(QString::fromLatin1(info->objectName));
     if (id == kMenuFrameFile || id == kMenuFile)
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
@@ -359,7 +364,7 @@ void CMainFrame::applyIcons() {
 }
 
 void CMainFrame::createToolBar() {
-    m_ToolBar = addToolBar(tr("Standard"));
+    m_ToolBar = addToolBar(Tr("Standard"));
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_ToolBar->setMovable(false);
     m_ToolBar->setIconSize(QSize(20, 20));
@@ -387,7 +392,8 @@ void CMainFrame::createStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar"));
     m_CapPane = new QLabel(QStringLiteral("CAP"), bar);
     m_NumPane = new QLabel(QStringLiteral("NUM"), bar);
-    for (QLabel* l : {m_CapPane, m_NumPane}) {
+    m_ScrlPane = new QLabel(QStringLiteral("SCRL"), bar);
+    for (QLabel* l : {m_CapPane, m_NumPane, m_ScrlPane}) {
         l->setObjectName(l->text() + QStringLiteral("Pane"));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("CAPW")));
@@ -399,8 +405,8 @@ void CMainFrame::createStatusBar() {
     // tail.
     auto* cancel = new QToolButton(bar);
     cancel->setObjectName(QStringLiteral("CancelTransfer"));
-    cancel->setText(tr("Cancel"));
-    cancel->setToolTip(tr("End the message being sent to the Vortan"));
+    cancel->setText(Tr("Cancel"));
+    cancel->setToolTip(Tr("End the message being sent to the Vortan"));
     cancel->setVisible(false);
     bar->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] {
@@ -409,7 +415,7 @@ void CMainFrame::createStatusBar() {
     // The link as it stands: transport, port, state.
     m_LinkPane = new QLabel(bar);
     m_LinkPane->setObjectName(QStringLiteral("LinkPane"));
-    m_LinkPane->setToolTip(tr("The connection to the Vortan"));
+    m_LinkPane->setToolTip(Tr("The connection to the Vortan"));
     bar->insertPermanentWidget(0, m_LinkPane);
     auto* busyTimer = new QTimer(this);
     connect(busyTimer, &QTimer::timeout, this, [this, cancel] {
@@ -427,6 +433,12 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
     // Qt tells no lock state; it shows in what the keys type. A letter
     // whose case disagrees with Shift means Caps Lock is on; a keypad key
     // that types a digit means Num Lock is on.
+    // Scroll Lock types nothing: its pane follows the key's presses from
+    // the state the run started in (off).
+    if (e->key() == Qt::Key_ScrollLock && !e->isAutoRepeat()) {
+        m_ScrlPane->setEnabled(!m_ScrlPane->isEnabled());
+        return;
+    }
     const QString t = e->text();
     if (t.size() != 1) {
         if ((e->modifiers() & Qt::KeypadModifier) && e->key() >= Qt::Key_Home &&
@@ -443,6 +455,18 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_CapPane)
         updateLockPanes(static_cast<QKeyEvent*>(event));
+    // F1 in a window of its own (a dialog, modal or not, a tool window)
+    // opens that window's page; in the frame the Help command's key does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* top = w ? w->window() : nullptr;
+        if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier && top && top != this &&
+            top != HelpWindow::Instance()) {
+            HelpWindow::Instance()->ShowPageFor(w);
+            return true;
+        }
+    }
     // Escape ends a transfer on its way (only then: otherwise it stays the
     // views' and dialogs' key).
     if (event->type() == QEvent::KeyPress &&
@@ -694,6 +718,27 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
+    case cmd::kFilePrintSetup: RunPrintSetup(this); return true;
+    case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(this); return true;
+    case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString(), this); return true;
+    case cmd::kHelpUsing:
+        HelpWindow::Instance()->ShowPage(QLatin1String(kUsingHelpPage), this);
+        return true;
+    case cmd::kHelp: {
+        // The page of the window worked in: the active program view's (text
+        // or graphic) or the frame's front page.
+        CMorvelinView* v = ActiveView();
+        auto* g = qobject_cast<GrafView*>(v);
+        if (g && g->GraphicMode())
+            HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"), this);
+        else if (v)
+            HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"), this);
+        else
+            HelpWindow::Instance()->ShowPage(QString(), this);
+        return true;
+    }
+    // With a program view active the view answers it for its selection.
+    case cmd::kOnModules: HelpWindow::Instance()->ShowModules(this); return true;
     default: return false;
     }
 }
@@ -779,7 +824,13 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kWindowCascade:
     case cmd::kWindowTileHorz:
     case cmd::kNextPane: st.enabled = !m_MdiArea->subWindowList().isEmpty(); return true;
-    case cmd::kContextHelp: return true;
+    case cmd::kFilePrintSetup:
+    case cmd::kContextHelp:
+    case cmd::kHelpIndex:
+    case cmd::kDefaultHelp:
+    case cmd::kHelpUsing:
+    case cmd::kHelp:
+    case cmd::kOnModules: return true;
     default: return false;
     }
 }

@@ -141,6 +141,7 @@ private:
     QLabel* m_CapPane = nullptr;
     QLabel* m_NumPane = nullptr;
     QLabel* m_LinkPane = nullptr;
+    QLabel* m_ScrlPane = nullptr;
     QHash<int, QAction*> m_Actions;
     QList<QMenu*> m_FrameMenus;    // resource 2: no document open
     QList<QMenu*> m_ProgramMenus;  // resource 3: a program document is active

@@ -28,6 +28,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/graphic/graphic_view.h"
@@ -54,6 +55,7 @@ QString DocTemplate::field(int index) const {
 CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
     g_App = this;
     initResources();
+    m_UiTexts = std::make_unique<UiTexts>();
 }
 
 CMorvelinApp::~CMorvelinApp() {
@@ -140,6 +142,7 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     m_RecentFiles.removeIf([](const QString& f) {
         return f.contains(QLatin1String("SUPERMOD")) || f.contains(QLatin1String("UNTITLED.TXT"));
     });
+    m_Started = true;
     return true;
 }
 
@@ -377,6 +380,29 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
     doc->SetPathName(path, true);
     CreateView(doc);
     return doc;
+}
+
+void CMorvelinApp::OpenHandedFiles(const QStringList& files) {
+    if (!m_MainFrame || !m_Started || QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, [this, files] { OpenHandedFiles(files); });
+        return;
+    }
+    for (const QString& f : files) {
+        const std::string path = pathFromQ(QFileInfo(f).absoluteFilePath());
+        bool open = false;
+        for (const auto& d : m_Documents) {
+            if (d->SavedPath() != path || d->Views().isEmpty()) continue;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(d->Views().front()->parentWidget()))
+                m_MainFrame->MdiArea()->setActiveSubWindow(sub);
+            open = true;
+            break;
+        }
+        if (!open) OpenDocumentFile(f);
+    }
+    m_MainFrame->UpdateCommandStates();
+    if (m_MainFrame->isMinimized()) m_MainFrame->showNormal();
+    m_MainFrame->raise();
+    m_MainFrame->activateWindow();
 }
 
 CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod) {

@@ -39,6 +39,8 @@ inline constexpr const char* kProgramTemplate =
     "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin "
     "Document";
 
+class UiTexts;
+
 class CMorvelinApp : public QObject, public CommandTarget {
     Q_OBJECT
 public:
@@ -92,6 +94,11 @@ public:
     // caller then offers to save it).
     CMorvelinDoc* OpenArrivedProgram(const std::string& text);
     static constexpr int kMaxArrivedWindows = 4;
+    // Files a later start of the editor handed over: each opens as a file
+    // named on the command line, one already open (changed or not) comes
+    // forward, and the main window comes to the front. While a modal
+    // window is up, or before the start-up is done, they wait.
+    void OpenHandedFiles(const QStringList& files);
     // "Edit" on a SuperModule of the view's program: a SuperModule editing
     // document in a window of its own; nullptr when it cannot be made.
     CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
@@ -147,6 +154,9 @@ private:
     int m_ViewText = 0;
     bool m_InstallQtUi = true;
     bool m_LibraryScanned = false;
+    bool m_Started = false;  // InitInstance is done
+    // The translation of every text shown, and the controls' names.
+    std::unique_ptr<UiTexts> m_UiTexts;
 };
 
 }  // namespace morvelin

@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "gui/app/ui_texts.h"
+
 namespace morvelin {
 
 QString PrivateMimeType(const std::string& formatName) {
@@ -90,7 +92,7 @@ BoxAnswer fromQtButton(int b, BoxButtons buttons) {
 }
 
 QString captionOf(const std::string& caption) {
-    return toQ(caption.empty() ? std::string(kAppTitle) : caption);
+    return Tr(caption.empty() ? std::string(kAppTitle) : caption);
 }
 
 }  // namespace
@@ -102,11 +104,10 @@ BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, 
 
 BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
                           const std::string& detail, BoxIcon icon, BoxButtons buttons) {
-    QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
-                    dialogParent());
+    QMessageBox box(qtIcon(icon), captionOf(caption), Tr(text), qtButtons(buttons), dialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!detail.empty()) {
-        box.setInformativeText(toQ(detail));
+        box.setInformativeText(Tr(detail));
         // A path or a token from a file is shown as it is, never as markup.
         if (auto* l = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             l->setTextFormat(Qt::PlainText);
@@ -121,10 +122,10 @@ BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
 BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                            bool& dontShowAgain) {
     QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information, captionOf(caption),
-                    toQ(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    Tr(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
-    auto* check = new QCheckBox(QStringLiteral("Don't show this again"), &box);
+    auto* check = new QCheckBox(Tr("Don't show this again"), &box);
     box.setCheckBox(check);
     const int r = box.exec();
     dontShowAgain = check->isChecked();
@@ -133,7 +134,7 @@ BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, 
 
 void QtUi::setStatusText(const std::string& text) {
     if (!m_StatusBar) return;
-    m_StatusBar->showMessage(text.empty() ? QString::fromLatin1(kIdlePrompt) : toQ(text));
+    m_StatusBar->showMessage(Tr(text.empty() ? std::string(kIdlePrompt) : text));
 }
 
 void QtUi::beginWaitCursor() {
@@ -155,7 +156,7 @@ QString filterString(const std::vector<FileFilter>& filters) {
         // matches; the name itself may show patterns of its own.
         QString pattern = toQ(f.pattern);
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        parts << toQ(f.name) + QStringLiteral(" (") + pattern + QStringLiteral(")");
+        parts << Tr(f.name) + QStringLiteral(" (") + pattern + QStringLiteral(")");
     }
     return parts.join(QStringLiteral(";;"));
 }
@@ -173,7 +174,7 @@ void showFilterNames(QFileDialog& dlg, const std::vector<FileFilter>& filters) {
 
 std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const std::string& folder,
                                                 const std::vector<FileFilter>& filters) {
-    QFileDialog dlg(dialogParent(), toQ(title), pathToQ(folder), filterString(filters));
+    QFileDialog dlg(dialogParent(), Tr(title), pathToQ(folder), filterString(filters));
     dlg.setObjectName(QStringLiteral("OpenFileDialog"));
     showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -185,7 +186,7 @@ std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const 
 std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const std::string& path,
                                                 const std::vector<FileFilter>& filters,
                                                 const std::string& defaultExtension) {
-    QFileDialog dlg(dialogParent(), toQ(title), pathToQ(path), filterString(filters));
+    QFileDialog dlg(dialogParent(), Tr(title), pathToQ(path), filterString(filters));
     dlg.setObjectName(QStringLiteral("SaveFileDialog"));
     showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::AnyFile);

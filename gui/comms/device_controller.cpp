@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -15,6 +14,7 @@
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/app/ui_texts.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/midi_config_dialog.h"
 #include "gui/comms/midi_endpoints.h"
@@ -155,13 +155,13 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
     MidiConfigDialog::SetTester([this](int in, int out) {
         OutputDevice* o = m_Link.Output();
         InputDevice* i = m_Link.Input();
-        if (!o) return tr("There is no MIDI output to test.");
+        if (!o) return Tr("There is no MIDI output to test.");
         const int oldOut = o->DeviceNumber(), oldIn = i ? i->DeviceNumber() : 0;
         const bool wasOpen = Connected();
         m_Link.CloseAll();
         o->SetDeviceNumber(out);
         if (i) i->SetDeviceNumber(in);
-        const QString result = RunTest(tr("the MIDI ports chosen"));
+        const QString result = RunTest(Tr("the MIDI ports chosen"));
         m_Link.CloseAll();
         o->SetDeviceNumber(oldOut);
         if (i) i->SetDeviceNumber(oldIn);
@@ -331,7 +331,7 @@ void DeviceController::Connect() {
 
 QString DeviceController::RunTest(const QString& where) {
     if (m_Link.Busy() || m_Link.Receiving())
-        return tr("The link is busy with a transfer; test again when it is done.");
+        return Tr("The link is busy with a transfer; test again when it is done.");
     // Takes the next message whatever it is; no document is involved.
     struct Probe : ReplyTarget {
         bool got = false;
@@ -360,17 +360,17 @@ QString DeviceController::RunTest(const QString& where) {
     // The test has waited; the link does not go on waiting for it.
     if (!probe.got) m_Link.StopAwaiting();
     if (sent != 0)
-        return tr("The request could not be sent: %1")
+        return Tr("The request could not be sent: %1")
             .arg(QString::fromStdString(error.empty() ? MidiErrorText(sent) : error));
     if (!probe.got)
-        return tr("The request went out on %1, but nothing came back within %2 s. Check the "
+        return Tr("The request went out on %1, but nothing came back within %2 s. Check the "
                   "cable, the port settings and the Vortan's MIDI ID.")
             .arg(where)
             .arg(kTestWaitMs / 1000);
     if (IsProgramCode(probe.code))
-        return tr("The Vortan answered with its program (%1 bytes).").arg(probe.size);
-    if (probe.code == kCodeDeviceError) return tr("The Vortan answered with an error report.");
-    return tr("The Vortan answered with a message of code %1.").arg(probe.code);
+        return Tr("The Vortan answered with its program (%1 bytes).").arg(probe.size);
+    if (probe.code == kCodeDeviceError) return Tr("The Vortan answered with an error report.");
+    return Tr("The Vortan answered with a message of code %1.").arg(probe.code);
 }
 
 void DeviceController::OfferRetry() {
@@ -381,7 +381,7 @@ void DeviceController::OfferRetry() {
                                 QString::fromLatin1(kNoReplyText),
                                 QMessageBox::Retry | QMessageBox::Cancel, m_FrameWindow);
     box->setObjectName(QStringLiteral("NoReply"));
-    box->setInformativeText(tr("The request went out, but nothing came back within %1 s.")
+    box->setInformativeText(Tr("The request went out, but nothing came back within %1 s.")
                                 .arg(ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout)));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -515,7 +515,5 @@ void DeviceController::RefreshMonitor() {
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {
     m_UserObjects->Show(record);
 }
-
-std::string DeviceController::UploadFolder() const { return QDir::currentPath().toStdString(); }
 
 }  // namespace morvelin

@@ -104,7 +104,6 @@ public:
     void Later(std::function<void()> step) override;
     static constexpr int kMaxTextWindows = 4;
     void ShowUserObject(const UserObjectRecord& record) override;
-    std::string UploadFolder() const override;
 
 signals:
     // A database upload replaced the operators.

@@ -9,6 +9,7 @@
 
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/comms/midi_endpoints.h"
 
 namespace morvelin {
@@ -44,7 +45,7 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (TheTester()) {
-        QPushButton* test = buttons->addButton(tr("&Test"), QDialogButtonBox::ActionRole);
+        QPushButton* test = buttons->addButton(Tr("&Test"), QDialogButtonBox::ActionRole);
         test->setObjectName(QStringLiteral("Test"));
         connect(test, &QPushButton::clicked, this, &MidiConfigDialog::Test);
         m_Result = new QLabel(this);
@@ -64,7 +65,7 @@ void MidiConfigDialog::SetTester(Tester tester) { TheTester() = std::move(tester
 
 void MidiConfigDialog::Test() {
     if (!TheTester() || !m_Result) return;
-    m_Result->setText(tr("Testing..."));
+    m_Result->setText(Tr("Testing..."));
     m_Result->setText(TheTester()(InputNumber(), OutputNumber()));
 }
 

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QWidget>
+#include <cstdio>
 
+#include "core/link/jack_midi_out.h"
 #include "core/link/sysex_codec.h"
 #include "core/settings/settings.h"
 #include "gui/comms/midi_config_dialog.h"
@@ -25,6 +27,13 @@ RtMidi::Api ChosenApi() {
             // fills the terminal with its complaints.
             if (a == RtMidi::LINUX_ALSA && !QFileInfo::exists(QStringLiteral("/dev/snd/seq")))
                 continue;
+            // Nor does JACK without a server: one line says so instead.
+            if (a == RtMidi::UNIX_JACK && !JackServerRunning()) {
+                std::fprintf(stderr,
+                             "morvelin: MIDI is off: no ALSA sequencer and no JACK server "
+                             "running\n");
+                continue;
+            }
             try {
                 RtMidiOut probe(a, kClientName);
                 if (probe.getCurrentApi() == a) return a;
@@ -37,6 +46,11 @@ RtMidi::Api ChosenApi() {
 
 template <class T>
 std::unique_ptr<T> MakeClient(std::string& error) {
+    // Without a MIDI system RtMidi would try ALSA after all, and complain.
+    if (ChosenApi() == RtMidi::RTMIDI_DUMMY) {
+        error = "no MIDI system: no ALSA sequencer and no JACK server running";
+        return nullptr;
+    }
     try {
         auto c = std::make_unique<T>(ChosenApi(), kClientName);
         c->setErrorCallback([](RtMidiError::Type, const std::string& text,

@@ -15,6 +15,7 @@
 #include "core/link/monitor_log.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -23,22 +24,22 @@ MidiMonitor::MidiMonitor(QWidget* owner, MonitorLog& log) : QWidget(owner, Qt::T
     setObjectName(QStringLiteral("MidiMonitor"));
     m_List = new QTreeWidget(this);
     m_List->setRootIsDecorated(false);
-    m_List->setHeaderLabels({tr("Time"), tr("Direction"), tr("Code"), tr("Length"), tr("Event")});
+    m_List->setHeaderLabels({Tr("Time"), Tr("Direction"), Tr("Code"), Tr("Length"), Tr("Event")});
     m_List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_Bytes = new QPlainTextEdit(this);
     m_Bytes->setReadOnly(true);
     m_Bytes->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_Bytes->setPlaceholderText(tr("Select a message to see its bytes"));
+    m_Bytes->setPlaceholderText(Tr("Select a message to see its bytes"));
     connect(m_List, &QTreeWidget::currentItemChanged, this, &MidiMonitor::showBytes);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_List);
     split->addWidget(m_Bytes);
-    auto* save = new QPushButton(tr("Save As..."), this);
-    auto* clear = new QPushButton(tr("Clear"), this);
+    auto* save = new QPushButton(Tr("Save As..."), this);
+    auto* clear = new QPushButton(Tr("Clear"), this);
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path =
-            QFileDialog::getSaveFileName(this, tr("Save As"), QStringLiteral("monitor.txt"),
-                                         tr("Text Files (*.txt);;All Files (*)"));
+            QFileDialog::getSaveFileName(this, Tr("Save As"), QStringLiteral("monitor.txt"),
+                                         Tr("Text Files (*.txt);;All Files (*)"));
         if (!path.isEmpty()) SaveAs(path, true);
     });
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -74,7 +75,7 @@ void MidiMonitor::Refresh() {
                 QStringList{time, QString(), QString(), QString(), QString::fromStdString(e.note)});
         else
             items << new QTreeWidgetItem(QStringList{
-                time, e.outgoing ? tr("Out") : tr("In"),
+                time, e.outgoing ? Tr("Out") : Tr("In"),
                 QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
     }
     m_List->addTopLevelItems(items);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/link/serial_line.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -54,7 +55,7 @@ SerialDialog::SerialDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     if (TheTester()) {
-        QPushButton* test = buttons->addButton(tr("&Test"), QDialogButtonBox::ActionRole);
+        QPushButton* test = buttons->addButton(Tr("&Test"), QDialogButtonBox::ActionRole);
         test->setObjectName(QStringLiteral("Test"));
         connect(test, &QPushButton::clicked, this, &SerialDialog::Test);
         m_Result = new QLabel(this);
@@ -74,7 +75,7 @@ void SerialDialog::SetTester(Tester tester) { TheTester() = std::move(tester); }
 
 void SerialDialog::Test() {
     if (!TheTester() || !m_Result) return;
-    m_Result->setText(tr("Testing..."));
+    m_Result->setText(Tr("Testing..."));
     m_Result->setText(TheTester()(Chosen()));
 }
 

@@ -18,6 +18,7 @@
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/prefs/window_placement.h"
 
@@ -30,8 +31,11 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     setSizeGripEnabled(true);
     m_Groups = new QListWidget(this);
     m_Groups->setObjectName(QStringLiteral("groupList"));
+    // The two lists have no label on screen: their names say what they list.
+    m_Groups->setAccessibleName(Tr("Operator groups"));
     m_Operators = new QListWidget(this);
     m_Operators->setObjectName(QStringLiteral("operatorList"));
+    m_Operators->setAccessibleName(Tr("Operators"));
     m_Num = new QLineEdit(QStringLiteral("1"), this);
     m_Num->setObjectName(QStringLiteral("Num"));
     m_Num->setValidator(new QIntValidator(-32768, 32767, m_Num));

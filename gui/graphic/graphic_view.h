@@ -51,6 +51,7 @@ public:
     void ModelChanged() override;
     void InvalidateSelection(bool erase = true) override;
     void RevealModule(Module* module) override;
+    Module* ModuleAtViewport(const QPoint& at) override;
     void BubbleTick() override;
 
 protected:

@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(menuTitles(bar),
                  (QStringList{"&File", "&View", "&Midi", "&Preferences", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("FILE")),
-                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
+                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFilePrintSetup, cmd::kFileMru1,
+                             cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
     }
 

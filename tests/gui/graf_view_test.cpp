@@ -14,11 +14,13 @@
 #include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
+#include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -36,6 +38,20 @@ const char* kGraphicProgram =
     "TAIL demo\r\n";
 
 }  // namespace
+
+// The title in a PDF's document information (Qt writes it as UTF-16).
+QString pdfTitle(const std::string& pdf) {
+    const std::string key = "/Title (\xfe\xff";
+    const size_t start = pdf.find(key);
+    if (start == std::string::npos) return QStringLiteral("(no title)");
+    const size_t from = start + key.size();
+    const size_t end = pdf.find(")\n", from);
+    const std::string raw = pdf.substr(from, end - from);
+    QString title;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        title += QChar(char16_t((uint8_t(raw[i]) << 8) | uint8_t(raw[i + 1])));
+    return title;
+}
 
 class GrafViewTest : public QObject {
     Q_OBJECT
@@ -107,6 +123,16 @@ private slots:
         QCOMPARE(fitted.pixelSize() < font.pixelSize(), shrinks);
     }
     void cleanup() { f.stop(); }
+
+    // Assistive technology is told which module, and which field, has the
+    // focus.
+    void theFocusedModuleIsDescribed() {
+        press(boxPos("dly"));
+        QCOMPARE(view()->accessibleDescription(), QStringLiteral("DELAY dly"));
+        press(conn("cho", "in"));
+        QVERIFY2(view()->accessibleDescription().startsWith(QStringLiteral("CHORUS cho, field ")),
+                 qPrintable(view()->accessibleDescription()));
+    }
 
     void opensInTheStoredModeAndSwitches() {
         // The mode is stored with the program and in [Views] mode.
@@ -340,8 +366,21 @@ private slots:
             QVERIFY(data.find("<svg") != std::string::npos);
         } else {
             QCOMPARE(data.substr(0, 5), std::string("%PDF-"));
+            QCOMPARE(pdfTitle(data), QString::fromStdString(f.doc()->Program()->Title()));
         }
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // Without a printer, Print writes a PDF titled as the program.
+    void printedPdfCarriesTheProgramsTitle() {
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is installed");
+        const std::string out = f.path("titled.pdf");
+        f.scripted->saveAnswers.push_back(out);
+        bool asked = false;
+        whenModal<PrintControlDialog>(asked, [](PrintControlDialog* d) { d->accept(); });
+        QVERIFY(view()->OnCommand(cmd::kFilePrint));
+        QVERIFY(asked);
+        QCOMPARE(pdfTitle(ReadFile(out)), QStringLiteral("Graphic test"));
     }
 
     // A FIFO or a folder as the picture's file: the box says why at once

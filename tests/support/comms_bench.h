@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,7 @@ public:
             ("morvelin_comms_" + std::to_string(::getpid()) + "_" + std::to_string(++Serial()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        std::ofstream(folder / kBuildTreeMarker).put('\n');
         SetProgramFolder(folder.string());
         auto in = std::make_unique<LoopbackInput>();
         auto o = std::make_unique<LoopbackOutput>();

@@ -256,6 +256,29 @@ TEST_F(FrameTest, DatabaseUploadReplacesTheDatabase) {
     EXPECT_EQ(back.OperatorCount() + 2, bench.db.OperatorCount());
 }
 
+// The database an upload replaces is kept once beside it, and the box's
+// detail line says where.
+TEST_F(FrameTest, DatabaseUploadKeepsThePreviousDatabaseOnce) {
+    const std::string text = ReadAll(DemoDatabasePath());
+    const std::string path = DatabaseFileName(-1).path;
+    const std::string backup = (bench.folder / "ndrdbase-previous.SBS").string();
+    { std::ofstream(path, std::ios::binary) << "the database in use"; }
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.ui.last().detail, "The previous database is kept as " + backup + ".");
+    EXPECT_EQ(ReadAll(backup), "the database in use");
+    const std::string stored = ReadAll(path);
+    NdrDbase back;
+    EXPECT_TRUE(back.LoadDatabase(path, 0));
+    // The next upload keeps the one it replaces, in the same file.
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(ReadAll(backup), stored);
+    size_t backups = 0;
+    for (const auto& e : std::filesystem::directory_iterator(bench.folder))
+        backups += e.path().filename().string().find("previous") != std::string::npos;
+    EXPECT_EQ(backups, 1u);
+}
+
 // A fetched database with more objects than the stored form can number
 // is written as the description text it came as, the box says so in its
 // detail line, and the file reads back as the same database.

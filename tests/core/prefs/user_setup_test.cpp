@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/io/program_folder.h"
@@ -23,6 +24,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "Bin");
         SetSettingsPath((dir / "MORVELIN.INI").string());
+        std::ofstream(dir / "Bin" / kBuildTreeMarker).put('\n');
         SetProgramFolder((dir / "Bin").string());
         ResetDrawColours();
     }
