@@ -576,7 +576,7 @@ private slots:
 
     void updateParamsTakesTheDevicesValues() {
         QVERIFY(vortan->ok());
-        startSerial("device-update", vortan->path);
+        startSerial("device-update", vortan->path, "[Midi]\nReplyTimeout=1\n");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         std::string text = ProgramText(*f.doc()->Program());
         const std::size_t at = text.find("0.1 5 0.8");
@@ -588,6 +588,19 @@ private slots:
         QVERIFY(f.doc()->IsModified());
         // Merged, not loaded: the document keeps its file.
         QVERIFY(f.doc()->GetPathName().find("untitled") == std::string::npos);
+
+        // Values apply only to the request that asked for them: an answer
+        // after the wait ended is a program of its own.
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kUpdateParams);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "No reply from the Vortan");
+        std::string later = text;
+        later.replace(at + 6, 3, "3.2");
+        vortan->sim.send(BuildMessage(1, kCodeProgram, later));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        QCOMPARE(ProgramText(*ArrivedDocuments(*f.app)[0]->Program()), later);
+        QCOMPARE(ProgramText(*f.doc()->Program()), text);
     }
 
     void getDbaseUserFilesAndSetup() {
