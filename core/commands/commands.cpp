@@ -220,6 +220,11 @@ std::vector<MenuRow> MenuRows(MenuId menu) {
     return rows;
 }
 
+const char* MenuTextIn(MenuId menu, int id) {
+    if (menu == kMenuPrefs && id == cmd::kCommsType) return "Comms";
+    return nullptr;
+}
+
 const std::vector<int>& ToolbarCommands() {
     using namespace cmd;
     static const std::vector<int> bar = {kFileNew,   kFileOpen,  kFileSave,   kSeparator,

@@ -210,6 +210,11 @@ struct MenuRow {
 // its first command stands.
 std::vector<MenuRow> MenuRows(MenuId menu);
 
+// The text a command has in one menu where it differs from its row's
+// (the program's Preferences menu says "Comms" for Comms Type); nullptr
+// when the row's text stands.
+const char* MenuTextIn(MenuId menu, int id);
+
 // The toolbar's buttons, cmd::kSeparator between groups.
 const std::vector<int>& ToolbarCommands();
 

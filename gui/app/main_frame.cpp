@@ -321,7 +321,25 @@ QMenu* CMainFrame::buildMenu(MenuId id) {
 void CMainFrame::fillMenu(QMenu* menu, MenuId id) {
     for (const MenuRow& row : MenuRows(id)) {
         switch (row.kind) {
-        case MenuRow::kCommand: menu->addAction(Action(row.command)); break;
+        case MenuRow::kCommand:
+            if (const char* text = MenuTextIn(id, row.command)) {
+                // The same command under this menu's own text: a second
+                // action that runs it and follows its state.
+                QAction* command = Action(row.command);
+                auto* named = new QAction(QString::fromUtf8(text), menu);
+                named->setData(row.command);
+                named->setStatusTip(command->statusTip());
+                connect(named, &QAction::triggered, command, &QAction::trigger);
+                connect(command, &QAction::changed, named, [named, command] {
+                    named->setEnabled(command->isEnabled());
+                    named->setVisible(command->isVisible());
+                });
+                named->setEnabled(command->isEnabled());
+                menu->addAction(named);
+            } else {
+                menu->addAction(Action(row.command));
+            }
+            break;
         case MenuRow::kSeparatorRow: menu->addSeparator(); break;
         case MenuRow::kSubmenu: menu->addMenu(buildMenu(row.submenu)); break;
         }

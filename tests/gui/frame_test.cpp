@@ -9,6 +9,7 @@
 
 #include "core/commands/commands.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -94,6 +95,29 @@ private slots:
                  (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFilePrintSetup, cmd::kFileMru1,
                              cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
+    }
+
+    void commsIsNamedAfterItsMenuSet() {
+        f.start("comms");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        auto textOf = [this](const char* menu) {
+            for (QAction* a : f.frame()->FindMenu(menu)->actions())
+                if (a->data().toInt() == cmd::kCommsType) return a->text();
+            return QString();
+        };
+        QCOMPARE(textOf("Preferences"), QStringLiteral("Comms"));
+        // The program's "Comms" runs the same command.
+        bool seen = false;
+        whenModal<QDialog>(seen, [](QDialog* d) {
+            QCOMPARE(d->objectName(), QStringLiteral("CommsTypeDialog"));
+            d->reject();
+        });
+        for (QAction* a : f.frame()->FindMenu("Preferences")->actions())
+            if (a->data().toInt() == cmd::kCommsType) a->trigger();
+        QVERIFY(seen);
+        f.frame()->RouteCommand(cmd::kFileClose);
+        QApplication::processEvents();
+        QCOMPARE(textOf("Preferences"), QStringLiteral("Comms Type"));
     }
 
     void commandsBuiltLaterJoinTheProgramMenus() {
