@@ -395,7 +395,7 @@ void DeviceController::OfferRetry() {
                                 QMessageBox::Retry | QMessageBox::Cancel, m_FrameWindow);
     box->setObjectName(QStringLiteral("NoReply"));
     box->setInformativeText(Tr("The request went out, but nothing came back within %1 s.")
-                                .arg(ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout)));
+                                .arg(LinkSettings::Read().replyTimeout));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     connect(box, &QMessageBox::finished, this, [this](int result) {
