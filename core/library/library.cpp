@@ -65,14 +65,23 @@ bool WritableFolder(const fs::path& dir) {
 
 // ---- records ----
 
+// The index stores a record's path with "\" between the group folder and
+// the file, as the device's tools write it; in memory the path uses the
+// file system's separator. Both separators are read, so indexes written
+// with "/" still load.
 void LibRecord::Store(ObjectArchive& ar) const {
-    ar.WriteString(path);
+    std::string stored = path;
+    for (char& c : stored)
+        if (c == kSep) c = '\\';
+    ar.WriteString(stored);
     ar.WriteString(name);
     ar.WriteDword(time);
 }
 
 void LibRecord::Load(ObjectArchive& ar) {
     path = ar.ReadString();
+    for (char& c : path)
+        if (c == '\\' || c == '/') c = kSep;
     name = ar.ReadString();
     time = ar.ReadDword();
     seen = false;

@@ -401,7 +401,10 @@ void SysexLink::Finish() {
         ui().setStatusText(kAwaitingReplyText);
         m_TimedOut = false;
         m_RequestCode = t.code;
-        if (m_ReplyTimeout > 0) {
+        // A reply that began while the tail was still on its way is no
+        // silence: a deadline armed now would outlive it and report "no
+        // reply" long after it came.
+        if (m_ReplyTimeout > 0 && m_BlockCounter < 0) {
             const auto now = m_Clock();
             m_ReplyDeadline = now + std::chrono::seconds(m_ReplyTimeout);
             // However often bytes come, no answer takes longer than the
@@ -673,6 +676,12 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
         m_Incoming.clear();
         m_StartTarget = m_ReplyTarget;
         m_StartStanding = m_ReplyTarget ? m_ReplyTarget->m_Standing : ReplyStanding::Queued;
+        // The request's tail is on its way: the device may have all of it
+        // before the output says so (a fast device, a slow output), so
+        // what begins now can be its answer.
+        if (m_StartStanding == ReplyStanding::Sending && m_Current &&
+            m_Current->target == m_ReplyTarget && m_Current->inFlight && m_Current->inFlightIsTail)
+            m_StartStanding = ReplyStanding::Awaited;
         if (m_LinkReceiver) m_Receiver = m_LinkReceiver->CreateReceiver(m_ReceiveCode, block);
     }
     if (m_Monitor) m_Incoming.append(block);

@@ -87,11 +87,12 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
         status = kBuildDone;
         return nullptr;
     }
+    // Built as combining builds one: the name in upper case, the instance
+    // name (the SuperModule's name where the line gives none) in lower
+    // case, the inner boxes moved so that their smallest left and top are
+    // 0. What the editor writes reads back unchanged, as it is already so.
     auto smod = std::make_unique<SModule>();
-    // The stored names and positions are taken exactly as written.
-    smod->AddModules(name, std::move(collected), inst.c_str(), true, false);
-    smod->SetName(name);
-    if (ModuleField* nf = smod->NameField()) nf->SetValue(inst);
+    smod->AddModules(name, std::move(collected), inst.empty() ? nullptr : inst.c_str(), true);
     if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
     status = kBuildDone;
     return smod;

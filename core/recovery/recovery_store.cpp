@@ -20,6 +20,7 @@
 
 #include "core/io/program_folder.h"
 #include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -309,7 +310,7 @@ bool RecoveryStore::writeAtomically(const std::string& path, const std::string& 
         }
         done += static_cast<size_t>(n);
     }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && SyncToDisk(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err != 0) {

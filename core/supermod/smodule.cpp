@@ -417,9 +417,13 @@ void SModule::AddModules(const std::string& name, std::vector<std::unique_ptr<Mo
             continue;
         }
         if (stepPtr) stepPtr->Remember(*m);
-        minLeft = std::min<int>(minLeft, m->m_Box.left);
-        minTop = std::min<int>(minTop, m->m_Box.top);
-        taken.push_back(m.get());
+        // A module without a place (a text-only program's) keeps none: it
+        // is placed where it is shown, not stacked at 0,0.
+        if (m->m_Box.width() != 0) {
+            minLeft = std::min<int>(minLeft, m->m_Box.left);
+            minTop = std::min<int>(minTop, m->m_Box.top);
+            taken.push_back(m.get());
+        }
         TakeInner(std::move(m));
     }
     if (!taken.empty() && adjustBoxes) {

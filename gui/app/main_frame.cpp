@@ -43,6 +43,7 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/diff/compare_window.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/help/help_window.h"
@@ -233,6 +234,10 @@ CMainFrame::~CMainFrame() {
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
     DestroyChildWindows();
+    // A comparison holds a program of its own whose fields read the
+    // database: it goes before the database does (the frame's members
+    // go before Qt deletes the frame's children).
+    for (auto* w : findChildren<CompareWindow*>()) delete w;
 }
 
 void CMainFrame::DestroyChildWindows() {

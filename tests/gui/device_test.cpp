@@ -158,12 +158,23 @@ bool HasBox(const ScriptedUi& ui, const std::string& caption, const std::string&
 
 }  // namespace
 
-// The exchanges over the pseudo-terminal are paced like a slow line; on a
-// busy machine (parallel tests, CI) they take longer than the five seconds
-// QTRY waits by default.
-constexpr int kExchangeTimeoutMs = 30000;
-#define DEVICE_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kExchangeTimeoutMs)
-#define DEVICE_TRY_COMPARE(a, b) QTRY_COMPARE_WITH_TIMEOUT(a, b, kExchangeTimeoutMs)
+// Each exchange step over the pseudo-terminal takes well under a second,
+// also with the whole suite running in parallel on a loaded machine; a
+// step gets a few seconds of its own, so that a fault fails the test at
+// that step instead of running it into the CTest timeout. (QTRY_* would
+// wait twice its timeout more after a failure, to say how long the
+// condition needed.)
+constexpr int kExchangeTimeoutMs = 5000;
+#define DEVICE_TRY_VERIFY_WITHIN(expr, ms)                    \
+    do {                                                      \
+        if (!QTest::qWaitFor([&] { return bool(expr); }, ms)) \
+            QVERIFY2(expr, "still false after " #ms " ms");   \
+    } while (false)
+#define DEVICE_TRY_VERIFY(expr) DEVICE_TRY_VERIFY_WITHIN(expr, kExchangeTimeoutMs)
+#define DEVICE_TRY_COMPARE(a, b)                                                              \
+    do {                                                                                      \
+        if (!QTest::qWaitFor([&] { return (a) == (b); }, kExchangeTimeoutMs)) QCOMPARE(a, b); \
+    } while (false)
 
 class DeviceTest : public QObject {
     Q_OBJECT
@@ -310,8 +321,8 @@ private slots:
         DEVICE_TRY_VERIFY(link().AwaitingReply());
         f.scripted->answer(BoxAnswer::No);  // "Save changes....?" of the changed text
         t->close();
-        QTRY_VERIFY(!f.frame()->ActiveTextFrame());
-        QTRY_VERIFY(link().CurrentReplyTarget() == nullptr);
+        DEVICE_TRY_VERIFY(!f.frame()->ActiveTextFrame());
+        DEVICE_TRY_VERIFY(link().CurrentReplyTarget() == nullptr);
         vortan->sim.send(BuildMessage(1, kCodeAccepted, {}));
         DEVICE_TRY_COMPARE(f.scripted->statusTexts.back(), std::string("Accepted by the Vortan"));
         QCOMPARE(replies.size(), qsizetype(3));
@@ -331,8 +342,10 @@ private slots:
         theirs.replace(theirs.find("0.1 5 0.8"), 9, "0.1 5 1.6");
         vortan->sim.SetAnswering(false);
         f.frame()->RouteCommand(cmd::kMidiGet);
-        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
-                          f.scripted->statusTexts.back() == "No reply from the Vortan");
+        // The one-second reply timeout, then the usual bound of a step.
+        DEVICE_TRY_VERIFY_WITHIN(!f.scripted->statusTexts.empty() &&
+                                     f.scripted->statusTexts.back() == "No reply from the Vortan",
+                                 1000 + kExchangeTimeoutMs);
         QVERIFY(!link().AwaitingReply());
         QVERIFY(f.scripted->boxes.empty());
         QTRY_COMPARE(OpenBoxes("NoReply").size(), qsizetype(1));
@@ -367,6 +380,19 @@ private slots:
         // The answer came: the Retry box has closed.
         QTRY_VERIFY(OpenBoxes("NoReply").isEmpty());
         QVERIFY(!f.app->RecentFiles().contains(QString::fromLatin1(kArrivedProgramPath)));
+
+        // A program sent with the errors-on-screen code is a program too:
+        // the answer to a Get still waiting replaces its document.
+        std::string changed = mine;
+        const std::size_t at = changed.find("0.1 5 0.8");
+        QVERIFY(at != std::string::npos);
+        changed.replace(at + 6, 3, "1.6");
+        f.scripted->answer(BoxAnswer::Yes);  // "All changes will be lost"
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        vortan->sim.send(BuildMessage(1, kCodeProgramErrorsOnScreen, changed));
+        DEVICE_TRY_COMPARE(ProgramText(*doc->Program()), changed);
+        QCOMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
     }
 
     // After a Send (answered by an acknowledgement), after a cancelled
@@ -758,7 +784,7 @@ private slots:
         const std::size_t before = f.scripted->statusTexts.size();
         QTest::keyClick(f.view(), Qt::Key_Escape);
         vortan->setReading(true);
-        QTRY_VERIFY(!link().Busy());
+        DEVICE_TRY_VERIFY(!link().Busy());
         // The send ends on the abort; the Vortan's answer to the cut
         // message may already have followed it.
         const std::vector<std::string>& st = f.scripted->statusTexts;
@@ -767,8 +793,8 @@ private slots:
             [](const std::string& t) { return t.find("% done") == std::string::npos; });
         QVERIFY(end != st.end());
         QCOMPARE(*end, std::string("Sysx send aborted"));
-        QTRY_VERIFY(vortan->raw.size() > 2 &&
-                    vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
+        DEVICE_TRY_VERIFY(vortan->raw.size() > 2 &&
+                          vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
         QVERIFY(vortan->raw.size() < 200000);
     }
 
@@ -874,7 +900,7 @@ private slots:
         bool seen = false, held = false;
         whenModal<SuperModuleDialog>(seen, [&](SuperModuleDialog* d) {
             // The reply comes in while the user types the name.
-            QTRY_VERIFY_WITH_TIMEOUT(!link().Busy() && !link().AwaitingReply(), kExchangeTimeoutMs);
+            DEVICE_TRY_VERIFY(!link().Busy() && !link().AwaitingReply());
             QTest::qWait(300);
             held = f.doc()->GetPathName() != "untitled.ndr";
             d->NameEdit()->setText(QStringLiteral("FRONT"));

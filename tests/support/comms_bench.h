@@ -98,7 +98,9 @@ public:
     }
     void Noted(const std::string& line) override { notes.push_back(line); }
     void ShowUserObject(const UserObjectRecord& r) override { objects.push_back(r); }
-    std::string UploadFolder() const override { return folder.string(); }
+    std::string UploadFolder() const override {
+        return uploadFolder.empty() ? folder.string() : uploadFolder;
+    }
 
     static int& Serial() {
         static int n = 0;
@@ -107,6 +109,7 @@ public:
 
     ScriptedUi ui;
     std::filesystem::path folder;
+    std::string uploadFolder;  // when set: in place of the folder for uploads
     std::size_t blockSize;
     NdrDbase db;
     NdrDbase::OperatorList kept;

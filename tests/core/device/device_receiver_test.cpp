@@ -44,6 +44,11 @@ TEST_F(FrameTest, DeviceErrorShowsItsTextUpToTheZeroByte) {
     EXPECT_EQ(bench.ui.last().text, "Line 3: bad value");
     EXPECT_EQ(bench.ui.last().caption, "Vortan Error");
     EXPECT_EQ(bench.ui.last().icon, BoxIcon::Warning);
+    // A report without the zero byte ends at the message's end byte.
+    bench.ui.clear();
+    bench.input->Receive(MessageHead(1, kCodeDeviceError) + "no zero\xF7", 0);
+    ASSERT_EQ(bench.ui.boxes.size(), 1u);
+    EXPECT_EQ(bench.ui.last().text, "no zero");
 }
 
 // A Ui whose boxes stay open while more reports arrive.
@@ -101,6 +106,46 @@ TEST_F(FrameTest, UserObjectRecordKeepsFortyBytes) {
     EXPECT_EQ(t.dsize, "100");
     EXPECT_EQ(t.data, "3.1415927");
     EXPECT_TRUE(bench.ui.boxes.empty());
+    // More data than the record says it holds: only its size is kept.
+    r.size = 2;
+    r.data = {1, 2, 3, 4};
+    Receive(kCodeUserObject, EncodeUserObject(r));
+    ASSERT_EQ(bench.objects.size(), 2u);
+    EXPECT_EQ(bench.objects[1].data, (std::vector<uint8_t>{1, 2}));
+}
+
+// Whether a dump arrived whole: the user files and the setup carry a
+// guarded block (or nothing); every other message counts as whole.
+TEST(DumpIsWhole, ByCodeAndBlock) {
+    const std::string block = GuardedBlock("dump bytes");
+    std::string damaged = block;
+    damaged[12] = char(damaged[12] ^ 1);
+    const struct {
+        const char* name;
+        int code;
+        std::string message;
+        bool whole;
+    } cases[] = {
+        {"user files", kCodeUserFiles, BuildMessage(1, kCodeUserFiles, block), true},
+        {"damaged user files", kCodeUserFiles, BuildMessage(1, kCodeUserFiles, damaged), false},
+        {"setup", kCodeSetup, BuildMessage(1, kCodeSetup, block), true},
+        {"damaged setup", kCodeSetup, BuildMessage(1, kCodeSetup, damaged), false},
+        {"an empty dump", kCodeSetup, BuildMessage(1, kCodeSetup, {}), true},
+        {"cut before its tail", kCodeSetup, MessageHead(1, kCodeSetup), false},
+        {"a program", kCodeProgram, BuildMessage(1, kCodeProgram, damaged), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DumpIsWhole(c.code, c.message), c.whole) << c.name;
+}
+
+// An upload folder that cannot take the upload file: the database is
+// collected in memory and still arrives.
+TEST_F(FrameTest, AnUploadFolderThatCannotBeWrittenLosesNothing) {
+    std::ofstream(bench.folder / "plain") << "a file, no folder";
+    bench.uploadFolder = (bench.folder / "plain" / "uploads").string();
+    Receive(kCodeDatabase, ReadAll(DemoDatabasePath()), 4096);
+    EXPECT_EQ(bench.ui.last().caption, "Upload Complete");
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.replaced, 1);
 }
 
 TEST_F(FrameTest, TextMessagesOpenDataWindowsOfAtMost32767Characters) {

@@ -84,6 +84,20 @@ TEST_F(LinkTest, CancelEndsTheMessageWithItsTail) {
     EXPECT_EQ(out.pieces, (std::vector<std::size_t>{5, 2048, 2048, 2}));
     EXPECT_EQ(out.sent.substr(out.sent.size() - 2), Bytes({0x00, 0xF7}));
     EXPECT_EQ(status.back(), "Sysx send aborted");
+
+    // Cancelled after a piece failed: the user ended it, nothing more to
+    // report than that.
+    out.pieces.clear();
+    status.clear();
+    out.failPieceIndex = 2;
+    link.SendDeviceMessage(kCodeProgram, std::string(5000, 'a'), false);
+    out.CompletePieces();  // head
+    out.CompletePieces();  // first data piece; the second fails at once
+    link.Cancel();
+    for (int i = 0; i < 3 && link.Busy(); ++i) out.CompletePieces();
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(status.back(), "Sysx send aborted");
+    EXPECT_TRUE(bench.ui.boxes.empty());
 }
 
 // The device sees an ended message, and the user is told it did not go
@@ -262,6 +276,34 @@ TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
     EXPECT_EQ(bench.arrived[0].first, "late");
     EXPECT_EQ(bench.arrived[0].second, ProgramArrival::Late);
     EXPECT_EQ(notes, std::vector<std::string>{"No reply from the Vortan"});
+
+    // A long reply that started before the deadline was set (while the
+    // request's tail was still on its way) is no silence, however long
+    // the rest takes.
+    status.clear();
+    out.deferDone = true;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    out.CompletePieces();  // the head; the tail goes
+    const std::string reply = BuildMessage(1, kCodeProgram, std::string(3000, 'r'));
+    bench.input->Receive(reply.substr(0, 1000), 0);
+    out.CompletePieces();  // the tail: now the deadline runs
+    out.deferDone = false;
+    ASSERT_FALSE(link.Busy());
+    now += std::chrono::seconds(60);
+    link.CheckReplyTimeout();
+    bench.input->Receive(reply.substr(1000), 0);
+    EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 0);
+    ASSERT_EQ(target.replies.size(), 2u);
+    EXPECT_EQ(target.replies[1].text, std::string(3000, 'r'));
+    EXPECT_FALSE(link.AwaitingReply());
+
+    // A timeout of 0 waits for good.
+    status.clear();
+    link.SetReplyTimeout(0);
+    link.Request(&target, kCodeGetProgram, {}, true);
+    now += std::chrono::hours(24);
+    link.CheckReplyTimeout();
+    EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 0);
 }
 
 // Where a request stood when a message began decides whether the message

@@ -61,7 +61,7 @@ TEST(SerialBaud, Texts) {
                                                  {"256000", 256000}};
     for (auto [text, rate] : table) EXPECT_EQ(BaudRate(text), rate) << text;
     EXPECT_TRUE(ui.boxes.empty());
-    for (const char* bad : {"115200", "abc", "", "-5"}) {
+    for (const char* bad : {"115200", "abc", "", "-5", "0"}) {
         EXPECT_EQ(BaudRate(bad), 9600) << bad;
         EXPECT_EQ(ui.last().text, bad);
         EXPECT_EQ(ui.last().caption, "Invalid Baud Rate");

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/io/safe_write.h"
 #include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
@@ -145,8 +146,24 @@ TEST_F(RecoveryStoreTest, WritesReplacesAndRemovesOwnCopies) {
     EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
     const int a = store.NewDocumentNumber(), b = store.NewDocumentNumber();
     EXPECT_NE(a, b);
+    // Each file goes to disk before it takes its name: the first time the
+    // info first, then the copy; afterwards the copy first.
+    std::vector<std::string> flushed;
+    const auto previous = SetSyncCall([&](int fd) {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        std::string name = fs::path(std::string(target, n > 0 ? size_t(n) : 0)).filename();
+        const size_t temp = name.find(".tmp");
+        flushed.push_back(temp == std::string::npos
+                              ? "not a temporary: " + name
+                              : fs::path(name.substr(0, temp)).extension().string());
+        return ::fsync(fd);
+    });
     ASSERT_TRUE(store.Write(a, "/home/me/live.ndx", "live.ndx", "first"));
     ASSERT_TRUE(store.Write(a, "/home/me/live.ndx", "live.ndx", "second"));
+    SetSyncCall(previous);
+    EXPECT_EQ(flushed, (std::vector<std::string>{".info", ".ndx", ".ndx", ".info"}));
     ASSERT_TRUE(store.Write(b, "untitled.ndx", "Empty", "other"));
     const std::string s = store.Session();
     EXPECT_EQ(names(), (std::set<std::string>{s + ".lock", s + "-1.ndx", s + "-1.info",
@@ -194,6 +211,14 @@ TEST_F(RecoveryStoreTest, KilledEditorsCopiesAreOfferedOnceAndHoldTheEdits) {
     }
     // Asking again in the same run offers nothing twice.
     EXPECT_TRUE(next.ClaimOrphans().empty());
+    // Released while the copy is still there (the user chose later): the
+    // claim stays, and a second editor is still offered nothing.
+    next.ReleaseClaimed();
+    {
+        RecoveryStore second(folder());
+        ASSERT_TRUE(second.Begin());
+        EXPECT_TRUE(second.ClaimOrphans().empty());
+    }
     next.Discard(found[0]);
     next.ReleaseClaimed();
     EXPECT_EQ(names(), (std::set<std::string>{next.Session() + ".lock"}));
@@ -341,6 +366,13 @@ TEST_F(RecoveryStoreTest, PartialAndDamagedFilesAreNotOffered) {
     put(f / (dead + "-1.ndx.tmp-123"), "half");
     put(f / "notes.txt", "a user's file");
     put(f / "x-1.ndx", "not a session's name");
+    put(f / "x-y-z-9999999999.ndx", "a number no int holds");
+    put(f / "a-b-c-d-1.ndx", "a session's name with a dash too many");
+    put(f / "a-b-c-d-1.info", FormatRecoveryInfo("/dashes.ndx", "dashes.ndx", 7));
+    put(f / (dead + "-5.txt"), "a text copy whose info says program");
+    put(f / (dead + "-5.info"), FormatRecoveryInfo("/five.txt", "five.txt", 8));
+    put(f / (dead + "-6.ndx"), "a program copy whose info says text");
+    put(f / (dead + "-6.info"), FormatRecoveryInfo("/six.ndx", "six.ndx", 9, RecoveryKind::Text));
     ScriptedUi ui;
     RecoveryStore store(folder());
     ASSERT_TRUE(store.Begin());
@@ -351,6 +383,10 @@ TEST_F(RecoveryStoreTest, PartialAndDamagedFilesAreNotOffered) {
     EXPECT_EQ(ui.last().caption, "Recover unsaved work");
     EXPECT_NE(ui.last().text.find(dead + "-2.ndx.bad"), std::string::npos);
     EXPECT_NE(ui.last().text.find(dead + "-3.ndx.bad"), std::string::npos);
+    EXPECT_NE(ui.last().text.find(dead + "-5.txt.bad"), std::string::npos);
+    EXPECT_NE(ui.last().text.find(dead + "-6.ndx.bad"), std::string::npos);
+    EXPECT_EQ(read(f / "x-y-z-9999999999.ndx"), "a number no int holds");
+    EXPECT_EQ(read(f / "a-b-c-d-1.ndx"), "a session's name with a dash too many");
     EXPECT_EQ(read(f / (dead + "-2.ndx.bad")), "copy without info");
     EXPECT_FALSE(fs::exists(f / (dead + "-4.info")));
     EXPECT_FALSE(fs::exists(f / (dead + "-1.ndx.tmp-123")));

@@ -369,11 +369,12 @@ TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
     EXPECT_EQ(inner->InnerAt(0)->FieldAt(2)->value(), "^1");
     // A top-level module is unchanged.
     EXPECT_EQ(FieldText(*F("k2", "value"), kFileForm), "\"^1\"");
+    // Modules of a program without places keep none when combined: they
+    // are placed where they are shown, not all stacked at 0,0.
     const std::string text = Text();
-    EXPECT_NE(
-        text.find(";Ss=GROUP 1 OUTER outer ;=0,0,100,0\r\n;Ss=GROUP 1 INNER inner ;=0,0,100,0\r\n"
-                  "KNOB \"k1\" 7 ;=0,0,100,0\r\n"),
-        std::string::npos)
+    EXPECT_NE(text.find(";Ss=GROUP 1 OUTER outer\r\n;Ss=GROUP 1 INNER inner\r\n"
+                        "KNOB \"k1\" 7\r\n"),
+              std::string::npos)
         << text;
 }
 
