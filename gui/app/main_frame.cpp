@@ -619,7 +619,7 @@ bool CMainFrame::RouteCommand(int id) {
 }
 
 bool CMainFrame::OnCommand(int id) {
-    if (onDeviceCommand(id)) return true;
+    if (m_Device && m_Device->OnCommand(id, deviceScope())) return true;
     switch (id) {
     case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
     case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
@@ -652,81 +652,16 @@ bool CMainFrame::OnCommand(int id) {
     }
 }
 
-bool CMainFrame::onDeviceCommand(int id) {
-    if (!m_Device) return false;
-    switch (id) {
-    case cmd::kMidiGet:
-        // Get clears the selection: the modules it names are replaced.
-        if (CMorvelinView* v = ActiveView()) {
-            v->CommitFieldEdit();
-            v->InvalidateSelection();
-            v->Selection().Clear();
-        }
-        m_Device->Get(ActiveDocument());
-        return true;
-    case cmd::kMidiSend:
-        if (CTextFrame* t = ActiveTextFrame())
-            t->View()->RequestSend();
-        else
-            m_Device->Send(ActiveDocument());
-        return true;
-    case cmd::kUpdateParams: m_Device->UpdateParams(ActiveDocument()); return true;
-    case cmd::kAddController:
-        (new MidiControllerDialog(this, m_Device->Link(), ControllerRecord{}))->show();
-        return true;
-    case cmd::kMidiConfig: m_Device->Config(); return true;
-    case cmd::kGetDbase: m_Device->GetDbase(); return true;
-    case cmd::kMidiMonitor: m_Device->ShowMonitor(); return true;
-    case cmd::kCommsType: m_Device->ChooseTransport(); return true;
-    case cmd::kConnect: m_Device->Connect(); return true;
-    case cmd::kDisconnect: m_Device->Disconnect(); return true;
-    case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
-    case cmd::kGetSetup: m_Device->GetSetup(); return true;
-    case cmd::kSendUserFiles: m_Device->SendUserFiles(); return true;
-    case cmd::kSendSetup: m_Device->SendSetup(); return true;
-    case cmd::kSequenceEnable: {
-        QWidget* w = m_Device->UserObjects();
-        w->setVisible(!w->isVisible());
-        return true;
-    }
-    default: return false;
-    }
-}
-
-bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
-    if (!m_Device) return false;
-    switch (id) {
-    case cmd::kMidiGet:
-    case cmd::kUpdateParams: st.enabled = ActiveDocument() != nullptr; return true;
-    case cmd::kMidiSend:
-        st.enabled = ActiveTextFrame() != nullptr || ActiveDocument() != nullptr;
-        return true;
-    case cmd::kMidiConfig: {
-        const std::string text = m_Device->ConfigText();
-        st.enabled = !text.empty();
-        st.text = text.empty() ? QStringLiteral("Config") : QString::fromStdString(text);
-        return true;
-    }
-    case cmd::kConnect: st.enabled = !m_Device->Connected(); return true;
-    case cmd::kDisconnect: st.enabled = m_Device->Connected(); return true;
-    case cmd::kSequenceEnable:
-        st.checkable = true;
-        st.checked = m_Device->UserObjects()->isVisible();
-        return true;
-    case cmd::kGetDbase:
-    case cmd::kMidiMonitor:
-    case cmd::kAddController:
-    case cmd::kCommsType:
-    case cmd::kGetUserFiles:
-    case cmd::kGetSetup:
-    case cmd::kSendUserFiles:
-    case cmd::kSendSetup: return true;
-    default: return false;
-    }
+DeviceCommandScope CMainFrame::deviceScope() {
+    DeviceCommandScope scope;
+    scope.document = ActiveDocument();
+    scope.view = ActiveView();
+    scope.textFrame = ActiveTextFrame();
+    return scope;
 }
 
 bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
-    if (onUpdateDeviceCommand(id, st)) return true;
+    if (m_Device && m_Device->OnUpdateCommand(id, deviceScope(), st)) return true;
     switch (id) {
     case cmd::kViewToolbar: st.checked = m_ToolBar->isVisibleTo(this); return true;
     case cmd::kViewStatusBar: st.checked = statusBar()->isVisibleTo(this); return true;
