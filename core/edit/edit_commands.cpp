@@ -88,8 +88,7 @@ int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
     if (!at || !create || count <= 0) return 0;
     Module* firstSelected = ctx.selection.First();
     ScopedUndoGroup group(kAddModuleGroup);
-    int added = 0;
-    Module* last = nullptr;
+    std::vector<Module*> added;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<Module> m = create();
         if (!m) continue;
@@ -97,14 +96,15 @@ int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
         Module* raw = m.get();
         if (!p.AddModule(m, at, true)) continue;
         at = raw;
-        last = raw;
-        ++added;
+        added.push_back(raw);
     }
-    if (!added) return 0;  // the group is discarded
+    if (added.empty()) return 0;  // the group is discarded
+    if (ctx.placer) ctx.placer->PlaceAdded(p, added, false);
+    Module* last = added.back();
     p.DisconnectFrom(p.Contains(firstSelected) ? firstSelected : nullptr, false);
     ctx.selection.SelectModule(last, 0);
     group.commit();
-    return added;
+    return int(added.size());
 }
 
 CtrlAResult CtrlA(EditContext& ctx) {

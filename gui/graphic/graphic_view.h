@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <memory>
 
+#include "core/graphic/free_place.h"
 #include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/prefs/font_setting.h"
@@ -58,6 +59,7 @@ protected:
     void DrawProgram(QPainter& painter) override;
     LRect FieldEditArea(ModuleField* field) override;
     bool ShowsText() const override;
+    const ModulePlacer* newModulePlacer() override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -76,6 +78,8 @@ private:
     void finishPress(const std::vector<Module*>& before);
     void align(bool left);
     void toggleShow(uint16_t bit);
+    // Scrolls what the last command placed into view.
+    void revealPlaced();
 
     GraphicLayout m_Graphic;
     bool m_LayoutValid = false;
@@ -95,6 +99,7 @@ private:
     QPoint m_LastMove;
     LPoint m_Pointer;    // the pointer while a connection is dragged
     GraphicDrag m_Drag;  // modules, an I/O box or a connection
+    FreeSpacePlacer m_Placer;
     LiveRef<ModuleField> m_PendingName;
 
     FontSetting m_GraphicsFont;

@@ -698,7 +698,7 @@ void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
 
 EditContext CMorvelinView::editContext() {
     return EditContext{m_Document->Editing(), m_Selection, m_Document->Program()->database(),
-                       &m_Find};
+                       &m_Find, newModulePlacer()};
 }
 
 bool CMorvelinView::textMode() const { return ShowsText(); }

@@ -123,6 +123,8 @@ protected:
 
     // What the editing commands work on in this view.
     EditContext editContext();
+    // Where modules added by a command go (none: where the program puts them).
+    virtual const ModulePlacer* newModulePlacer() { return nullptr; }
     bool runEditCommand(int id);
     void selectionTouched();
     void repaintDocument();
