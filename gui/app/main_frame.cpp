@@ -277,6 +277,7 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
     if (!keys.isEmpty()) a->setShortcut(keys);
     connect(a, &QAction::triggered, this, [this, id] {
         RouteCommand(id);
+        if (CMorvelinView* v = ActiveView()) v->KeepDisplayInFront();
         UpdateCommandStates();
     });
     m_Actions.insert(id, a);
@@ -590,6 +591,7 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // Between commands the history of the document shown in front is
     // current (each command makes its own document's history current).
     if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
+    CMorvelinView::DisplayFollows(ActiveView());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();

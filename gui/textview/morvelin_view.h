@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/edit/edit_context.h"
 #include "core/prefs/font_setting.h"
@@ -82,6 +83,13 @@ public:
 
     // The view's specifier display (created hidden with the view).
     SpecDialog* SpecifierDisplay() const { return m_Spec; }
+    // The view in front changed: a specifier display on screen is that
+    // view's, showing its selection (or nothing) where the other one was;
+    // the other views' displays go, so no click edits a program not in front.
+    static void DisplayFollows(CMorvelinView* front);
+    // Keeps a display on screen above the main window (after a command
+    // from the main window's menu).
+    void KeepDisplayInFront();
     // Hands the selection and the program to the specifier display.
     void RefreshSpecifierDisplay();
 
@@ -181,6 +189,7 @@ private:
     bool m_FirstUpdate = true;
 
     SpecDialog* m_Spec = nullptr;
+    static std::vector<CMorvelinView*>& AllViews();
 
     // In-place editor.
     QLineEdit* m_Editor = nullptr;

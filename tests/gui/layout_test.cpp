@@ -92,11 +92,11 @@ class LayoutTest : public QObject {
         frontAgain();
         QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
         if (!seen)
-            QTest::qFail(("Add Operator did not show" +
-                          (f.scripted->boxes.empty() ? std::string()
-                                                     : ": " + f.scripted->last().text))
-                             .c_str(),
-                         __FILE__, __LINE__);
+            QTest::qFail(
+                ("Add Operator did not show" +
+                 (f.scripted->boxes.empty() ? std::string() : ": " + f.scripted->last().text))
+                    .c_str(),
+                __FILE__, __LINE__);
         return view()->Selection().First();
     }
     std::vector<Rect16> boxes() const {

@@ -190,6 +190,44 @@ private slots:
         QCOMPARE(value("amp2", "gain"), std::string("1"));
     }
 
+    void theDisplayFollowsTheDocumentInFront() {
+        openDisplay("amp2");
+        SpecDialog* first = display();
+        CMorvelinDoc* firstDoc = f.doc();
+        // A new program in front: the old program's display goes; nothing
+        // is selected in the new one, so nothing shows.
+        f.frame()->RouteCommand(cmd::kFileNew);
+        QApplication::processEvents();
+        QVERIFY(f.doc() != firstDoc);
+        QVERIFY(!first->isVisible());
+        QVERIFY(!display()->isVisible());
+        // Back to the first program: its display comes back with its module.
+        f.frame()->MdiArea()->setActiveSubWindow(f.frame()->MdiArea()->subWindowList().front());
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), firstDoc);
+        QVERIFY(first->isVisible());
+        QCOMPARE(cell(0, 1), std::string("AMP"));
+
+        // Ctrl+Z typed in the display undoes in its document.
+        const int row = rowOf("gain");
+        GridWind* g = first->GridWindow();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(row, 1));
+        QLineEdit* ed = g->CellEditor();
+        QVERIFY(ed && ed->isVisible());
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("2.5"));
+        QTest::keyClick(ed, Qt::Key_Return);
+        QTest::keyClick(ed, Qt::Key_Escape);
+        QCOMPARE(value("amp2", "gain"), std::string("2.5"));
+        first->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QTest::keyClick(g->viewport(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value("amp2", "gain"), std::string("1"));
+        QVERIFY(!firstDoc->IsModified());
+        // Undo leaves nothing selected: the display shows nothing.
+        QVERIFY(!first->isVisible());
+    }
+
     void aValueTypedButNotEnteredIsSaved() {
         openDisplay("amp2");
         GridWind* g = display()->GridWindow();
