@@ -75,6 +75,10 @@ inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
 // [Library]: where the SuperModule library lives.
 inline constexpr const char* kLibrarySection     = "Library";
 inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
+
+// [Keys]: a command's keys chosen by the user, keyed by the command's id
+// ("57603=Ctrl+S"); keys joined by '|', an empty value for none.
+inline constexpr const char* kKeysSection        = "Keys";
 // clang-format on
 
 }  // namespace morvelin
