@@ -8,6 +8,8 @@
 
 #include "core/edit/op_choice.h"
 #include "core/edit/supermod_commands.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/settings/setting_names.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
@@ -208,6 +210,16 @@ TEST_F(Library, NamesAreCutToSixCharactersAndCounted) {
     std::unique_ptr<SModule> back = index.LoadComponent(1, db);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->InnerCount(), 2u);
+}
+
+TEST_F(Library, AComponentFileOpenedAsAProgramWritesWithoutACheckFiring) {
+    // f1's input was fed from outside the SuperModule: stored empty.
+    Component("PAIR00.ndx", "PAIR");
+    NdrFile opened(db);
+    ASSERT_TRUE(ReadProgramFile((libDir / "PAIR00.ndx").string(), db, false, opened));
+    const std::string text = ProgramText(opened);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.last().text;
+    EXPECT_NE(text.find("adc-null"), std::string::npos) << text;
 }
 
 TEST_F(Library, AGroupChosenGoesIntoItsFolderWhateverItsCase) {
