@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/edit/edit_commands.h"
 #include "core/edit/op_choice.h"
 #include "core/edit/supermod_commands.h"
 #include "core/nodrel/nodrel_reader.h"
@@ -220,6 +221,36 @@ TEST_F(Library, AComponentFileOpenedAsAProgramWritesWithoutACheckFiring) {
     const std::string text = ProgramText(opened);
     EXPECT_TRUE(ui.boxes.empty()) << ui.last().text;
     EXPECT_NE(text.find("adc-null"), std::string::npos) << text;
+}
+
+TEST_F(Library, AComponentsValueOutsideItsLimitsIsSaidWhenInserted) {
+    // A component stored with f1's frequency below its minimum of 20.
+    ModuleField* freq = nullptr;
+    for (ModuleField* f : smod->fields())
+        if (f->owner() && InstanceName(*f->owner()).rfind("f1", 0) == 0 &&
+            FieldAttribute(*f, AttributeCode::NAME) == "freq")
+            freq = f;
+    ASSERT_NE(freq, nullptr);
+    freq->SetValue("0");
+    fs::create_directories(libDir);
+    LibraryIndex& index = LibraryIndex::Global();
+    index.Scan(db, oldFile);
+    smod->m_Name = "LOWF";
+    ASSERT_TRUE(AddToLibrary(*smod, db, Choose("library")));
+    ui.boxes.clear();
+    auto c = ctx();
+    ASSERT_EQ(AddModules(
+                  c, [&] { return std::unique_ptr<Module>(index.LoadComponent(0, db)); }, 1),
+              1);
+    Module* added = d->selection.First();
+    ASSERT_NE(added, nullptr);
+    // Said as the check reports it, and the value is kept as stored.
+    const std::string problems = StoredValuesText(*added);
+    EXPECT_NE(problems.find("freq = 0: below the minimum 20"), std::string::npos) << problems;
+    ExpectOneBox(ui, kStoredValuesText + problems, kDataEntryErrorCaption, BoxIcon::Warning);
+    // An operator's own defaults say nothing.
+    ui.boxes.clear();
+    EXPECT_EQ(StoredValuesText(*M("k1")), "");
 }
 
 TEST_F(Library, AGroupChosenGoesIntoItsFolderWhateverItsCase) {
