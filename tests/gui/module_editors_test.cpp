@@ -422,6 +422,58 @@ private slots:
         QCOMPARE(value("wave", "point1"), std::string("0"));
     }
 
+    void aQuickStrokeAndTypedHarmonics() {
+        select("wave");
+        bool ran = false;
+        const ModalDriver driver = WhenModal([&ran](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            WaveformGraph* g = ed->Graph();
+            const GraphGeometry geo = g->Geometry();
+            // One move from point 1 at the top to point 20 at the bottom:
+            // every point between follows the stroke.
+            SendMouse(g, QEvent::MouseButtonPress, QPoint(geo.X(1), geo.m), Qt::LeftButton);
+            SendMouse(g, QEvent::MouseMove, QPoint(geo.X(20), g->height() - geo.m - 1),
+                      Qt::LeftButton);
+            SendMouse(g, QEvent::MouseButtonRelease, QPoint(geo.X(20), g->height() - geo.m - 1),
+                      Qt::NoButton);
+            const auto& d = ed->Table().m_WaveData;
+            QCOMPARE(d[1], 1.0);
+            for (int i = 2; i <= 20; ++i)
+                QVERIFY2(d[size_t(i)] < d[size_t(i - 1)], qPrintable(QString::number(i)));
+            QVERIFY(d[20] < -0.95);
+            QCOMPARE(d[21], 0.0);
+
+            // 0.5 typed into the first harmonic's level box and entered.
+            ed->Zero();
+            QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("Harmonics")),
+                              Qt::LeftButton);
+            HarmonicsPanel* panel = ed->Panel();
+            auto* box = panel->findChild<QLineEdit*>(QStringLiteral("1082"));
+            QVERIFY(box && !box->isReadOnly());
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("0.5"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->text(), QStringLiteral("0.500"));
+            QVERIFY(std::abs(ed->Table().m_WaveData[0] - 0.5) < 1e-9);
+            QCOMPARE(panel->findChild<QScrollBar*>(QStringLiteral("1064"))->sliderPosition(), 50);
+            // Out of range: the box says so and the value holds.
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("2"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->text(), QStringLiteral("0.500"));
+            // One arrow click moves the bar and its box by a step one can see.
+            QScrollBar* bar = panel->findChild<QScrollBar*>(QStringLiteral("1064"));
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QCOMPARE(box->text(), QStringLiteral("0.510"));
+            ed->reject();
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(f.scripted->last().text, std::string("Maximum value is: 1"));
+    }
+
     void harmonicsPanelBarRebuildsTheTable() {
         select("wave");
         bool ran = false;
