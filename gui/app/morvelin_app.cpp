@@ -362,7 +362,7 @@ CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule
     return doc;
 }
 
-void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
+bool CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
     std::vector<CMorvelinDoc*> editors;
     for (const auto& d : m_Documents)
         if (d->ParentDocument() == parent) editors.push_back(d.get());
@@ -371,11 +371,11 @@ void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
         bool open = false;
         for (const auto& d : m_Documents) open = open || d.get() == e;
         if (!open) continue;
-        CloseSuperModuleEditors(e);
-        if (!e->SaveModified()) continue;
+        if (!CloseSuperModuleEditors(e) || !e->SaveModified()) return false;
         for (CMorvelinView* v : QList<CMorvelinView*>(e->Views()))
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
     }
+    return true;
 }
 
 CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
