@@ -67,6 +67,7 @@ inline constexpr const char* kOpenFileFolderKey  = "OpenFile";
 inline constexpr const char* kBinaryOpenFolderKey = "BinaryOpen";
 inline constexpr const char* kSmodCreateFolderKey = "Smodcreate";
 inline constexpr const char* kSmodSaveFolderKey  = "Smodsave";
+inline constexpr const char* kExportPictureFolderKey = "ExportPicture";
 inline constexpr const char* kInputDlgPlacementKey = "InputDlg";
 inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
 inline constexpr const char* kTextDialogPlacementKey = "TextDialog";

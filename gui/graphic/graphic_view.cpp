@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QWheelEvent>
+#include <filesystem>
 
 #include "core/commands/commands.h"
 #include "core/commands/context_menu.h"
@@ -17,10 +18,12 @@
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/placement.h"
 #include "core/prefs/colours.h"
+#include "core/prefs/remembered.h"
 #include "core/program/caption_box.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
 #include "gui/app/main_frame.h"
@@ -621,12 +624,17 @@ bool GrafView::ExportPicture(const std::string& path) {
 bool GrafView::OnCommand(int id) {
     NdrFile* p = GetDocument()->Program();
     if (id == cmd::kExportPicture) {
+        // The program's own name with .png, in the folder pictures went last.
+        std::string name = std::filesystem::path(GetDocument()->GetPathName()).stem().string();
+        if (name.empty()) name = GetDocument()->GetTitle();
+        name = std::filesystem::path(name).stem().string();
+        if (name.empty()) name = "picture";
         const std::optional<std::string> file =
-            ui().chooseSaveFile("Export Picture", "",
-                                {{"PNG pictures (*.png)", "*.png"},
-                                 {"SVG drawings (*.svg)", "*.svg"},
-                                 {"PDF documents (*.pdf)", "*.pdf"}},
-                                "png");
+            ChooseRememberedSaveFile(kExportPictureFolderKey, "Export Picture", name + ".png",
+                                     {{"PNG pictures (*.png)", "*.png"},
+                                      {"SVG drawings (*.svg)", "*.svg"},
+                                      {"PDF documents (*.pdf)", "*.pdf"}},
+                                     "png");
         if (file) ExportPicture(*file);
         return true;
     }
