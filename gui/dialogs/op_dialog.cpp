@@ -32,6 +32,10 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     m_Groups->setObjectName(QStringLiteral("groupList"));
     m_Operators = new QListWidget(this);
     m_Operators->setObjectName(QStringLiteral("operatorList"));
+    m_Search = new QLineEdit(this);
+    m_Search->setObjectName(QStringLiteral("search"));
+    m_Search->setPlaceholderText(QStringLiteral("Search operators and components"));
+    m_Search->setClearButtonEnabled(true);
     m_Num = new QLineEdit(QStringLiteral("1"), this);
     m_Num->setObjectName(QStringLiteral("Num"));
     m_Num->setValidator(new QIntValidator(-32768, 32767, m_Num));
@@ -53,6 +57,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     num->addWidget(m_Num);
     num->addStretch(1);
     auto* col = new QVBoxLayout(this);
+    col->addWidget(m_Search);
     col->addLayout(lists, 1);
     col->addLayout(num);
     col->addWidget(buttons);
@@ -67,6 +72,11 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     connect(m_Groups, &QListWidget::currentRowChanged, this, &OpDialog::groupChanged);
     connect(m_Operators, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_Filling) m_Choice.SelectOperator(row);
+    });
+    connect(m_Search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_Choice.SetFilter(text.trimmed().toStdString());
+        fillOperators();
+        if (!text.trimmed().isEmpty() && m_Operators->count() > 0) m_Operators->setCurrentRow(0);
     });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
@@ -123,12 +133,12 @@ std::unique_ptr<Module> OpDialog::CreateModule() const {
 }
 
 void OpDialog::showInfo() {
-    if (libraryGroup()) {
+    const int row = m_Operators->currentRow();
+    const auto& ops = m_Choice.Operators();
+    if (m_Choice.Filter().empty() ? libraryGroup() : row >= int(ops.size())) {
         messageBox(kNoLibraryHelpText, "", BoxIcon::Information, BoxButtons::Ok);
         return;
     }
-    const int row = m_Operators->currentRow();
-    const auto& ops = m_Choice.Operators();
     if (row < 0 || size_t(row) >= ops.size()) return;
     ModuleHelpWindow::ShowOperator(ops[size_t(row)], this);
 }

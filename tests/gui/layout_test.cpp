@@ -2,6 +2,7 @@
 // module added from Add Operator, a library component and a pasted block
 // land on free space in the window; re-Position and Align are each one
 // command that Ctrl+Z gives back whole.
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QtTest>
@@ -134,6 +135,30 @@ private slots:
         QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!program().Contains(component));
         QCOMPARE(landing(second), QString());
+    }
+
+    void addOperatorsSearchFiltersAsOneTypes() {
+        QVERIFY(f.launch({}));
+        f.frame()->RouteCommand(cmd::kFileNew);
+        QVERIFY(view());
+        bool seen = false;
+        whenModal<OpDialog>(seen, [](OpDialog* d) {
+            QLineEdit* search = d->SearchField();
+            QVERIFY(search);
+            QTest::keyClicks(search, QStringLiteral("ech"));
+            QStringList shown;
+            for (int i = 0; i < d->OperatorList()->count(); ++i)
+                shown << d->OperatorList()->item(i)->text();
+            QVERIFY2(shown.contains(QStringLiteral("STEREO_ECHO")), qPrintable(shown.join(',')));
+            QVERIFY(!shown.contains(QStringLiteral("C_ADD")));
+            d->OperatorList()->setCurrentRow(int(shown.indexOf(QStringLiteral("STEREO_ECHO"))));
+            clickButton(d, QStringLiteral("OK"));
+        });
+        frontAgain();
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(seen);
+        Module* m = view()->Selection().First();
+        QVERIFY(m && m->TypeName() == "STEREO_ECHO");
     }
 
     void aPastedBlockLandsOnFreeSpace() {

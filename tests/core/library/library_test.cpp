@@ -412,6 +412,38 @@ TEST_F(Library, LibraryFolderIsTheOldFileCutAtItsFirstDot) {
 
 // Add Operator lists the library's groups after the operator classes and
 // remembers a library group and component as it does an operator class.
+TEST_F(Library, AddOperatorsSearchFindsOperatorsAndComponentsSorted) {
+    // Scanned in file order: TRIPLE00 before ALPHA00 would be wrong.
+    Component("delays/TRIPLE00.ndx", "TRIPLE");
+    Component("delays/DUAL00.ndx", "DUAL");
+    Component("delays/ALPHA00.ndx", "ALPHA_FILT");
+    LibraryIndex index;
+    index.Scan(db, oldFile);
+    OpChoice c(db, &index);
+    const int delays = int(c.Groups().size()) - 1;
+    c.SelectGroup(delays);
+    EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"ALPHA_FILT", "DUAL", "TRIPLE"}));
+    // "filt": the operator by its name, the component by its, sorted.
+    c.SetFilter("filt");
+    EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"FILT", "ALPHA_FILT"}));
+    // A description is searched too ("A resonant filter"), letter case ignored.
+    c.SetFilter("RESONANT");
+    EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"FILT"}));
+    c.SetFilter("filt");
+    EXPECT_EQ(c.Accept(1), nullptr);
+    ASSERT_GE(c.ChosenComponent(), 0);
+    EXPECT_EQ(index.Records()[size_t(c.ChosenComponent())]->name, "ALPHA_FILT");
+    EXPECT_NE(c.Accept(0), nullptr);
+    EXPECT_EQ(c.ChosenComponent(), -1);
+    c.SetFilter("nothing like it");
+    EXPECT_TRUE(c.OperatorNames().empty());
+    EXPECT_EQ(c.Accept(0), nullptr);
+    EXPECT_EQ(c.ChosenComponent(), -1);
+    // Cleared: the group's list again.
+    c.SetFilter("");
+    EXPECT_EQ(c.OperatorNames().size(), 3u);
+}
+
 TEST_F(Library, AddOperatorOffersAndRemembersLibraryGroups) {
     Component("ECHO00.ndx", "ECHO");
     Component("delays/DUAL00.ndx", "DUAL");
