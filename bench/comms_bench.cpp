@@ -1,7 +1,9 @@
 // Sending a 60 000-byte message to the simulated Vortan through the
 // editor's real transports, with the GUI event loop running:
-//   serial: a pseudo-terminal whose far end reads at 38 400 baud;
-//   JACK:   the MIDI endpoints on a JACK server with the dummy driver,
+//   serial: the termios endpoint on a pseudo-terminal whose far end reads
+//           at 38 400 baud;
+//   JACK:   the MIDI endpoints (the program's own JACK client) on a JACK
+//           server with the dummy driver,
 //           against `morvelin-cli simulate --jack`, paced at the MIDI
 //           wire rate.
 // Reported: throughput as a fraction of the wire rate and the longest
@@ -23,11 +25,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/endpoints/endpoints.h"
+#include "core/endpoints/midi_endpoints.h"
+#include "core/endpoints/serial_port.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
 #include "core/settings/settings.h"
-#include "gui/comms/midi_endpoints.h"
-#include "gui/comms/serial_output.h"
+#include "gui/comms/link_driver.h"
 
 using namespace morvelin;
 
@@ -54,6 +58,7 @@ Measure RunTransfer(SysexLink& link, const std::function<bool()>& done) {
         gap.restart();
     });
     tick.start();
+    LinkDriver driver(link);
     link.SendDeviceMessage(kCodeProgram, std::string(kPayload, 'a'), false);
     while (!done() && clock.elapsed() < 120000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -94,7 +99,11 @@ void BM_SerialSend60k(benchmark::State& state) {
     });
     for (auto _ : state) {
         SysexLink link;
-        link.SetEndpoints(std::make_unique<SerialInput>(), std::make_unique<SerialOutput>(nullptr));
+        SerialSettings serial;
+        serial.port = name;
+        serial.baud = std::to_string(baud);
+        link.SetEndpoints(std::make_unique<SerialPortInput>(),
+                          std::make_unique<SerialPort>(serial));
         received = 0;
         since.start();
         reader.start();
@@ -131,19 +140,20 @@ void BM_JackSend60k(benchmark::State& state) {
             QThread::msleep(250);
         }
     }
-    if (sim.state() != QProcess::Running || MidiSystemName() != "JACK") {
+    if (sim.state() != QProcess::Running) {
         state.SkipWithError("no JACK server could start");
         return;
     }
     const auto ini = std::filesystem::temp_directory_path() / "morvelin-comms-bench.ini";
     SetSettingsPath(ini.string());
-    WriteTextSetting("Drivers", "MIDI In", "Vortan:MIDI out");
-    WriteTextSetting("Drivers", "MIDI Out", "Vortan input:MIDI in");
+    TransportChoice choice;
+    choice.transport = kTransportMidi;
+    choice.midiApi = MidiApi::Jack;
+    choice.midiIn = "Vortan:MIDI out";
+    choice.midiOut = "Vortan:MIDI in";
     for (auto _ : state) {
         SysexLink link;
-        auto in = std::make_unique<MidiInput>();
-        auto out = std::make_unique<MidiOutput>(nullptr, in.get());
-        link.SetEndpoints(std::move(in), std::move(out));
+        MakeEndpoints(link, choice);
         const std::size_t total = kPayload + kHeadSize + kTailSize;
         Measure m = RunTransfer(link, [&] { return !link.Busy(); });
         state.SetIterationTime(m.seconds);

@@ -1,6 +1,6 @@
 // morvelin-cli dbase: module database tools.
 //
-//   dbase list FILE [--channels N]       every operator with its class and fields
+//   dbase list [FILE] [--channels N]     every operator with its class and fields
 //   dbase store IN OUT [--channels N]    re-writes a database in the stored form
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 
 namespace morvelin::cli {
@@ -17,11 +18,12 @@ namespace {
 
 void HelpDbase(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: morvelin-cli dbase list FILE [--channels N]\n"
+                 "Usage: morvelin-cli dbase list [FILE] [--channels N]\n"
                  "       morvelin-cli dbase store IN OUT [--channels N]\n\n"
                  "list   loads a module database (description text or stored form) as the\n"
                  "       editor does, with the pass-through operators added, and prints every\n"
-                 "       operator with its class and fields.\n"
+                 "       operator with its class and fields. Without FILE, the database the\n"
+                 "       editor reads (morvelin-cli --help says where it is).\n"
                  "store  loads IN (either form) and writes it to OUT in the stored form.\n\n"
                  "--channels N  limits the head operators' channel blocks to N (0 = no limit).\n");
 }
@@ -118,12 +120,13 @@ int RunList(const std::vector<std::string>& args) {
     std::vector<std::string> pos;
     int channels = 0;
     if (!ParseArgs(args, pos, channels)) return kExitUsage;
-    if (pos.size() != 1) {
-        PrintError("dbase list needs one FILE (try dbase --help)");
+    if (pos.size() > 1) {
+        PrintError("dbase list takes at most one FILE (try dbase --help)");
         return kExitUsage;
     }
+    const std::string file = pos.empty() ? DatabaseFileName(-1).path : pos[0];
     NdrDbase db;
-    if (!Load(db, pos[0], channels)) return kExitFailed;
+    if (!Load(db, file, channels)) return kExitFailed;
     db.AddNodeOperators();
     for (const auto& d : db.Operators()) {
         PrintOperator(*d);

@@ -15,20 +15,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/midi_api.h"
-#include "cli/midi_device.h"
-#include "cli/posix_serial.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/device/device_ops.h"
 #include "core/device/device_receiver.h"
+#include "core/endpoints/endpoints.h"
+#include "core/io/safe_write.h"
+#include "core/link/file_output.h"
+#include "core/link/link_settings.h"
 #include "core/link/message_receiver.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
@@ -54,7 +53,8 @@ void HelpDevice(std::FILE* out) {
         "  send-setup IN    sends the setup\n\n"
         "Options:\n"
         "  --serial PATH    the serial line (a port or the path `simulate --serial` printed)\n"
-        "  --midi PORT      MIDI (ALSA when /dev/snd/seq exists, otherwise JACK): the port\n"
+        "  --midi PORT      MIDI ([Drivers] MIDI System, or ALSA when /dev/snd/seq exists,\n"
+        "                   otherwise JACK): the port\n"
         "                   pair PORT names, a port number, an exact name or text in one\n"
         "  --jack PORT      the same over JACK, whatever the system\n"
         "  --to-file OUT    writes the message into OUT instead of sending it\n"
@@ -75,13 +75,16 @@ public:
     void ProcessReceived(ReplyTarget*, std::unique_ptr<MessageReceiver> r, int code) override {
         if (code == kCodeDeviceError) {
             r->SetPosition(kHeadSize);
-            std::fprintf(stderr, "%s: %s\n", kDeviceErrorCaption, r->Text().c_str());
+            std::fprintf(stderr, "%s: %s\n", kDeviceErrorCaption, Printable(r->Text()).c_str());
             deviceError = true;
         }
         if (code == kCodeAccepted23 || code == kCodeUserObject) return;  // not an answer
         if (code == kCodeText34 || code == kCodeText36 || code == kCodeText38) {
             r->SetPosition(kHeadSize);
-            std::fprintf(stderr, "MIDI Data: %s\n", r->Text(kMaxDeviceText).c_str());
+            // The device's text may hold control bytes (a terminal's
+            // escape sequences): they are shown, not obeyed.
+            std::fprintf(stderr, "MIDI Data: %s\n",
+                         Printable(r->Text(kMaxDeviceText), true).c_str());
             return;
         }
         lastCode = code;
@@ -94,40 +97,13 @@ public:
     std::string message;
 };
 
-// Writes every outgoing byte into one file.
-class FileSink : public OutputDevice {
-public:
-    explicit FileSink(std::string path) : m_Path(std::move(path)) {}
-    int Open() override {
-        m_File.open(m_Path, std::ios::binary | std::ios::trunc);
-        if (!m_File) return kCommError;
-        m_Open = true;
-        return kCommOk;
-    }
-    std::string GetErrorText(int) const override { return "Cannot write " + m_Path; }
-    int Close() override {
-        m_File.close();
-        m_Open = false;
-        return kCommOk;
-    }
-    int SendLong(const uint8_t* data, std::size_t count) override {
-        m_File.write(reinterpret_cast<const char*>(data), std::streamsize(count));
-        if (!m_File) return kCommError;
-        ReportDone(count);
-        return kCommOk;
-    }
-
-private:
-    std::string m_Path;
-    std::ofstream m_File;
-};
-
+// Writes like every other writer: a flushed temporary file renamed over
+// the target, so a full disk or a size limit leaves the old file whole; a
+// FIFO, a folder or a device is refused.
 bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        PrintError("cannot write \"" + path + "\"");
+    std::string reason;
+    if (!ReplaceFileSafely(path, bytes, &reason)) {
+        PrintError("cannot write \"" + path + "\": " + reason);
         return false;
     }
     return true;
@@ -137,8 +113,9 @@ int RunDevice(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::string serial, toFile, database, midiPort, midiIn;
     bool jackOnly = false;
-    int id = ReadIntSetting("Drivers", "MIDI ID", 1);
-    int timeout = ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout);
+    const LinkSettings settings = LinkSettings::Read();
+    int id = settings.address;
+    int timeout = settings.replyTimeout;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -192,38 +169,38 @@ int RunDevice(const std::vector<std::string>& args) {
     CliReceiver receiver;
     link.SetLinkReceiver(&receiver);
     link.SetAddress(uint8_t(id));
-    link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
-    link.SetReplyTimeout(0);
-    PosixSerial* line = nullptr;
-    MidiDevice* midi = nullptr;
+    link.SetPieceSize(settings.pieceSize);
+    link.SetReplyTimeout(timeout);
+    bool lineFailed = false;
+    link.SetEventHandler([&](const LinkEvent& e) {
+        if (e.kind == LinkEvent::kFailed) lineFailed = true;
+        if (e.kind == LinkEvent::kDropped) PrintError(e.text);
+    });
+    TransportChoice choice = ChoiceFromSettings(settings);
     if (serial.empty() && toFile.empty() && midiPort.empty()) {
-        int transport = ReadIntSetting("Drivers", "CommName", kTransportNone);
-        if (transport == kTransportSerial) {
-            serial = SerialSettings::Read().port;
-        } else if (transport == kTransportMidi) {
-            midiIn = ReadTextSetting("Drivers", "MIDI In", "");
-            midiPort = ReadTextSetting("Drivers", "MIDI Out", "");
-        } else {
+        if (choice.transport != kTransportSerial && choice.transport != kTransportMidi) {
             PrintError(
                 "no transport: give --serial PATH, --midi PORT or --to-file OUT (the settings "
                 "choose none this tool can use)");
             return kExitUsage;
         }
-    }
-    if (!toFile.empty()) {
-        link.SetEndpoints(nullptr, std::make_unique<FileSink>(toFile));
-    } else if (!midiPort.empty()) {
-        auto out = std::make_unique<MidiDevice>(midiIn.empty() ? midiPort : midiIn, midiPort,
-                                                ChooseMidiApi(jackOnly));
-        midi = out.get();
-        link.SetEndpoints(std::make_unique<MidiDeviceInput>(), std::move(out));
     } else {
-        SerialSettings s = SerialSettings::Read();
-        s.port = serial;
-        auto out = std::make_unique<PosixSerial>(s);
-        line = out.get();
-        link.SetEndpoints(std::make_unique<PosixSerialInput>(), std::move(out));
+        choice.looseNames = true;
+        if (!toFile.empty()) {
+            choice.transport = kTransportFile;
+            choice.filePath = toFile;
+        } else if (!midiPort.empty()) {
+            choice.transport = kTransportMidi;
+            if (jackOnly) choice.midiApi = MidiApi::Jack;
+            choice.midiIn = midiIn.empty() ? midiPort : midiIn;
+            choice.midiOut = midiPort;
+        } else {
+            choice.transport = kTransportSerial;
+            choice.serial.port = serial;
+        }
     }
+    MakeEndpoints(link, choice);
+    auto* fileOut = dynamic_cast<FileOutput*>(link.Output());
 
     int code = 0;
     bool expectReply = true;
@@ -257,35 +234,22 @@ int RunDevice(const std::vector<std::string>& args) {
         expectReply = false;
         code = SendDumpFile(link, op == "send-files" ? kCodeUserFiles : kCodeSetup, arg);
     }
-    if (code != 0) {
-        if (line && !line->LastError().empty()) PrintError(line->LastError());
-        return kExitFailed;
-    }
-    if (!toFile.empty()) {
+    if (code != 0) return kExitFailed;  // the reason was printed
+    // The message goes on its way; a request then waits for its answer.
+    RunLinkUntil(link, [&] { return !link.Busy() || lineFailed; });
+    if (lineFailed) return kExitFailed;
+    if (fileOut) {
         link.CloseAll();
-        return kExitOk;
+        return fileOut->Failed() ? kExitFailed : kExitOk;
     }
     if (!expectReply) {
         std::fprintf(stderr, "sent\n");
         return kExitOk;
     }
-    // The reply timeout runs from the request and again from every byte
-    // received, so a long answer on a slow line is waited for.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
-    auto received = [&] { return line ? line->BytesReceived() : midi->BytesReceived(); };
-    std::size_t seen = received();
-    while (!receiver.answered && std::chrono::steady_clock::now() < deadline) {
-        if (midi) {
-            midi->Poll(20);
-        } else if (!line->Poll(50)) {
-            PrintError("the line failed: " + line->LastError());
-            return kExitFailed;
-        }
-        if (received() != seen) {
-            seen = received();
-            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
-        }
-    }
+    // The link's reply timeout ends the wait: it counts from the request
+    // and from the last byte of a message on its way.
+    RunLinkUntil(link, [&] { return receiver.answered || link.TimedOut() || lineFailed; });
+    if (lineFailed) return kExitFailed;
     if (!receiver.answered) {
         PrintError(kNoReplyText);
         return kExitFailed;

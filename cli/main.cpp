@@ -1,7 +1,7 @@
 // morvelin-cli: command-line tools over the headless core.
 //
 //   morvelin-cli FAMILY COMMAND ARGS...
-//   morvelin-cli --help | FAMILY --help
+//   morvelin-cli --help | --version | FAMILY --help
 //
 // Command families register themselves (cli_command.h); this file only
 // dispatches. Boxes the core shows are printed to stderr as
@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/dbase/database_file.h"
+#include "core/endpoints/midi_system.h"
+#include "core/io/program_folder.h"
 
 namespace morvelin::cli {
 
@@ -26,7 +29,8 @@ std::vector<const CommandFamily*>& Registry() {
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: morvelin-cli COMMAND ARGS...\n"
-                 "       morvelin-cli COMMAND --help\n\n"
+                 "       morvelin-cli COMMAND --help\n"
+                 "       morvelin-cli --help | --version\n\n"
                  "Commands:\n");
     for (const CommandFamily* f : CommandFamilies())
         std::fprintf(out, "  %-10s %s\n", f->name, f->summary);
@@ -76,6 +80,8 @@ bool PrintAll(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace morvelin::cli;
+    // This program's MIDI client (the simulator takes the device's name).
+    morvelin::SetMidiClientName("morvelin-cli");
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;
@@ -83,6 +89,11 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         PrintUsage(stdout);
+        std::fprintf(stdout, "\n%s", morvelin::DataLocationsText().c_str());
+        return kExitOk;
+    }
+    if (command == "--version") {
+        std::printf("morvelin-cli %s\n", morvelin::ProgramVersion());
         return kExitOk;
     }
     for (const CommandFamily* f : CommandFamilies()) {

@@ -47,6 +47,13 @@ public:
         for (const auto& c : captions) n += c == caption;
         return n;
     }
+    // Internal checks that failed: a fault of this tool, never of the file
+    // alone, and never to be passed as a clean result.
+    int internalChecks() const {
+        int n = 0;
+        for (const auto& c : captions) n += c.rfind(kInternalCheckCaption, 0) == 0;
+        return n;
+    }
     std::vector<std::string> captions;
 
 private:
@@ -131,6 +138,11 @@ int RunConvert(const std::vector<std::string>& args) {
                    (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
+    if (const int internal = ui.internalChecks()) {
+        PrintError(o.positional[1] + ": written, but " + std::to_string(internal) +
+                   " internal checks failed on the way");
+        return kExitFailed;
+    }
     return kExitOk;
 }
 
@@ -209,10 +221,18 @@ int RunCheck(const std::vector<std::string>& args) {
     const int unknown = ui.count(kCannotFindModuleCaption);
     ValueChecker values(o.positional[0]);
     values.Walk(program, std::string());
+    const int empty = program.m_EmptyInputsRead;
+    const int internal = ui.internalChecks();
     std::printf("%s: %zu modules, %d unresolved references, %d unknown operators, %d bad values\n",
                 Printable(o.positional[0]).c_str(), program.Count(), unresolved, unknown,
                 values.findings());
-    return unresolved || unknown || values.findings() ? kExitFailed : kExitOk;
+    if (empty)
+        std::printf("%s: %d inputs with neither a source nor a value, read as unconnected\n",
+                    Printable(o.positional[0]).c_str(), empty);
+    if (internal)
+        std::printf("%s: %d internal checks failed\n", Printable(o.positional[0]).c_str(),
+                    internal);
+    return unresolved || unknown || values.findings() || empty || internal ? kExitFailed : kExitOk;
 }
 
 // ---- new ----

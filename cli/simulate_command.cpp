@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/midi_api.h"
-#include "cli/midi_ports.h"
 #include "core/dbase/database_file.h"
 #include "core/device/device_receiver.h"
+#include "core/endpoints/midi_endpoints.h"
+#include "core/link/link_settings.h"
 #include "core/link/sysex_codec.h"
 #include "core/simulator/simulated_vortan.h"
 
@@ -59,12 +59,14 @@ void HelpSimulate(std::FILE* out) {
         "  --database DB  the database it holds (default: the editor's, the demo one)\n"
         "  --state DIR    folder of its program, user files and setup (default: memory)\n"
         "  --baud N       paces its answers at N baud (default 38400)\n"
-        "  --no-pace      answers as fast as the line takes them\n"
+        "  --no-pace      answers as fast as the line takes them (serial; MIDI always\n"
+        "                 goes at its wire rate)\n"
         "  --id N         its device address (default 1)\n\n"
         "Lines on standard input make it send messages of its own:\n"
         "  text CODE WORDS...               a text (CODE 34, 36 or 38)\n"
         "  error WORDS...                   an error report\n"
         "  userobj PATH CMD ID TYPE VALUE   a user-object record\n"
+        "  silent on|off                    stops (or starts again) answering requests\n"
         "Stop it with Ctrl+C.\n");
 }
 
@@ -87,6 +89,9 @@ void HandleCommand(SimulatedVortan& sim, const std::string& line) {
         sim.SendText(code, text);
     } else if (word == "error") {
         sim.SendError(rest);
+    } else if (word == "silent") {
+        // A device that has stopped answering (its own messages still go).
+        sim.SetAnswering(rest != "on");
     } else if (word == "userobj") {
         std::istringstream r(rest);
         UserObjectRecord rec;
@@ -123,47 +128,63 @@ bool ReadCommands(SimulatedVortan& sim, std::string& pending) {
     return true;
 }
 
-// `portName` empty: ports of its own named "Vortan" on JACK. Otherwise the
-// existing port pair `portName` names, or ports of its own of that name when
-// there is none.
-int RunMidi(SimulatedVortan& sim, bool pace, RtMidi::Api api, const std::string& portName) {
-    MidiPorts ports(api);
-    bool open = false;
+// `portName` empty: ports of its own, "Vortan:MIDI in" and "Vortan:MIDI
+// out". Otherwise the existing port pair `portName` names, or ports of its
+// own in a client of that name when there is none.
+int RunMidi(SimulatedVortan& sim, MidiApi api, const std::string& portName) {
+    SetMidiClientName(portName.empty() ? "Vortan" : portName);
+    const MidiPortList& ports = SystemMidiPorts(MidiApiName(api));
+    // The simulator receives from the port the editor sends to, so it
+    // listens to the output of that name and sends to the input.
+    bool existing = false;
     if (!portName.empty()) {
-        open = ports.OpenExisting(portName);
-        if (!open && !ports.Error().empty()) {
-            PrintError(std::string("cannot open the ") + MidiApiName(api) + " MIDI ports \"" +
-                       portName + "\": " + ports.Error());
-            return kExitFailed;
-        }
-        if (!open && portName.find_first_not_of("0123456789") == std::string::npos) {
+        existing = ports.Find(true, portName, true) >= 0 && ports.Find(false, portName, true) >= 0;
+        if (!existing && portName.find_first_not_of("0123456789") == std::string::npos) {
             PrintError("there is no MIDI port " + portName);
             return kExitFailed;
         }
+        if (existing) SetMidiClientName("Vortan");
     }
-    if (!open && !ports.OpenOwn(portName.empty() ? "Vortan" : portName)) {
-        PrintError(std::string("cannot open ") + MidiApiName(api) +
-                   " MIDI ports: " + ports.Error() +
-                   (api == RtMidi::UNIX_JACK ? " (is a JACK server running?)" : ""));
+    MidiIn in({api, existing ? portName : std::string(), true, !existing, "MIDI in"}, ports);
+    MidiOut out({api, existing ? portName : std::string(), true, !existing, "MIDI out"}, ports);
+    if (in.Open() != kCommOk || out.Open() != kCommOk) {
+        const std::string reason =
+            in.IsOpen() ? out.GetErrorText(kCommBadDevice) : in.GetErrorText(kCommBadDevice);
+        PrintError(std::string("cannot open ") + MidiApiName(api) + " MIDI ports: " + reason);
         return kExitFailed;
     }
-    std::printf("%s\n%s\n", ports.InputName().c_str(), ports.OutputName().c_str());
+    std::printf("%s\n%s\n", in.PortName().c_str(), out.PortName().c_str());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    sim.send = [&](const std::string& m) { ports.Queue(m); };
-    sim.log = [](const std::string& line) { std::fprintf(stderr, "vortan: %s\n", line.c_str()); };
+    in.SetBlockHandler([&](const uint8_t* d, std::size_t n) { sim.Feed(d, n); });
+    bool lost = false;
+    auto failed = [&](bool, const std::string& reason) {
+        PrintError(reason);
+        lost = true;
+    };
+    in.SetFailureHandler(failed);
+    out.SetFailureHandler(failed);
+    sim.send = [&](const std::string& m) {
+        out.SendLong(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+    };
+    sim.log = [](const std::string& line) {
+        std::fprintf(stderr, "vortan: %s\n", Printable(line, true).c_str());
+    };
     bool stdinOpen = true;
     std::string stdinLine;
-    while (!g_Stop) {
+    while (!g_Stop && !lost) {
+        int wait = 50;
+        for (int d : {in.ServiceDelayMs(), out.ServiceDelayMs()})
+            if (d >= 0 && d < wait) wait = d;
         pollfd fd{0, short(stdinOpen ? POLLIN : 0), 0};
-        ::poll(&fd, 1, 5);
+        ::poll(&fd, 1, wait);
         if (stdinOpen && (fd.revents & (POLLIN | POLLHUP)))
             stdinOpen = ReadCommands(sim, stdinLine);
-        for (const std::string& m : ports.Received()) sim.Feed(m);
-        ports.Pump(pace);
+        in.Service();
+        out.Service();
     }
-    return kExitOk;
+    return lost ? kExitFailed : kExitOk;
 }
 
 int RunSimulate(const std::vector<std::string>& args) {
@@ -223,13 +244,13 @@ int RunSimulate(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     if (!state.empty()) sim.SetStateFolder(state);
-    if (jackMode) return RunMidi(sim, pace, RtMidi::UNIX_JACK, std::string());
+    if (jackMode) return RunMidi(sim, MidiApi::Jack, std::string());
     if (midiMode) {
         if (midiPort.empty()) {
             PrintError("--midi needs a port name or number");
             return kExitUsage;
         }
-        return RunMidi(sim, pace, ChooseMidiApi(false), midiPort);
+        return RunMidi(sim, ChooseMidiApi(LinkSettings::Read().midiSystem), midiPort);
     }
 
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -257,7 +278,9 @@ int RunSimulate(const std::vector<std::string>& args) {
 
     std::deque<char> outgoing;
     sim.send = [&](const std::string& m) { outgoing.insert(outgoing.end(), m.begin(), m.end()); };
-    sim.log = [](const std::string& line) { std::fprintf(stderr, "vortan: %s\n", line.c_str()); };
+    sim.log = [](const std::string& line) {
+        std::fprintf(stderr, "vortan: %s\n", Printable(line, true).c_str());
+    };
 
     // Pacing: no more bytes than a line of `baud` carries (10 bits a
     // byte) since the answer began.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The core and command-line suites (and the fuzz corpora, which ctest runs
-# as ordinary tests) built with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-asan/, GUI off; any report fails
-# the run.
+# Every suite (core, command line, the fuzz corpora, which ctest runs as
+# ordinary tests, and the GUI suites offscreen) built with
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/; any
+# report fails the run. Leaks in libraries we do not own are listed in
+# tools/lsan.supp; the full malloc stacks it needs to match them cost a
+# few seconds.
 #
-# Then, when clang is installed and tests/fuzz exists, the libFuzzer
-# targets (every target named fuzz_*) are built into build-fuzz/ and each
+# Then, when clang is installed and tests/fuzz exists, the whole tree is
+# built with clang into build-fuzz/ (so that what clang refuses shows
+# here), and the libFuzzer targets (every target named fuzz_*) each
 # runs for MORVELIN_FUZZ_SECONDS seconds (default 20; 0 skips this step),
 # starting from its seed corpus tests/fuzz/corpus/<name>/ (fuzz_<name>)
 # when there is one. New inputs go to build-fuzz/corpus/, crashes to
@@ -15,10 +18,12 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVELIN_SANITIZE=ON \
-      -DMORVELIN_BUILD_GUI=OFF -DMORVELIN_BUILD_BENCH=OFF -DMORVELIN_BUILD_FUZZ=OFF
+      -DMORVELIN_BUILD_GUI=ON -DMORVELIN_BUILD_BENCH=OFF -DMORVELIN_BUILD_FUZZ=OFF
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:fast_unwind_on_malloc=0 \
+LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build-asan --output-on-failure --no-tests=error --timeout 600 -j"$jobs"
 
 fuzz_seconds="${MORVELIN_FUZZ_SECONDS:-20}"
@@ -35,6 +40,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
       -DMORVELIN_BUILD_FUZZ=ON -DMORVELIN_BUILD_GUI=OFF -DMORVELIN_BUILD_BENCH=OFF
+cmake --build build-fuzz -j"$jobs"
 # The target list: "... fuzz_x" lines from make, "fuzz_x: phony" from ninja.
 mapfile -t targets < <(cmake --build build-fuzz --target help |
   sed -n -e 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\).*/\1/p' -e 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' |
@@ -43,7 +49,6 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "run-sanitized: no fuzz_* targets"
   exit 0
 fi
-cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
 mkdir -p build-fuzz/artifacts
 
 # Runs one fuzzer; its output goes to build-fuzz/<target>.log.

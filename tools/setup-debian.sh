@@ -11,13 +11,21 @@ pkgs=(
   cmake g++ make pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the print tests read their PDF files back
+  poppler-utils
   # fuzz targets (libFuzzer comes with clang's runtime); the format check
   clang libclang-rt-dev clang-format
   # the editor: Qt 6 Widgets, serial port, MIDI
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
+  # the manual: Qt Help (QHelpEngine) and qhelpgenerator, which builds it
+  qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
   librtmidi-dev libjack-jackd2-dev
   # the MIDI tests run a JACK server with the dummy driver
   jackd2
+  # the package check (tools/check-package.sh): building the .deb (CPack's
+  # dependency list needs dpkg-shlibdeps and file), its checkers, the
+  # manual pages
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 missing=()

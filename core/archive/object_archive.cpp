@@ -126,6 +126,8 @@ ObjectArchive::ObjectArchive(std::istream& in, const ClassRegistry* registry)
 
 ObjectArchive::ObjectArchive() : m_Loading(false) {}
 
+ObjectArchive::ObjectArchive(MeasureOnly) : m_Loading(false), m_Measuring(true) {}
+
 ObjectArchive::ObjectArchive(std::ostream& out) : m_Loading(false), m_OutStream(&out) {}
 
 ObjectArchive::~ObjectArchive() {
@@ -137,7 +139,7 @@ void ObjectArchive::SetError(ArchiveError e) {
 }
 
 bool ObjectArchive::HandOutNumber() {
-    if (m_NextNumber > kMaxArchiveIndex) {
+    if (m_NextNumber > kMaxArchiveIndex && !m_Measuring) {
         SetError(ArchiveError::BadIndex);
         return false;
     }
@@ -151,6 +153,10 @@ void ObjectArchive::Put(const void* data, std::size_t n) {
     if (!Ok()) return;
     if (m_Loading) {
         SetError(ArchiveError::WriteFailed);
+        return;
+    }
+    if (m_Measuring) {
+        m_Measured += n;
         return;
     }
     m_Out.append(static_cast<const char*>(data), n);

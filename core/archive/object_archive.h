@@ -120,6 +120,11 @@ public:
     explicit ObjectArchive(std::istream& in, const ClassRegistry* registry = nullptr);
     // Writing into memory (Data() / TakeData()).
     ObjectArchive();
+    // Measuring: a writing archive that keeps no bytes and hands out
+    // numbers beyond kMaxArchiveIndex, so that NumbersUsed() and
+    // BytesMeasured() tell what a real archive of the same items needs.
+    struct MeasureOnly {};
+    explicit ObjectArchive(MeasureOnly);
     // Writing into a stream, from its current position. Flush() or the
     // destructor hands the last bytes to the stream.
     explicit ObjectArchive(std::ostream& out);
@@ -163,6 +168,11 @@ public:
     // The number the index map gave an object written (or read) so far;
     // 0 when it has none.
     uint16_t NumberOf(const Persistent* obj) const;
+
+    // Numbers handed out so far (classes and objects).
+    std::size_t NumbersUsed() const { return m_NextNumber - 1; }
+    // Bytes a measuring archive was given.
+    std::size_t BytesMeasured() const { return m_Measured; }
 
     // Bytes written so far into a memory archive.
     const std::string& Data() const { return m_Out; }
@@ -264,6 +274,8 @@ private:
     int m_Depth = 0;
 
     uint32_t m_NextNumber = 1;
+    bool m_Measuring = false;
+    std::size_t m_Measured = 0;
 };
 
 }  // namespace morvelin

@@ -24,7 +24,8 @@ const std::vector<CommandInfo>& CommandTable() {
         // keeps the menu without an accelerator of its own.
         {kFileSave, "&Save", "Save the active program", nullptr, "document-save", 0, kMenuFile},
         {kFileSaveAs, "Save &As...", "Save the active program under a new name", "<SaveAs>", nullptr, 0, kMenuFile},
-        {kFilePrint, "&Print...\tCtrl+P", "Print the active program", "Ctrl+P", "document-print", sep, kMenuFile},
+        {kFilePrintSetup, "P&rint Setup...", "Choose the paper, its orientation and margins for printing", nullptr, nullptr, sep, kBothFile},
+        {kFilePrint, "&Print...\tCtrl+P", "Print the active program", "Ctrl+P", "document-print", 0, kMenuFile},
         {kFilePrintPreview, "Print Pre&view", "Show the pages as they will print", nullptr, "document-print-preview", 0, kMenuFile},
         {kExportPicture, "Export Picture...", "Write the graphic as a PNG, SVG or PDF picture", nullptr, nullptr, 0, kMenuFile},
         {kCompareWithFile, "Compare with &File...", "Show what differs between the active program and another file", nullptr, nullptr, sep, kMenuFile},
@@ -47,6 +48,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kRemoveComments, "Remove all comments", "Delete every comment line", nullptr, nullptr, 0, kMenuEdit},
         {kAddRepeatingField, "Add Repeating Field\tCtrl+A", "Add one repeat of the selected field's group", nullptr, nullptr, sep, kMenuEdit},
         {kDeleteRepeatingField, "Delete Repeating Field\tDel", "Remove the selected field's repeat", nullptr, nullptr, 0, kMenuEdit},
+        {kEditFind, "&Find...\tCtrl+F", "Find a module by name, or text in a text window", "Ctrl+F", "edit-find", sep, kMenuEdit},
+        {kEditReplace, "R&eplace...\tCtrl+H", "Replace text in a text window", "Ctrl+H", "edit-find-replace", 0, kMenuEdit},
         {kSelectAll, "Select All", "Select every module", nullptr, nullptr, sep, kMenuEdit},
         {kHideField, "Hide Field\tAlt+H", "Hide or show the selected connection", nullptr, nullptr, 0, kMenuEdit},
         {kModuleSpecific, "Module Specific..", "Open the editor of the selected module's table or text", nullptr, nullptr, sep, kMenuEdit},
@@ -131,7 +134,11 @@ const std::vector<CommandInfo>& CommandTable() {
         {kNextPane, "Ne&xt Window", nullptr, "Ctrl+F6|<NextChild>", nullptr, 0, kMenuWindow},
 
         // Help.
-        {kOnModules, "on &Modules", "Describe the selected module's operator and its fields", nullptr, nullptr, 0, kMenuHelp},
+        {kHelpIndex, "&Index", "Find a page of the manual by a word", nullptr, nullptr, 0, kBothHelp},
+        {kDefaultHelp, "&Contents", "Open the manual at its front page", nullptr, "help-contents", 0, kBothHelp},
+        {kOnModules, "on &Modules", "Describe the selected module's operator and its fields", nullptr, nullptr, 0, kBothHelp},
+        {kHelpUsing, "&Using Help", "How to find your way in the manual", nullptr, nullptr, 0, kBothHelp},
+        {kHelp, "&Help\tF1", "Open the manual's page for the window you work in", "F1", nullptr, sep, kBothHelp},
         {kContextHelp, "What's &This?", "Click on a part of the window to learn about it", "Shift+F1", "help-contextual", 0, kBothHelp},
         {kAppAbout, "&About Morvelin...", "Show the program's version", nullptr, "help-about", kCmdAboutRole | sep, kBothHelp},
     };
@@ -213,10 +220,16 @@ std::vector<MenuRow> MenuRows(MenuId menu) {
     return rows;
 }
 
+const char* MenuTextIn(MenuId menu, int id) {
+    if (menu == kMenuPrefs && id == cmd::kCommsType) return "Comms";
+    return nullptr;
+}
+
 const std::vector<int>& ToolbarCommands() {
     using namespace cmd;
-    static const std::vector<int> bar = {kFileNew,   kFileOpen,  kFileSave,   kSeparator, kEditCut,
-                                         kEditCopy,  kEditPaste, kSeparator,  kZoomIn,    kZoomOut,
+    static const std::vector<int> bar = {kFileNew,   kFileOpen,  kFileSave,   kSeparator,
+                                         kEditCut,   kEditCopy,  kEditPaste,  kSeparator,
+                                         kFilePrint, kSeparator, kZoomIn,     kZoomOut,
                                          kSeparator, kAppAbout,  kContextHelp};
     return bar;
 }

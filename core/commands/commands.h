@@ -50,6 +50,8 @@ inline constexpr int kEditCopy             = 57634;
 inline constexpr int kEditPaste            = 57637;
 inline constexpr int kEditUndo             = 57643;
 inline constexpr int kEditRedo             = 57644;
+inline constexpr int kEditFind             = 57636;  // Find... in text windows and program views
+inline constexpr int kEditReplace          = 57641;  // Replace... in text windows
 inline constexpr int kAddModule            = 32773;
 inline constexpr int kDeleteModule         = 32774;
 inline constexpr int kAddComment           = 32775;
@@ -207,6 +209,11 @@ struct MenuRow {
 // row asks for one (never first, last or doubled), and each submenu where
 // its first command stands.
 std::vector<MenuRow> MenuRows(MenuId menu);
+
+// The text a command has in one menu where it differs from its row's
+// (the program's Preferences menu says "Comms" for Comms Type); nullptr
+// when the row's text stands.
+const char* MenuTextIn(MenuId menu, int id);
 
 // The toolbar's buttons, cmd::kSeparator between groups.
 const std::vector<int>& ToolbarCommands();

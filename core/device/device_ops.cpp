@@ -108,7 +108,7 @@ int SendText(SysexLink& link, ReplyTarget* target, std::string_view text) {
 }
 
 int GetDatabase(SysexLink& link) {
-    const std::string path = DatabaseFileName(-1).path;
+    const std::string path = DatabaseUploadPath(-1);
     if (!IsWritable(path)) {
         messageBox(path, kDbaseNotWriteableCaption, BoxIcon::Error, BoxButtons::Ok);
         return kCommError;

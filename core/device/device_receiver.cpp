@@ -102,6 +102,12 @@ UserObjectTexts FormatUserObject(const UserObjectRecord& r) {
     return t;
 }
 
+std::string DeviceHost::UploadFolder() const {
+    const std::string folder = std::filesystem::path(DatabaseUploadPath(-1)).parent_path().string();
+    MakeFolder(folder);
+    return folder.empty() ? std::string(".") : folder;
+}
+
 std::unique_ptr<MessageReceiver> DeviceReceiver::CreateReceiver(int code, std::string_view) {
     switch (code) {
     case kCodeDatabase: {
@@ -184,7 +190,11 @@ void DeviceReceiver::ReceiveDatabase(MessageReceiver& receiver) {
     if (ok) {
         NdrDbase& db = m_Host.Database();
         NdrDbase::OperatorList old = db.ReplaceOperators(fresh.ReplaceOperators({}));
-        const std::string path = DatabaseFileName(-1).path;
+        // The file in use before this upload is kept beside the new one;
+        // an installed copy stores the upload in the user's data folder.
+        const std::string inUse = DatabaseFileName(-1).path;
+        const std::string path = DatabaseUploadPath(-1);
+        const DatabaseBackup backup = KeepDatabaseBackup(inUse, path);
         db.SetPath(path);
         std::string ext = std::filesystem::path(path).extension().string();
         for (char& c : ext) c = char(std::toupper(uint8_t(c)));
@@ -197,9 +207,17 @@ void DeviceReceiver::ReceiveDatabase(MessageReceiver& receiver) {
         // two forms apart by their first bytes, so nothing fetched is lost.
         const bool storable = ext == ".SBS" && !db.StoredForm().empty();
         if (ext == ".SBS" && !storable) detail = kUploadKeptAsTextDetail;
-        if (storable) {
+        const std::string backupDetail = DatabaseBackupDetail(backup);
+        if (!backupDetail.empty()) detail += (detail.empty() ? "" : "\n") + backupDetail;
+        std::string reason;
+        if (!backup.ok) {
+            // Without its backup the old file stays: the new database is in
+            // use for this run, and the box says so.
+        } else if (!MakeFolder(std::filesystem::path(path).parent_path().string(), &reason)) {
+            detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+        } else if (storable) {
             db.SaveDatabase(path);
-        } else if (std::string reason; !ReplaceFileSafely(path, body, &reason)) {
+        } else if (!ReplaceFileSafely(path, body, &reason)) {
             // The database is in use for this run; the box says why the
             // file keeps its old content.
             detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);

@@ -80,8 +80,9 @@ public:
     virtual void ShowText(const std::string& text) = 0;
     // The record for the user-object window (shown only when visible).
     virtual void ShowUserObject(const UserObjectRecord& record) = 0;
-    // The folder of "ndrdbase.tmp".
-    virtual std::string UploadFolder() const { return "."; }
+    // The folder of "ndrdbase.tmp": by default the folder the uploaded
+    // database goes to (made when missing).
+    virtual std::string UploadFolder() const;
 };
 
 class DeviceReceiver : public LinkReceiver {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/edit/external_control.h"
+#include "core/settings/setting_names.h"
 
 namespace morvelin {
 
-inline constexpr const char* kControllersKey = "Controllers";
 inline constexpr int kChannelCount = 16;
 inline constexpr int kValueAStart = 0;
 inline constexpr int kValueBStart = 127;

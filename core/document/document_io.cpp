@@ -1,8 +1,12 @@
 #include "core/document/document_io.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <functional>
 
 #include "core/document/document_rules.h"
+#include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -61,20 +65,58 @@ bool SaveProgramFile(NdrFile& program, const std::string& path) {
         detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
+    // Writing that failed without its own box (the disk is full, the
+    // folder refused the new file): the system's reason.
+    BoxCounter boxes;
+    auto failed = [&] {
+        if (boxes.count() == 0)
+            detailBox(path, kCannotStoreProgramCaption,
+                      reason.empty() ? std::string("The file could not be written") : reason,
+                      BoxIcon::Warning, BoxButtons::Ok);
+        return false;
+    };
+    // The bytes first: a program the chosen form cannot hold is refused
+    // while the old file is still where it was, not moved to its backup.
+    std::string data;
+    if (!PrepareProgramFile(path, program, data, &reason)) return failed();
     if (!MakeBackup(path)) {
         // The old file stays where it is, untouched; nothing is written.
         messageBox(BackupFileName(path), kCannotBackupCaption, BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
-    BoxCounter boxes;
-    if (WriteProgramFile(path, program, &reason)) return true;
-    // Writing that failed without its own box (the disk is full, the
-    // folder refused the new file): the system's reason.
-    if (boxes.count() == 0)
-        detailBox(path, kCannotStoreProgramCaption,
-                  reason.empty() ? std::string("The file could not be written") : reason,
-                  BoxIcon::Warning, BoxButtons::Ok);
-    return false;
+    return ReplaceFileSafely(path, data, &reason) || failed();
+}
+
+namespace {
+bool statOf(const std::string& path, DiskStamp& st) {
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+    st.exists = true;
+    st.size = uint64_t(sb.st_size);
+    st.mtimeNs = int64_t(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    return true;
+}
+}  // namespace
+
+DiskStamp StampOnDisk(const std::string& path) {
+    DiskStamp st;
+    if (!statOf(path, st)) return DiskStamp{};
+    const FileRead file = ReadRegularFile(path, kMaxProgramFileBytes);
+    if (!file.ok) return DiskStamp{};
+    st.hash = std::hash<std::string>{}(file.data);
+    return st;
+}
+
+bool MayReplaceFileOnDisk(const std::string& path, const DiskStamp& known) {
+    const DiskStamp now = StampOnDisk(path);
+    if (now == known) return true;
+    const std::string what = !now.exists ? "was removed or replaced by something that is no file"
+                                         : "was changed by another program or editor";
+    return messageBox(path + "\nThis file " + what +
+                          " since it was opened or last saved here. Saving replaces it "
+                          "with this program, and what was changed there is lost.\n\nReplace "
+                          "it?",
+                      kChangedOnDiskCaption, BoxIcon::Warning, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
 }  // namespace morvelin

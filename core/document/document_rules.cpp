@@ -100,7 +100,9 @@ void DocumentState::SetModifiedFlag(bool flag) {
 }
 
 void AddToRecentFiles(std::vector<std::string>& list, const std::string& path) {
-    if (path.empty()) return;
+    // The names of programs without a file of their own (new, received)
+    // name no file to open again.
+    if (path.empty() || path == kUntitledProgramPath || path == kReceivedProgramPath) return;
     std::erase(list, path);
     list.insert(list.begin(), path);
     for (size_t i = 0; i < list.size() && i < 3;) {

@@ -49,7 +49,23 @@ bool ProcessRuns(long pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
+std::function<int(int)>& SyncCall() {
+    static std::function<int(int)> call;
+    return call;
+}
+
 }  // namespace
+
+int SyncToDisk(int fd) {
+    const std::function<int(int)>& call = SyncCall();
+    return call ? call(fd) : ::fsync(fd);
+}
+
+std::function<int(int)> SetSyncCall(std::function<int(int)> call) {
+    std::function<int(int)> previous = std::move(SyncCall());
+    SyncCall() = std::move(call);
+    return previous;
+}
 
 bool MayWriteFile(const std::string& path, std::string* reason) {
     const fs::path real = Resolved(path);
@@ -142,13 +158,13 @@ bool ReplaceFileSafely(const std::string& target, std::string_view data, std::st
         if (n == 0) return fail(EIO, true);
         done += size_t(n);
     }
-    if (::fsync(fd) != 0) return fail(errno, true);
+    if (SyncToDisk(fd) != 0) return fail(errno, true);
     if (::close(fd) != 0) return fail(errno, false);
     if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno, false);
     // The rename itself survives a power cut once the folder is flushed.
     const int dirFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        SyncToDisk(dirFd);
         ::close(dirFd);
     }
     return true;

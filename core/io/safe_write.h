@@ -3,6 +3,7 @@
 // file beside it that is flushed to disk and renamed over the target.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ bool MayWriteFile(const std::string& path, std::string* reason = nullptr);
 // no temporary file is left.
 bool ReplaceFileSafely(const std::string& target, std::string_view data,
                        std::string* reason = nullptr);
+
+// Flushes an open file or folder to disk (fsync): every flush of
+// ReplaceFileSafely and of the recovery store goes through here. A test
+// can put its own call in place, to count the flushes or to make one fail
+// (an empty function restores fsync); the previous call is returned.
+int SyncToDisk(int fd);
+std::function<int(int fd)> SetSyncCall(std::function<int(int fd)> call);
 
 // The temporary files of saves of `target` are named
 // ".<file name>.<process id>.<6 random characters>" beside it. Removes

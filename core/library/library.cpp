@@ -65,14 +65,23 @@ bool WritableFolder(const fs::path& dir) {
 
 // ---- records ----
 
+// The index stores a record's path with "\" between the group folder and
+// the file, as the device's tools write it; in memory the path uses the
+// file system's separator. Both separators are read, so indexes written
+// with "/" still load.
 void LibRecord::Store(ObjectArchive& ar) const {
-    ar.WriteString(path);
+    std::string stored = path;
+    for (char& c : stored)
+        if (c == kSep) c = '\\';
+    ar.WriteString(stored);
     ar.WriteString(name);
     ar.WriteDword(time);
 }
 
 void LibRecord::Load(ObjectArchive& ar) {
     path = ar.ReadString();
+    for (char& c : path)
+        if (c == '\\' || c == '/') c = kSep;
     name = ar.ReadString();
     time = ar.ReadDword();
     seen = false;
@@ -87,20 +96,44 @@ std::string RecordGroup(const LibRecord& record) {
 // ---- location ----
 
 std::string DefaultLibraryFile() {
-    const fs::path folder = ProgramFolder();
+    const DataFolders folders = CurrentDataFolders();
     std::error_code ec;
-    const fs::path beside = folder / LibraryDirectoryOf(kLibraryFileName);
-    if (fs::is_directory(beside, ec) ? WritableFolder(beside) : WritableFolder(folder))
-        return (folder / kLibraryFileName).string();
-    fs::path data;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
-        data = x;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        data = fs::path(home) / ".local" / "share";
-    else
-        return (folder / kLibraryFileName).string();
-    fs::create_directories(data / "morvelin", ec);
-    return (data / "morvelin" / kLibraryFileName).string();
+    if (folders.buildTree) {
+        // A build tree keeps its library beside the executables while it
+        // may be written there.
+        const fs::path folder = folders.user;
+        const fs::path beside = folder / LibraryDirectoryOf(kLibraryFileName);
+        if (fs::is_directory(beside, ec) ? WritableFolder(beside) : WritableFolder(folder))
+            return (folder / kLibraryFileName).string();
+        const fs::path data = XdgFolder("XDG_DATA_HOME", ".local/share");
+        fs::create_directories(data / "morvelin", ec);
+        return (data / "morvelin" / kLibraryFileName).string();
+    }
+    // An installed copy: the user's library, which starts as a copy of the
+    // shipped demo library.
+    const fs::path file = fs::path(folders.user) / kLibraryFileName;
+    const fs::path dir = LibraryDirectoryOf(file.string());
+    const fs::path shipped = fs::path(folders.shipped) / LibraryDirectoryOf(kLibraryFileName);
+    fs::create_directories(folders.user, ec);
+    if (!fs::exists(dir, ec) && fs::is_directory(shipped, ec)) {
+        // Copied into a folder of its own, then renamed: a copy cut short
+        // never passes for the library.
+        const fs::path part = dir.string() + ".part";
+        fs::remove_all(part, ec);
+        fs::copy(shipped, part, fs::copy_options::recursive, ec);
+        // The index knows its components by their times: the copies keep
+        // them, so the first scan finds nothing changed.
+        for (fs::recursive_directory_iterator it(shipped, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code ignored;
+            if (it->is_regular_file(ignored))
+                fs::last_write_time(part / fs::relative(it->path(), shipped, ignored),
+                                    it->last_write_time(ignored), ignored);
+        }
+        if (!ec) fs::rename(part, dir, ec);
+        if (ec) fs::remove_all(part, ec);
+    }
+    return file.string();
 }
 
 std::string LibraryFile() {
@@ -356,6 +389,13 @@ bool LibraryIndex::Add(const Module& module, const NdrDbase& db, const GroupChoo
     if (!module.IsSuperModule()) return false;
     const SModule& smod = static_cast<const SModule&>(module);
     const std::string name = module.TypeName();
+    {
+        // A component is kept in the extended form: one it cannot hold is
+        // refused before any question, file or folder.
+        NdrFile probe(db);
+        if (!MakeSuperModuleProgram(smod, name, probe) || !CheckExtendedForm(probe, name))
+            return false;
+    }
     std::string target;
     if (const LibRecord* r = FindComponent(name)) {
         if (messageBox(kOverwriteText, kAlreadyInLibraryCaption, BoxIcon::Question,

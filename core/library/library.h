@@ -58,9 +58,12 @@ public:
 std::string RecordGroup(const LibRecord& record);
 
 // Where the library lives. The old single-file library is [Library]
-// Library, by default LIBRARY.NDX in the program's folder when that folder
-// (or its LIBRARY folder) may be written, otherwise
-// $XDG_DATA_HOME/morvelin/LIBRARY.NDX (~/.local/share/... when unset).
+// Library, by default LIBRARY.NDX (its folder LIBRARY) in the user's data
+// folder (CurrentDataFolders). An installed copy's user library starts as
+// a copy of the shipped demo library the first time it is asked for. A
+// build tree keeps it beside its executables while that folder (or its
+// LIBRARY folder) may be written, otherwise in
+// $XDG_DATA_HOME/morvelin (~/.local/share/... when unset).
 std::string DefaultLibraryFile();
 std::string LibraryFile();
 // The library folder of an old library file: the path with the file part

@@ -32,8 +32,6 @@ std::string CommDevice::GetErrorText(int) const { return kOperationNotSupportedT
 
 int OutputDevice::SendShort(uint32_t) { return kCommNotSupported; }
 
-bool OutputDevice::Configure(InputDevice*) { return false; }
-
 int InputDevice::Open() {
     m_Open = true;
     return Start();
@@ -41,8 +39,9 @@ int InputDevice::Open() {
 
 void ReportCommError(const CommDevice& device, int code) {
     if (code == kCommOk) return;
-    // The text is cut to the 128 characters a report holds.
-    std::string text = device.GetErrorText(code).substr(0, 127);
+    // The reason names the port and the system's words: kept whole (a
+    // report of 128 characters cut a long path's reason off).
+    std::string text = device.GetErrorText(code).substr(0, 1023);
     messageBox(text, device.ErrorCaption(), BoxIcon::Warning, BoxButtons::Ok);
 }
 

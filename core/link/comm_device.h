@@ -52,7 +52,29 @@ public:
     using BlockHandler = std::function<void(const uint8_t* data, std::size_t count)>;
     void SetBlockHandler(BlockHandler h) { m_BlockHandler = std::move(h); }
 
+    // The event loop's part. An endpoint that reads a descriptor names it
+    // (-1: none); one that must act at a time (pacing, a queue to drain)
+    // says in how many milliseconds (-1: no need). Either way the loop
+    // then calls Service, which never blocks.
+    virtual int WaitFd() const { return -1; }
+    virtual int ServiceDelayMs() const { return -1; }
+    virtual void Service() {}
+    // Told when WaitFd or ServiceDelayMs may answer differently (after an
+    // open, a close, a piece queued), so the loop watches anew.
+    void SetWakeHandler(std::function<void()> h) { m_WakeHandler = std::move(h); }
+    // Told when the line fails after it opened: while receiving or while
+    // sending, and the system's reason. The endpoint is closed by then.
+    using FailureHandler = std::function<void(bool receiving, const std::string& reason)>;
+    void SetFailureHandler(FailureHandler h) { m_FailureHandler = std::move(h); }
+
 protected:
+    void Wake() {
+        if (m_WakeHandler) m_WakeHandler();
+    }
+    void ReportFailure(bool receiving, const std::string& reason) {
+        if (m_FailureHandler) m_FailureHandler(receiving, reason);
+    }
+
     // Hands one received block to the link.
     void DeliverBlock(const uint8_t* data, std::size_t count) {
         if (m_BlockHandler) m_BlockHandler(data, count);
@@ -63,6 +85,8 @@ protected:
 
 private:
     BlockHandler m_BlockHandler;
+    std::function<void()> m_WakeHandler;
+    FailureHandler m_FailureHandler;
 };
 
 class InputDevice;
@@ -82,11 +106,11 @@ public:
     int Send3(uint8_t status, uint8_t data1, uint8_t data2) {
         return SendShort(uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16);
     }
-    // The transport's settings dialog; true when the user confirmed.
-    virtual bool Configure(InputDevice* input);
     // True when a byte of 0x80 or above cannot travel inside a message
     // (MIDI).
     virtual bool SevenBitOnly() const { return false; }
+    // Bytes a second the line carries (0: as fast as it takes them).
+    virtual int WireBytesPerSecond() const { return 0; }
 
     // Told once per accepted piece: its byte count and 0, or an error code
     // when it could not be written.

@@ -23,10 +23,16 @@ int FileOutput::Close() {
 void FileOutput::finish() {
     if (m_Path.empty()) return;
     std::string reason;
-    if (!ReplaceFileSafely(m_Path, m_Data, &reason))
+    if (!ReplaceFileSafely(m_Path, m_Data, &reason)) {
+        m_Error = m_Path + ": " + reason;
         detailBox(m_Path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+    }
     m_Path.clear();
     m_Data.clear();
+}
+
+std::string FileOutput::GetErrorText(int code) const {
+    return m_Error.empty() ? MidiErrorText(code) : m_Error;
 }
 
 std::string ChooseSysexFile() {
@@ -41,7 +47,7 @@ std::string ChooseSysexFile() {
 int FileOutput::SendLong(const uint8_t* data, std::size_t count) {
     if (count > 0 && data[0] == kSysexStart) {
         finish();
-        m_Path = ChooseSysexFile();
+        m_Path = m_FixedPath.empty() ? ChooseSysexFile() : m_FixedPath;
     }
     if (!m_Path.empty()) {
         m_Data.append(reinterpret_cast<const char*>(data), count);

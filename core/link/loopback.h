@@ -22,6 +22,8 @@ public:
     void SetTypeName(std::string name) { m_TypeName = std::move(name); }
     void SetSevenBitOnly(bool on) { m_SevenBit = on; }
     bool SevenBitOnly() const override { return m_SevenBit; }
+    void SetWireRate(int bytesPerSecond) { m_Rate = bytesPerSecond; }
+    int WireBytesPerSecond() const override { return m_Rate; }
     int Open() override;
     int SendLong(const uint8_t* data, std::size_t count) override;
     int SendShort(uint32_t packed) override;
@@ -45,6 +47,7 @@ public:
 private:
     std::string m_TypeName = "Loopback";
     bool m_SevenBit = false;
+    int m_Rate = 0;
     std::vector<std::size_t> m_Pending;
 };
 

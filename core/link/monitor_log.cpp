@@ -20,6 +20,15 @@ void MonitorLog::Add(double seconds, bool outgoing, std::string_view message) {
     while (m_Entries.size() > kMonitorEntriesKept) m_Entries.pop_front();
 }
 
+void MonitorLog::AddNote(double seconds, bool outgoing, std::string note) {
+    MonitorEntry e;
+    e.seconds = seconds;
+    e.outgoing = outgoing;
+    e.note = std::move(note);
+    m_Entries.push_back(std::move(e));
+    while (m_Entries.size() > kMonitorEntriesKept) m_Entries.pop_front();
+}
+
 std::string MonitorTimeText(double seconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", seconds);
@@ -43,6 +52,11 @@ std::string HexDump(const MonitorEntry& e) {
 std::string MonitorText(const MonitorLog& log, bool withBytes) {
     std::string out;
     for (const MonitorEntry& e : log.Entries()) {
+        if (!e.note.empty()) {
+            out += MonitorTimeText(e.seconds) + "\t" + (e.outgoing ? "Out" : "In") + "\t" + e.note +
+                   "\n";
+            continue;
+        }
         out += MonitorTimeText(e.seconds) + "\t" + (e.outgoing ? "Out" : "In") + "\t" +
                MonitorCodeText(e.code) + "\t" + std::to_string(e.length) + "\n";
         if (withBytes) out += HexDump(e) + "\n";

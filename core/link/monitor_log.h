@@ -19,11 +19,15 @@ struct MonitorEntry {
     int code = -1;  // -1: no head of ours (a raw file, a foreign message)
     std::size_t length = 0;
     std::string bytes;  // at most kMonitorBytesKept
+    // A line of the link's own instead of a message (a cancel, a dropped
+    // message, a timeout, a failure); empty for a message.
+    std::string note;
 };
 
 class MonitorLog {
 public:
     void Add(double seconds, bool outgoing, std::string_view message);
+    void AddNote(double seconds, bool outgoing, std::string note);
     const std::deque<MonitorEntry>& Entries() const { return m_Entries; }
     void Clear() { m_Entries.clear(); }
 

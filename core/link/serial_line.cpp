@@ -11,22 +11,22 @@ namespace morvelin {
 
 SerialSettings SerialSettings::Read() {
     SerialSettings s;
-    s.port = ReadTextSetting(kSerialSection, "port", s.port);
-    s.baud = ReadTextSetting(kSerialSection, "baud", s.baud);
-    s.dataBits = ReadTextSetting(kSerialSection, "databits", s.dataBits);
-    s.stopBits = ReadTextSetting(kSerialSection, "stopbits", s.stopBits);
-    s.parity = ReadTextSetting(kSerialSection, "parity", s.parity);
-    s.flowControl = ReadTextSetting(kSerialSection, "flowcontrol", s.flowControl);
+    s.port = ReadTextSetting(kSerialSection, kSerialPortKey, s.port);
+    s.baud = ReadTextSetting(kSerialSection, kSerialBaudKey, s.baud);
+    s.dataBits = ReadTextSetting(kSerialSection, kSerialDataBitsKey, s.dataBits);
+    s.stopBits = ReadTextSetting(kSerialSection, kSerialStopBitsKey, s.stopBits);
+    s.parity = ReadTextSetting(kSerialSection, kSerialParityKey, s.parity);
+    s.flowControl = ReadTextSetting(kSerialSection, kSerialFlowControlKey, s.flowControl);
     return s;
 }
 
 void SerialSettings::Write() const {
-    WriteTextSetting(kSerialSection, "port", port);
-    WriteTextSetting(kSerialSection, "baud", baud);
-    WriteTextSetting(kSerialSection, "databits", dataBits);
-    WriteTextSetting(kSerialSection, "stopbits", stopBits);
-    WriteTextSetting(kSerialSection, "parity", parity);
-    WriteTextSetting(kSerialSection, "flowcontrol", flowControl);
+    WriteTextSetting(kSerialSection, kSerialPortKey, port);
+    WriteTextSetting(kSerialSection, kSerialBaudKey, baud);
+    WriteTextSetting(kSerialSection, kSerialDataBitsKey, dataBits);
+    WriteTextSetting(kSerialSection, kSerialStopBitsKey, stopBits);
+    WriteTextSetting(kSerialSection, kSerialParityKey, parity);
+    WriteTextSetting(kSerialSection, kSerialFlowControlKey, flowControl);
 }
 
 const std::vector<std::string>& BaudTexts() {
@@ -63,27 +63,6 @@ int BaudRate(const std::string& text) {
     }
     messageBox(text, kInvalidBaudCaption, BoxIcon::Warning, BoxButtons::Ok);
     return kFallbackBaud;
-}
-
-void SerialFramer::Feed(const uint8_t* data, std::size_t count) {
-    std::size_t searchFrom = m_Buffer.size();
-    m_Buffer.insert(m_Buffer.end(), data, data + count);
-    while (true) {
-        auto begin = m_Buffer.begin() + long(searchFrom);
-        auto f7 = std::find(begin, m_Buffer.end(), kSysexEnd);
-        std::size_t end;
-        if (f7 != m_Buffer.end() && std::size_t(f7 - m_Buffer.begin()) < kSerialBufferSize) {
-            end = std::size_t(f7 - m_Buffer.begin()) + 1;
-        } else if (m_Buffer.size() >= kSerialBufferSize) {
-            end = kSerialBufferSize;
-        } else {
-            return;
-        }
-        std::vector<uint8_t> block(m_Buffer.begin(), m_Buffer.begin() + long(end));
-        m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + long(end));
-        searchFrom = 0;
-        m_Sink(block.data(), block.size());
-    }
 }
 
 }  // namespace morvelin

@@ -1,6 +1,5 @@
 // The rules of the serial line that need no port: its settings ([Serial],
-// six keys), the baud text, and cutting the received byte stream into
-// blocks that end with F7.
+// six keys) and the baud text.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/setting_names.h"
+
 namespace morvelin {
 
-inline constexpr const char* kSerialSection = "Serial";
 inline constexpr const char* kInvalidBaudCaption = "Invalid Baud Rate";
 inline constexpr const char* kUnableToOpenPortText = "CPort::Start(): Unable to open port.";
 inline constexpr const char* kCannotConfigurePortText = "Cannot configure port.";
-inline constexpr std::size_t kSerialBufferSize = 8192;
-inline constexpr int kSerialReadIntervalMs = 100;
 inline constexpr int kFallbackBaud = 9600;
 
 struct SerialSettings {
@@ -42,22 +40,5 @@ const std::vector<std::string>& FlowControlTexts();
 // any other text shows the box with the text and "Invalid Baud Rate" and
 // gives 9600.
 int BaudRate(const std::string& text);
-
-// Cuts received bytes into blocks: a block ends at each F7, or after 8192
-// bytes without one. Bytes after an F7 wait for the next; every F7 among
-// them is found at once, so a complete message never waits for bytes that
-// may not come.
-class SerialFramer {
-public:
-    using Sink = std::function<void(const uint8_t* data, std::size_t count)>;
-    explicit SerialFramer(Sink sink) : m_Sink(std::move(sink)) {}
-    void Feed(const uint8_t* data, std::size_t count);
-    std::size_t Held() const { return m_Buffer.size(); }
-    void Clear() { m_Buffer.clear(); }
-
-private:
-    Sink m_Sink;
-    std::vector<uint8_t> m_Buffer;
-};
 
 }  // namespace morvelin

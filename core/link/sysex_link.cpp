@@ -1,5 +1,7 @@
 #include "core/link/sysex_link.h"
 
+#include <cstdio>
+
 #include "core/io/regular_file.h"
 #include "core/link/message_receiver.h"
 #include "core/link/sysex_codec.h"
@@ -13,6 +15,56 @@ ReplyTarget::~ReplyTarget() {
 
 LinkReceiver::~LinkReceiver() = default;
 
+std::size_t MaxMessageSize(int code) {
+    switch (code) {
+    case kCodeProgram:
+    case kCodeProgramErrorsOnScreen: return kMaxProgramMessage;
+    case kCodeDatabase:
+    case kCodeUserFiles:
+    case kCodeSetup:
+    case kCodeCardImage:
+    case kCodeProgramImage: return kMaxLargeMessage;
+    default: return kMaxSmallMessage;
+    }
+}
+
+bool IsUnaskedCode(int code) {
+    return code == kCodeUserObject || code == kCodeText34 || code == kCodeText36 ||
+           code == kCodeText38;
+}
+
+std::size_t MaxAnswerSize(int requestCode) {
+    switch (requestCode) {
+    case kCodeGetProgram: return kMaxProgramMessage;
+    case kCodeGetDatabase:
+    case kCodeGetUserFiles:
+    case kCodeGetSetup: return kMaxLargeMessage;
+    default: return kMaxSmallMessage;
+    }
+}
+
+namespace {
+constexpr std::size_t kPrefixKept = 16;
+
+std::string SecondsText(double seconds) {
+    const long s = long(seconds + 0.5);
+    if (s >= 120) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+    return std::to_string(s) + " s";
+}
+
+// The whole size of a guarded dump from its first bytes (head and the
+// coded length): 0 while unknown.
+std::size_t GuardedTotal(int code, std::string_view head) {
+    if (code != kCodeUserFiles && code != kCodeSetup) return 0;
+    if (head.size() < kHeadSize + 8) return 0;
+    const auto length = NibbleDecode(head.substr(kHeadSize, 8));
+    if (!length) return 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(length->data());
+    const uint64_t l = uint64_t(b[0]) << 24 | uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
+    return std::size_t(kHeadSize + 2 * (l + 5) + kTailSize);
+}
+}  // namespace
+
 SysexLink::SysexLink() : m_Clock([] { return Clock::now(); }) {}
 
 SysexLink::~SysexLink() {
@@ -20,6 +72,21 @@ SysexLink::~SysexLink() {
     for (auto& t : m_Queue)
         if (t->target) t->target->m_WaitingOn = nullptr;
     CloseAll();
+    DetachEndpoints();
+}
+
+void SysexLink::DetachEndpoints() {
+    // Endpoints that go tell nobody: the link may be going too.
+    for (CommDevice* d :
+         {static_cast<CommDevice*>(m_Input.get()), static_cast<CommDevice*>(m_Output.get())}) {
+        if (!d) continue;
+        d->SetBlockHandler(nullptr);
+        d->SetWakeHandler(nullptr);
+        d->SetFailureHandler(nullptr);
+    }
+    if (m_Output) m_Output->SetDoneHandler(nullptr);
+    m_Input.reset();
+    m_Output.reset();
 }
 
 void SysexLink::SetEndpoints(std::unique_ptr<InputDevice> input,
@@ -27,14 +94,93 @@ void SysexLink::SetEndpoints(std::unique_ptr<InputDevice> input,
     CloseAll();
     m_Queue.clear();
     m_Current.reset();
+    DetachEndpoints();
     m_Input = std::move(input);
     m_Output = std::move(output);
     auto sink = [this](const uint8_t* d, std::size_t n) { ReceiveBlock(d, n); };
-    if (m_Input) m_Input->SetBlockHandler(sink);
-    if (m_Output) {
-        m_Output->SetBlockHandler(sink);
-        m_Output->SetDoneHandler([this](std::size_t n, int code) { PieceDone(n, code); });
+    auto wake = [this] {
+        SetState(State());
+        if (m_Wake) m_Wake();
+    };
+    auto failed = [this](bool receiving, const std::string& reason) {
+        OnFailure(receiving, reason);
+    };
+    for (CommDevice* d :
+         {static_cast<CommDevice*>(m_Input.get()), static_cast<CommDevice*>(m_Output.get())}) {
+        if (!d) continue;
+        d->SetBlockHandler(sink);
+        d->SetWakeHandler(wake);
+        d->SetFailureHandler(failed);
     }
+    if (m_Output) m_Output->SetDoneHandler([this](std::size_t n, int code) { PieceDone(n, code); });
+    m_Failed = false;
+    wake();
+}
+
+LinkState SysexLink::State() const {
+    if (m_Failed) return LinkState::Failed;
+    if (Busy()) return LinkState::Sending;
+    if (m_BlockCounter >= 0) return LinkState::Receiving;
+    if (m_Output && m_Output->IsOpen()) return LinkState::Open;
+    return LinkState::Closed;
+}
+
+void SysexLink::SetState(LinkState state) {
+    if (state == m_State) return;
+    m_State = state;
+    Emit(LinkEvent::kState);
+}
+
+void SysexLink::Emit(LinkEvent::Kind kind, std::string text, std::size_t bytes, std::size_t total,
+                     std::string caption) {
+    if (!m_Events) return;
+    LinkEvent e;
+    e.kind = kind;
+    e.text = std::move(text);
+    e.caption = std::move(caption);
+    e.bytes = bytes;
+    e.total = total;
+    m_Events(e);
+}
+
+void SysexLink::OnFailure(bool receiving, const std::string& reason) {
+    // The endpoint has closed itself: a message half received is lost, the
+    // request waiting for it ends, and the box says which way failed.
+    const char* caption = receiving ? kMidiInErrorCaption : kMidiOutErrorCaption;
+    if (m_BlockCounter >= 0) DropMessage("the line failed during the message");
+    m_ReplyDeadline.reset();
+    m_ReplyCap.reset();
+    m_Failed = true;
+    ui().setStatusText(reason);
+    Emit(LinkEvent::kFailed, reason, 0, 0, caption);
+    SetState(LinkState::Failed);
+    messageBox(reason.substr(0, 255), caption, BoxIcon::Warning, BoxButtons::Ok);
+}
+
+std::vector<int> SysexLink::WaitFds() const {
+    std::vector<int> fds;
+    for (const CommDevice* d : {static_cast<const CommDevice*>(m_Input.get()),
+                                static_cast<const CommDevice*>(m_Output.get())})
+        if (d && d->WaitFd() >= 0) fds.push_back(d->WaitFd());
+    return fds;
+}
+
+int SysexLink::ServiceDelayMs() const {
+    int delay = -1;
+    auto take = [&](int d) {
+        if (d >= 0 && (delay < 0 || d < delay)) delay = d;
+    };
+    if (m_Input) take(m_Input->ServiceDelayMs());
+    if (m_Output) take(m_Output->ServiceDelayMs());
+    if (m_ReplyDeadline) take(100);
+    return delay;
+}
+
+void SysexLink::Service() {
+    if (m_Input) m_Input->Service();
+    if (m_Output) m_Output->Service();
+    CheckReplyTimeout();
+    SetState(State());
 }
 
 void SysexLink::CheckConfiguration() {
@@ -104,6 +250,8 @@ int SysexLink::Enqueue(std::unique_ptr<Transfer> t) {
 
 int SysexLink::Begin(Transfer& t) {
     if (t.setsTarget) SetTarget(t.target);
+    m_Failed = false;
+    m_SendStarted = m_Clock();
     if (!m_Output->IsOpen()) {
         int code = m_Output->Open();
         if (code) {
@@ -201,13 +349,22 @@ void SysexLink::PieceDone(std::size_t count, int code) {
         if (at < head) t.started = false;
     } else if (!isTail && at >= head) {
         t.sent += std::min(count, piece);
-        int percent = t.total ? int(uint64_t(t.sent) * 100 / t.total) : 100;
-        if (percent != t.lastPercent) {
-            t.lastPercent = percent;
-            ui().setStatusText(std::to_string(percent) + kPercentDoneText);
-        }
+        ShowSendProgress(t);
     }
     Pump();
+}
+
+void SysexLink::ShowSendProgress(Transfer& t) {
+    Emit(LinkEvent::kSent, {}, t.sent, t.total);
+    int percent = t.total ? int(uint64_t(t.sent) * 100 / t.total) : 100;
+    if (percent == t.lastPercent) return;
+    t.lastPercent = percent;
+    std::string text = std::to_string(percent) + kPercentDoneText;
+    // The time left at the rate the bytes have gone so far.
+    const double elapsed = std::chrono::duration<double>(m_Clock() - m_SendStarted).count();
+    if (t.sent > 0 && t.sent < t.total && elapsed > 0.5)
+        text += ", " + SecondsText(elapsed * double(t.total - t.sent) / double(t.sent)) + " left";
+    ui().setStatusText(text);
 }
 
 void SysexLink::Finish() {
@@ -223,9 +380,29 @@ void SysexLink::Finish() {
     }
     if (!t.started || t.cancelled) {
         ui().setStatusText(kSendAbortedText);
+        if (t.cancelled)
+            Emit(LinkEvent::kCancelled,
+                 "send cancelled after " + std::to_string(t.sent) + " of " +
+                     std::to_string(t.total) + " bytes",
+                 t.sent, t.total);
     } else if (t.replyExpected) {
         ui().setStatusText(kAwaitingReplyText);
-        if (m_ReplyTimeout > 0) m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
+        m_TimedOut = false;
+        m_RequestCode = t.code;
+        // A reply that began while the tail was still on its way is no
+        // silence: a deadline armed now would outlive it and report "no
+        // reply" long after it came.
+        if (m_ReplyTimeout > 0 && m_BlockCounter < 0) {
+            const auto now = m_Clock();
+            m_ReplyDeadline = now + std::chrono::seconds(m_ReplyTimeout);
+            // However often bytes come, no answer takes longer than the
+            // largest one at the wire's rate.
+            const int rate = m_Output->WireBytesPerSecond();
+            m_ReplyCap.reset();
+            if (rate > 0)
+                m_ReplyCap = *m_ReplyDeadline + std::chrono::milliseconds(
+                                                    int64_t(MaxAnswerSize(t.code)) * 1000 / rate);
+        }
     } else {
         ui().setStatusText(std::to_string(t.sent) + kDataBytesSentText);
     }
@@ -235,8 +412,24 @@ void SysexLink::Finish() {
 std::size_t SysexLink::BytesSent() const { return m_Current ? m_Current->sent : 0; }
 
 void SysexLink::Cancel() {
-    if (m_Current) m_Current->cancelled = true;
-    Pump();
+    if (m_Current) {
+        m_Current->cancelled = true;
+        Pump();
+        return;
+    }
+    // A receive: the message in progress is dropped and the request ends;
+    // what the device still sends of it is skipped.
+    if (m_BlockCounter >= 0 || m_ReplyDeadline) {
+        const std::size_t got = m_IncomingSize;
+        if (m_BlockCounter >= 0) DropMessage("cancelled", false);
+        m_ReplyDeadline.reset();
+        m_ReplyCap.reset();
+        SetTarget(nullptr);
+        ui().setStatusText(kReceiveCancelledText);
+        Emit(LinkEvent::kCancelled, "receive cancelled after " + std::to_string(got) + " bytes",
+             got);
+        SetState(State());
+    }
 }
 
 int SysexLink::SendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -296,44 +489,135 @@ void SysexLink::ForgetTarget(ReplyTarget* target) {
 }
 
 void SysexLink::CheckReplyTimeout() {
-    if (m_ReplyDeadline && m_BlockCounter < 0 && m_Clock() >= *m_ReplyDeadline) {
-        m_ReplyDeadline.reset();
-        // Only the status: over JACK a long answer is handed over whole at
-        // its end, so "no reply" may be an answer still on its way. The
-        // target is kept, so a late answer still reaches its window.
-        ui().setStatusText(kNoReplyText);
+    if (!m_ReplyDeadline) return;
+    const auto now = m_Clock();
+    if (now < *m_ReplyDeadline && !(m_ReplyCap && now >= *m_ReplyCap)) return;
+    m_ReplyDeadline.reset();
+    m_ReplyCap.reset();
+    m_TimedOut = true;
+    // A message that stopped coming (its end byte lost) is not an answer.
+    if (m_BlockCounter >= 0) DropMessage("its end did not come");
+    // The target is kept, so a late answer still reaches its window.
+    ui().setStatusText(kNoReplyText);
+    Emit(LinkEvent::kTimedOut, kNoReplyText);
+    SetState(State());
+}
+
+void SysexLink::DropMessage(const std::string& why, bool report) {
+    const std::size_t size = m_IncomingSize;
+    const int code = m_ReceiveCode;
+    if (m_Receiver && !m_Receiver->Path().empty()) {
+        // A message collected on disk (a database upload) leaves no part
+        // of itself behind.
+        const std::string path = m_Receiver->Path();
+        m_Receiver->CloseFile();
+        std::remove(path.c_str());
     }
+    m_Receiver.reset();
+    m_Incoming.clear();
+    m_Head.clear();
+    m_BlockCounter = -1;
+    m_IncomingSize = 0;
+    m_IncomingTotal = 0;
+    m_Dropped += 1;
+    if (!report) return;  // the caller says it in its own words
+    const std::string text = "A message from the device was dropped (code " + std::to_string(code) +
+                             ", " + std::to_string(size) + " bytes): " + why;
+    Emit(LinkEvent::kDropped, text, size);
+}
+
+void SysexLink::NoteReceived(std::size_t count) {
+    m_IncomingSize += count;
+    Emit(LinkEvent::kReceived, {}, m_IncomingSize, m_IncomingTotal);
+    const auto now = m_Clock();
+    if (now - m_LastReceiveStatus < std::chrono::milliseconds(250)) return;
+    m_LastReceiveStatus = now;
+    std::string text = kReceivingText + std::to_string(m_IncomingSize) + " bytes";
+    const double elapsed = std::chrono::duration<double>(now - m_ReceiveStarted).count();
+    if (elapsed > 0.5) {
+        const double rate = double(m_IncomingSize) / elapsed;
+        text += ", " + std::to_string(long(rate)) + " bytes/s";
+        if (m_IncomingTotal > m_IncomingSize && rate > 0)
+            text += ", " + std::to_string(m_IncomingSize * 100 / m_IncomingTotal) + "%, " +
+                    SecondsText(double(m_IncomingTotal - m_IncomingSize) / rate) + " left";
+    }
+    ui().setStatusText(text);
 }
 
 void SysexLink::ReceiveBlock(const uint8_t* data, std::size_t count) {
-    std::string_view block(reinterpret_cast<const char*>(data), count);
-    if (block.empty()) return;
-    if (m_BlockCounter < 0) {
-        // Bytes before a message's start byte (line noise, the rest of a
-        // message whose start was lost) are skipped, so the message that
-        // follows them in the same block is not lost.
-        std::size_t start = block.find(char(kSysexStart));
-        if (start == std::string_view::npos) return;
-        block.remove_prefix(start);
+    std::string_view rest(reinterpret_cast<const char*>(data), count);
+    while (!rest.empty()) {
+        if (m_BlockCounter < 0) {
+            // Bytes outside a message (line noise, the rest of a message
+            // whose start was lost or that was dropped) are skipped; they
+            // keep no request waiting.
+            const std::size_t start = rest.find(char(kSysexStart));
+            if (start == std::string_view::npos) return;
+            rest.remove_prefix(start);
+            m_BlockCounter = 0;
+            m_Head.clear();
+            m_Prefix.clear();
+            m_IncomingSize = 0;
+            m_IncomingTotal = 0;
+            m_ReceiveStarted = m_LastReceiveStatus = m_Clock();
+            ui().setStatusText(kProcessingMessageText);
+            SetState(LinkState::Receiving);
+        }
+        // This message's bytes: up to its end, or up to an F0 that starts
+        // the next one (the first byte is this message's own F0).
+        const std::size_t from = m_IncomingSize == 0 && m_Head.empty() ? 1 : 0;
+        const std::size_t stop = rest.find_first_of(std::string_view("\xF0\xF7", 2), from);
+        if (stop != std::string_view::npos && uint8_t(rest[stop]) == kSysexStart) {
+            FeedMessage(rest.substr(0, stop), false);
+            if (m_BlockCounter >= 0) DropMessage("a new message began before its end");
+            rest.remove_prefix(stop);
+            continue;
+        }
+        const std::size_t n = stop == std::string_view::npos ? rest.size() : stop + 1;
+        FeedMessage(rest.substr(0, n), stop != std::string_view::npos);
+        rest.remove_prefix(n);
     }
-    if (uint8_t(block[0]) == kSysexStart) {
-        ui().setStatusText(kProcessingMessageText);
-        m_BlockCounter = 0;
-        m_ReplyDeadline.reset();
-    } else {
-        m_BlockCounter += 1;
-        ui().setStatusText(kBlockText + std::to_string(m_BlockCounter));
+}
+
+void SysexLink::FeedMessage(std::string_view part, bool last) {
+    if (part.empty() && !last) return;
+    // Bytes of a message keep a request waiting for them.
+    if (m_ReplyDeadline && m_ReplyTimeout > 0)
+        m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
+    if (m_BlockCounter == 0 && m_Receiver == nullptr && m_IncomingSize == 0) {
+        // The head is gathered until it holds the code, so the receiver
+        // is chosen from a whole head however the bytes were cut.
+        m_Head.append(part);
+        if (m_Head.size() < kHeadSize && !last) return;
+        m_ReceiveCode = ReceivedCode(m_Head);
+        m_IncomingLimit = MaxMessageSize(m_ReceiveCode);
+        part = m_Head;
     }
-    const bool last = uint8_t(block.back()) == kSysexEnd;
-    if (last) ui().setStatusText(kEndOfMessageText);
+    if (m_IncomingSize + part.size() > m_IncomingLimit) {
+        m_IncomingSize += part.size();
+        DropMessage("it is longer than the " + std::to_string(m_IncomingLimit) +
+                    " bytes such a message may have");
+        return;
+    }
+    const std::string block(part);
+    m_Head.clear();
+    if (m_Prefix.size() < kPrefixKept) {
+        m_Prefix.append(block.substr(0, kPrefixKept - m_Prefix.size()));
+        if (m_IncomingTotal == 0) m_IncomingTotal = GuardedTotal(m_ReceiveCode, m_Prefix);
+    }
+    NoteReceived(block.size());
     const int index = m_BlockCounter;
-    if (last) m_BlockCounter = -1;
+    m_BlockCounter += 1;
+    if (last) {
+        ui().setStatusText(kEndOfMessageText);
+        m_BlockCounter = -1;
+    }
     OnMessage(block, index, last);
+    if (last) SetState(State());
 }
 
 void SysexLink::OnMessage(std::string_view block, int index, bool last) {
     if (index == 0) {
-        m_ReceiveCode = ReceivedCode(block);
         m_Receiver.reset();
         m_Incoming.clear();
         if (m_LinkReceiver) m_Receiver = m_LinkReceiver->CreateReceiver(m_ReceiveCode, block);
@@ -343,8 +627,19 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
     if (last) {
         if (m_Monitor) m_Monitor(false, m_Incoming);
         m_Incoming.clear();
-        ReplyTarget* target = m_ReplyTarget;
-        SetTarget(nullptr);
+        // A text or a user-object change is never an answer: the device
+        // sends them on its own, so the request waiting keeps waiting (its
+        // time counted again) and keeps its window.
+        ReplyTarget* target = nullptr;
+        if (IsUnaskedCode(m_ReceiveCode)) {
+            if (m_ReplyDeadline && m_ReplyTimeout > 0)
+                m_ReplyDeadline = m_Clock() + std::chrono::seconds(m_ReplyTimeout);
+        } else {
+            m_ReplyDeadline.reset();
+            m_ReplyCap.reset();
+            target = m_ReplyTarget;
+            SetTarget(nullptr);
+        }
         std::unique_ptr<MessageReceiver> r = std::move(m_Receiver);
         if (m_LinkReceiver) m_LinkReceiver->ProcessReceived(target, std::move(r), m_ReceiveCode);
     }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/link/comm_device.h"
 
@@ -38,7 +39,8 @@ inline constexpr const char* kDataBytesSentText = " data bytes sent";
 inline constexpr const char* kPercentDoneText = "% done";
 inline constexpr const char* kSendAbortedText = "Sysx send aborted";
 inline constexpr const char* kProcessingMessageText = "Processing Message";
-inline constexpr const char* kBlockText = "Block #";
+inline constexpr const char* kReceivingText = "Receiving: ";
+inline constexpr const char* kReceiveCancelledText = "Receive cancelled";
 inline constexpr const char* kEndOfMessageText = "End of message";
 inline constexpr const char* kNoReplyText = "No reply from the Vortan";
 inline constexpr const char* kCommunicationsCaption = "Communications";
@@ -46,6 +48,23 @@ inline constexpr const char* kConfigurationNeededText = " configuration may be n
 inline constexpr const char* kHighByteOverMidiText =
     "This message holds a byte of 128 or more, which cannot travel inside a MIDI "
     "system-exclusive message. Nothing was sent.";
+
+// The largest messages the device may send, head and tail included: a
+// program (its text at most 60 000 bytes), a text or an error report (a
+// window shows 32 767 characters; the device may send up to 64 KB), the
+// module database (the largest description read, 64 MB) and the dumps
+// (user files, setup, images: 64 MB, the largest file that can be sent
+// back). A message that grows past its limit is dropped.
+inline constexpr std::size_t kMaxProgramMessage = 60000 + 64;
+inline constexpr std::size_t kMaxSmallMessage = 64 * 1024;
+inline constexpr std::size_t kMaxLargeMessage = 64u * 1024 * 1024;
+// The largest message of `code`.
+std::size_t MaxMessageSize(int code);
+// Messages the device sends on its own, never as an answer (texts, user
+// objects): they leave a request waiting.
+bool IsUnaskedCode(int code);
+// The largest answer to a request of `code`.
+std::size_t MaxAnswerSize(int requestCode);
 
 inline constexpr int kDefaultPieceSize = 2048;
 inline constexpr int kRawFilePieceSize = 1024;
@@ -82,6 +101,27 @@ public:
     virtual void ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
                                  int code) = 0;
 };
+
+// What the link tells a window that shows its state: every change of
+// state, bytes that went and came, and what went wrong.
+struct LinkEvent {
+    enum Kind {
+        kState,      // State() changed
+        kSent,       // `bytes`: payload bytes gone of the transfer on its way (of `total`)
+        kReceived,   // `bytes`: bytes of the message being received so far (`total` when known)
+        kDropped,    // a received message was dropped; `text` says why, `bytes` its size
+        kFailed,     // the line failed; `text` the reason, `caption` its box's caption
+        kTimedOut,   // no answer came in time
+        kCancelled,  // a send (`bytes` payload bytes had gone) or a receive was cancelled
+    };
+    Kind kind = kState;
+    std::string text;
+    std::string caption;
+    std::size_t bytes = 0;
+    std::size_t total = 0;
+};
+
+enum class LinkState { Closed, Open, Sending, Receiving, Failed };
 
 class SysexLink {
 public:
@@ -125,6 +165,9 @@ public:
     int SendShortMessage(uint8_t status, uint8_t data1, uint8_t data2);
     // Ends the transfer on its way: no more data pieces, the tail still
     // goes out (so the device sees a whole message), "Sysx send aborted".
+    // With nothing on its way, ends a receive: the message coming in is
+    // dropped (the rest of it skipped), the request waiting ends, "Receive
+    // cancelled".
     void Cancel();
     // Closes the input, then the output; a failure is reported and ends it.
     int Disconnect();
@@ -133,16 +176,45 @@ public:
 
     // A transfer is on its way or waiting.
     bool Busy() const { return m_Current != nullptr || !m_Queue.empty(); }
+    // Cancel has something to end: a transfer, a message coming in, or a
+    // request waiting for its answer.
+    bool Cancellable() const {
+        return Busy() || m_BlockCounter >= 0 || m_ReplyDeadline.has_value();
+    }
     // Payload bytes and total of the transfer on its way.
     std::size_t BytesSent() const;
 
-    // The receive step, for every block an endpoint delivers.
+    // The receive step, for every run of bytes an endpoint delivers (cut
+    // anywhere). A message starts at F0 and ends at F7; bytes outside a
+    // message are skipped; an F0 inside an open message drops the open
+    // one and starts anew; a message that grows past the largest of its
+    // code is dropped. Each drop is reported (kDropped).
     void ReceiveBlock(const uint8_t* data, std::size_t count);
-    // Shows "No reply from the Vortan" once in the status when a reply
-    // was awaited for longer than the reply timeout; the reply target is
-    // kept.
+    // Ends a request whose answer did not come: the reply timeout counts
+    // from the request's end and from the last byte of a message in
+    // progress (stray bytes outside a message do not count), and a
+    // request also ends when the largest answer's time on the wire has
+    // passed. Shows "No reply from the Vortan" once; the reply target is
+    // kept, so a late answer still reaches its window.
     void CheckReplyTimeout();
     bool AwaitingReply() const { return m_ReplyDeadline.has_value(); }
+    // The last request ended without its answer.
+    bool TimedOut() const { return m_TimedOut; }
+
+    // The event loop's part (see CommDevice): the descriptors to watch,
+    // the milliseconds until Service is wanted anyway (-1: not), and the
+    // service of both endpoints and of the reply timeout.
+    std::vector<int> WaitFds() const;
+    int ServiceDelayMs() const;
+    void Service();
+    // Told when WaitFds or ServiceDelayMs may answer differently.
+    void SetWakeHandler(std::function<void()> h) { m_Wake = std::move(h); }
+
+    LinkState State() const;
+    using EventHandler = std::function<void(const LinkEvent&)>;
+    void SetEventHandler(EventHandler h) { m_Events = std::move(h); }
+    // Messages dropped since the link was made.
+    std::size_t DroppedCount() const { return m_Dropped; }
 
     ReplyTarget* CurrentReplyTarget() const { return m_ReplyTarget; }
     void ForgetTarget(ReplyTarget* target);
@@ -178,7 +250,16 @@ private:
     void PieceDone(std::size_t count, int code);
     void Finish();
     void SetTarget(ReplyTarget* target);
+    void DetachEndpoints();
     void OnMessage(std::string_view block, int index, bool last);
+    void Emit(LinkEvent::Kind kind, std::string text = {}, std::size_t bytes = 0,
+              std::size_t total = 0, std::string caption = {});
+    void SetState(LinkState state);
+    void OnFailure(bool receiving, const std::string& reason);
+    void FeedMessage(std::string_view part, bool last);
+    void DropMessage(const std::string& why, bool report = true);
+    void NoteReceived(std::size_t count);
+    void ShowSendProgress(Transfer& t);
 
     std::unique_ptr<InputDevice> m_Input;
     std::unique_ptr<OutputDevice> m_Output;
@@ -188,6 +269,26 @@ private:
     int m_ReplyTimeout = kDefaultReplyTimeout;
     std::function<Clock::time_point()> m_Clock;
     std::optional<Clock::time_point> m_ReplyDeadline;
+    std::optional<Clock::time_point> m_ReplyCap;  // the largest answer's time has passed
+    int m_RequestCode = -1;                       // of the request awaiting its answer
+    bool m_TimedOut = false;
+    std::function<void()> m_Wake;
+    EventHandler m_Events;
+    LinkState m_State = LinkState::Closed;
+    bool m_Failed = false;
+    std::size_t m_Dropped = 0;
+    // Receiving: the head of a message until it has its five bytes, the
+    // size so far and its limit, and whether the rest of a dropped
+    // message is being skipped.
+    std::string m_Head;
+    std::string m_Prefix;  // the first bytes of the message, for its size
+    std::size_t m_IncomingSize = 0;
+    std::size_t m_IncomingLimit = 0;
+    std::size_t m_IncomingTotal = 0;  // the whole size when its head says it (0: unknown)
+    bool m_Skipping = false;
+    Clock::time_point m_ReceiveStarted{};
+    Clock::time_point m_LastReceiveStatus{};
+    Clock::time_point m_SendStarted{};
 
     std::deque<std::unique_ptr<Transfer>> m_Queue;
     std::unique_ptr<Transfer> m_Current;

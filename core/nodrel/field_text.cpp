@@ -65,13 +65,17 @@ std::string FieldText(const ModuleField& field, const FieldTextOptions& options)
     std::string text;
     bool reference = false;
     if (IsInputType(type)) {
-        if (field.source()) {
+        if (const ModuleField* src = field.source()) {
+            // A source always belongs to a module of the program: one that
+            // does not is a fault of whatever left the link behind.
+            if (!src->owner()) assertionFailed("source->owner()", __LINE__, __FILE__);
             text = SourceReference(field, options.qualified, options.followNodes);
-            reference = true;
+            reference = !text.empty();
         } else {
+            // An input with neither source nor value is unconnected: its
+            // text is "", which reads back as an unconnected input.
             text = field.value();
         }
-        if (text.empty()) assertionFailed("text.GetLength()", __LINE__, __FILE__);
     } else {
         text = field.value();
     }

@@ -87,11 +87,12 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
         status = kBuildDone;
         return nullptr;
     }
+    // Built as combining builds one: the name in upper case, the instance
+    // name (the SuperModule's name where the line gives none) in lower
+    // case, the inner boxes moved so that their smallest left and top are
+    // 0. What the editor writes reads back unchanged, as it is already so.
     auto smod = std::make_unique<SModule>();
-    // The stored names and positions are taken exactly as written.
-    smod->AddModules(name, std::move(collected), inst.c_str(), true, false);
-    smod->SetName(name);
-    if (ModuleField* nf = smod->NameField()) nf->SetValue(inst);
+    smod->AddModules(name, std::move(collected), inst.empty() ? nullptr : inst.c_str(), true);
     if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
     status = kBuildDone;
     return smod;
@@ -283,7 +284,18 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
         if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");
     }
     AppendTailIfMissing(db, program);
+    if (ok) program.m_EmptyInputsRead = CompleteEmptyInputs(program);
     return ok;
+}
+
+int CompleteEmptyInputs(NdrFile& program) {
+    SuppressUndo quiet;
+    int empty = 0;
+    for (size_t i = 0; i < program.Count(); ++i) {
+        Module* m = program.At(i);
+        if (!m->IsComment()) empty += CompleteEmptyInputs(*m, program);
+    }
+    return empty;
 }
 
 }  // namespace morvelin

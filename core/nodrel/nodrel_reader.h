@@ -51,8 +51,16 @@ inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
 // from the first ten bytes. A plain program's connections are left as
 // text; the caller resolves them (NdrFile::ResolveConnections). With
 // `quiet` the plain-form boxes are not shown.
+//
+// An input that has neither a source nor a value means nothing and cannot
+// be written again (older versions wrote such inputs as ""): it is read as
+// unconnected, connected to the head's null output of its kind or given
+// "0" as a control input; their number is kept in m_EmptyInputsRead.
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
                      std::string* reason = nullptr);
+// CompleteEmptyInputs (module.h) over every module, nothing recorded for
+// undo; the number of inputs completed.
+int CompleteEmptyInputs(NdrFile& program);
 // Whether bytes beginning a program file are the extended form: a zero or
 // 0xFF byte among the first ten.
 bool IsExtendedForm(std::string_view firstBytes);

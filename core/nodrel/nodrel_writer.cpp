@@ -52,9 +52,9 @@ std::string ProgramText(const NdrFile& program) {
     return out;
 }
 
-bool ProgramArchive(NdrFile& program, std::string& out, std::string& error) {
-    RegisterProgramClasses();
-    ObjectArchive ar;
+namespace {
+
+void StoreProgram(ObjectArchive& ar, NdrFile& program) {
     // 1. the modules
     ar.WriteObjectList(program.modules());
     // 2.-5. version, zoom, show flags, path
@@ -80,7 +80,47 @@ bool ProgramArchive(NdrFile& program, std::string& out, std::string& error) {
     while (n < program.m_IoPositions.size() && program.m_IoPositions[n] != -1) ++n;
     ar.WriteCount(n);
     for (size_t i = 0; i < n; ++i) ar.WriteShort(program.m_IoPositions[i]);
+}
 
+std::string Digits(size_t n) {
+    // Grouped by thousands, as large counts are read.
+    std::string d = std::to_string(n);
+    for (int at = int(d.size()) - 3; at > 0; at -= 3) d.insert(size_t(at), " ");
+    return d;
+}
+
+}  // namespace
+
+ExtendedFormSize MeasureExtendedForm(NdrFile& program) {
+    RegisterProgramClasses();
+    ObjectArchive ar{ObjectArchive::MeasureOnly{}};
+    const uint16_t version = program.m_FileVersion;
+    StoreProgram(ar, program);
+    program.m_FileVersion = version;
+    ExtendedFormSize size;
+    size.objects = ar.NumbersUsed();
+    size.bytes = ar.BytesMeasured();
+    if (!ar.Ok()) size.error = ar.ErrorText();
+    return size;
+}
+
+std::string ExtendedFormRefusal(const ExtendedFormSize& size) {
+    if (size.objects > kMaxArchiveIndex)
+        return "This program is too large for the extended form (.ndx): it needs " +
+               Digits(size.objects) + " archive objects, and the form holds at most " +
+               Digits(kMaxArchiveIndex) +
+               ". Nothing was written. Save it in the plain form (.ndr), which has no such "
+               "limit.";
+    if (!size.error.empty())
+        return "This program cannot be stored in the extended form (.ndx): " + size.error +
+               ". Nothing was written. Save it in the plain form (.ndr).";
+    return std::string();
+}
+
+bool ProgramArchive(NdrFile& program, std::string& out, std::string& error) {
+    RegisterProgramClasses();
+    ObjectArchive ar;
+    StoreProgram(ar, program);
     if (!ar.Ok()) {
         error = ar.ErrorText();
         return false;
@@ -90,7 +130,20 @@ bool ProgramArchive(NdrFile& program, std::string& out, std::string& error) {
     return true;
 }
 
-bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* reason) {
+bool IsExtendedPath(const std::string& path) {
+    return UpperAscii(path).find(".NDX") != std::string::npos;
+}
+
+bool CheckExtendedForm(NdrFile& program, const std::string& what) {
+    const ExtendedFormSize size = MeasureExtendedForm(program);
+    if (size.Fits()) return true;
+    messageBox(what + "\n" + ExtendedFormRefusal(size), kCannotStoreProgramCaption,
+               BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+}
+
+bool PrepareProgramFile(const std::string& path, NdrFile& program, std::string& data,
+                        std::string* reason) {
     if (reason) reason->clear();
     if (!path.empty()) program.m_Path = path;
     const std::string target = program.m_Path;
@@ -98,13 +151,15 @@ bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* re
         if (reason) *reason = "no file name was given";
         return false;
     }
-    std::string data;
-    if (UpperAscii(target).find(".NDX") != std::string::npos) {
+    if (IsExtendedPath(target)) {
         std::string error;
         if (!ProgramArchive(program, data, error)) {
-            // Reported here; `reason` stays empty.
-            messageBox(target + "\n" + error, kCannotStoreProgramCaption, BoxIcon::Warning,
-                       BoxButtons::Ok);
+            // Said here with what it needs and the way out; `reason` stays
+            // empty.
+            const ExtendedFormSize size = MeasureExtendedForm(program);
+            const std::string why = ExtendedFormRefusal(size);
+            messageBox(target + "\n" + (why.empty() ? error : why), kCannotStoreProgramCaption,
+                       BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     } else {
@@ -113,7 +168,13 @@ bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* re
         CaptionBox(kSavingNodrelCaption, kSavingNodrelText);
         data = ProgramText(program);
     }
-    return ReplaceFileSafely(target, data, reason);
+    return true;
+}
+
+bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* reason) {
+    std::string data;
+    if (!PrepareProgramFile(path, program, data, reason)) return false;
+    return ReplaceFileSafely(program.m_Path, data, reason);
 }
 
 }  // namespace morvelin

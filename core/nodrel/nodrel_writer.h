@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/object_archive.h"
+
 namespace morvelin {
 
 class Module;
@@ -27,7 +29,36 @@ inline constexpr const char* kCannotStoreProgramCaption = "Cannot save file";
 // write permission is not written, also by root. False when nothing could
 // be written; `reason`, when given, then says why (empty when a box has
 // already said it).
+//
+// A program beyond what the extended form can hold is refused before
+// anything is written, with the numbers and the way out (the plain form).
 bool WriteProgramFile(const std::string& path, NdrFile& program, std::string* reason = nullptr);
+// The first half of WriteProgramFile: the bytes of the file for `path`
+// (which becomes the program's path), with the same boxes and refusals;
+// nothing is written. The caller replaces the file with them
+// (ReplaceFileSafely), after whatever must come first (a backup).
+bool PrepareProgramFile(const std::string& path, NdrFile& program, std::string& data,
+                        std::string* reason = nullptr);
+// Whether a path names the extended form (".NDX" in it, any case).
+bool IsExtendedPath(const std::string& path);
+
+// What the extended form of a program needs: archive numbers (classes and
+// objects; the form holds kMaxArchiveIndex) and bytes, or the archive's
+// error for another item it cannot hold (a text longer than 65 535
+// characters, say). Nothing is kept; the program is not changed.
+struct ExtendedFormSize {
+    size_t objects = 0;
+    size_t bytes = 0;
+    std::string error;
+    bool Fits() const { return error.empty() && objects <= kMaxArchiveIndex; }
+};
+ExtendedFormSize MeasureExtendedForm(NdrFile& program);
+// The words of a refusal: what the program needs, what the form holds and
+// the way out; empty when it fits.
+std::string ExtendedFormRefusal(const ExtendedFormSize& size);
+// Measures the program; when it does not fit, the warning box "Cannot
+// save file" with `what` (a path, a name) and the refusal, and false.
+bool CheckExtendedForm(NdrFile& program, const std::string& what);
 
 // Whether the module contributes anything to the plain form: pass-through
 // nodes do not, nor does a SuperModule holding nothing else (its group

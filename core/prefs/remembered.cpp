@@ -80,13 +80,34 @@ long long distance(const Rect16& a, const Rect16& b) {
     return dx * dx + dy * dy;
 }
 
-bool showsEnoughOn(const Rect16& r, const Rect16& screen) {
-    const int w =
-        std::min(int(r.right), int(screen.right)) - std::max(int(r.left), int(screen.left));
-    const int h =
-        std::min(int(r.bottom), int(screen.bottom)) - std::max(int(r.top), int(screen.top));
-    return w >= std::min(kMinVisible, r.width()) && h >= std::min(kMinVisible, r.height()) &&
-           w > 0 && h > 0;
+// The length of the union of the intervals [first, second).
+int coveredLength(std::vector<std::pair<int, int>> parts) {
+    std::sort(parts.begin(), parts.end());
+    int length = 0, end = INT_MIN;
+    for (const auto& [from, to] : parts) {
+        const int start = std::max(from, end);
+        if (to > start) length += to - start;
+        end = std::max(end, to);
+    }
+    return length;
+}
+
+// Whether enough of the rectangle shows on the screens together: across
+// and down, the parts on the screens it meets cover at least kMinVisible
+// (or all of a smaller side). A small window across the line between two
+// screens shows whole, though neither holds enough of it alone.
+bool showsEnough(const Rect16& r, const std::vector<Rect16>& screens) {
+    std::vector<std::pair<int, int>> across, down;
+    for (const Rect16& s : screens) {
+        const int l = std::max(int(r.left), int(s.left)), rr = std::min(int(r.right), int(s.right));
+        const int t = std::max(int(r.top), int(s.top)), b = std::min(int(r.bottom), int(s.bottom));
+        if (s.isEmpty() || rr <= l || b <= t) continue;
+        across.push_back({l, rr});
+        down.push_back({t, b});
+    }
+    if (across.empty()) return false;
+    return coveredLength(across) >= std::min(kMinVisible, r.width()) &&
+           coveredLength(down) >= std::min(kMinVisible, r.height());
 }
 
 // Moves [lo, lo + size) into [min, max), shrinking it when it is larger.
@@ -117,12 +138,11 @@ std::string FormatPlacement(const Rect16& r) {
 }
 
 Rect16 PlaceOnScreens(const Rect16& rect, const std::vector<Rect16>& screens) {
-    if (rect.isEmpty()) return rect;
+    if (rect.isEmpty() || showsEnough(rect, screens)) return rect;
     const Rect16* nearest = nullptr;
     long long best = 0;
     for (const Rect16& s : screens) {
         if (s.isEmpty()) continue;
-        if (showsEnoughOn(rect, s)) return rect;
         const long long d = distance(rect, s);
         if (!nearest || d < best) {
             nearest = &s;

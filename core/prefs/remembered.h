@@ -65,7 +65,7 @@ std::string FormatPlacement(const Rect16& rect);
 // today's screens (each given by its usable area) is moved onto the
 // nearest one; a rectangle larger than that screen is shrunk to it. A
 // rectangle that shows at least kMinVisible units in both directions (or
-// all of itself, when smaller) on some screen is left alone. With no
+// all of itself, when smaller) on the screens together is left alone. With no
 // screen at all, or an empty rectangle, nothing changes.
 inline constexpr int kMinVisible = 32;
 Rect16 PlaceOnScreens(const Rect16& rect, const std::vector<Rect16>& screens);

@@ -413,6 +413,20 @@ void ConnectNulls(Module& module, NdrFile& program) {
     }
 }
 
+int CompleteEmptyInputs(Module& module, NdrFile& program) {
+    int n = 0;
+    const std::vector<ModuleField*> fields = module.fields();
+    for (ModuleField* f : fields) {
+        if (!f->IsInput() || f->source() || !f->value().empty()) continue;
+        ++n;
+        if (f->Type() == FieldType::ED_CONTROL)
+            ChangeSource(*f, nullptr, f->m_Entry ? DefaultValue(*f->m_Entry).c_str() : "0");
+        else
+            SetSource(*f, nullptr, true, program);
+    }
+    return n;
+}
+
 bool IsNullName(const std::string& text) {
     return EqualsIgnoreCase(text, "null") || EqualsIgnoreCase(text, "zero") ||
            EqualsIgnoreCase(text, "nullobj");

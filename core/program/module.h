@@ -204,6 +204,12 @@ void ChangeText(ModuleField& field, const std::string& text);
 void ChangeSource(ModuleField& field, ModuleField* source, const char* text);
 void SetSource(ModuleField& field, ModuleField* source, bool force, NdrFile& program);
 void ConnectNulls(Module& module, NdrFile& program);
+// Every input of the module (and of the modules inside it) that has
+// neither a source nor a value becomes an unconnected input of its kind: a
+// signal or user-object input takes the head's null output, a control
+// input its entry's default value (a value within its limits). Returns
+// how many there were.
+int CompleteEmptyInputs(Module& module, NdrFile& program);
 bool IsNullName(const std::string& text);
 bool IsNullSource(const ModuleField& field);
 

@@ -108,6 +108,8 @@ public:
     ModuleField* m_NullField = nullptr;
     ModuleField* m_NullObjField = nullptr;
     uint16_t m_FileVersion = 0;
+    // Inputs the file held with neither source nor value (ReadProgramFile).
+    int m_EmptyInputsRead = 0;
     float m_ZoomRatio = -1.0f;
     uint16_t m_ShowFlags = 0xFFFF;
     std::array<int16_t, kIoPositionCount> m_IoPositions;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,7 +18,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/io/program_folder.h"
 #include "core/io/regular_file.h"
+#include "core/io/safe_write.h"
 #include "core/ui/ui.h"
 
 namespace morvelin {
@@ -29,7 +32,9 @@ namespace {
 constexpr const char* kInfoMagic = "MORVELIN RECOVERY 1";
 constexpr const char* kLockExt = ".lock";
 constexpr const char* kCopyExt = ".ndx";
+constexpr const char* kPlainCopyExt = ".ndr";
 constexpr const char* kTextCopyExt = ".txt";
+constexpr const char* kCopyExts[] = {kCopyExt, kPlainCopyExt, kTextCopyExt};
 constexpr const char* kInfoExt = ".info";
 constexpr const char* kTempMark = ".tmp-";
 constexpr const char* kBadExt = ".bad";
@@ -83,10 +88,33 @@ bool readWhole(const std::string& path, std::string& out) {
 }
 
 const char* copyExt(RecoveryKind kind) {
-    return kind == RecoveryKind::Text ? kTextCopyExt : kCopyExt;
+    switch (kind) {
+    case RecoveryKind::Text: return kTextCopyExt;
+    case RecoveryKind::PlainProgram: return kPlainCopyExt;
+    case RecoveryKind::Program: break;
+    }
+    return kCopyExt;
 }
 
-bool isCopyExt(const std::string& ext) { return ext == kCopyExt || ext == kTextCopyExt; }
+bool isCopyExt(const std::string& ext) {
+    return ext == kCopyExt || ext == kPlainCopyExt || ext == kTextCopyExt;
+}
+
+RecoveryKind kindOfExt(const std::string& ext) {
+    if (ext == kTextCopyExt) return RecoveryKind::Text;
+    if (ext == kPlainCopyExt) return RecoveryKind::PlainProgram;
+    return RecoveryKind::Program;
+}
+
+// The word of the info file's "kind=" line; none for the extended form.
+const char* kindWord(RecoveryKind kind) {
+    switch (kind) {
+    case RecoveryKind::Text: return "text";
+    case RecoveryKind::PlainProgram: return "plain";
+    case RecoveryKind::Program: break;
+    }
+    return nullptr;
+}
 
 std::string systemError(int err) { return std::strerror(err); }
 
@@ -135,22 +163,15 @@ std::string localTime(int64_t t) {
 }  // namespace
 
 std::string DefaultRecoveryFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    fs::path base;
-    if (state && *state && fs::path(state).is_absolute()) {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "state";
-    }
-    return (base / "morvelin" / "recovery").string();
+    return JoinPath(XdgFolder("XDG_STATE_HOME", ".local/state"), "morvelin/recovery");
 }
 
 std::string FormatRecoveryInfo(const std::string& originalPath, const std::string& title,
                                int64_t savedAt, RecoveryKind kind) {
+    const char* word = kindWord(kind);
     return std::string(kInfoMagic) + "\npath=" + escape(originalPath) + "\ntitle=" + escape(title) +
            "\ntime=" + std::to_string(savedAt) + "\n" +
-           (kind == RecoveryKind::Text ? "kind=text\n" : "");
+           (word ? "kind=" + std::string(word) + "\n" : std::string());
 }
 
 bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::string& title,
@@ -158,7 +179,8 @@ bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kInfoMagic) return false;
-    bool havePath = false, haveTitle = false, haveTime = false, isText = false;
+    bool havePath = false, haveTitle = false, haveTime = false;
+    RecoveryKind said = RecoveryKind::Program;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) return false;
@@ -177,21 +199,35 @@ bool ParseRecoveryInfo(const std::string& text, std::string& originalPath, std::
             savedAt = t;
             haveTime = true;
         } else if (key == "kind") {
-            if (value != "text") return false;
-            isText = true;
+            if (value == "text")
+                said = RecoveryKind::Text;
+            else if (value == "plain")
+                said = RecoveryKind::PlainProgram;
+            else
+                return false;
         }
     }
-    if (kind) *kind = isText ? RecoveryKind::Text : RecoveryKind::Program;
-    return havePath && haveTitle && haveTime && (isText || !originalPath.empty());
+    if (kind) *kind = said;
+    return havePath && haveTitle && haveTime &&
+           (said == RecoveryKind::Text || !originalPath.empty());
 }
 
 std::string RecoveryQuestion(const std::vector<RecoveryEntry>& entries) {
     std::string text =
         "MORVELIN did not end normally last time. It kept unsaved work of these "
         "documents:\n\n";
-    for (const RecoveryEntry& e : entries)
+    bool plain = false;
+    for (const RecoveryEntry& e : entries) {
         text += e.title + (e.originalPath.empty() ? "" : " (" + e.originalPath + ")") + ", " +
-                localTime(e.savedAt) + "\n";
+                localTime(e.savedAt) + (e.kind == RecoveryKind::PlainProgram ? " *" : "") + "\n";
+        plain = plain || e.kind == RecoveryKind::PlainProgram;
+    }
+    if (plain)
+        text +=
+            "\n* Too large for the extended form, kept in the plain form: every module, value, "
+            "connection and place is in it, but not the SuperModules' descriptions and string "
+            "substitutions (their texts are kept as substituted), zoom and field visibility "
+            "levels.\n";
     text +=
         "\nOpen them now? Yes opens each as a changed document, to be saved to its own "
         "file; No deletes the kept copies.";
@@ -203,12 +239,15 @@ RecoveryStore::RecoveryStore(std::string folder) : m_Folder(std::move(folder)) {
 RecoveryStore::~RecoveryStore() {
     std::error_code ec;
     for (int n : m_Copies) {
-        fs::remove(pathOf(m_Session, n, kCopyExt), ec);
-        fs::remove(pathOf(m_Session, n, kTextCopyExt), ec);
+        for (const char* ext : kCopyExts) fs::remove(pathOf(m_Session, n, ext), ec);
         fs::remove(pathOf(m_Session, n, kInfoExt), ec);
     }
     ReleaseClaimed();
     for (const Claimed& c : m_Claimed) ::close(c.fd);
+    for (const Held& h : m_Open) {
+        fs::remove(h.lockPath, ec);
+        ::close(h.fd);
+    }
     if (m_LockFd >= 0) {
         fs::remove(fs::path(m_Folder) / (m_Session + kLockExt), ec);
         ::close(m_LockFd);
@@ -271,7 +310,7 @@ bool RecoveryStore::writeAtomically(const std::string& path, const std::string& 
         }
         done += static_cast<size_t>(n);
     }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && SyncToDisk(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err != 0) {
@@ -298,6 +337,11 @@ bool RecoveryStore::Write(int number, const std::string& originalPath, const std
         m_Copies.push_back(number);
     }
     if (!writeAtomically(pathOf(m_Session, number, copyExt(kind)), bytes)) return false;
+    // A program that grew out of the extended form (or back into it)
+    // leaves no copy of the other form behind.
+    std::error_code ec;
+    for (const char* ext : kCopyExts)
+        if (std::string(ext) != copyExt(kind)) fs::remove(pathOf(m_Session, number, ext), ec);
     return first || writeAtomically(pathOf(m_Session, number, kInfoExt), info);
 }
 
@@ -310,8 +354,7 @@ void RecoveryStore::Remove(int number) {
     if (it == m_Copies.end()) return;
     m_Copies.erase(it);
     std::error_code ec;
-    fs::remove(pathOf(m_Session, number, kCopyExt), ec);
-    fs::remove(pathOf(m_Session, number, kTextCopyExt), ec);
+    for (const char* ext : kCopyExts) fs::remove(pathOf(m_Session, number, ext), ec);
     fs::remove(pathOf(m_Session, number, kInfoExt), ec);
 }
 
@@ -343,8 +386,7 @@ std::vector<RecoveryEntry> RecoveryStore::ClaimOrphans() {
         if (ext == kLockExt && sessionName(stem)) {
             sessions[stem];
         } else if (isCopyExt(ext) && splitName(stem, session, number)) {
-            sessions[session].copies[number] =
-                ext == kTextCopyExt ? RecoveryKind::Text : RecoveryKind::Program;
+            sessions[session].copies[number] = kindOfExt(ext);
         } else if (ext == kInfoExt && splitName(stem, session, number)) {
             sessions[session].infos[number] = true;
         }
@@ -404,6 +446,63 @@ void RecoveryStore::Discard(const RecoveryEntry& entry) {
     std::error_code ec;
     fs::remove(entry.copyPath, ec);
     fs::remove(entry.infoPath, ec);
+}
+
+std::string RecoveryStore::openLockPath(const std::string& path) const {
+    // The same file under any name that leads to it: its canonical path.
+    std::error_code ec;
+    const std::string canonical = fs::weakly_canonical(fs::path(path), ec).string();
+    const std::string& key = ec ? path : canonical;
+    // FNV-1a: the same number in every editor and every build.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "open-%016llx%s", static_cast<unsigned long long>(h),
+                  kLockExt);
+    return (fs::path(m_Folder) / name).string();
+}
+
+bool RecoveryStore::OpenElsewhere(const std::string& path) {
+    if (!Active()) return false;
+    const std::string lock = openLockPath(path);
+    for (const Held& h : m_Open)
+        if (h.lockPath == lock) return false;
+    std::error_code ec;
+    if (!fs::exists(lock, ec)) return false;
+    const int fd = tryLock(lock);
+    if (fd < 0) return true;
+    ::close(fd);
+    return false;
+}
+
+bool RecoveryStore::HoldOpenFile(const std::string& path) {
+    if (!Active()) return false;
+    const std::string lock = openLockPath(path);
+    for (Held& h : m_Open)
+        if (h.lockPath == lock) {
+            ++h.count;
+            return true;
+        }
+    const int fd = tryLock(lock);
+    if (fd < 0) return false;
+    m_Open.push_back({lock, fd, 1});
+    return true;
+}
+
+void RecoveryStore::ReleaseOpenFile(const std::string& path) {
+    const std::string lock = openLockPath(path);
+    for (auto it = m_Open.begin(); it != m_Open.end(); ++it) {
+        if (it->lockPath != lock) continue;
+        if (--it->count > 0) return;
+        std::error_code ec;
+        fs::remove(it->lockPath, ec);
+        ::close(it->fd);
+        m_Open.erase(it);
+        return;
+    }
 }
 
 void RecoveryStore::ReleaseClaimed() {

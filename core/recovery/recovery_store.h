@@ -36,8 +36,10 @@ inline constexpr int kDefaultAutosaveSeconds = 60;
 // $XDG_STATE_HOME/morvelin/recovery or ~/.local/state/morvelin/recovery.
 std::string DefaultRecoveryFolder();
 
-// What a copy holds: a program in the extended form, or a text file.
-enum class RecoveryKind { Program, Text };
+// What a copy holds: a program in the extended form, a program in the
+// plain form (one the extended form cannot hold: "<session>-<n>.ndr",
+// "kind=plain" in its info), or a text file.
+enum class RecoveryKind { Program, Text, PlainProgram };
 
 // One recovery copy found in the folder.
 struct RecoveryEntry {
@@ -108,6 +110,18 @@ public:
     // any more and releases their locks.
     void ReleaseClaimed();
 
+    // Files open for editing. For every file an editor has open for
+    // editing it holds a lock on "open-<hash of the path>.lock" beside its
+    // session's lock, so that another editor opening the same file can
+    // tell; the system drops it when the editor ends in any way.
+    // Whether another running editor has the file open for editing.
+    bool OpenElsewhere(const std::string& path);
+    // Takes (or counts once more) this editor's lock for the file; false
+    // when another editor holds it or the folder cannot be used.
+    bool HoldOpenFile(const std::string& path);
+    // Gives up one hold; the lock goes with the last.
+    void ReleaseOpenFile(const std::string& path);
+
 private:
     std::string pathOf(const std::string& session, int number, const char* ext) const;
     bool writeAtomically(const std::string& path, const std::string& bytes);
@@ -124,6 +138,13 @@ private:
         int fd = -1;
     };
     std::vector<Claimed> m_Claimed;
+    std::string openLockPath(const std::string& path) const;
+    struct Held {
+        std::string lockPath;
+        int fd = -1;
+        int count = 0;
+    };
+    std::vector<Held> m_Open;
 };
 
 }  // namespace morvelin

@@ -73,9 +73,39 @@ inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
 inline constexpr const char* kTextDialogPlacementKey = "TextDialog";
 inline constexpr const char* kSpecDialogPlacementKey = "SpecDialog";
 
+// [Print]: File ▸ Print Setup's paper, orientation and margins (mm).
+inline constexpr const char* kPrintSection       = "Print";
+inline constexpr const char* kPaperKey           = "Paper";        // "A4", "Letter", ...
+inline constexpr const char* kOrientationKey     = "Orientation";  // 0 portrait, 1 landscape
+inline constexpr const char* kMarginLeftKey      = "MarginLeft";
+inline constexpr const char* kMarginTopKey       = "MarginTop";
+inline constexpr const char* kMarginRightKey     = "MarginRight";
+inline constexpr const char* kMarginBottomKey    = "MarginBottom";
+
 // [Library]: where the SuperModule library lives.
 inline constexpr const char* kLibrarySection     = "Library";
 inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
+// [Drivers], [Midi], [Midi Device Config], [Serial]: the device link
+// (read in one place, LinkSettings in core/comms/link_settings.h).
+inline constexpr const char* kDriversSection     = "Drivers";
+inline constexpr const char* kCommNameKey        = "CommName";     // the transport: 0 MIDI, 1 Serial, 2 To file
+inline constexpr const char* kMidiIdKey          = "MIDI ID";      // the device address
+inline constexpr const char* kMidiInKey          = "MIDI In";      // the MIDI port listened to
+inline constexpr const char* kMidiOutKey         = "MIDI Out";     // the MIDI port sent to
+inline constexpr const char* kMidiSystemKey      = "MIDI System";  // "ALSA", "JACK", or empty: ALSA where it opens
+inline constexpr const char* kMidiSection        = "Midi";
+inline constexpr const char* kSendBufferSizeKey  = "SendBufferSize"; // bytes of one piece sent
+inline constexpr const char* kReplyTimeoutKey    = "ReplyTimeout"; // seconds; 0: never
+inline constexpr const char* kControllersKey     = "Controllers";  // the controller windows open at exit
+inline constexpr const char* kMidiDeviceConfigSection = "Midi Device Config";
+inline constexpr const char* kSizeInBuffersKey   = "SizeInBuffers"; // bytes of one received block
+inline constexpr const char* kSerialSection      = "Serial";
+inline constexpr const char* kSerialPortKey      = "port";
+inline constexpr const char* kSerialBaudKey      = "baud";
+inline constexpr const char* kSerialDataBitsKey  = "databits";
+inline constexpr const char* kSerialStopBitsKey  = "stopbits";
+inline constexpr const char* kSerialParityKey    = "parity";
+inline constexpr const char* kSerialFlowControlKey = "flowcontrol";
 
 // [Keys]: a command's keys chosen by the user, keyed by the command's id
 // ("57603=Ctrl+S"); keys joined by '|', an empty value for none.

@@ -417,9 +417,13 @@ void SModule::AddModules(const std::string& name, std::vector<std::unique_ptr<Mo
             continue;
         }
         if (stepPtr) stepPtr->Remember(*m);
-        minLeft = std::min<int>(minLeft, m->m_Box.left);
-        minTop = std::min<int>(minTop, m->m_Box.top);
-        taken.push_back(m.get());
+        // A module without a place (a text-only program's) keeps none: it
+        // is placed where it is shown, not stacked at 0,0.
+        if (m->m_Box.width() != 0) {
+            minLeft = std::min<int>(minLeft, m->m_Box.left);
+            minTop = std::min<int>(minTop, m->m_Box.top);
+            taken.push_back(m.get());
+        }
         TakeInner(std::move(m));
     }
     if (!taken.empty() && adjustBoxes) {
@@ -624,9 +628,14 @@ std::unique_ptr<SModule> BuildFromFile(const std::string& path, const NdrDbase& 
 
 bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& path,
                    const std::string& title) {
-    SuppressUndo quiet;
     NdrFile program(db);
     const std::string name = title.empty() ? std::filesystem::path(path).stem().string() : title;
+    SuppressUndo quiet;
+    return MakeSuperModuleProgram(smod, name, program) && WriteProgramFile(path, program);
+}
+
+bool MakeSuperModuleProgram(const SModule& smod, const std::string& name, NdrFile& program) {
+    SuppressUndo quiet;
     if (!program.LoadNew(name)) return false;
     std::unique_ptr<SModule> copy = smod.CloneSModule();
     if (!copy) return false;
@@ -634,7 +643,10 @@ bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& p
     std::unique_ptr<Module> module(copy.release());
     if (!program.AddModule(module, program.m_Head, false)) return false;
     program.MakeNameUnique(*added, 0);
-    return WriteProgramFile(path, program);
+    // The copy lost its outside sources: those inputs are unconnected in
+    // the new program, as the file must say for each of them.
+    CompleteEmptyInputs(*added, program);
+    return true;
 }
 
 bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* smod) {

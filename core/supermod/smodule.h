@@ -137,6 +137,9 @@ std::unique_ptr<SModule> BuildFromFile(const std::string& path, const NdrDbase& 
 // `title`, or the file name without folder and extension when empty.
 bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& path,
                    const std::string& title = std::string());
+// The program SaveAsProgram writes, made in `program` (of the database the
+// file is for) and titled `name`.
+bool MakeSuperModuleProgram(const SModule& smod, const std::string& name, NdrFile& program);
 
 // Whether a SuperModule may take `name`: no operator of the database has
 // it (trailing blanks and control characters cut), no module of the

@@ -1,7 +1,9 @@
 #include "core/textview/module_selection.h"
 
 #include <algorithm>
+#include <string>
 
+#include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
@@ -138,6 +140,24 @@ void ModuleSelection::Prune() {
         }
     }
     if (before != m_Modules.size() || fieldDropped) changed();
+}
+
+std::string SelectionDescription(const ModuleSelection& selection) {
+    auto named = [](const Module& m) {
+        const std::string type = m.TypeName();
+        const std::string instance = InstanceName(m);
+        return instance.empty() ? type : type + " " + instance;
+    };
+    if (const ModuleField* f = selection.SelectedField(); f && f->owner()) {
+        std::string text = named(*f->owner());
+        const std::string field = FieldAttribute(*f, AttributeCode::NAME);
+        if (!field.empty()) text += ", field " + field;
+        return text;
+    }
+    const std::vector<Module*> modules = selection.Modules();
+    if (modules.empty()) return std::string();
+    if (modules.size() == 1) return named(*modules.front());
+    return std::to_string(modules.size()) + " modules";
 }
 
 }  // namespace morvelin

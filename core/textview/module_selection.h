@@ -74,4 +74,9 @@ private:
     uint16_t m_ChangeCount = 0;
 };
 
+// What the selection holds, in words, for assistive technology: "DELAY
+// dly, field time" for a selected field, "DELAY dly" for one module,
+// "3 modules" for more, the empty text for none.
+std::string SelectionDescription(const ModuleSelection& selection);
+
 }  // namespace morvelin

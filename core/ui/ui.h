@@ -89,6 +89,8 @@ BoxAnswer detailBox(const std::string& text, const std::string& caption, const s
 // and whose caption is "Assertion Failed at line %d of file \"%s\"". The
 // program continues.
 void assertionFailed(const char* condition, int line, const char* file);
+// How the caption of every internal-check report begins.
+inline constexpr const char* kInternalCheckCaption = "Assertion Failed at line ";
 
 // Checks a condition; on failure reports it and evaluates to false.
 #define MORVELIN_CHECK(cond) \

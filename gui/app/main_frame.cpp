@@ -28,6 +28,7 @@
 
 #include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/help/help_pages.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
 #include "core/settings/setting_names.h"
@@ -38,9 +39,14 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/diff/compare_window.h"
+#include "gui/graphic/graphic_print.h"
+#include "gui/graphic/graphic_view.h"
+#include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/key_shortcuts_dialog.h"
 #include "gui/textdoc/text_view.h"
@@ -198,6 +204,10 @@ CMainFrame::~CMainFrame() {
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(nullptr);
     // Child windows (and so the views that refer to documents) go first.
     DestroyChildWindows();
+    // A comparison holds a program of its own whose fields read the
+    // database: it goes before the database does (the frame's members
+    // go before Qt deletes the frame's children).
+    for (auto* w : findChildren<CompareWindow*>()) delete w;
 }
 
 void CMainFrame::DestroyChildWindows() {
@@ -262,9 +272,9 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
 
 void CMainFrame::createActions() {
     for (const CommandInfo& c : CommandTable()) {
-        QAction* a = makeAction(c.id, tr(c.text));
+        QAction* a = makeAction(c.id, Tr(c.text));
         if (c.keys) a->setShortcuts(keySequences(c.keys));
-        if (c.statusTip) a->setStatusTip(tr(c.statusTip));
+        if (c.statusTip) a->setStatusTip(Tr(c.statusTip));
         if (c.flags & kCmdCheckable) a->setCheckable(true);
         if (c.flags & kCmdHidden) a->setVisible(false);
         if (c.flags & kCmdQuitRole) a->setMenuRole(QAction::QuitRole);
@@ -303,7 +313,7 @@ void CMainFrame::SetKeys(const KeyBindings& keys) {
 
 QMenu* CMainFrame::buildMenu(MenuId id) {
     const MenuInfo* info = FindMenuInfo(id);
-    auto* m = new QMenu(tr(info->title), this);
+    auto* m = new QMenu(Tr(info->title), this);
     if (info->objectName) m->setObjectName(QString::fromLatin1(info->objectName));
     if (id == kMenuFrameFile || id == kMenuFile)
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileActions);
@@ -319,7 +329,25 @@ QMenu* CMainFrame::buildMenu(MenuId id) {
 void CMainFrame::fillMenu(QMenu* menu, MenuId id) {
     for (const MenuRow& row : MenuRows(id)) {
         switch (row.kind) {
-        case MenuRow::kCommand: menu->addAction(Action(row.command)); break;
+        case MenuRow::kCommand:
+            if (const char* text = MenuTextIn(id, row.command)) {
+                // The same command under this menu's own text: a second
+                // action that runs it and follows its state.
+                QAction* command = Action(row.command);
+                auto* named = new QAction(QString::fromUtf8(text), menu);
+                named->setData(row.command);
+                named->setStatusTip(command->statusTip());
+                connect(named, &QAction::triggered, command, &QAction::trigger);
+                connect(command, &QAction::changed, named, [named, command] {
+                    named->setEnabled(command->isEnabled());
+                    named->setVisible(command->isVisible());
+                });
+                named->setEnabled(command->isEnabled());
+                menu->addAction(named);
+            } else {
+                menu->addAction(Action(row.command));
+            }
+            break;
         case MenuRow::kSeparatorRow: menu->addSeparator(); break;
         case MenuRow::kSubmenu: menu->addMenu(buildMenu(row.submenu)); break;
         }
@@ -362,7 +390,7 @@ void CMainFrame::applyIcons() {
 }
 
 void CMainFrame::createToolBar() {
-    m_ToolBar = addToolBar(tr("Standard"));
+    m_ToolBar = addToolBar(Tr("Standard"));
     m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_ToolBar->setMovable(false);
     m_ToolBar->setIconSize(QSize(20, 20));
@@ -390,7 +418,8 @@ void CMainFrame::createStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar"));
     m_CapPane = new QLabel(QStringLiteral("CAP"), bar);
     m_NumPane = new QLabel(QStringLiteral("NUM"), bar);
-    for (QLabel* l : {m_CapPane, m_NumPane}) {
+    m_ScrlPane = new QLabel(QStringLiteral("SCRL"), bar);
+    for (QLabel* l : {m_CapPane, m_NumPane, m_ScrlPane}) {
         l->setObjectName(l->text() + QStringLiteral("Pane"));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("CAPW")));
@@ -398,12 +427,12 @@ void CMainFrame::createStatusBar() {
         bar->addPermanentWidget(l);
     }
     bar->showMessage(QString::fromLatin1(QtUi::kIdlePrompt));
-    // Beside the progress of a transfer: Cancel ends the message with its
-    // tail.
+    // Beside the progress of a transfer: Cancel ends a message being sent
+    // with its tail, or stops receiving an answer.
     auto* cancel = new QToolButton(bar);
     cancel->setObjectName(QStringLiteral("CancelTransfer"));
-    cancel->setText(tr("Cancel"));
-    cancel->setToolTip(tr("End the message being sent to the Vortan"));
+    cancel->setText(Tr("Cancel"));
+    cancel->setToolTip(Tr("End the message being sent to or received from the Vortan"));
     cancel->setVisible(false);
     bar->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] {
@@ -411,7 +440,7 @@ void CMainFrame::createStatusBar() {
     });
     auto* busyTimer = new QTimer(this);
     connect(busyTimer, &QTimer::timeout, this,
-            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Busy()); });
+            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Cancellable()); });
     busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
@@ -420,6 +449,12 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
     // Qt tells no lock state; it shows in what the keys type. A letter
     // whose case disagrees with Shift means Caps Lock is on; a keypad key
     // that types a digit means Num Lock is on.
+    // Scroll Lock types nothing: its pane follows the key's presses from
+    // the state the run started in (off).
+    if (e->key() == Qt::Key_ScrollLock && !e->isAutoRepeat()) {
+        m_ScrlPane->setEnabled(!m_ScrlPane->isEnabled());
+        return;
+    }
     const QString t = e->text();
     if (t.size() != 1) {
         if ((e->modifiers() & Qt::KeypadModifier) && e->key() >= Qt::Key_Home &&
@@ -436,11 +471,23 @@ void CMainFrame::updateLockPanes(QKeyEvent* e) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_CapPane)
         updateLockPanes(static_cast<QKeyEvent*>(event));
-    // Escape ends a transfer on its way (only then: otherwise it stays the
-    // views' and dialogs' key).
+    // F1 in a window of its own (a dialog, modal or not, a tool window)
+    // opens that window's page; in the frame the Help command's key does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* top = w ? w->window() : nullptr;
+        if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier && top && top != this &&
+            top != HelpWindow::Instance()) {
+            HelpWindow::Instance()->ShowPageFor(w);
+            return true;
+        }
+    }
+    // Escape ends a transfer on its way, either way (only then: otherwise
+    // it stays the views' and dialogs' key).
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_Device &&
-        m_Device->Link().Busy() && !QApplication::activeModalWidget()) {
+        m_Device->Link().Cancellable() && !QApplication::activeModalWidget()) {
         m_Device->CancelTransfer();
         return true;
     }
@@ -693,6 +740,27 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kWindowTileHorz: m_MdiArea->tileSubWindows(); return true;
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
+    case cmd::kFilePrintSetup: RunPrintSetup(this); return true;
+    case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(this); return true;
+    case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString(), this); return true;
+    case cmd::kHelpUsing:
+        HelpWindow::Instance()->ShowPage(QLatin1String(kUsingHelpPage), this);
+        return true;
+    case cmd::kHelp: {
+        // The page of the window worked in: the active program view's (text
+        // or graphic) or the frame's front page.
+        CMorvelinView* v = ActiveView();
+        auto* g = qobject_cast<GrafView*>(v);
+        if (g && g->GraphicMode())
+            HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"), this);
+        else if (v)
+            HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"), this);
+        else
+            HelpWindow::Instance()->ShowPage(QString(), this);
+        return true;
+    }
+    // With a program view active the view answers it for its selection.
+    case cmd::kOnModules: HelpWindow::Instance()->ShowModules(this); return true;
     default: return false;
     }
 }
@@ -776,7 +844,13 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kWindowCascade:
     case cmd::kWindowTileHorz:
     case cmd::kNextPane: st.enabled = !m_MdiArea->subWindowList().isEmpty(); return true;
+    case cmd::kFilePrintSetup:
     case cmd::kContextHelp:
+    case cmd::kHelpIndex:
+    case cmd::kDefaultHelp:
+    case cmd::kHelpUsing:
+    case cmd::kHelp:
+    case cmd::kOnModules:
     case cmd::kKeyboardShortcuts: return true;
     default: return false;
     }
@@ -788,7 +862,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_App->CloseAllDocuments();
+    // The run ends with this window. The open controller windows are kept
+    // for the next start ([Midi] Controllers) and go now, so that nothing
+    // sends any more; every other window of the editor (the MIDI Monitor,
+    // MIDI Data windows) closes; the run's event loop ends, whatever
+    // windows Qt still counts.
+    for (auto* w : findChildren<MidiControllerDialog*>()) delete w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->close();
     event->accept();
+    emit m_App->runEnded();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

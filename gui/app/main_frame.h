@@ -146,6 +146,7 @@ private:
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;
     QLabel* m_NumPane = nullptr;
+    QLabel* m_ScrlPane = nullptr;
     QHash<int, QAction*> m_Actions;
     KeyBindings m_KeyBindings;
     std::vector<int> m_Rebound;    // commands whose keys were changed this run

@@ -28,6 +28,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/ui_texts.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/graphic/graphic_view.h"
@@ -54,6 +55,7 @@ QString DocTemplate::field(int index) const {
 CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
     g_App = this;
     initResources();
+    m_UiTexts = std::make_unique<UiTexts>();
 }
 
 CMorvelinApp::~CMorvelinApp() {
@@ -110,6 +112,11 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     //    windows opened next are sized in its area as it really is.
     m_MainFrame->show();
 
+    // This run's recovery session: it also tells other editors which files
+    // this one has open.
+    m_Recovery = std::make_unique<RecoveryStore>();
+    if (!m_Recovery->Begin()) m_Recovery.reset();
+
     // 9. Documents named on the command line, or a new one.
     bool opened = false;
     for (const QString& f : files)
@@ -123,8 +130,6 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
 
     // Unsaved work of an earlier run that ended abnormally, then the
     // autosave of this run's modified documents.
-    m_Recovery = std::make_unique<RecoveryStore>();
-    if (!m_Recovery->Begin()) m_Recovery.reset();
     OfferRecovery();
     const int seconds = ReadIntSetting(kModeSection, kAutosaveSecondsKey, kDefaultAutosaveSeconds);
     if (m_Recovery && seconds > 0) {
@@ -140,6 +145,7 @@ bool CMorvelinApp::InitInstance(const QStringList& files) {
     m_RecentFiles.removeIf([](const QString& f) {
         return f.contains(QLatin1String("SUPERMOD")) || f.contains(QLatin1String("UNTITLED.TXT"));
     });
+    m_Started = true;
     return true;
 }
 
@@ -176,6 +182,14 @@ void CMorvelinApp::OfferRecovery() {
             recoverText(e);
             continue;
         }
+        // The file may be open already (named on the command line): the
+        // recovered work takes the place of that unchanged window, so the
+        // file is open once.
+        for (const auto& d : m_Documents)
+            if (!d->IsModified() && d->GetPathName() == e.originalPath) {
+                closeDocumentWindows(d.get());
+                break;
+            }
         CMorvelinDoc* doc = newDocumentObject();
         if (!doc->OnOpenDocument(e.copyPath)) {
             // The reader said why; the copy is kept aside for the user.
@@ -184,8 +198,11 @@ void CMorvelinApp::OfferRecovery() {
             continue;
         }
         // Titled like the original and changed, so Save writes the
-        // original file; its copy now belongs to this run.
+        // original file; its copy now belongs to this run. The file as it
+        // is now is the one the recovered work replaces.
         doc->SetPathName(e.originalPath, false);
+        doc->KnowFileOnDisk(e.originalPath);
+        doc->HoldFile(e.originalPath);
         doc->SetModifiedFlag(true);
         // No step of its history gives back the file's program: undoing
         // the steps taken from here on leaves it changed.
@@ -342,14 +359,50 @@ CMorvelinDoc* CMorvelinApp::OpenDocumentFile(const QString& qpath) {
         OpenTextFile(full);
         return nullptr;
     }
+    // Another running editor that has the file open would replace what is
+    // saved here, or this one what it saves: said first, read-only offered.
+    bool readOnly = false;
+    if (m_Recovery && m_Recovery->OpenElsewhere(path)) {
+        if (ui().messageBox(path + "\n" + kOpenElsewhereText, kOpenElsewhereCaption,
+                            BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes)
+            return nullptr;
+        readOnly = true;
+    }
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnOpenDocument(path)) {
         DocumentClosed(doc);
         return nullptr;
     }
     doc->SetPathName(path, true);
+    if (readOnly)
+        doc->SetReadOnly(true);
+    else
+        doc->HoldFile(path);
     CreateView(doc);
     return doc;
+}
+
+void CMorvelinApp::OpenHandedFiles(const QStringList& files) {
+    if (!m_MainFrame || !m_Started || QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, [this, files] { OpenHandedFiles(files); });
+        return;
+    }
+    for (const QString& f : files) {
+        const std::string path = pathFromQ(QFileInfo(f).absoluteFilePath());
+        bool open = false;
+        for (const auto& d : m_Documents) {
+            if (d->SavedPath() != path || d->Views().isEmpty()) continue;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(d->Views().front()->parentWidget()))
+                m_MainFrame->MdiArea()->setActiveSubWindow(sub);
+            open = true;
+            break;
+        }
+        if (!open) OpenDocumentFile(f);
+    }
+    m_MainFrame->UpdateCommandStates();
+    if (m_MainFrame->isMinimized()) m_MainFrame->showNormal();
+    m_MainFrame->raise();
+    m_MainFrame->activateWindow();
 }
 
 CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
@@ -362,6 +415,12 @@ CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule
     return doc;
 }
 
+void CMorvelinApp::closeDocumentWindows(CMorvelinDoc* doc) {
+    // The last window that closes takes the document with it.
+    for (CMorvelinView* v : QList<CMorvelinView*>(doc->Views()))
+        if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
+}
+
 bool CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
     std::vector<CMorvelinDoc*> editors;
     for (const auto& d : m_Documents)
@@ -372,8 +431,7 @@ bool CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
         for (const auto& d : m_Documents) open = open || d.get() == e;
         if (!open) continue;
         if (!CloseSuperModuleEditors(e) || !e->SaveModified()) return false;
-        for (CMorvelinView* v : QList<CMorvelinView*>(e->Views()))
-            if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
+        closeDocumentWindows(e);
     }
     return true;
 }
@@ -427,12 +485,18 @@ void CMorvelinApp::AddToRecentFileList(const QString& path) {
     std::vector<std::string> list;
     for (const QString& f : m_RecentFiles) list.push_back(pathFromQ(f));
     AddToRecentFiles(list, pathFromQ(path));
-    m_RecentFiles.clear();
-    for (const std::string& f : list) m_RecentFiles << pathToQ(f);
+    QStringList updated;
+    for (const std::string& f : list) updated << pathToQ(f);
+    if (updated == m_RecentFiles) return;
+    m_RecentFiles = updated;
+    // Written at once: a run that ends by a kill keeps the list too.
+    SaveRecentFileList();
 }
 
 void CMorvelinApp::RemoveFromRecentFileList(int index) {
-    if (index >= 0 && index < m_RecentFiles.size()) m_RecentFiles.removeAt(index);
+    if (index < 0 || index >= m_RecentFiles.size()) return;
+    m_RecentFiles.removeAt(index);
+    SaveRecentFileList();
 }
 
 void CMorvelinApp::LoadRecentFileList() {

@@ -34,10 +34,22 @@ struct DocTemplate {
     QStringList m_Fields;
 };
 
+inline constexpr const char* kOpenElsewhereCaption = "File open in another editor";
+inline constexpr const char* kOpenElsewhereText =
+    "This file is open in another running Morvelin editor. Saving it in both would replace "
+    "the work of one with the other's.\n\nOpen it read-only here (Save then asks for another "
+    "name)?";
+
+inline constexpr const char* kSaveOpenElsewhereText =
+    "This file is open in another running Morvelin editor. Saving here replaces it, and what "
+    "is saved there later replaces this.\n\nReplace it?";
+
 // The template string of program documents.
 inline constexpr const char* kProgramTemplate =
     "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin "
     "Document";
+
+class UiTexts;
 
 class CMorvelinApp : public QObject, public CommandTarget {
     Q_OBJECT
@@ -86,6 +98,11 @@ public:
     // Opens a path as a document in a new window; nullptr when the open
     // was abandoned (the reason has been shown).
     CMorvelinDoc* OpenDocumentFile(const QString& path);
+    // Files a later start of the editor handed over: each opens as a file
+    // named on the command line, one already open (changed or not) comes
+    // forward, and the main window comes to the front. While a modal
+    // window is up, or before the start-up is done, they wait.
+    void OpenHandedFiles(const QStringList& files);
     // "Edit" on a SuperModule of the view's program: a SuperModule editing
     // document in a window of its own; nullptr when it cannot be made.
     CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
@@ -124,10 +141,17 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
+signals:
+    // The main window closed (Exit, or its close button): every window is
+    // gone and the run ends. The editor's main() ends its event loop on it.
+    void runEnded();
+
 private:
     // Opens the recovered copy of a text document in a text window.
     void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();
+    // Closes every window of the document (no question).
+    void closeDocumentWindows(CMorvelinDoc* doc);
     CMorvelinDoc* newProgramDocument();
 
     std::unique_ptr<QtUi> m_Ui;
@@ -142,6 +166,9 @@ private:
     int m_ViewText = 0;
     bool m_InstallQtUi = true;
     bool m_LibraryScanned = false;
+    bool m_Started = false;  // InitInstance is done
+    // The translation of every text shown, and the controls' names.
+    std::unique_ptr<UiTexts> m_UiTexts;
 };
 
 }  // namespace morvelin

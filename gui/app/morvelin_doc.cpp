@@ -32,6 +32,7 @@ UndoGroup* CMorvelinDoc::UndoHistory() const { return m_History ? m_History->Roo
 CMorvelinDoc::~CMorvelinDoc() {
     // Closed, whether saved or not: its unsaved work is not to be offered.
     DropRecoveryCopy();
+    releaseHeldFile();
     for (CMorvelinView* v : m_Views) v->disconnect(this);
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
@@ -61,10 +62,33 @@ bool CMorvelinDoc::OnNewDocument() {
 bool CMorvelinDoc::OnOpenDocument(const std::string& path) {
     if (!m_App->EnsureDatabase(true)) return false;
     makeProgram();
-    return OpenProgramFile(*m_Program, path);
+    if (!OpenProgramFile(*m_Program, path)) return false;
+    KnowFileOnDisk(path);
+    return true;
 }
 
-void CMorvelinDoc::ClearHistory() { m_History->Reset(IsModified()); }
+void CMorvelinDoc::HoldFile(const std::string& path) {
+    if (path == m_HeldPath) return;
+    releaseHeldFile();
+    RecoveryStore* store = m_App->Recovery();
+    if (store && store->HoldOpenFile(path)) m_HeldPath = path;
+}
+
+void CMorvelinDoc::releaseHeldFile() {
+    if (m_HeldPath.empty()) return;
+    if (RecoveryStore* store = m_App->Recovery()) store->ReleaseOpenFile(m_HeldPath);
+    m_HeldPath.clear();
+}
+
+void CMorvelinDoc::KnowFileOnDisk(const std::string& path) {
+    m_DiskPath = path;
+    m_DiskStamp = StampOnDisk(path);
+}
+
+void CMorvelinDoc::ClearHistory() {
+    ++m_Changes;
+    m_History->Reset(IsModified());
+}
 
 void CMorvelinDoc::AttachTextDocument(CTextDocument* text) {
     m_TextDocuments.removeAll(nullptr);
@@ -75,9 +99,9 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     const bool ok = LoadReceivedProgram(m_State, *m_Program, text);
     // Every module was replaced: no older step may be undone.
     ClearHistory();
-    // The list gets the plain name; a document changed since the request
-    // was sent stays modified, and its title and path show it.
-    m_App->AddToRecentFileList(pathToQ(m_State.UnmarkedPath()));
+    // A program that has no file of its own stays out of the recent-file
+    // list. A document changed since the request was sent stays modified,
+    // and its title and path show it.
     if (IsModified()) {
         m_State.MarkPath(true);
         m_State.SetTitle(m_State.Title() + "*");
@@ -89,12 +113,28 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
 }
 
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
+    // The file this document was read from or last saved to may have been
+    // changed elsewhere since: not replaced without a question.
+    if (!m_DiskPath.empty() && path == m_DiskPath && !MayReplaceFileOnDisk(path, m_DiskStamp))
+        return false;
+    // Nor a file that another running editor has open for editing.
+    if (RecoveryStore* store = m_App->Recovery();
+        store && store->OpenElsewhere(path) &&
+        ui().messageBox(path + "\n" + kSaveOpenElsewhereText, kOpenElsewhereCaption,
+                        BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes)
+        return false;
     if (!SaveProgramFile(*m_Program, path)) return false;
+    KnowFileOnDisk(path);
     // The file now holds the program as the history stands: here is its
     // saved point.
     SetModifiedFlag(false);
     DropRecoveryCopy();
     return true;
+}
+
+CMorvelinDoc::ChangeStamp CMorvelinDoc::currentStamp() const {
+    const UndoGroup* root = UndoHistory();
+    return {m_Changes, root ? root->Position() : 0, root ? root->RecordedCount() : 0};
 }
 
 void CMorvelinDoc::UpdateRecoveryCopy(RecoveryStore& store) {
@@ -103,29 +143,39 @@ void CMorvelinDoc::UpdateRecoveryCopy(RecoveryStore& store) {
         DropRecoveryCopy();
         return;
     }
+    // Nothing changed since the last copy: nothing to do, and nothing to
+    // serialise to find that out.
+    const ChangeStamp now = currentStamp();
+    if (m_RecoveryNumber != 0 && now == m_CopiedAt && store.HasCopy(m_RecoveryNumber)) return;
     std::string bytes, error;
     // Storing does not change the program: it keeps the file version it
     // was read with, which its own Save decides on.
     const uint16_t version = m_Program->m_FileVersion;
-    const bool stored = ProgramArchive(*m_Program, bytes, error);
+    RecoveryKind kind = RecoveryKind::Program;
+    if (!ProgramArchive(*m_Program, bytes, error)) {
+        // Beyond what the extended form holds: the plain form has no such
+        // limit and keeps every module, value, connection and place.
+        bytes = ProgramText(*m_Program);
+        kind = RecoveryKind::PlainProgram;
+    }
     m_Program->m_FileVersion = version;
-    if (!stored) return;
-    const size_t hash = std::hash<std::string>{}(bytes);
-    if (m_RecoveryNumber != 0 && hash == m_RecoveryHash && store.HasCopy(m_RecoveryNumber)) return;
     if (m_RecoveryNumber == 0) m_RecoveryNumber = store.NewDocumentNumber();
     std::string title = m_State.Title();
     if (!title.empty() && title.back() == '*') title.pop_back();
-    if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes)) m_RecoveryHash = hash;
+    // A copy that cannot be written (a full disk, say) is reported once
+    // by the store.
+    if (store.Write(m_RecoveryNumber, m_State.UnmarkedPath(), title, bytes, kind)) m_CopiedAt = now;
 }
 
 void CMorvelinDoc::DropRecoveryCopy() {
     if (m_RecoveryNumber == 0) return;
     if (RecoveryStore* store = m_App->Recovery()) store->Remove(m_RecoveryNumber);
     m_RecoveryNumber = 0;
-    m_RecoveryHash = 0;
+    m_CopiedAt = {};
 }
 
 void CMorvelinDoc::SetModifiedFlag(bool flag) {
+    ++m_Changes;
     if (flag)
         m_History->MarkChangedOutside();
     else
@@ -142,6 +192,8 @@ void CMorvelinDoc::showModified() {
 }
 
 void CMorvelinDoc::HistoryChanged() {
+    // A recorded, undone or redone step: the recovery copy must follow.
+    ++m_Changes;
     showModified();
     if (m_RepaintPending) return;
     m_RepaintPending = true;
@@ -169,6 +221,9 @@ void CMorvelinDoc::SetTitle(const std::string& title) {
 
 bool CMorvelinDoc::saveWithPath(const std::string& path) {
     if (!OnSaveDocument(path)) return false;
+    // Saved under a name of its own: an ordinary document of that file.
+    m_ReadOnly = false;
+    HoldFile(path);
     // The saved path becomes the document's path and enters the list.
     SetPathName(path, true);
     return true;
@@ -201,7 +256,7 @@ bool CMorvelinDoc::DoFileSave() {
     if (!CommitPendingEdits()) return false;
     m_State.MarkPath(false);
     const std::string path = m_State.PathName();
-    if (!CanSaveInPlace(path)) {
+    if (m_ReadOnly || !CanSaveInPlace(path)) {
         // No file of its own yet, or a file that may not be written: ask.
         m_State.MarkPath(m_State.IsModified());
         return DoSaveAs();
@@ -287,6 +342,8 @@ void CMorvelinDoc::AddView(CMorvelinView* view) {
 void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
 
 void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
+    // Every change that is shown is one the recovery copy must take.
+    ++m_Changes;
     for (CMorvelinView* v : m_Views)
         if (v != sender) v->ModelChanged();
 }
@@ -321,7 +378,7 @@ bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
     case cmd::kFileSave:
         // Enabled when the file named by the current path may be written.
-        st.enabled = !IsSuperModuleEditor() && IsWritable(m_State.UnmarkedPath());
+        st.enabled = !IsSuperModuleEditor() && !m_ReadOnly && IsWritable(m_State.UnmarkedPath());
         return true;
     case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:

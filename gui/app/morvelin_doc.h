@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/document/document_io.h"
 #include "core/document/document_rules.h"
 #include "core/edit/edit_context.h"
 #include "core/supermod/smod_editor.h"
@@ -43,8 +44,21 @@ public:
     // "untitled.ndr" (entered in the recent-file list), the program
     // emptied and the text read into it.
     bool LoadReceivedText(const std::string& text);
-    // Save document (path): writable test, backup, write.
+    // Save document (path): writable test, backup, write. Asks first when
+    // `path` is the document's file and it changed on disk since it was
+    // read or saved here.
     bool OnSaveDocument(const std::string& path);
+    // The file on disk that this document's program was read from (or, for
+    // a recovered program, stands for): later saves to it compare it with
+    // what it is then.
+    void KnowFileOnDisk(const std::string& path);
+    // Read-only: opened while another editor has the file; Save asks for
+    // another name, and the file is never written from here.
+    void SetReadOnly(bool readOnly) { m_ReadOnly = readOnly; }
+    bool IsReadOnly() const { return m_ReadOnly; }
+    // Tells other editors that this one has the file open for editing (a
+    // lock in the recovery folder), for as long as it is this document's.
+    void HoldFile(const std::string& path);
 
     // The Save and Save As commands (path mark removed while saving).
     bool DoFileSave();
@@ -114,9 +128,10 @@ public:
     void HistoryChanged();
 
     // Recovery: the copy of this document's program in the recovery store,
-    // written when the document is modified and its program differs from
-    // the last copy; removed when the document is unmodified (saved, or
-    // undone back to its file) or closed.
+    // written when the document is modified and changed since the last
+    // copy (in the extended form, or the plain form for a program beyond
+    // the extended form's limits); removed when the document is
+    // unmodified (saved, or undone back to its file) or closed.
     void UpdateRecoveryCopy(RecoveryStore& store);
     void DropRecoveryCopy();
     bool HasRecoveryCopy() const { return m_RecoveryNumber != 0; }
@@ -145,8 +160,24 @@ private:
     int m_NestingLevel = 0;
     bool m_RepaintPending = false;
     QList<QPointer<CTextDocument>> m_TextDocuments;
-    int m_RecoveryNumber = 0;   // the copy in the recovery store; 0 for none
-    size_t m_RecoveryHash = 0;  // of the bytes last written there
+    int m_RecoveryNumber = 0;  // the copy in the recovery store; 0 for none
+    // What the program's state is known by: a counter of the document's
+    // own changes (shown, flagged, history replaced) and the history's
+    // newest step and count. A copy is written only when it moved.
+    struct ChangeStamp {
+        uint64_t changes = 0;
+        uint64_t position = 0;
+        int recorded = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp currentStamp() const;
+    uint64_t m_Changes = 0;
+    ChangeStamp m_CopiedAt;  // of the copy last written
+    void releaseHeldFile();
+    bool m_ReadOnly = false;
+    std::string m_HeldPath;  // the file whose open lock this document holds
+    std::string m_DiskPath;  // the file read or last saved; empty for none
+    DiskStamp m_DiskStamp;   // as it was then
 
     class EditAdapter : public EditDocument {
     public:

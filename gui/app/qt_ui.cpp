@@ -4,12 +4,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <algorithm>
+
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -90,7 +93,7 @@ BoxAnswer fromQtButton(int b, BoxButtons buttons) {
 }
 
 QString captionOf(const std::string& caption) {
-    return toQ(caption.empty() ? std::string(kAppTitle) : caption);
+    return Tr(caption.empty() ? std::string(kAppTitle) : caption);
 }
 
 }  // namespace
@@ -102,11 +105,10 @@ BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, 
 
 BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
                           const std::string& detail, BoxIcon icon, BoxButtons buttons) {
-    QMessageBox box(qtIcon(icon), captionOf(caption), toQ(text), qtButtons(buttons),
-                    dialogParent());
+    QMessageBox box(qtIcon(icon), captionOf(caption), Tr(text), qtButtons(buttons), dialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!detail.empty()) {
-        box.setInformativeText(toQ(detail));
+        box.setInformativeText(Tr(detail));
         // A path or a token from a file is shown as it is, never as markup.
         if (auto* l = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             l->setTextFormat(Qt::PlainText);
@@ -121,10 +123,10 @@ BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
 BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                            bool& dontShowAgain) {
     QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information, captionOf(caption),
-                    toQ(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    Tr(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
-    auto* check = new QCheckBox(QStringLiteral("Don't show this again"), &box);
+    auto* check = new QCheckBox(Tr("Don't show this again"), &box);
     box.setCheckBox(check);
     const int r = box.exec();
     dontShowAgain = check->isChecked();
@@ -133,7 +135,7 @@ BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, 
 
 void QtUi::setStatusText(const std::string& text) {
     if (!m_StatusBar) return;
-    m_StatusBar->showMessage(text.empty() ? QString::fromLatin1(kIdlePrompt) : toQ(text));
+    m_StatusBar->showMessage(Tr(text.empty() ? std::string(kIdlePrompt) : text));
 }
 
 void QtUi::beginWaitCursor() {
@@ -155,7 +157,7 @@ QString filterString(const std::vector<FileFilter>& filters) {
         // matches; the name itself may show patterns of its own.
         QString pattern = toQ(f.pattern);
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        parts << toQ(f.name) + QStringLiteral(" (") + pattern + QStringLiteral(")");
+        parts << Tr(f.name) + QStringLiteral(" (") + pattern + QStringLiteral(")");
     }
     return parts.join(QStringLiteral(";;"));
 }
@@ -169,11 +171,61 @@ void showFilterNames(QFileDialog& dlg, const std::vector<FileFilter>& filters) {
         });
     dlg.setOption(QFileDialog::HideNameFilterDetails, named);
 }
+
+// The one extension a filter stands for ("*.ndx" gives "ndx"); empty for a
+// filter of several patterns or of no fixed extension.
+QString filterExtension(const FileFilter& f) {
+    const QString pattern = toQ(f.pattern).trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.contains(QLatin1Char(' ')) ||
+        pattern.contains(QLatin1Char(';')))
+        return QString();
+    const QString ext = pattern.mid(2);
+    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
+        return QString();
+    return ext;
+}
+
+// A save dialog offers the form of the filter shown: the filter of the
+// offered name's extension is the one selected first, and choosing another
+// filter gives the typed name that filter's extension.
+void followFilterExtensions(QFileDialog& dlg, const std::vector<FileFilter>& filters,
+                            const std::string& path) {
+    const QStringList names = dlg.nameFilters();
+    if (names.size() != int(filters.size())) return;
+    const QString offered = QFileInfo(pathToQ(path)).suffix();
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (!offered.isEmpty() &&
+            filterExtension(filters[i]).compare(offered, Qt::CaseInsensitive) == 0) {
+            dlg.selectNameFilter(names[int(i)]);
+            dlg.setDefaultSuffix(filterExtension(filters[i]));
+            break;
+        }
+    QObject::connect(
+        &dlg, &QFileDialog::filterSelected, &dlg, [&dlg, names, filters](const QString& name) {
+            const int i = names.indexOf(name);
+            if (i < 0) return;
+            const QString ext = filterExtension(filters[size_t(i)]);
+            if (ext.isEmpty()) return;
+            dlg.setDefaultSuffix(ext);
+            const QStringList chosen = dlg.selectedFiles();
+            if (chosen.isEmpty()) return;
+            const QFileInfo typed(chosen.front());
+            if (typed.fileName().isEmpty() || typed.isDir()) return;
+            // Only an extension of one of the filters is replaced: a name the
+            // user gave an extension of their own keeps it.
+            bool known = false;
+            for (const FileFilter& f : filters)
+                known =
+                    known || filterExtension(f).compare(typed.suffix(), Qt::CaseInsensitive) == 0;
+            if (!known || typed.suffix() == ext) return;
+            dlg.selectFile(typed.completeBaseName() + QLatin1Char('.') + ext);
+        });
+}
 }  // namespace
 
 std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const std::string& folder,
                                                 const std::vector<FileFilter>& filters) {
-    QFileDialog dlg(dialogParent(), toQ(title), pathToQ(folder), filterString(filters));
+    QFileDialog dlg(dialogParent(), Tr(title), pathToQ(folder), filterString(filters));
     dlg.setObjectName(QStringLiteral("OpenFileDialog"));
     showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -185,7 +237,7 @@ std::optional<std::string> QtUi::chooseOpenFile(const std::string& title, const 
 std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const std::string& path,
                                                 const std::vector<FileFilter>& filters,
                                                 const std::string& defaultExtension) {
-    QFileDialog dlg(dialogParent(), toQ(title), pathToQ(path), filterString(filters));
+    QFileDialog dlg(dialogParent(), Tr(title), pathToQ(path), filterString(filters));
     dlg.setObjectName(QStringLiteral("SaveFileDialog"));
     showFilterNames(dlg, filters);
     dlg.setFileMode(QFileDialog::AnyFile);
@@ -195,6 +247,7 @@ std::optional<std::string> QtUi::chooseSaveFile(const std::string& title, const 
     if (!ext.isEmpty() && !ext.contains(QLatin1Char('?')) && !ext.contains(QLatin1Char('*')))
         dlg.setDefaultSuffix(ext);
     if (!path.empty()) dlg.selectFile(pathToQ(path));
+    followFilterExtensions(dlg, filters, path);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return pathFromQ(dlg.selectedFiles().front());
 }

@@ -9,6 +9,7 @@
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/qt_ui.h"
+#include "gui/graphic/graphic_print.h"
 #include "gui/textdoc/text_document.h"
 #include "gui/textdoc/text_view.h"
 
@@ -74,6 +75,10 @@ bool CTextFrame::OnCommand(int id) {
     case cmd::kEditUndo: m_View->undo(); return true;
     case cmd::kEditRedo: m_View->redo(); return true;
     case cmd::kSelectAll: m_View->selectAll(); return true;
+    case cmd::kEditFind: m_View->ShowFindDialog(false); return true;
+    case cmd::kEditReplace: m_View->ShowFindDialog(true); return true;
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview: RunTextPrint(*m_View, id == cmd::kFilePrintPreview); return true;
     default: return false;
     }
 }
@@ -83,7 +88,11 @@ bool CTextFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kFileSave:
     case cmd::kFileSaveAs:
     case cmd::kFileClose:
-    case cmd::kSelectAll: st.enabled = true; return true;
+    case cmd::kSelectAll:
+    case cmd::kEditFind:
+    case cmd::kEditReplace:
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview: st.enabled = true; return true;
     case cmd::kEditCut:
     case cmd::kEditCopy: st.enabled = m_View->textCursor().hasSelection(); return true;
     case cmd::kEditPaste: st.enabled = m_View->canPaste(); return true;

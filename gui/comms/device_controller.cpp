@@ -1,11 +1,15 @@
 #include "gui/comms/device_controller.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
+#include <cstdio>
 
 #include "core/device/device_ops.h"
+#include "core/endpoints/endpoints.h"
+#include "core/endpoints/jack_session.h"
+#include "core/endpoints/serial_port.h"
 #include "core/link/file_output.h"
+#include "core/link/link_settings.h"
 #include "core/link/message_receiver.h"
 #include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
@@ -13,9 +17,9 @@
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/comms/comms_type_dialog.h"
-#include "gui/comms/midi_endpoints.h"
+#include "gui/comms/midi_config_dialog.h"
 #include "gui/comms/midi_monitor.h"
-#include "gui/comms/serial_output.h"
+#include "gui/comms/serial_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/textdoc/text_view.h"
@@ -100,9 +104,16 @@ DeviceController::DeviceController(QWidget* frame, NdrDbase& database)
         m_Log->Add(double(m_Started.elapsed()) / 1000.0, outgoing, bytes);
         if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
     });
-    m_ReplyTimer.setInterval(1000);
-    connect(&m_ReplyTimer, &QTimer::timeout, this, [this] { m_Link.CheckReplyTimeout(); });
-    m_ReplyTimer.start();
+    // Cancels, drops, timeouts and failures are lines of their own in the
+    // monitor's record.
+    m_Link.SetEventHandler([this](const LinkEvent& e) {
+        if (e.kind == LinkEvent::kSent || e.kind == LinkEvent::kReceived ||
+            e.kind == LinkEvent::kState)
+            return;
+        m_Log->AddNote(double(m_Started.elapsed()) / 1000.0,
+                       e.kind == LinkEvent::kCancelled && e.text.rfind("send", 0) == 0, e.text);
+        if (m_Monitor && m_Monitor->isVisible()) m_Monitor->Refresh();
+    });
 }
 
 DeviceController::~DeviceController() {
@@ -112,11 +123,11 @@ DeviceController::~DeviceController() {
 }
 
 void DeviceController::ConfigureLink() {
-    m_Link.SetPieceSize(ReadIntSetting("Midi", "SendBufferSize", kDefaultPieceSize));
-    m_Link.SetAddress(uint8_t(ReadIntSetting("Drivers", "MIDI ID", 1)));
-    m_Link.SetReplyTimeout(ReadIntSetting("Midi", "ReplyTimeout", kDefaultReplyTimeout));
-    int t = ReadIntSetting("Drivers", "CommName", kTransportNone);
-    if (t < kTransportNone || t > kTransportFile) t = kTransportNone;
+    const LinkSettings s = LinkSettings::Read();
+    m_Link.SetPieceSize(s.pieceSize);
+    m_Link.SetAddress(s.address);
+    m_Link.SetReplyTimeout(s.replyTimeout);
+    const int t = s.transport;
     m_Transport = t;
     if (t == kTransportNone) {
         ChooseTransport();
@@ -132,7 +143,7 @@ void DeviceController::ChooseTransport() {
     if (dlg.exec() != QDialog::Accepted) return;
     const int choice = dlg.Choice();
     if (choice < 0 || choice == m_Transport) return;
-    WriteIntSetting("Drivers", "CommName", choice);
+    WriteTransportSetting(choice);
     const bool made = m_Transport != kTransportNone;
     m_Transport = choice;
     if (made) {
@@ -142,20 +153,20 @@ void DeviceController::ChooseTransport() {
 }
 
 void DeviceController::CreateEndpoints() {
-    switch (m_Transport) {
-    case kTransportSerial:
-        m_Link.SetEndpoints(std::make_unique<SerialInput>(),
-                            std::make_unique<SerialOutput>(m_FrameWindow));
-        break;
-    case kTransportFile: m_Link.SetEndpoints(nullptr, std::make_unique<FileOutput>()); break;
-    default: {
-        const MidiPortList& ports = m_MidiPorts ? *m_MidiPorts : SystemMidiPorts();
-        auto input = std::make_unique<MidiInput>(ports);
-        auto output = std::make_unique<MidiOutput>(m_FrameWindow, input.get(), ports);
-        m_Link.SetEndpoints(std::move(input), std::move(output));
-        break;
+    const LinkSettings settings = LinkSettings::Read();
+    TransportChoice choice = ChoiceFromSettings(settings);
+    choice.transport = m_Transport;
+    // Where no MIDI system runs, one line says so once (libjack's own
+    // complaints are kept quiet by the endpoints).
+    static bool toldMidiOff = false;
+    if (m_Transport == kTransportMidi && !m_MidiPorts && choice.midiApi == MidiApi::Jack &&
+        !toldMidiOff && !JackSession::Get().Open()) {
+        toldMidiOff = true;
+        std::fprintf(stderr, "morvelin: MIDI is off: %s\n",
+                     settings.midiSystem.empty() ? "no ALSA sequencer and no JACK server running"
+                                                 : "no JACK server running");
     }
-    }
+    MakeEndpoints(m_Link, choice, m_MidiPorts.get());
 }
 
 DeviceController::DocumentTarget* DeviceController::FindTarget(CMorvelinDoc* doc) const {
@@ -228,7 +239,31 @@ void DeviceController::ShowMonitor() {
 void DeviceController::Disconnect() { m_Link.Disconnect(); }
 
 void DeviceController::Config() {
-    if (OutputDevice* out = m_Link.Output()) out->Configure(m_Link.Input());
+    OutputDevice* out = m_Link.Output();
+    if (!out) return;
+    if (m_Transport == kTransportSerial) {
+        SerialDialog dlg(m_FrameWindow);
+        if (dlg.exec() != QDialog::Accepted) return;
+        // An open port takes the new settings at once (another port is
+        // opened by the next message).
+        if (auto* port = dynamic_cast<SerialPort*>(out)) port->SetSettings(SerialSettings::Read());
+        return;
+    }
+    if (m_Transport != kTransportMidi) return;
+    const std::string system = LinkSettings::Read().midiSystem;
+    const MidiPortList& ports = m_MidiPorts ? *m_MidiPorts : SystemMidiPorts(system);
+    InputDevice* in = m_Link.Input();
+    MidiConfigDialog dlg(m_FrameWindow, in ? in->DeviceNumber() : 0, out->DeviceNumber(), ports,
+                         !m_MidiPorts);
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (!m_MidiPorts && LinkSettings::Read().midiSystem != system) {
+        // Another MIDI system: endpoints of that system, on the ports
+        // chosen from its list.
+        CreateEndpoints();
+        return;
+    }
+    if (in) in->SetDeviceNumber(dlg.InputNumber());
+    out->SetDeviceNumber(dlg.OutputNumber());
 }
 
 bool DeviceController::Connected() const { return m_Link.Output() && m_Link.Output()->IsOpen(); }
@@ -251,7 +286,5 @@ void DeviceController::ShowText(const std::string& text) {
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {
     m_UserObjects->Show(record);
 }
-
-std::string DeviceController::UploadFolder() const { return QDir::currentPath().toStdString(); }
 
 }  // namespace morvelin

@@ -14,6 +14,7 @@
 
 #include "core/device/device_receiver.h"
 #include "core/link/sysex_link.h"
+#include "gui/comms/link_driver.h"
 #include "gui/comms/midi_monitor.h"
 
 class QWidget;
@@ -82,7 +83,6 @@ public:
     void DatabaseReplaced(NdrDbase::OperatorList old) override;
     void ShowText(const std::string& text) override;
     void ShowUserObject(const UserObjectRecord& record) override;
-    std::string UploadFolder() const override;
 
 signals:
     // A database upload replaced the operators.
@@ -99,9 +99,9 @@ private:
     NdrDbase& m_Database;
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
+    LinkDriver m_Driver{m_Link};
     DeviceReceiver m_Receiver{*this};
     int m_Transport = kTransportMidi;
-    QTimer m_ReplyTimer;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
     std::unique_ptr<MonitorLog> m_Log;
     QPointer<MidiMonitor> m_Monitor;

@@ -6,14 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/endpoints/midi_system.h"
+#include "core/link/link_settings.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
-#include "gui/comms/midi_endpoints.h"
 
 namespace morvelin {
 
 MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputNumber,
-                                   const MidiPortList& ports)
+                                   const MidiPortList& ports, bool chooseSystem)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("MIDI Configuration"));
     setObjectName(QStringLiteral("MidiConfigDialog"));
@@ -21,21 +23,32 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     m_Inputs->setObjectName(QStringLiteral("1006"));
     m_Outputs = new QComboBox(this);
     m_Outputs->setObjectName(QStringLiteral("1007"));
-    const std::vector<std::string> ins = ports.Names(true), outs = ports.Names(false);
-    for (const auto& n : ins) m_Inputs->addItem(QString::fromStdString(n));
-    for (const auto& n : outs) m_Outputs->addItem(QString::fromStdString(n));
-    m_Inputs->setCurrentIndex(inputNumber >= 0 && inputNumber < int(ins.size()) ? inputNumber : 0);
-    m_Outputs->setCurrentIndex(outputNumber >= 0 && outputNumber < int(outs.size()) ? outputNumber
-                                                                                    : 0);
-    m_NoOutputs = outs.empty();
-    auto* id = new QLineEdit(QString::number(ReadIntSetting("Drivers", "MIDI ID", 1)), this);
+    fill(ports, inputNumber, outputNumber);
+    auto* id = new QLineEdit(QString::number(LinkSettings::Read().address), this);
     id->setObjectName(QStringLiteral("1000"));
     id->setReadOnly(true);
     auto* form = new QFormLayout(this);
     const std::string system = ports.SystemName();
-    form->addRow(QStringLiteral("MIDI system"),
-                 new QLabel(system.empty() ? QStringLiteral("none available")
-                                           : QString::fromStdString(system)));
+    if (chooseSystem) {
+        // JACK is always offered; ALSA where its sequencer opens.
+        m_Systems = new QComboBox(this);
+        m_Systems->setObjectName(QStringLiteral("MidiSystem"));
+        if (ChooseMidiApi(std::string()) == MidiApi::Alsa)
+            m_Systems->addItem(QStringLiteral("ALSA"));
+        m_Systems->addItem(QStringLiteral("JACK"));
+        m_Systems->setCurrentIndex(
+            std::max(0, m_Systems->findText(QString::fromStdString(system))));
+        connect(m_Systems, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+            m_Inputs->clear();
+            m_Outputs->clear();
+            fill(SystemMidiPorts(name.toStdString()), 0, 0);
+        });
+        form->addRow(QStringLiteral("MIDI &system"), m_Systems);
+    } else {
+        form->addRow(QStringLiteral("MIDI system"),
+                     new QLabel(system.empty() ? QStringLiteral("none available")
+                                               : QString::fromStdString(system)));
+    }
     form->addRow(QStringLiteral("MIDI &In"), m_Inputs);
     form->addRow(QStringLiteral("MIDI &Out"), m_Outputs);
     form->addRow(QStringLiteral("Midi ID"), id);
@@ -45,8 +58,20 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     form->addRow(buttons);
 }
 
+void MidiConfigDialog::fill(const MidiPortList& ports, int inputNumber, int outputNumber) {
+    const std::vector<std::string> ins = ports.Names(true), outs = ports.Names(false);
+    for (const auto& n : ins) m_Inputs->addItem(QString::fromStdString(n));
+    for (const auto& n : outs) m_Outputs->addItem(QString::fromStdString(n));
+    m_Inputs->setCurrentIndex(inputNumber >= 0 && inputNumber < int(ins.size()) ? inputNumber : 0);
+    m_Outputs->setCurrentIndex(outputNumber >= 0 && outputNumber < int(outs.size()) ? outputNumber
+                                                                                    : 0);
+    m_NoOutputs = outs.empty();
+}
+
 int MidiConfigDialog::exec() {
-    if (m_NoOutputs) {
+    // Without an output port there is nothing to choose, unless another
+    // system can be chosen that has some.
+    if (m_NoOutputs && !m_Systems) {
         messageBox("No MIDI devices available", "MIDI Configuration", BoxIcon::Warning,
                    BoxButtons::Ok);
         return QDialog::Rejected;
@@ -58,9 +83,16 @@ int MidiConfigDialog::InputNumber() const { return m_Inputs->currentIndex(); }
 int MidiConfigDialog::OutputNumber() const { return m_Outputs->currentIndex(); }
 
 void MidiConfigDialog::accept() {
-    if (m_Inputs->currentIndex() >= 0)
-        WriteTextSetting("Drivers", "MIDI In", m_Inputs->currentText().toStdString());
-    WriteTextSetting("Drivers", "MIDI Out", m_Outputs->currentText().toStdString());
+    if (m_Outputs->count() == 0) {
+        messageBox("No MIDI devices available", "MIDI Configuration", BoxIcon::Warning,
+                   BoxButtons::Ok);
+        return;
+    }
+    WriteMidiPortSettings(
+        m_Inputs->currentIndex() >= 0 ? m_Inputs->currentText().toStdString() : std::string(),
+        m_Outputs->currentText().toStdString());
+    if (m_Systems)
+        WriteTextSetting(kDriversSection, kMidiSystemKey, m_Systems->currentText().toStdString());
     QDialog::accept();
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/link/sysex_link.h"
 #include "core/settings/settings.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -40,11 +41,11 @@ MidiControllerDialog::MidiControllerDialog(QWidget* owner, SysexLink& link,
     for (QSpinBox* s : {m_A, m_B}) s->setRange(0, 127);
     m_A->setValue(kValueAStart);
     m_B->setValue(kValueBStart);
-    auto* sendA = new QPushButton(tr("Send"), this);
+    auto* sendA = new QPushButton(Tr("Send"), this);
     sendA->setObjectName(QStringLiteral("1030"));
-    auto* sendB = new QPushButton(tr("Send"), this);
+    auto* sendB = new QPushButton(Tr("Send"), this);
     sendB->setObjectName(QStringLiteral("1033"));
-    auto* reset = new QPushButton(tr("Reset"), this);
+    auto* reset = new QPushButton(Tr("Reset"), this);
     reset->setObjectName(QStringLiteral("1043"));
     connect(sendA, &QPushButton::clicked, this, [this] { SendValue(true); });
     connect(sendB, &QPushButton::clicked, this, [this] { SendValue(false); });
@@ -67,8 +68,8 @@ MidiControllerDialog::MidiControllerDialog(QWidget* owner, SysexLink& link,
     values->addWidget(reset, 2, 0, 1, 2);
     values->setRowStretch(3, 1);
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(column(tr("Channel"), m_Channels), 2);
-    layout->addLayout(column(tr("Controller"), m_Controllers), 3);
+    layout->addLayout(column(Tr("Channel"), m_Channels), 2);
+    layout->addLayout(column(Tr("Controller"), m_Controllers), 3);
     layout->addLayout(values);
     resize(520, 320);
     if (record.left > 0 || record.top > 0) move(record.left, record.top);
@@ -76,8 +77,8 @@ MidiControllerDialog::MidiControllerDialog(QWidget* owner, SysexLink& link,
 
 MidiControllerDialog::~MidiControllerDialog() {
     if (!m_Remember) return;
-    const std::string stored = ReadTextSetting("Midi", kControllersKey, "");
-    WriteTextSetting("Midi", kControllersKey, stored + FormatController(Record()));
+    const std::string stored = ReadTextSetting(kMidiSection, kControllersKey, "");
+    WriteTextSetting(kMidiSection, kControllersKey, stored + FormatController(Record()));
 }
 
 ControllerRecord MidiControllerDialog::Record() const {
@@ -107,8 +108,8 @@ void MidiControllerDialog::closeEvent(QCloseEvent* e) {
 }
 
 void RestoreControllerWindows(QWidget* owner, SysexLink& link) {
-    const std::string stored = ReadTextSetting("Midi", kControllersKey, "");
-    WriteTextSetting("Midi", kControllersKey, "");
+    const std::string stored = ReadTextSetting(kMidiSection, kControllersKey, "");
+    WriteTextSetting(kMidiSection, kControllersKey, "");
     for (const ControllerRecord& r : ParseControllers(stored)) {
         auto* w = new MidiControllerDialog(owner, link, r);
         w->show();

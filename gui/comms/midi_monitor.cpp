@@ -15,6 +15,7 @@
 #include "core/link/monitor_log.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -23,22 +24,22 @@ MidiMonitor::MidiMonitor(QWidget* owner, MonitorLog& log) : QWidget(owner, Qt::T
     setObjectName(QStringLiteral("MidiMonitor"));
     m_List = new QTreeWidget(this);
     m_List->setRootIsDecorated(false);
-    m_List->setHeaderLabels({tr("Time"), tr("Direction"), tr("Code"), tr("Length")});
+    m_List->setHeaderLabels({Tr("Time"), Tr("Direction"), Tr("Code"), Tr("Length")});
     m_List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_Bytes = new QPlainTextEdit(this);
     m_Bytes->setReadOnly(true);
     m_Bytes->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_Bytes->setPlaceholderText(tr("Select a message to see its bytes"));
+    m_Bytes->setPlaceholderText(Tr("Select a message to see its bytes"));
     connect(m_List, &QTreeWidget::currentItemChanged, this, &MidiMonitor::showBytes);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_List);
     split->addWidget(m_Bytes);
-    auto* save = new QPushButton(tr("Save As..."), this);
-    auto* clear = new QPushButton(tr("Clear"), this);
+    auto* save = new QPushButton(Tr("Save As..."), this);
+    auto* clear = new QPushButton(Tr("Clear"), this);
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path =
-            QFileDialog::getSaveFileName(this, tr("Save As"), QStringLiteral("monitor.txt"),
-                                         tr("Text Files (*.txt);;All Files (*)"));
+            QFileDialog::getSaveFileName(this, Tr("Save As"), QStringLiteral("monitor.txt"),
+                                         Tr("Text Files (*.txt);;All Files (*)"));
         if (!path.isEmpty()) SaveAs(path, true);
     });
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -65,10 +66,14 @@ void MidiMonitor::Refresh() {
         m_List->indexOfTopLevelItem(m_List->currentItem()) == m_List->topLevelItemCount() - 1;
     m_List->clear();
     QList<QTreeWidgetItem*> items;
-    for (const MonitorEntry& e : entries)
+    for (const MonitorEntry& e : entries) {
+        // A note of the link's (a cancel, a drop, a timeout) in the code
+        // column, with no length.
         items << new QTreeWidgetItem(QStringList{
-            QString::fromStdString(MonitorTimeText(e.seconds)), e.outgoing ? tr("Out") : tr("In"),
-            QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
+            QString::fromStdString(MonitorTimeText(e.seconds)), e.outgoing ? Tr("Out") : Tr("In"),
+            QString::fromStdString(e.note.empty() ? MonitorCodeText(e.code) : e.note),
+            e.note.empty() ? QString::number(e.length) : QString()});
+    }
     m_List->addTopLevelItems(items);
     if (atEnd && !items.isEmpty()) m_List->setCurrentItem(items.back());
     showBytes();

@@ -10,6 +10,7 @@
 #include "core/io/safe_write.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/prefs/window_placement.h"
 
 namespace morvelin {
@@ -22,20 +23,20 @@ TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
     m_Edit->setObjectName(QStringLiteral("1143"));
     m_Edit->setPlainText(text.left(int(kMaxDeviceText)));
     auto* bar = new QMenuBar(this);
-    QMenu* file = bar->addMenu(tr("&File"));
-    file->addAction(tr("Save &As..."), this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), QString(),
-                                                          tr("Text Files (*.txt);;All Files (*)"));
+    QMenu* file = bar->addMenu(Tr("&File"));
+    file->addAction(Tr("Save &As..."), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, Tr("Save As"), QString(),
+                                                          Tr("Text Files (*.txt);;All Files (*)"));
         if (path.isEmpty()) return;
         SaveAs(path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) || path.contains('.')
                    ? path
                    : path + QStringLiteral(".txt"));
     });
-    file->addAction(tr("E&xit"), this, &QWidget::close);
-    QMenu* edit = bar->addMenu(tr("&Edit"));
-    edit->addAction(tr("Cu&t"), QKeySequence::Cut, m_Edit, &QPlainTextEdit::cut);
-    edit->addAction(tr("&Copy"), QKeySequence::Copy, m_Edit, &QPlainTextEdit::copy);
-    edit->addAction(tr("&Paste"), QKeySequence::Paste, m_Edit, &QPlainTextEdit::paste);
+    file->addAction(Tr("E&xit"), this, &QWidget::close);
+    QMenu* edit = bar->addMenu(Tr("&Edit"));
+    edit->addAction(Tr("Cu&t"), QKeySequence::Cut, m_Edit, &QPlainTextEdit::cut);
+    edit->addAction(Tr("&Copy"), QKeySequence::Copy, m_Edit, &QPlainTextEdit::copy);
+    edit->addAction(Tr("&Paste"), QKeySequence::Paste, m_Edit, &QPlainTextEdit::paste);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
     layout->addWidget(m_Edit);

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/io/program_folder.h"
+#include "gui/app/ui_texts.h"
+
 namespace morvelin {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("100"));
-    setWindowTitle(tr("About Morvelin"));
+    setWindowTitle(Tr("About Morvelin"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/morvelin/morvelin.png")).pixmap(64, 64));
     icon->setAlignment(Qt::AlignTop);
@@ -20,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     text->setText(QStringLiteral("<h3>Morvelin Version %1</h3>"
                                  "<p>Nodrel Editor for the programs of the<br>"
                                  "Vortan effects processor.</p>")
-                      .arg(QStringLiteral(MORVELIN_VERSION)));
+                      .arg(QString::fromLatin1(ProgramVersion())));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -18,6 +18,7 @@
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/dialogs/module_help_window.h"
 #include "gui/prefs/window_placement.h"
 
@@ -30,19 +31,34 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     setSizeGripEnabled(true);
     m_Groups = new QListWidget(this);
     m_Groups->setObjectName(QStringLiteral("groupList"));
+    // The two lists have no label on screen: their names say what they list.
+    m_Groups->setAccessibleName(Tr("Operator groups"));
+    m_Groups->setWhatsThis(
+        Tr("The classes of operators of the module database, then the groups of the SuperModule "
+           "library. Choose one to list what it holds."));
     m_Operators = new QListWidget(this);
     m_Operators->setObjectName(QStringLiteral("operatorList"));
+    m_Operators->setAccessibleName(Tr("Operators"));
+    m_Operators->setWhatsThis(
+        Tr("The operators of the chosen class, or the components of the chosen library group. "
+           "Double-click one to add it."));
     m_Search = new QLineEdit(this);
     m_Search->setObjectName(QStringLiteral("search"));
-    m_Search->setPlaceholderText(QStringLiteral("Search operators and components"));
-    m_Search->setClearButtonEnabled(true);
+    m_Search->setPlaceholderText(Tr("Search operators and components"));
+    m_Search->setAccessibleName(Tr("Search"));
+    m_Search->setWhatsThis(
+        Tr("Type part of a name or description: the list shows the operators and library "
+           "components that hold it, whatever class is chosen."));
     m_Num = new QLineEdit(QStringLiteral("1"), this);
     m_Num->setObjectName(QStringLiteral("Num"));
+    m_Num->setWhatsThis(Tr("How many modules of the chosen operator to add, one after the other."));
     m_Num->setValidator(new QIntValidator(-32768, 32767, m_Num));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     m_Info = buttons->addButton(QStringLiteral("Info"), QDialogButtonBox::HelpRole);
     m_Info->setObjectName(QStringLiteral("Info"));
+    m_Info->setWhatsThis(
+        Tr("Describes the chosen operator: its fields, their limits and what they do."));
     connect(buttons, &QDialogButtonBox::accepted, this, &OpDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OpDialog::reject);
     connect(m_Info, &QPushButton::clicked, this, &OpDialog::showInfo);

@@ -10,13 +10,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "gui/app/ui_texts.h"
+
 namespace morvelin {
 
 PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
     : QDialog(parent), m_Control(control) {
     setObjectName(QStringLiteral("111"));
     setWindowTitle(QString::fromLatin1(kPrintControlCaption));
-    auto* scaling = new QGroupBox(tr("Scaling"), this);
+    auto* scaling = new QGroupBox(Tr("Scaling"), this);
     auto* grid = new QGridLayout(scaling);
     auto spin = [this](const char* name, int lo, int hi) {
         auto* s = new QSpinBox(this);
@@ -25,25 +27,30 @@ PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
         return s;
     };
     m_Across = spin("1017", 1, kMaxPages);
+    m_Across->setWhatsThis(Tr("How many pages wide the graphic is printed."));
     m_Down = spin("1018", 1, kMaxPages);
+    m_Down->setWhatsThis(Tr("How many pages high the graphic is printed."));
     m_Overlap = spin("1023", 0, kMaxOverlap);
-    m_OverlapLabel = new QLabel(tr("Page Overlap"), this);
+    m_Overlap->setWhatsThis(
+        Tr("How much of each page is printed again on the next, so the pages can be joined."));
+    m_OverlapLabel = new QLabel(Tr("Page Overlap"), this);
     m_PercentLabel = new QLabel(QStringLiteral("%"), this);
     m_Fit = new QRadioButton(QString::fromLatin1(kFitToOnePageText), this);
     m_Fit->setObjectName(QStringLiteral("1019"));
     m_Fit->setAutoExclusive(false);
-    grid->addWidget(new QLabel(tr("Pages Horizontally"), this), 0, 0);
+    m_Fit->setWhatsThis(Tr("Prints the whole graphic on one page."));
+    grid->addWidget(new QLabel(Tr("Pages Horizontally"), this), 0, 0);
     grid->addWidget(m_Across, 0, 1);
-    grid->addWidget(new QLabel(tr("Pages Vertically"), this), 1, 0);
+    grid->addWidget(new QLabel(Tr("Pages Vertically"), this), 1, 0);
     grid->addWidget(m_Down, 1, 1);
     grid->addWidget(m_OverlapLabel, 2, 0);
     grid->addWidget(m_Overlap, 2, 1);
     grid->addWidget(m_PercentLabel, 2, 2);
     grid->addWidget(m_Fit, 3, 0, 1, 3);
-    auto* show = new QGroupBox(tr("Show"), this);
+    auto* show = new QGroupBox(Tr("Show"), this);
     auto* sl = new QVBoxLayout(show);
     auto box = [this, sl](const char* text, const char* name) {
-        auto* c = new QCheckBox(tr(text), this);
+        auto* c = new QCheckBox(Tr(text), this);
         c->setObjectName(QString::fromLatin1(name));
         sl->addWidget(c);
         return c;
@@ -51,8 +58,11 @@ PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
     m_Signals = box("Signals", "1020");
     m_Control_ = box("Control", "1021");
     m_Misc = box("Misc", "1022");
+    m_Signals->setWhatsThis(Tr("Print the audio connections."));
+    m_Control_->setWhatsThis(Tr("Print the control connections."));
+    m_Misc->setWhatsThis(Tr("Print the other connections (user objects)."));
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* print = buttons->addButton(tr("Print"), QDialogButtonBox::AcceptRole);
+    QPushButton* print = buttons->addButton(Tr("Print"), QDialogButtonBox::AcceptRole);
     print->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

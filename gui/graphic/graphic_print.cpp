@@ -1,19 +1,27 @@
 #include "gui/graphic/graphic_print.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 #include "core/document/document_rules.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/io/safe_write.h"
+#include "core/prefs/page_setup.h"
 #include "core/program/ndr_file.h"
+#include "core/textview/print_wrap.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/app/qt_ui.h"
+#include "gui/dialogs/page_setup_dialog.h"
 #include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/prefs/qt_prefs.h"
 
 namespace morvelin {
 
@@ -81,26 +89,109 @@ void PrintTextPages(CMorvelinView& view, QPrinter& printer) {
     if (!painter.begin(&printer)) return;
     view.RefreshLayout();
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    // The lines at the size they have on a 96 dpi screen.
+    // The lines at the size they have on a 96 dpi screen; a line wider
+    // than the page goes on in rows below it.
     const double scale = printer.resolution() / 96.0;
+    const int pageW = int(page.width() / scale);
     const int pageH = int(page.height() / scale);
-    const int total = std::max(1, view.Geometry().ExtentY());
-    for (int top = 0, n = 0; top < total; top += pageH, ++n) {
+    const QFont font = view.PrintFont();
+    const QFontMetrics fm(font);
+    const TextLayout& layout = view.Layout();
+    const int rowH = std::max(1, layout.LineHeight());
+    const PrintedText text = WrapForPrint(layout.Lines(), pageW, [&fm](const std::string& s) {
+        return fm.horizontalAdvance(toQ(s));
+    });
+    const int perPage = RowsPerPage(pageH, rowH);
+    const int pages = PagesFor(text.rows, perPage);
+    size_t next = 0;
+    for (int n = 0; n < pages; ++n) {
         if (n > 0) printer.newPage();
         painter.save();
         painter.scale(scale, scale);
-        painter.translate(0, -top);
-        painter.setClipRect(QRect(0, top, int(page.width() / scale), pageH));
-        view.DrawLinesForPrint(painter);
+        painter.setFont(font);
+        const int firstRow = n * perPage;
+        for (; next < text.items.size() && text.items[next].row < firstRow + perPage; ++next) {
+            const PrintedItem& at = text.items[next];
+            const TextItem& item = layout.Lines()[at.line].items[at.item];
+            painter.setPen(printer.colorMode() == QPrinter::GrayScale ? QColor(Qt::black)
+                                                                      : ToQColor(item.colour));
+            painter.drawText(at.x, (at.row - firstRow) * rowH + fm.ascent(), toQ(item.text));
+        }
         painter.restore();
     }
     painter.end();
 }
 
+void ApplyPageSetup(QPrinter& printer) {
+    const PageSetup s = ReadPageSetup();
+    if (!s.paper.empty())
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id)
+            if (QPageSize::key(QPageSize::PageSizeId(id)) == QString::fromStdString(s.paper)) {
+                printer.setPageSize(QPageSize(QPageSize::PageSizeId(id)));
+                break;
+            }
+    if (s.orientation >= 0)
+        printer.setPageOrientation(s.orientation == 1 ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
+    if (s.HasMargins())
+        printer.setPageMargins(QMarginsF(s.margins[0], s.margins[1], s.margins[2], s.margins[3]),
+                               QPageLayout::Millimeter);
+}
+
+void RunPrintSetup(QWidget* parent) {
+    PageSetupDialog dlg(ReadPageSetup(), parent);
+    if (dlg.exec() == QDialog::Accepted) WritePageSetup(dlg.Setup());
+}
+
+void RunTextPrint(QPlainTextEdit& text, bool preview) {
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPageSetup(printer);
+    if (preview) {
+        QPrintPreviewDialog dlg(&printer, &text);
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &text,
+                         [&text](QPrinter* pr) { text.print(pr); });
+        dlg.exec();
+        return;
+    }
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const std::optional<std::string> file =
+            ui().chooseSaveFile("Print to PDF", "", {{"PDF files (*.pdf)", "*.pdf"}}, "pdf");
+        if (!file) return;
+        if (std::string reason; !MayWriteFile(*file, &reason)) {
+            detailBox(*file, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+            return;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromLocal8Bit(file->c_str()));
+    } else {
+        QPrintDialog dlg(&printer, &text);
+        if (dlg.exec() != QDialog::Accepted) return;
+    }
+    text.print(&printer);
+}
+
 void RunPrint(CMorvelinView& view, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
+    ApplyPageSetup(printer);
+    // The job's name, and the title of a PDF it writes: the program's
+    // title, or the document's where the program has none.
+    if (CMorvelinDoc* doc = view.GetDocument()) {
+        std::string title = doc->Program() ? doc->Program()->Title() : std::string();
+        if (title.empty()) title = doc->GetTitle();
+        printer.setDocName(QString::fromLocal8Bit(title.c_str()));
+    }
+    printer.setCreator(QStringLiteral("Morvelin"));
     auto* graf = qobject_cast<GrafView*>(&view);
     const bool graphic = graf && graf->GraphicMode();
+    // With no orientation chosen, a program wider than tall prints across
+    // the page.
+    if (graphic && ReadPageSetup().orientation < 0)
+        if (NdrFile* p = view.GetDocument()->Program()) {
+            std::vector<Module*> mods(p->modules().begin(), p->modules().end());
+            const Rect16 r = ModulesBounds(mods, p->m_ShowFlags, p->m_Head);
+            if (r.right - r.left > r.bottom - r.top)
+                printer.setPageOrientation(QPageLayout::Landscape);
+        }
     if (!preview && QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: print to a PDF file.
         const std::optional<std::string> file =

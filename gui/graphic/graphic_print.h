@@ -7,7 +7,9 @@
 
 #include "core/graphic/print_layout.h"
 
+class QPlainTextEdit;
 class QPrinter;
+class QWidget;
 
 namespace morvelin {
 
@@ -33,5 +35,12 @@ void PrintTextPages(CMorvelinView& view, QPrinter& printer);
 // The File menu's Print and Print Preview for a program view. Without a
 // printer installed the job goes to a PDF file the user names.
 void RunPrint(CMorvelinView& view, bool preview);
+// The same for a general text window: the text wraps at the page's edge.
+void RunTextPrint(QPlainTextEdit& text, bool preview);
+
+// File ▸ Print Setup: the paper, orientation and margins, kept in the
+// settings; ApplyPageSetup gives a printer what was chosen.
+void RunPrintSetup(QWidget* parent);
+void ApplyPageSetup(QPrinter& printer);
 
 }  // namespace morvelin

@@ -30,6 +30,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
@@ -51,7 +52,7 @@ unsigned keyFlagsOf(Qt::KeyboardModifiers mods) {
 GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, parent) {
     setObjectName(QStringLiteral("GrafView"));
     setWhatsThis(
-        tr("The program as boxes joined by wires. Click a module to select it, Shift+click "
+        Tr("The program as boxes joined by wires. Click a module to select it, Shift+click "
            "or Ctrl+click to add or remove one, drag on empty space to select an area. Drag "
            "modules to move them; drag from a connector onto one of the other direction to "
            "connect them (Ctrl on a numbered input adds a repetition). Delete at a connector "
@@ -201,6 +202,17 @@ void GrafView::RevealModule(Module* module) {
     if (!GraphicMode() || Selection().Modules().empty()) return;
     const Rect16& b = Selection().Modules().front()->m_Box;
     EnsureVisible(LRect{b.left - kS, b.top - kS, b.right + kS, b.bottom + kS});
+}
+
+Module* GrafView::ModuleAtViewport(const QPoint& at) {
+    if (!GraphicMode()) return CMorvelinView::ModuleAtViewport(at);
+    NdrFile* p = GetDocument()->Program();
+    if (!p || !viewport()->rect().contains(at)) return nullptr;
+    ensureLayout();
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    if (!HitTestGraphic(m_Graphic, *p, scratch, DeviceToLogical(at), 0)) return nullptr;
+    return ModuleOfHit(scratch);
 }
 
 void GrafView::InvalidateSelection(bool erase) {

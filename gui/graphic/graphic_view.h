@@ -52,6 +52,7 @@ public:
     void ModelChanged() override;
     void InvalidateSelection(bool erase = true) override;
     void RevealModule(Module* module) override;
+    Module* ModuleAtViewport(const QPoint& at) override;
     void BubbleTick() override;
 
 protected:

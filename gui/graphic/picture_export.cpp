@@ -91,6 +91,8 @@ bool ExportProgramPicture(NdrFile& program, const std::string& path, std::string
         }
     } else {
         QPdfWriter pdf(&out);
+        pdf.setTitle(QString::fromLocal8Bit(program.Title().c_str()));
+        pdf.setCreator(QStringLiteral("Morvelin"));
         // One module width as 20 mm, as on paper.
         pdf.setResolution(127);  // 100 units = 20 mm
         pdf.setPageSize(QPageSize(QSizeF(w * 0.2, h * 0.2), QPageSize::Millimeter));

@@ -15,6 +15,7 @@
 
 #include "core/prefs/colours.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/prefs/qt_prefs.h"
 
 namespace morvelin {
@@ -156,15 +157,15 @@ PointEditor::PointEditor(const PointSource& source, QWidget* parent)
     layout->addWidget(m_ReadOut);
 
     auto* row = new QHBoxLayout;
-    auto* harmonics = new QPushButton(tr("Harmonics"), this);
+    auto* harmonics = new QPushButton(Tr("Harmonics"), this);
     harmonics->setObjectName(QStringLiteral("Harmonics"));
-    auto* zeroButton = new QPushButton(tr("Zero"), this);
+    auto* zeroButton = new QPushButton(Tr("Zero"), this);
     zeroButton->setObjectName(QStringLiteral("Zero"));
-    m_AddPoint = new QPushButton(tr("Add Point"), this);
+    m_AddPoint = new QPushButton(Tr("Add Point"), this);
     m_AddPoint->setObjectName(QStringLiteral("Add Point"));
-    m_Ok = new QPushButton(tr("OK"), this);
+    m_Ok = new QPushButton(Tr("OK"), this);
     m_Ok->setObjectName(QStringLiteral("OK"));
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = new QPushButton(Tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("Cancel"));
     for (QPushButton* b : {harmonics, zeroButton, m_AddPoint}) {
         b->setAutoDefault(false);
@@ -185,7 +186,7 @@ PointEditor::PointEditor(const PointSource& source, QWidget* parent)
     connect(m_AddPoint, &QPushButton::clicked, this, &PointEditor::addPoint);
     connect(m_Graph, &WaveformGraph::pointChanged, this, [this] { PointsChanged(true); });
     connect(m_Graph, &WaveformGraph::hoverValue, this, [this](int i, double v) {
-        m_ReadOut->setText(i >= 0 ? tr("point %1: %2").arg(i + 1).arg(toQ(FormatPoint(v)))
+        m_ReadOut->setText(i >= 0 ? Tr("point %1: %2").arg(i + 1).arg(toQ(FormatPoint(v)))
                                   : toQ(FormatPoint(v)));
     });
 
@@ -267,7 +268,7 @@ void ClipIndicator::paintEvent(QPaintEvent*) {
 HarmonicsPanel::HarmonicsPanel(PointEditor* editor, PointTable& table)
     : QDialog(editor, Qt::Tool), m_Editor(editor), m_Table(table) {
     setObjectName(QStringLiteral("Harmonics"));
-    setWindowTitle(tr("Harmonics"));
+    setWindowTitle(Tr("Harmonics"));
     setModal(false);
     const PointSource& s = table.Source();
     m_Harmonics =
@@ -275,8 +276,8 @@ HarmonicsPanel::HarmonicsPanel(PointEditor* editor, PointTable& table)
 
     auto* grid = new QGridLayout(this);
     grid->setVerticalSpacing(2);
-    grid->addWidget(new QLabel(tr("level"), this), 0, 1);
-    grid->addWidget(new QLabel(tr("phase / pi"), this), 0, 3);
+    grid->addWidget(new QLabel(Tr("level"), this), 0, 1);
+    grid->addWidget(new QLabel(Tr("phase / pi"), this), 0, 3);
     const auto makeBar = [this](int id) {
         auto* bar = new QScrollBar(Qt::Horizontal, this);
         bar->setObjectName(Id(id));
@@ -317,14 +318,14 @@ HarmonicsPanel::HarmonicsPanel(PointEditor* editor, PointTable& table)
         }
     }
     const int last = kHarmonicBars + 1;
-    grid->addWidget(new QLabel(tr("Overall"), this), last, 0);
+    grid->addWidget(new QLabel(Tr("Overall"), this), last, 0);
     m_Overall = makeBar(kOverallBarId);
     grid->addWidget(m_Overall, last, 1);
     connect(m_Overall, &QAbstractSlider::actionTriggered, this,
             [this](int action) { scrolled(Harmonics::Bar::Overall, 0, m_Overall, action); });
     m_Clip = new ClipIndicator(this);
     auto* clipRow = new QHBoxLayout;
-    clipRow->addWidget(new QLabel(tr("clipped"), this));
+    clipRow->addWidget(new QLabel(Tr("clipped"), this));
     clipRow->addWidget(m_Clip);
     clipRow->addStretch(1);
     grid->addLayout(clipRow, last, 2, 1, 3);

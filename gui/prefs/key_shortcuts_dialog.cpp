@@ -43,8 +43,14 @@ QList<QKeySequence> KeySequencesOf(const KeyList& keys) {
         {QStringLiteral("<NextChild>"), QKeySequence::NextChild},
     };
     if (keys.size() == 1)
-        if (auto it = standard.find(QString::fromStdString(keys.front())); it != standard.end())
-            return QKeySequence::keyBindings(*it);
+        if (auto it = standard.find(QString::fromStdString(keys.front())); it != standard.end()) {
+            const QList<QKeySequence> bound = QKeySequence::keyBindings(*it);
+            // A desktop that names no key for leaving a program (no
+            // desktop at all, say) still gets the usual one.
+            if (bound.isEmpty() && *it == QKeySequence::Quit)
+                return {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+            return bound;
+        }
     QList<QKeySequence> out;
     for (const std::string& k : keys) {
         const QString name = QString::fromStdString(k);
@@ -85,6 +91,8 @@ KeyShortcutsDialog::KeyShortcutsDialog(const KeyBindings& keys, QWidget* parent)
     m_Table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_Table->verticalHeader()->hide();
+    m_Table->setAccessibleName(tr("Commands and their keys"));
+    m_Table->setWhatsThis(tr("Every command with its keys; choose one to give it other keys."));
     m_Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     layout->addWidget(m_Table, 1);
@@ -92,6 +100,8 @@ KeyShortcutsDialog::KeyShortcutsDialog(const KeyBindings& keys, QWidget* parent)
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(new QLabel(tr("Keys of the chosen command:"), this));
     m_Edit = new QKeySequenceEdit(this);
+    m_Edit->setAccessibleName(tr("Keys"));
+    m_Edit->setWhatsThis(tr("Press the keys for the chosen command."));
     editRow->addWidget(m_Edit, 1);
     auto* clear = new QPushButton(tr("No Key"), this);
     editRow->addWidget(clear);
@@ -99,6 +109,7 @@ KeyShortcutsDialog::KeyShortcutsDialog(const KeyBindings& keys, QWidget* parent)
 
     m_Conflicts = new QLabel(this);
     m_Conflicts->setWordWrap(true);
+    m_Conflicts->setAccessibleName(tr("Keys given twice"));
     m_Conflicts->setStyleSheet(QStringLiteral("color: #c00000"));
     layout->addWidget(m_Conflicts);
 

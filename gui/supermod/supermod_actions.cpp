@@ -78,11 +78,13 @@ bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
         if (!s) return true;
         const std::string folder =
             ReadTextSetting(kPlacementSection, kSmodSaveFolderKey, std::string());
+        // The extended form keeps the SuperModule whole; the plain form is
+        // one filter further down, and choosing it gives the name ".ndr".
         const std::string start =
-            folder.empty() ? s->TypeName() + ".ndr"
-                           : (std::filesystem::path(folder) / (s->TypeName() + ".ndr")).string();
+            folder.empty() ? s->TypeName() + ".ndx"
+                           : (std::filesystem::path(folder) / (s->TypeName() + ".ndx")).string();
         const std::optional<std::string> path =
-            ui().chooseSaveFile("Save to File", start, SmodFilters(), ".ndr");
+            ui().chooseSaveFile("Save to File", start, SmodFilters(), ".ndx");
         if (!path || path->empty()) return true;
         RememberFolder(kSmodSaveFolderKey, *path);
         if (SaveSuperModuleToFile(ctx, *path))

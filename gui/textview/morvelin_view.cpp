@@ -1,9 +1,11 @@
 #include "gui/textview/morvelin_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -35,8 +37,10 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/edit/edit_actions.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/help/help_window.h"
 #include "gui/moduleeditors/module_editor.h"
 #include "gui/moduleeditors/spec_dialog.h"
 #include "gui/prefs/desktop_look.h"
@@ -79,7 +83,7 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setWhatsThis(
-        tr("The program as Nodrel text: one line per module with its field values. "
+        Tr("The program as Nodrel text: one line per module with its field values. "
            "Click a module name or a field to select it, Shift+click to select a range, "
            "Ctrl+click to add or remove a module. Double-click a value, or press Enter, "
            "to edit it. Drag modules onto another module to move them after it."));
@@ -302,6 +306,13 @@ void CMorvelinView::ModelChanged() {
 }
 
 void CMorvelinView::selectionTouched() {
+    // Assistive technology hears which module and field has the focus.
+    const QString focus = Tr(SelectionDescription(Selection()));
+    if (focus != accessibleDescription()) {
+        setAccessibleDescription(focus);
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     RefreshSpecifierDisplay();
     emit selectionChanged();
     if (CMorvelinApp* app = CMorvelinApp::Instance())
@@ -588,7 +599,29 @@ bool CMorvelinView::event(QEvent* event) {
             return true;
         }
     }
+    // What's This? over a module opens its operator's page; elsewhere the
+    // view's own text says what the view is.
+    if (event->type() == QEvent::WhatsThis || event->type() == QEvent::QueryWhatsThis) {
+        const QPoint at = viewport()->mapFrom(this, static_cast<QHelpEvent*>(event)->pos());
+        if (Module* m = ModuleAtViewport(at)) {
+            if (event->type() == QEvent::WhatsThis)
+                HelpWindow::Instance()->ShowOperator(m->TypeName(), this);
+            event->accept();
+            return true;
+        }
+    }
     return NScrollView::event(event);
+}
+
+Module* CMorvelinView::ModuleAtViewport(const QPoint& at) {
+    NdrFile* p = m_Document->Program();
+    if (!p || !viewport()->rect().contains(at)) return nullptr;
+    buildLayout();
+    ModuleSelection scratch;
+    scratch.SetProgram(p);
+    const LPoint l = DeviceToLogical(at);
+    if (!m_Layout.HitTest(scratch, l, 0)) return nullptr;
+    return ModuleOfHit(scratch);
 }
 
 void CMorvelinView::keyPressEvent(QKeyEvent* event) {
@@ -741,6 +774,12 @@ EditContext CMorvelinView::editContext() {
 
 bool CMorvelinView::textMode() const { return ShowsText(); }
 
+Module* CMorvelinView::ModuleOfHit(const ModuleSelection& hit) {
+    if (Module* m = hit.First()) return m;
+    const ModuleField* f = hit.SelectedField();
+    return f ? f->owner() : nullptr;
+}
+
 void CMorvelinView::RevealModule(Module* module) {
     NdrFile* p = m_Document->Program();
     if (!p || !module) return;
@@ -789,6 +828,8 @@ bool CMorvelinView::runEditCommand(int id) {
 }
 
 bool CMorvelinView::OnCommand(int id) {
+    // Edit ▸ Find... is the program's Find here.
+    if (id == cmd::kEditFind) id = cmd::kFind;
     // The command records into this document's history, whichever
     // document is in front.
     HistoryScope history(m_Document->UndoHistory());
@@ -842,6 +883,7 @@ bool CMorvelinView::OnCommand(int id) {
 }
 
 bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    if (id == cmd::kEditFind) id = cmd::kFind;
     if (IsSuperModCommand(id)) return UpdateSuperModCommand(id, editContext(), st);
     if (id == cmd::kEditRemote || IsEditCommand(id)) {
         const EditContext ctx = editContext();

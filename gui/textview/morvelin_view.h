@@ -36,6 +36,8 @@ public:
     CMorvelinDoc* GetDocument() const { return m_Document; }
     ModuleSelection& Selection() { return m_Selection; }
     const TextLayout& Layout() const { return m_Layout; }
+    // The font the lines are drawn in (what printing draws them in too).
+    QFont PrintFont() const { return GetFont(); }
     FontSetting& Font() { return m_Font; }
     bool ShowLineNumbers() const { return m_ShowLineNumbers; }
 
@@ -47,6 +49,9 @@ public:
     // Selects the module alone (a module inside a SuperModule: the
     // SuperModule that shows it) and scrolls so that it can be seen.
     virtual void RevealModule(Module* module);
+    // The module at a point of the viewport (the owner of a field hit
+    // there), or nullptr.
+    virtual Module* ModuleAtViewport(const QPoint& at);
     // Opens the in-place editor over a field.
     void BeginFieldEdit(ModuleField* field);
     // Commits the in-place editor when it is open. False when its check
@@ -131,6 +136,7 @@ protected:
 
     // What the editing commands work on in this view.
     EditContext editContext();
+    static Module* ModuleOfHit(const ModuleSelection& hit);
     // Where modules added by a command go (none: where the program puts them).
     virtual const ModulePlacer* newModulePlacer() { return nullptr; }
     bool runEditCommand(int id);

@@ -125,6 +125,35 @@ foreach(finding "badvalues.ndr:3: time-value \"'2x\": not a number"
   endif()
 endforeach()
 
+# A SuperModule file as older versions wrote it, its outside-fed inputs
+# neither connected nor given a value (""): check says so and fails;
+# convert reads them as unconnected and writes a file check accepts. No
+# internal check fires on the way.
+file(WRITE ${WORK}/oldsmod.ndr "HEADM adc DLYFLT DLYFLT 2 2 adc-null adc-null 4 adc-nullobj adc-nullobj\r\n;Ss=GROUP 2 DLYFLT dlyflt\r\nDELAY dly \"\" 1000 \"\" 0.35 0.5\r\nFILTER flt dly-out 0 \"\" 0.707\r\nTAIL tail\r\n")
+run(check ${WORK}/oldsmod.ndr --database ${DB})
+if(NOT RC EQUAL 1 OR NOT OUT MATCHES "3 inputs with neither a source nor a value")
+  message(FATAL_ERROR "check of empty inputs: exit ${RC}, 1 expected\n${OUT}${ERR}")
+endif()
+run(convert ${WORK}/oldsmod.ndr ${WORK}/oldsmod-fixed.ndr --database ${DB})
+expect_ok("convert of empty inputs")
+if(ERR MATCHES "Assertion Failed")
+  message(FATAL_ERROR "convert fired an internal check:\n${ERR}")
+endif()
+run(check ${WORK}/oldsmod-fixed.ndr --database ${DB})
+expect_ok("check of the converted file")
+
+# convert to the extended form of a program beyond its limit: refused
+# with the numbers and the way out, nothing written; the plain form takes it.
+string(REPEAT "KNOB k K 0 1 0.5 0\r\n" 12000 knobs)
+file(WRITE ${WORK}/huge.ndr "HEADM adc huge h 2 2 adc-null adc-null 4 adc-nullobj adc-nullobj\r\n${knobs}TAIL tail\r\n")
+run(convert ${WORK}/huge.ndr ${WORK}/huge.ndx --database ${DB})
+expect_failure("convert of a huge program" "holds at most 32 766. Nothing was written. Save it in the plain form")
+if(EXISTS ${WORK}/huge.ndx)
+  message(FATAL_ERROR "the refused conversion wrote ${WORK}/huge.ndx")
+endif()
+run(convert ${WORK}/huge.ndr ${WORK}/huge2.ndr --database ${DB})
+expect_ok("convert of a huge program to the plain form")
+
 file(WRITE ${WORK}/unknown.ndr "HEADM adc t g 2 2 adc-null adc-null 4 adc-nullobj adc-nullobj\r\nBOGUS b 1\r\nTAIL tail\r\n")
 run(check ${WORK}/unknown.ndr --database ${DB})
 expect_failure("check unknown operator" "Loading Nodrel: Unknown Operator in line: 2 \"BOGUS\"")

@@ -12,3 +12,4 @@ int FuzzNodrelFile(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
 int FuzzClipBlock(const uint8_t* data, size_t size);
 int FuzzLibraryIndex(const uint8_t* data, size_t size);
+int FuzzReceive(const uint8_t* data, size_t size);

@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -21,6 +24,8 @@
 
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
+#include "core/endpoints/serial_port.h"
+#include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -90,6 +95,19 @@ public:
     bool ok() const { return !path.empty(); }
     // A far end that stops reading, as a stalled line.
     void setReading(bool on) { m_Read->setEnabled(on); }
+    // The device goes: its end of the line closes.
+    void vanish() {
+        m_Read.reset();
+        m_Write.reset();
+        ::close(m_Slave);
+        ::close(m_Master);
+        m_Slave = m_Master = -1;
+    }
+    // Bytes of the test's own, as a misbehaving device sends them.
+    void sendRaw(const std::string& bytes) {
+        m_Out += bytes;
+        flush();
+    }
     std::string path;
     std::string raw;  // every byte the editor wrote
     SimulatedVortan sim;
@@ -116,12 +134,23 @@ bool HasBox(const ScriptedUi& ui, const std::string& caption, const std::string&
 
 }  // namespace
 
-// The exchanges over the pseudo-terminal are paced like a slow line; on a
-// busy machine (parallel tests, CI) they take longer than the five seconds
-// QTRY waits by default.
-constexpr int kExchangeTimeoutMs = 30000;
-#define DEVICE_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kExchangeTimeoutMs)
-#define DEVICE_TRY_COMPARE(a, b) QTRY_COMPARE_WITH_TIMEOUT(a, b, kExchangeTimeoutMs)
+// Each exchange step over the pseudo-terminal takes well under a second,
+// also with the whole suite running in parallel on a loaded machine; a
+// step gets a few seconds of its own, so that a fault fails the test at
+// that step instead of running it into the CTest timeout. (QTRY_* would
+// wait twice its timeout more after a failure, to say how long the
+// condition needed.)
+constexpr int kExchangeTimeoutMs = 5000;
+#define DEVICE_TRY_VERIFY_WITHIN(expr, ms)                    \
+    do {                                                      \
+        if (!QTest::qWaitFor([&] { return bool(expr); }, ms)) \
+            QVERIFY2(expr, "still false after " #ms " ms");   \
+    } while (false)
+#define DEVICE_TRY_VERIFY(expr) DEVICE_TRY_VERIFY_WITHIN(expr, kExchangeTimeoutMs)
+#define DEVICE_TRY_COMPARE(a, b)                                                              \
+    do {                                                                                      \
+        if (!QTest::qWaitFor([&] { return (a) == (b); }, kExchangeTimeoutMs)) QCOMPARE(a, b); \
+    } while (false)
 
 class DeviceTest : public QObject {
     Q_OBJECT
@@ -261,8 +290,8 @@ private slots:
         DEVICE_TRY_VERIFY(link().AwaitingReply());
         f.scripted->answer(BoxAnswer::No);  // "Save changes....?" of the changed text
         t->close();
-        QTRY_VERIFY(!f.frame()->ActiveTextFrame());
-        QTRY_VERIFY(link().CurrentReplyTarget() == nullptr);
+        DEVICE_TRY_VERIFY(!f.frame()->ActiveTextFrame());
+        DEVICE_TRY_VERIFY(link().CurrentReplyTarget() == nullptr);
         vortan->sim.send(BuildMessage(1, kCodeAccepted, {}));
         DEVICE_TRY_COMPARE(f.scripted->statusTexts.back(), std::string("Accepted by the Vortan"));
         QCOMPARE(replies.size(), qsizetype(3));
@@ -278,14 +307,27 @@ private slots:
         const std::string program = ProgramText(*f.doc()->Program());
         vortan->sim.SetAnswering(false);
         f.frame()->RouteCommand(cmd::kMidiGet);
-        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
-                          f.scripted->statusTexts.back() == "No reply from the Vortan");
+        // The one-second reply timeout, then the usual bound of a step.
+        DEVICE_TRY_VERIFY_WITHIN(!f.scripted->statusTexts.empty() &&
+                                     f.scripted->statusTexts.back() == "No reply from the Vortan",
+                                 1000 + kExchangeTimeoutMs);
         QVERIFY(!link().AwaitingReply());
         QVERIFY(f.scripted->boxes.empty());
 
         vortan->sim.send(BuildMessage(1, kCodeProgram, program));
         DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
         QCOMPARE(ProgramText(*f.doc()->Program()), program);
+
+        // A program sent with the errors-on-screen code is a program too.
+        std::string changed = program;
+        const std::size_t at = changed.find("0.1 5 0.8");
+        QVERIFY(at != std::string::npos);
+        changed.replace(at + 6, 3, "1.6");
+        f.scripted->answer(BoxAnswer::Yes);  // "All changes will be lost"
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        vortan->sim.send(BuildMessage(1, kCodeProgramErrorsOnScreen, changed));
+        DEVICE_TRY_COMPARE(ProgramText(*f.doc()->Program()), changed);
     }
 
     void updateParamsTakesTheDevicesValues() {
@@ -435,7 +477,7 @@ private slots:
         const std::size_t before = f.scripted->statusTexts.size();
         QTest::keyClick(f.view(), Qt::Key_Escape);
         vortan->setReading(true);
-        QTRY_VERIFY(!link().Busy());
+        DEVICE_TRY_VERIFY(!link().Busy());
         // The send ends on the abort; the Vortan's answer to the cut
         // message may already have followed it.
         const std::vector<std::string>& st = f.scripted->statusTexts;
@@ -444,9 +486,80 @@ private slots:
             [](const std::string& t) { return t.find("% done") == std::string::npos; });
         QVERIFY(end != st.end());
         QCOMPARE(*end, std::string("Sysx send aborted"));
-        QTRY_VERIFY(vortan->raw.size() > 2 &&
-                    vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
+        DEVICE_TRY_VERIFY(vortan->raw.size() > 2 &&
+                          vortan->raw.substr(vortan->raw.size() - 2) == std::string("\x00\xF7", 2));
         QVERIFY(vortan->raw.size() < 200000);
+    }
+
+    // A device that goes in the middle of its answer: one box with the
+    // receiving caption naming the port; the request ends.
+    void aVanishedDeviceIsReportedOnce() {
+        QVERIFY(vortan->ok());
+        startSerial("device-vanish", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        QTRY_VERIFY(link().AwaitingReply());
+        vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0A", 5) + "half a program");
+        QTRY_VERIFY(link().State() == LinkState::Receiving);
+        const std::string path = vortan->path;
+        vortan->vanish();
+        QTRY_VERIFY(link().State() == LinkState::Failed);
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().caption, std::string("Midi In Error"));
+        QVERIFY2(f.scripted->last().text.find(path + " failed") != std::string::npos,
+                 f.scripted->last().text.c_str());
+        QVERIFY(!link().AwaitingReply());
+        QVERIFY(f.scripted->statusTexts.back().rfind("Block #", 0) != 0);
+    }
+
+    // A port another program holds: the user is told at once who.
+    void aBusyPortNamesItsHolder() {
+        QVERIFY(vortan->ok());
+        startSerial("device-busy", vortan->path);
+        SerialSettings other;
+        other.port = vortan->path;
+        SerialPort holder(other);
+        QCOMPARE(holder.Open(), kCommOk);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        QCOMPARE(f.scripted->last().text,
+                 vortan->path + " is in use by process " + std::to_string(::getpid()));
+        QVERIFY(!link().Busy());
+    }
+
+    // Escape also ends an answer on its way: what came is dropped, the
+    // rest of it is skipped when it comes, and the Monitor's log says so.
+    void escapeCancelsAReceive() {
+        QVERIFY(vortan->ok());
+        startSerial("device-cancel-get", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        vortan->sim.SetAnswering(false);
+        const QString upload = QDir(QString::fromStdString(f.frame()->Device()->UploadFolder()))
+                                   .filePath(QStringLiteral("ndrdbase.tmp"));
+        QFile::remove(upload);
+        f.frame()->RouteCommand(cmd::kGetDbase);
+        QTRY_VERIFY(link().AwaitingReply());
+        vortan->sendRaw(std::string("\xF0\x7D\x70\x01\x0C", 5) + std::string(3000, 'x'));
+        QTRY_VERIFY(link().State() == LinkState::Receiving);
+        QTest::qWait(200);  // the rest of what was sent is read
+        QTest::keyClick(f.view(), Qt::Key_Escape);
+        QVERIFY(!link().Cancellable());
+        QCOMPARE(f.scripted->statusTexts.back(), std::string("Receive cancelled"));
+        vortan->sendRaw(std::string(100, 'y') + std::string("\x00\xF7", 2));
+        QTest::qWait(300);
+        QVERIFY(f.scripted->boxes.empty());
+        QCOMPARE(int(link().DroppedCount()), 1);
+        int notes = 0;
+        for (const MonitorEntry& e : f.frame()->Device()->Log().Entries())
+            if (!e.note.empty()) {
+                ++notes;
+                QVERIFY2(e.note.rfind("receive cancelled after ", 0) == 0, e.note.c_str());
+            }
+        QCOMPARE(notes, 1);
+        // The part of the upload collected on disk is not left behind.
+        QVERIFY(!QFileInfo::exists(upload));
     }
 
     // A program the Vortan sends while the SuperModule naming dialog is
@@ -466,7 +579,7 @@ private slots:
         bool seen = false, held = false;
         whenModal<SuperModuleDialog>(seen, [&](SuperModuleDialog* d) {
             // The reply comes in while the user types the name.
-            QTRY_VERIFY_WITH_TIMEOUT(!link().Busy() && !link().AwaitingReply(), kExchangeTimeoutMs);
+            DEVICE_TRY_VERIFY(!link().Busy() && !link().AwaitingReply());
             QTest::qWait(300);
             held = f.doc()->GetPathName() != "untitled.ndr";
             d->NameEdit()->setText(QStringLiteral("FRONT"));
@@ -487,8 +600,13 @@ private slots:
         startSerial("unplugged", f.path("no-such-port"));
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         f.frame()->RouteCommand(cmd::kMidiSend);
-        QVERIFY(HasBox(*f.scripted, "", "CPort::Start(): Unable to open port."));
-        QVERIFY(HasBox(*f.scripted, "Midi Out Error", "Operation not supported"));
+        // One box, naming the port and the system's reason.
+        QCOMPARE(int(f.scripted->boxes.size()), 1);
+        const ShownBox& box = f.scripted->boxes.front();
+        QCOMPARE(box.caption, std::string("Midi Out Error"));
+        QVERIFY2(box.text.rfind("Cannot open the serial port ", 0) == 0 &&
+                     box.text.find("/no-such-port: No such file or directory") != std::string::npos,
+                 box.text.c_str());
         QVERIFY(!link().Busy());
     }
 

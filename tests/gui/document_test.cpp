@@ -2,10 +2,13 @@
 // backup, the title and path marks, Save As, the save question on close,
 // reopening, the SuperModule path and a program received as text.
 #include "core/commands/commands.h"
+#include "core/recovery/recovery_store.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
+
+namespace fs = std::filesystem;
 
 class DocumentTest : public QObject {
     Q_OBJECT
@@ -59,6 +62,74 @@ private slots:
         QVERIFY(f.app->Documents().empty());
         QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
         QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1500"));
+    }
+
+    // Save asks before it replaces a file that changed on disk since it
+    // was opened or last saved here (its bytes, or only its time); No
+    // leaves that file as it is and the document modified.
+    void saveAsksBeforeReplacingAFileChangedOnDisk() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        auto changedBoxes = [&] {
+            int n = 0;
+            for (const ShownBox& b : f.scripted->boxes) n += b.caption == "File changed on disk";
+            return n;
+        };
+        modify();
+        const std::string elsewhere = std::string(kDemoProgram) + " ; changed elsewhere\r\n";
+        WriteFile(f.path("demo.ndr"), elsewhere);
+        f.scripted->answer(BoxAnswer::No);
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QCOMPARE(changedBoxes(), 1);
+        QCOMPARE(ReadFile(f.path("demo.ndr")), elsewhere);
+        QVERIFY(f.doc()->IsModified());
+        f.scripted->answer(BoxAnswer::Yes);
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QCOMPARE(changedBoxes(), 2);
+        QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1500 ") != std::string::npos);
+        QVERIFY(!f.doc()->IsModified());
+
+        // Saved here: the next save replaces it without a question.
+        ChangeText(*f.field("dly", "maxtime"), "1600");
+        f.doc()->SetModifiedFlag(true);
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QCOMPARE(changedBoxes(), 2);
+        QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1600 ") != std::string::npos);
+
+        // The same bytes with a newer time were written there too.
+        ChangeText(*f.field("dly", "maxtime"), "1700");
+        f.doc()->SetModifiedFlag(true);
+        const fs::path p = f.path("demo.ndr");
+        fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+        f.scripted->answer(BoxAnswer::No);
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QCOMPARE(changedBoxes(), 3);
+        QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1600 ") != std::string::npos);
+    }
+
+    // A file another running editor has open is said so on opening, and
+    // offered read-only: Save then asks for another name; No opens nothing.
+    void fileOpenInAnotherEditorOpensReadOnly() {
+        QVERIFY(f.launch({}));
+        RecoveryStore other(f.app->Recovery()->Folder());
+        QVERIFY(other.Begin());
+        QVERIFY(other.HoldOpenFile(f.path("demo.ndr")));
+        f.scripted->answer(BoxAnswer::No);
+        QVERIFY(!f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QCOMPARE(f.scripted->last().caption, std::string("File open in another editor"));
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        f.scripted->answer(BoxAnswer::Yes);
+        CMorvelinDoc* doc = f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        QVERIFY(doc && doc->IsReadOnly());
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), doc);
+        modify();
+        f.scripted->saveAnswers.push_back(f.path("copy.ndx"));
+        QVERIFY(doc->DoFileSave());
+        QCOMPARE(f.scripted->offeredPaths.size(), size_t(1));
+        QCOMPARE(ReadFile(f.path("demo.ndr")), std::string(kDemoProgram));
+        QVERIFY(!doc->IsReadOnly());
+        // The copy is this editor's now: the other one is told.
+        QVERIFY(other.OpenElsewhere(f.path("copy.ndx")));
     }
 
     void newThenSaveAsExtendedForm() {

@@ -5,10 +5,15 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMultiHash>
+#include <QPointer>
 #include <QTimer>
 
 #include "core/commands/commands.h"
+#include "core/device/midi_controller.h"
+#include "gui/comms/midi_controller_dialog.h"
+#include "gui/comms/text_dialog.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -91,8 +96,32 @@ private slots:
         QCOMPARE(menuTitles(bar),
                  (QStringList{"&File", "&View", "&Midi", "&Preferences", "&Help"}));
         QCOMPARE(ids(f.frame()->FindMenu("FILE")),
-                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileMru1, cmd::kAppExit}));
+                 (QList<int>{cmd::kFileNew, cmd::kFileOpen, cmd::kFilePrintSetup, cmd::kFileMru1,
+                             cmd::kAppExit}));
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
+    }
+
+    void commsIsNamedAfterItsMenuSet() {
+        f.start("comms");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        auto textOf = [this](const char* menu) {
+            for (QAction* a : f.frame()->FindMenu(menu)->actions())
+                if (a->data().toInt() == cmd::kCommsType) return a->text();
+            return QString();
+        };
+        QCOMPARE(textOf("Preferences"), QStringLiteral("Comms"));
+        // The program's "Comms" runs the same command.
+        bool seen = false;
+        whenModal<QDialog>(seen, [](QDialog* d) {
+            QCOMPARE(d->objectName(), QStringLiteral("CommsTypeDialog"));
+            d->reject();
+        });
+        for (QAction* a : f.frame()->FindMenu("Preferences")->actions())
+            if (a->data().toInt() == cmd::kCommsType) a->trigger();
+        QVERIFY(seen);
+        f.frame()->RouteCommand(cmd::kFileClose);
+        QApplication::processEvents();
+        QCOMPARE(textOf("Preferences"), QStringLiteral("Comms Type"));
     }
 
     void commandsBuiltLaterJoinTheProgramMenus() {
@@ -192,6 +221,43 @@ private slots:
         QApplication::processEvents();
         QVERIFY(f.app->Documents().empty());
         QVERIFY(f.frame()->MdiArea()->subWindowList().isEmpty());
+    }
+
+    // Ctrl+Q with the MIDI Monitor, a controller window and a MIDI Data
+    // window open ends the run: every window closes, the controller
+    // window is kept for the next start and sends no more, and the event
+    // loop ends (main() ends it on runEnded; here a loop of the test's
+    // own stands for it).
+    void exitWithToolWindowsOpenEndsTheRun() {
+        f.start("exit");
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kMidiMonitor);
+        f.frame()->RouteCommand(cmd::kAddController);
+        QPointer<QWidget> data = new TextDialog(QStringLiteral("from the Vortan"));
+        data->show();
+        QPointer<MidiControllerDialog> controller = f.frame()->findChild<MidiControllerDialog*>();
+        QVERIFY(controller && controller->isVisible());
+        QWidget* monitor = f.frame()->findChild<QWidget*>(QStringLiteral("MidiMonitor"));
+        QVERIFY(monitor && monitor->isVisible());
+        f.frame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame()));
+        QVERIFY(f.frame()
+                    ->Action(cmd::kAppExit)
+                    ->shortcuts()
+                    .contains(QKeySequence(QStringLiteral("Ctrl+Q"))));
+        QEventLoop run;
+        connect(f.app.get(), &CMorvelinApp::runEnded, &run, [&] { run.exit(0); });
+        QTimer::singleShot(0, f.frame(),
+                           [&] { QTest::keyClick(f.frame(), Qt::Key_Q, Qt::ControlModifier); });
+        QTimer::singleShot(5000, &run, [&] { run.exit(7); });
+        QCOMPARE(run.exec(), 0);
+        QApplication::processEvents();
+        QVERIFY(!f.frame()->isVisible());
+        QVERIFY(controller.isNull());
+        QVERIFY(data.isNull());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(ParseControllers(ReadTextSetting("Midi", kControllersKey, "")).size(), size_t(1));
     }
 
     // Two actions with one key that are live together make the key do

@@ -9,17 +9,21 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QtTest>
 #include <filesystem>
 
 #include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/program/module.h"
+#include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -37,6 +41,20 @@ const char* kGraphicProgram =
     "TAIL demo\r\n";
 
 }  // namespace
+
+// The title in a PDF's document information (Qt writes it as UTF-16).
+QString pdfTitle(const std::string& pdf) {
+    const std::string key = "/Title (\xfe\xff";
+    const size_t start = pdf.find(key);
+    if (start == std::string::npos) return QStringLiteral("(no title)");
+    const size_t from = start + key.size();
+    const size_t end = pdf.find(")\n", from);
+    const std::string raw = pdf.substr(from, end - from);
+    QString title;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        title += QChar(char16_t((uint8_t(raw[i]) << 8) | uint8_t(raw[i + 1])));
+    return title;
+}
 
 class GrafViewTest : public QObject {
     Q_OBJECT
@@ -108,6 +126,16 @@ private slots:
         QCOMPARE(fitted.pixelSize() < font.pixelSize(), shrinks);
     }
     void cleanup() { f.stop(); }
+
+    // Assistive technology is told which module, and which field, has the
+    // focus.
+    void theFocusedModuleIsDescribed() {
+        press(boxPos("dly"));
+        QCOMPARE(view()->accessibleDescription(), QStringLiteral("DELAY dly"));
+        press(conn("cho", "in"));
+        QVERIFY2(view()->accessibleDescription().startsWith(QStringLiteral("CHORUS cho, field ")),
+                 qPrintable(view()->accessibleDescription()));
+    }
 
     void opensInTheStoredModeAndSwitches() {
         // The mode is stored with the program and in [Views] mode.
@@ -196,6 +224,54 @@ private slots:
         QCOMPARE(added->source(), out);
         // The input it was dropped on keeps its own source.
         QCOMPARE(f.field("mix", "in3")->source(), f.field("cho", "out"));
+    }
+
+    // A plain drop on a repeated input connects it; only Ctrl adds one.
+    void plainDropOnARepeatedFieldAddsNoRepetition() {
+        drag(conn("lp", "out"), conn("mix", "in1"));
+        QCOMPARE(f.field("mix", "in1")->source(), f.field("lp", "out"));
+        Module* mix = f.module("mix");
+        QVERIFY(FindFieldByAttribute("in4", AttributeCode::NAME, *mix) == nullptr);
+    }
+
+    // Dragging the instance name moves the module: the label is no
+    // connector to draw a wire from.
+    void draggingTheNameLabelMovesTheModule() {
+        const Rect16 before = f.module("lp")->m_Box;
+        const QPoint from = conn("lp", "opstart_name");
+        drag(from, from + QPoint(0, 80));
+        QCOMPARE(view()->ConnectionTarget(), nullptr);
+        QVERIFY(f.module("lp")->m_Box.top > before.top);
+        QCOMPARE(f.module("lp")->m_Box.width(), before.width());
+    }
+
+    // The arrow keys scroll by a whole module; Ctrl with the wheel zooms
+    // about the pointer.
+    void arrowKeysScrollAModuleAndTheWheelZoomsAboutThePointer() {
+        for (int i = 0; i < 4; ++i) view()->Geometry().ZoomIn();
+        view()->ScrollTo(0, 0);
+        QApplication::processEvents();
+        const int x = view()->Geometry().ScrollX(), y = view()->Geometry().ScrollY();
+        QTest::keyClick(view(), Qt::Key_Right);
+        QCOMPARE(view()->Geometry().ScrollX(), x + 100);
+        QTest::keyClick(view(), Qt::Key_Left);
+        QCOMPARE(view()->Geometry().ScrollX(), x);
+        QCOMPARE(view()->Geometry().ScrollY(), y);
+
+        const QPoint at(port()->width() / 3, port()->height() / 3);
+        const LPoint under = view()->DeviceToLogical(at);
+        const float ratio = view()->Geometry().Ratio();
+        QWheelEvent wheel(QPointF(at), port()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port(), &wheel);
+        QVERIFY(view()->Geometry().Ratio() > ratio);
+        const LPoint after = view()->DeviceToLogical(at);
+        QVERIFY2(std::abs(after.x - under.x) <= 2 && std::abs(after.y - under.y) <= 2,
+                 qPrintable(QStringLiteral("%1,%2 -> %3,%4")
+                                .arg(under.x)
+                                .arg(under.y)
+                                .arg(after.x)
+                                .arg(after.y)));
     }
 
     void moduleDragIntoNegativeSpaceShiftsAndSnaps() {
@@ -356,8 +432,21 @@ private slots:
             QVERIFY(data.find("<svg") != std::string::npos);
         } else {
             QCOMPARE(data.substr(0, 5), std::string("%PDF-"));
+            QCOMPARE(pdfTitle(data), QString::fromStdString(f.doc()->Program()->Title()));
         }
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // Without a printer, Print writes a PDF titled as the program.
+    void printedPdfCarriesTheProgramsTitle() {
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is installed");
+        const std::string out = f.path("titled.pdf");
+        f.scripted->saveAnswers.push_back(out);
+        bool asked = false;
+        whenModal<PrintControlDialog>(asked, [](PrintControlDialog* d) { d->accept(); });
+        QVERIFY(view()->OnCommand(cmd::kFilePrint));
+        QVERIFY(asked);
+        QCOMPARE(pdfTitle(ReadFile(out)), QStringLiteral("Graphic test"));
     }
 
     // A FIFO or a folder as the picture's file: the box says why at once
@@ -423,6 +512,39 @@ private slots:
         QVERIFY(job.pagesAcross >= 1 && job.pagesDown >= 1);
         PrintGraphicPages(*view(), printer, job);
         QCOMPARE(ReadFile(f.path("print.pdf")).substr(0, 5), std::string("%PDF-"));
+
+        // Every row of pages is printed: two across, two down, four pages.
+        job.pagesAcross = 2;
+        job.pagesDown = 2;
+        printer.setOutputFileName(f.qpath("four.pdf"));
+        PrintGraphicPages(*view(), printer, job);
+        const QString pdf = QString::fromLatin1(ReadFile(f.path("four.pdf")));
+        QCOMPARE(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 4);
+    }
+
+    // The page overlap chosen for one job is offered for the next.
+    void theOverlapIsKeptBetweenJobs() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(f.qpath("print.pdf"));
+        auto job = [&](int set) {
+            int shown = -1;
+            bool seen = false;
+            whenModal<PrintControlDialog>(seen, [&](PrintControlDialog* d) {
+                QSpinBox* across = d->findChild<QSpinBox*>(QStringLiteral("1017"));
+                QSpinBox* overlap = d->findChild<QSpinBox*>(QStringLiteral("1023"));
+                QVERIFY(across && overlap);
+                across->setValue(2);
+                shown = overlap->value();
+                if (set >= 0) overlap->setValue(set);
+                d->accept();
+            });
+            GraphicPrintJob j;
+            PrepareGraphicPrint(*view(), printer, true, j);
+            return seen ? shown : -2;
+        };
+        job(20);
+        QCOMPARE(job(-1), 20);
     }
 
     void textViewKeepsItsLayoutUntilTheProgramChanges() {

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 
 #include "core/commands/commands.h"
+#include "core/endpoints/midi_system.h"
 #include "core/settings/settings.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_config_dialog.h"
-#include "gui/comms/midi_endpoints.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -36,7 +36,7 @@ QStringList Items(const QComboBox* box) {
 }
 
 const std::vector<std::string> kIns{"Vortan:MIDI out", "Synth:out"};
-const std::vector<std::string> kOuts{"Vortan input:MIDI in", "Synth:in"};
+const std::vector<std::string> kOuts{"Vortan:MIDI in", "Synth:in"};
 
 }  // namespace
 
@@ -58,6 +58,32 @@ class MidiConfigTest : public QObject {
 private slots:
     void cleanup() { f.stop(); }
 
+    // On the system's own ports the MIDI system can be chosen: JACK is
+    // always offered (ALSA where its sequencer opens). With no server and
+    // no ports, OK says there is nothing to send to and stores nothing.
+    void theSystemCanBeChosen() {
+        f.start("midi-system", "[Drivers]\nCommName=0\nMIDI Out=Old:in\n");
+        qputenv("JACK_DEFAULT_SERVER", "morvelin-no-such-server");
+        QVERIFY(f.launch({}));
+        f.scripted->clear();
+        bool seen = false;
+        QStringList systems;
+        whenModal<MidiConfigDialog>(seen, [&](MidiConfigDialog* d) {
+            QVERIFY(d->Systems());
+            systems = Items(d->Systems());
+            d->accept();
+            QVERIFY(d->isVisible());
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        qunsetenv("JACK_DEFAULT_SERVER");
+        QVERIFY(seen);
+        QVERIFY(systems.contains(QStringLiteral("JACK")));
+        QCOMPARE(f.scripted->boxes.size(), std::size_t(1));
+        QCOMPARE(f.scripted->last().text, std::string("No MIDI devices available"));
+        QCOMPARE(ReadTextSetting("Drivers", "MIDI Out", ""), std::string("Old:in"));
+    }
+
     // The stored names select their entries; names no longer there select
     // the first.
     void theListsShowThePorts_data() {
@@ -66,7 +92,7 @@ private slots:
         QTest::addColumn<int>("inRow");
         QTest::addColumn<int>("outRow");
         QTest::newRow("stored ports") << "Synth:out"
-                                      << "Vortan input:MIDI in" << 1 << 0;
+                                      << "Vortan:MIDI in" << 1 << 0;
         QTest::newRow("ports gone") << "Old:out"
                                     << "Old:in" << 0 << 0;
     }
@@ -94,7 +120,7 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(title, QStringLiteral("MIDI Configuration"));
         QCOMPARE(ins, (QStringList{"Vortan:MIDI out", "Synth:out"}));
-        QCOMPARE(outs, (QStringList{"Vortan input:MIDI in", "Synth:in"}));
+        QCOMPARE(outs, (QStringList{"Vortan:MIDI in", "Synth:in"}));
         QCOMPARE(inAt, inRow);
         QCOMPARE(outAt, outRow);
         QCOMPARE(id, QStringLiteral("5"));
@@ -130,7 +156,7 @@ private slots:
         f.frame()->RouteCommand(cmd::kMidiConfig);
         QVERIFY(seen);
         QCOMPARE(ReadTextSetting("Drivers", "MIDI In", ""), std::string("Vortan:MIDI out"));
-        QCOMPARE(ReadTextSetting("Drivers", "MIDI Out", ""), std::string("Vortan input:MIDI in"));
+        QCOMPARE(ReadTextSetting("Drivers", "MIDI Out", ""), std::string("Vortan:MIDI in"));
         QCOMPARE(link().Input()->DeviceNumber(), 0);
         QCOMPARE(link().Output()->DeviceNumber(), 0);
         QVERIFY(f.scripted->boxes.empty());

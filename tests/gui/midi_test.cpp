@@ -10,11 +10,12 @@
 #include <iterator>
 
 #include "core/commands/commands.h"
+#include "core/endpoints/jack_session.h"
+#include "core/endpoints/midi_system.h"
 #include "core/link/sysex_codec.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "gui/comms/device_controller.h"
-#include "gui/comms/midi_endpoints.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -82,9 +83,9 @@ private slots:
                          QString::fromLocal8Bit(jackd.readAll()).right(300);
             return;
         }
-        if (MidiSystemName() != "JACK") {
+        if (ChooseMidiApi(std::string()) != MidiApi::Jack) {
             skipReason = QStringLiteral("the MIDI system in use here is ") +
-                         QString::fromStdString(MidiSystemName()) +
+                         QString::fromLatin1(MidiApiName(ChooseMidiApi(std::string()))) +
                          QStringLiteral(", not the JACK server of this test");
             return;
         }
@@ -106,7 +107,7 @@ private slots:
     void sendGetAndALargeDumpOverJack() {
         if (!skipReason.isEmpty()) QSKIP(qPrintable(skipReason));
         f.start("midi-jack",
-                "[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan input:MIDI in\n");
+                "[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan:MIDI in\n");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         QVERIFY2(f.scripted->boxes.empty(),
                  f.scripted->boxes.empty() ? "" : f.scripted->boxes.front().text.c_str());
@@ -132,6 +133,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ReadAll(f.path("files.bin")).size(), expected.size(), 90000);
         QVERIFY(ReadAll(f.path("files.bin")) == expected);
         for (const ShownBox& b : f.scripted->boxes) QVERIFY2(false, b.text.c_str());
+    }
+
+    // The 41 KB demo database takes some 13 s at the MIDI wire rate; with
+    // the default reply timeout (10 s) it arrives, as its bytes are seen
+    // coming, and the editor's one JACK client keeps its port names.
+    void theDatabaseArrivesWithTheDefaultTimeout() {
+        if (!skipReason.isEmpty()) QSKIP(qPrintable(skipReason));
+        f.start("midi-dbase",
+                "[Drivers]\nCommName=0\nMIDI In=Vortan:MIDI out\nMIDI Out=Vortan:MIDI in\n");
+        QVERIFY(f.launch({}));
+        f.frame()->RouteCommand(cmd::kGetDbase);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.scripted->boxes.empty(), 40000);
+        QCOMPARE(f.scripted->last().caption, std::string("Upload Complete"));
+        QCOMPARE(f.scripted->last().text, std::string("OK"));
+        QVERIFY(std::find(f.scripted->statusTexts.begin(), f.scripted->statusTexts.end(),
+                          "No reply from the Vortan") == f.scripted->statusTexts.end());
+        QCOMPARE(QString::fromStdString(JackSession::Get().OwnPortName(false)),
+                 QStringLiteral("Morvelin:Vortan in"));
+        QCOMPARE(QString::fromStdString(JackSession::Get().OwnPortName(true)),
+                 QStringLiteral("Morvelin:Vortan out"));
     }
 };
 

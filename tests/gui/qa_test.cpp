@@ -1,6 +1,7 @@
 // Faults found by using the editor: a drop on another module's field, a
 // Ctrl+double-click, a program received into a changed document.
 #include "core/commands/commands.h"
+#include "core/settings/setting_names.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
@@ -80,9 +81,10 @@ private slots:
         QVERIFY2(!title.empty() && title.back() == '*', title.c_str());
         QCOMPARE(f.doc()->GetPathName().substr(0, 1), std::string("~"));
         QVERIFY(f.frame()->windowTitle().endsWith(QStringLiteral("*]")));
+        // A fetched program has no file: it never enters the recent list.
         const QStringList recent = f.app->RecentFiles();
-        QVERIFY(!recent.isEmpty());
-        QCOMPARE(recent.first(), QString::fromStdString(f.doc()->GetPathName().substr(1)));
+        QVERIFY(!recent.join(QLatin1Char('|')).contains(QLatin1String("untitled.ndr")));
+        QCOMPARE(ReadTextSetting(kRecentFileSection, "File1", ""), f.path("demo.ndr"));
         // Saving takes the marks off again.
         f.doc()->SetModifiedFlag(false);
         QVERIFY(f.doc()->GetTitle().back() != '*');

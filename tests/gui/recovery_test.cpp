@@ -17,6 +17,7 @@
 #include "core/commands/commands.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/recovery/recovery_store.h"
+#include "core/settings/setting_names.h"
 #include "gui/app/text_frame.h"
 #include "gui/textdoc/text_document.h"
 #include "tests/gui/gui_fixture.h"
@@ -33,6 +34,16 @@ std::vector<fs::path> copiesIn(const fs::path& folder, const char* ext = ".ndx")
     for (const auto& e : fs::directory_iterator(folder, ec))
         if (e.path().extension() == ext) out.push_back(e.path());
     return out;
+}
+
+// The demo program with this many knobs more: with 6 000 it is beyond
+// what the extended form holds.
+std::string bigProgram(int knobs) {
+    std::string text = kDemoProgram;
+    std::string more;
+    for (int i = 0; i < knobs; ++i) more += "KNOB k" + std::to_string(i) + " K 0 1 0.5 0\r\n";
+    text.insert(text.rfind("TAIL"), more);
+    return text;
 }
 
 int killedEditor(int argc, char** argv) {
@@ -54,7 +65,7 @@ int killedEditor(int argc, char** argv) {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!copiesIn(folder).empty()) {
+        if (!copiesIn(folder).empty() || !copiesIn(folder, ".ndr").empty()) {
             std::printf("copy written\n");
             std::fflush(stdout);
             ::raise(SIGKILL);
@@ -199,6 +210,59 @@ private slots:
         f.start("killedEditorIsOfferedItsWork-again", "");
         QVERIFY(startEditor({}));
         QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // A program beyond what the extended form holds keeps its copy too (in
+    // the plain form), and a killed editor's 6 000-module work comes back
+    // whole. A tick with nothing changed writes nothing.
+    void bigProgramIsRecoveredAfterAKill() {
+        WriteFile(f.path("demo.ndr"), bigProgram(6000));
+        QVERIFY(runKilledEditor());
+        QCOMPARE(copiesIn(folder()).size(), size_t(0));
+        QCOMPARE(copiesIn(folder(), ".ndr").size(), size_t(1));
+        QVERIFY(startEditor({BoxAnswer::Yes}));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        CMorvelinDoc* recovered = f.app->Documents()[1].get();
+        QCOMPARE(recovered->GetPathName(), "~" + f.path("demo.ndr"));
+        QVERIFY(recovered->IsModified());
+        QVERIFY(!recovered->Program()->FindModule("dly"));
+        QVERIFY(recovered->Program()->FindModule("k5999"));
+        // The knobs and the demo's eleven lines that are left without dly.
+        QCOMPARE(recovered->Program()->Count(), size_t(6000 + 11));
+        const std::vector<fs::path> copies = copiesIn(folder(), ".ndr");
+        QCOMPARE(copies.size(), size_t(1));
+        const auto written = fs::last_write_time(copies[0]);
+        const std::string info = ReadFile(fs::path(copies[0]).replace_extension(".info"));
+        f.app->AutosaveNow();
+        QCOMPARE(fs::last_write_time(copies[0]), written);
+        QCOMPARE(ReadFile(fs::path(copies[0]).replace_extension(".info")), info);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        // A change is taken by the next tick.
+        recovered->Program()->DeleteModule(recovered->Program()->FindModule("k17"));
+        recovered->UpdateAllViews(nullptr);
+        f.app->AutosaveNow();
+        QVERIFY(ReadFile(copies[0].string()).find("\"k17\"") == std::string::npos);
+        QVERIFY(ReadFile(copies[0].string()).find("\"k18\"") != std::string::npos);
+    }
+
+    // Recovery of a file that is also named on the command line opens it
+    // once, holding the recovered work. The killed run's recent-file list
+    // was written when it opened the file, not at an exit it never had.
+    void recoveredFileNamedOnTheCommandLineOpensOnce() {
+        QVERIFY(runKilledEditor());
+        SetSettingsPath(f.path("MORVELIN.INI"));
+        QCOMPARE(ReadTextSetting(kRecentFileSection, "File1", ""), f.path("demo.ndr"));
+        f.scripted = std::make_unique<ScriptedUi>();
+        f.scripted->answer(BoxAnswer::Yes);
+        f.app = std::make_unique<CMorvelinApp>(false);
+        QVERIFY(f.app->InitInstance({f.qpath("demo.ndr")}));
+        QApplication::processEvents();
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        CMorvelinDoc* doc = f.app->Documents()[0].get();
+        QCOMPARE(doc->GetPathName(), "~" + f.path("demo.ndr"));
+        QVERIFY(!doc->Program()->FindModule("dly"));
+        QCOMPARE(f.frame()->MdiArea()->subWindowList().size(), 1);
     }
 
     // The recovered program differs from its file: undoing every step

@@ -17,8 +17,10 @@ namespace morvelin::testing {
 template <class D, class F>
 void whenModal(bool& seen, F fill) {
     seen = false;
+    // The pending timer holds the poll; the poll holds only a weak
+    // reference to itself, so it is freed once it stops asking again.
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [&seen, fill, poll](int tries) {
+    *poll = [&seen, fill, self = std::weak_ptr(poll)](int tries) {
         if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
             seen = true;
             QPointer<D> guard(d);
@@ -27,7 +29,9 @@ void whenModal(bool& seen, F fill) {
             if (guard && guard->isVisible()) guard->reject();
             return;
         }
-        if (tries > 0) QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
+        if (tries <= 0) return;
+        if (auto again = self.lock())
+            QTimer::singleShot(10, [again, tries] { (*again)(tries - 1); });
     };
     QTimer::singleShot(0, [poll] { (*poll)(300); });
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +47,7 @@ public:
             ("morvelin_comms_" + std::to_string(::getpid()) + "_" + std::to_string(++Serial()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        std::ofstream(folder / kBuildTreeMarker).put('\n');
         SetProgramFolder(folder.string());
         auto in = std::make_unique<LoopbackInput>();
         auto o = std::make_unique<LoopbackOutput>();
@@ -78,7 +80,9 @@ public:
     }
     void ShowText(const std::string& text) override { texts.push_back(text); }
     void ShowUserObject(const UserObjectRecord& r) override { objects.push_back(r); }
-    std::string UploadFolder() const override { return folder.string(); }
+    std::string UploadFolder() const override {
+        return uploadFolder.empty() ? folder.string() : uploadFolder;
+    }
 
     static int& Serial() {
         static int n = 0;
@@ -87,6 +91,7 @@ public:
 
     ScriptedUi ui;
     std::filesystem::path folder;
+    std::string uploadFolder;  // when set: in place of the folder for uploads
     std::size_t blockSize;
     NdrDbase db;
     NdrDbase::OperatorList kept;

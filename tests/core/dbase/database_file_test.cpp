@@ -44,6 +44,8 @@ protected:
         dir = fs::path(MORVELIN_BINARY_DIR) / "app-test" / info->name();
         fs::remove_all(dir);
         fs::create_directories(dir / "bin");
+        // A build tree: its data beside the executables.
+        put(bin(kBuildTreeMarker), "");
         SetSettingsPath((dir / "MORVELIN.INI").string());
         SetProgramFolder((dir / "bin").string());
     }

@@ -10,6 +10,8 @@
 #include "core/edit/edit_context.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
+#include "core/program/field_attributes.h"
+#include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "tests/support/comms_bench.h"
@@ -97,11 +99,66 @@ TEST_P(DeviceOpsTest, AProgramTheDeviceCannotReadIsAnsweredWithAnError) {
     EXPECT_TRUE(bench.sim.ProgramText().empty());
 }
 
+// What the simulated Vortan keeps of a program sent to it: the text up to
+// its zero byte, without realtime bytes that came between, and only a
+// program its reader takes without a complaint.
+TEST(SimulatedVortanPrograms, KeepsWhatItsReaderTakes) {
+    const std::string good = ReadAll(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr");
+    std::string timed = BuildMessage(1, kCodeProgram, good);
+    timed.insert(timed.size() / 2, Bytes({0xF8, 0xFE}));  // clock and active sensing
+    std::string unresolved = good;
+    unresolved.replace(unresolved.find("dly-out"), 7, "nosuch-out");
+    const struct {
+        const char* name;
+        std::string message;
+        std::string kept;  // "" for refused
+    } cases[] = {
+        {"whole", BuildMessage(1, kCodeProgram, good), good},
+        {"realtime bytes inside", timed, good},
+        {"text after the zero byte", BuildMessage(1, kCodeProgram, good + std::string("\0junk", 5)),
+         good},
+        {"an operator the reader does not know",
+         BuildMessage(1, kCodeProgram, good + "NO_SUCH_OPERATOR \"x\" 1 2\r\n"), ""},
+        {"a connection to no module", BuildMessage(1, kCodeProgram, unresolved), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommsBench bench;
+        ASSERT_TRUE(bench.sim.LoadDatabase(DemoDatabasePath()));
+        bench.sim.Feed(c.message);
+        EXPECT_EQ(bench.sim.ProgramText(), c.kept);
+        ASSERT_FALSE(bench.toEditor.empty());
+        EXPECT_EQ(uint8_t(bench.toEditor[4]), c.kept.empty() ? kCodeDeviceError : kCodeAccepted);
+    }
+}
+
 TEST_P(DeviceOpsTest, TooLongTextIsRefusedNotCut) {
     bench.simulate = false;
     EXPECT_NE(SendText(bench.link, nullptr, std::string(64000, 'a')), 0);
     EXPECT_EQ(bench.ui.last().text, TooLongText(64000, 63999));
     EXPECT_TRUE(bench.out->sent.empty());
+
+    // A program of exactly the largest size goes; one byte more does not.
+    NdrDbase db;
+    ASSERT_TRUE(db.LoadDatabase(DemoDatabasePath(), 0));
+    NdrFile program(db);
+    ASSERT_TRUE(
+        ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true, program));
+    ModuleField* description =
+        FindFieldByAttribute("obj_desription", AttributeCode::NAME, *program.m_Head);
+    ASSERT_NE(description, nullptr);
+    const std::size_t base = ProgramText(program).size() - description->value().size();
+    for (std::size_t size : {kMaxProgramText, kMaxProgramText + 1}) {
+        SCOPED_TRACE(size);
+        description->ChangeText(std::string(size - base, 'd'));
+        ASSERT_EQ(ProgramText(program).size(), size);
+        bench.ui.clear();
+        bench.out->sent.clear();
+        const int code = SendProgram(bench.link, nullptr, program);
+        EXPECT_EQ(code == 0, size == kMaxProgramText);
+        EXPECT_EQ(bench.ui.boxes.empty(), size == kMaxProgramText);
+        EXPECT_EQ(bench.out->sent.empty(), size != kMaxProgramText);
+    }
 }
 
 TEST_P(DeviceOpsTest, GetDbase) {
@@ -327,6 +384,10 @@ TEST_P(UpdateParamsTest, ValuesOfTheDevicesProgram) {
         EXPECT_EQ(ui.last().caption, "Updating Parameters");
         EXPECT_EQ(ProgramText(program), before);
         EXPECT_FALSE(doc.IsModified());
+    } else if (c.changed == 0) {
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(ProgramText(program), before);
+        EXPECT_FALSE(doc.IsModified());
     } else {
         EXPECT_TRUE(ui.boxes.empty());
         EXPECT_EQ(ProgramText(program), device);
@@ -338,6 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateParamsTest,
     ::testing::Values(UpdateCase{"OneValue", "1 1000 250 0", "1 1000 300 0", 1},
                       UpdateCase{"TwoValues", "0.35 0.5", "0.25 0.75", 2},
+                      // A value where this program has a connection: the
+                      // connection stays.
+                      UpdateCase{"ConnectedInputKept", "1000 time-out", "1000 300", 0},
                       // A mismatch after a pair whose value differs changes
                       // nothing either.
                       UpdateCase{"TypeMismatchLate",

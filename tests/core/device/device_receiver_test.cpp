@@ -42,6 +42,11 @@ TEST_F(FrameTest, DeviceErrorShowsItsTextUpToTheZeroByte) {
     EXPECT_EQ(bench.ui.last().text, "Line 3: bad value");
     EXPECT_EQ(bench.ui.last().caption, "Vortan Error");
     EXPECT_EQ(bench.ui.last().icon, BoxIcon::Warning);
+    // A report without the zero byte ends at the message's end byte.
+    bench.ui.clear();
+    bench.input->Receive(MessageHead(1, kCodeDeviceError) + "no zero\xF7", 0);
+    ASSERT_EQ(bench.ui.boxes.size(), 1u);
+    EXPECT_EQ(bench.ui.last().text, "no zero");
 }
 
 // A Ui whose boxes stay open while more reports arrive.
@@ -99,6 +104,46 @@ TEST_F(FrameTest, UserObjectRecordKeepsFortyBytes) {
     EXPECT_EQ(t.dsize, "100");
     EXPECT_EQ(t.data, "3.1415927");
     EXPECT_TRUE(bench.ui.boxes.empty());
+    // More data than the record says it holds: only its size is kept.
+    r.size = 2;
+    r.data = {1, 2, 3, 4};
+    Receive(kCodeUserObject, EncodeUserObject(r));
+    ASSERT_EQ(bench.objects.size(), 2u);
+    EXPECT_EQ(bench.objects[1].data, (std::vector<uint8_t>{1, 2}));
+}
+
+// Whether a dump arrived whole: the user files and the setup carry a
+// guarded block (or nothing); every other message counts as whole.
+TEST(DumpIsWhole, ByCodeAndBlock) {
+    const std::string block = GuardedBlock("dump bytes");
+    std::string damaged = block;
+    damaged[12] = char(damaged[12] ^ 1);
+    const struct {
+        const char* name;
+        int code;
+        std::string message;
+        bool whole;
+    } cases[] = {
+        {"user files", kCodeUserFiles, BuildMessage(1, kCodeUserFiles, block), true},
+        {"damaged user files", kCodeUserFiles, BuildMessage(1, kCodeUserFiles, damaged), false},
+        {"setup", kCodeSetup, BuildMessage(1, kCodeSetup, block), true},
+        {"damaged setup", kCodeSetup, BuildMessage(1, kCodeSetup, damaged), false},
+        {"an empty dump", kCodeSetup, BuildMessage(1, kCodeSetup, {}), true},
+        {"cut before its tail", kCodeSetup, MessageHead(1, kCodeSetup), false},
+        {"a program", kCodeProgram, BuildMessage(1, kCodeProgram, damaged), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DumpIsWhole(c.code, c.message), c.whole) << c.name;
+}
+
+// An upload folder that cannot take the upload file: the database is
+// collected in memory and still arrives.
+TEST_F(FrameTest, AnUploadFolderThatCannotBeWrittenLosesNothing) {
+    std::ofstream(bench.folder / "plain") << "a file, no folder";
+    bench.uploadFolder = (bench.folder / "plain" / "uploads").string();
+    Receive(kCodeDatabase, ReadAll(DemoDatabasePath()), 4096);
+    EXPECT_EQ(bench.ui.last().caption, "Upload Complete");
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.replaced, 1);
 }
 
 TEST_F(FrameTest, TextMessagesOpenDataWindowsOfAtMost32767Characters) {
@@ -139,6 +184,29 @@ TEST_F(FrameTest, DatabaseUploadReplacesTheDatabase) {
     NdrDbase back;
     EXPECT_TRUE(back.LoadDatabase(DatabaseFileName(-1).path, 0));
     EXPECT_EQ(back.OperatorCount() + 2, bench.db.OperatorCount());
+}
+
+// The database an upload replaces is kept once beside it, and the box's
+// detail line says where.
+TEST_F(FrameTest, DatabaseUploadKeepsThePreviousDatabaseOnce) {
+    const std::string text = ReadAll(DemoDatabasePath());
+    const std::string path = DatabaseFileName(-1).path;
+    const std::string backup = (bench.folder / "ndrdbase-previous.SBS").string();
+    { std::ofstream(path, std::ios::binary) << "the database in use"; }
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(bench.ui.last().text, "OK");
+    EXPECT_EQ(bench.ui.last().detail, "The previous database is kept as " + backup + ".");
+    EXPECT_EQ(ReadAll(backup), "the database in use");
+    const std::string stored = ReadAll(path);
+    NdrDbase back;
+    EXPECT_TRUE(back.LoadDatabase(path, 0));
+    // The next upload keeps the one it replaces, in the same file.
+    Receive(kCodeDatabase, text, 4096);
+    EXPECT_EQ(ReadAll(backup), stored);
+    size_t backups = 0;
+    for (const auto& e : std::filesystem::directory_iterator(bench.folder))
+        backups += e.path().filename().string().find("previous") != std::string::npos;
+    EXPECT_EQ(backups, 1u);
 }
 
 // A fetched database with more objects than the stored form can number

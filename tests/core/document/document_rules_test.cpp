@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/document/document_io.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "tests/core/textview/view_fixture.h"
 #include "tests/support/box_checks.h"
 #include "tests/support/files.h"
@@ -70,6 +71,10 @@ TEST(DocumentRules, RecentFileListInMemory) {
     EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
     AddToRecentFiles(list, " SUPERMOD");
     EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
+    // A new program and one fetched from the device have no file to open.
+    AddToRecentFiles(list, kReceivedProgramPath);
+    AddToRecentFiles(list, kUntitledProgramPath);
+    EXPECT_EQ(list, (std::vector<std::string>{"/c", "/e", "/d", "/b"}));
 }
 
 TEST_F(ViewTest, RecentFileCleanUpAtStartUp) {
@@ -127,6 +132,69 @@ TEST_F(ViewTest, WritableTestAndSaveWithBackup) {
     EXPECT_EQ(ReadFile(Path("PROG.bak")), first);
     ::chmod(path.c_str(), 0644);
     EXPECT_FALSE(IsWritable(dir.string()));  // a folder is no file to write
+}
+
+// A program of this many knobs needs more archive numbers than the
+// extended form holds (each knob is a module and two fields).
+std::string KnobProgram(int knobs) {
+    std::string text = "HEADM adc t g adc-null adc-null\r\n";
+    for (int i = 0; i < knobs; ++i) text += "KNOB k" + std::to_string(i) + " 0.5\r\n";
+    return text + "TAIL tail\r\n";
+}
+
+// The extended form's limit is said before anything is written: Save As
+// .ndx of a program beyond it is refused with the numbers and the way out,
+// the old file stays as it was and no backup is made; .ndr saves it.
+TEST_F(ViewTest, SaveRefusesAProgramBeyondTheExtendedFormBeforeWriting) {
+    Read(KnobProgram(12000));
+    const ExtendedFormSize size = MeasureExtendedForm(*program);
+    EXPECT_FALSE(size.Fits());
+    EXPECT_GT(size.objects, size_t(kMaxArchiveIndex));
+    const std::string path = Path("BIG.NDX");
+    WriteFile(path, "the old file");
+    ui.clear();
+    EXPECT_FALSE(SaveProgramFile(*program, path));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.last().caption, "Cannot save file");
+    const std::string& text = ui.last().text;
+    EXPECT_NE(text.find("needs " + std::to_string(size.objects / 1000) + " "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("at most 32 766"), std::string::npos) << text;
+    EXPECT_NE(text.find("(.ndr)"), std::string::npos) << text;
+    EXPECT_EQ(ReadFile(path), "the old file");
+    EXPECT_FALSE(fs::exists(Path("BIG.bak")));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "test.ini") left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"BIG.NDX"});
+
+    ui.clear();
+    EXPECT_TRUE(SaveProgramFile(*program, Path("BIG.ndr")));
+}
+
+// The measure agrees with the archive: a program it says fits is stored,
+// one of a single number more is not.
+TEST_F(ViewTest, TheMeasureOfTheExtendedFormIsTheArchivesOwn) {
+    Read(KnobProgram(10));
+    const ExtendedFormSize small = MeasureExtendedForm(*program);
+    std::string bytes, error;
+    ASSERT_TRUE(ProgramArchive(*program, bytes, error)) << error;
+    EXPECT_TRUE(small.Fits());
+    EXPECT_EQ(small.bytes, bytes.size());
+    EXPECT_TRUE(ExtendedFormRefusal(small).empty());
+    // Knobs cost the same each: fill the form to its last number.
+    const size_t perKnob = small.objects - MeasureExtendedForm(*[&] {
+                                               Read(KnobProgram(9));
+                                               return program.get();
+                                           }())
+                                               .objects;
+    const size_t knobs = 10 + (kMaxArchiveIndex - small.objects) / perKnob;
+    Read(KnobProgram(int(knobs)));
+    ASSERT_TRUE(MeasureExtendedForm(*program).Fits());
+    EXPECT_TRUE(ProgramArchive(*program, bytes, error)) << error;
+    Read(KnobProgram(int(knobs + 1)));
+    EXPECT_FALSE(MeasureExtendedForm(*program).Fits());
+    EXPECT_FALSE(ProgramArchive(*program, bytes, error));
 }
 
 TEST_F(ViewTest, SaveStopsWhenTheBackupCannotBeMade) {

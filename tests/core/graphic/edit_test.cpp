@@ -59,6 +59,13 @@ TEST_F(GraphicEditTest, PressRulesSelectKeepAndToggle) {
     EXPECT_EQ(ApplyPress(sel, scratch, 0, false), F("k1", "opstart_name"));
     EXPECT_EQ(sel.SelectedField(), nullptr);
     EXPECT_EQ(sel.Modules(), (std::vector<Module*>{M("k1")}));
+    // Ctrl with an area over selected modules keeps them and adds the rest.
+    sel.SelectModule(M("f1"), kKeyControl);
+    scratch.Clear();
+    for (const char* name : {"k1", "f1", "f2"}) scratch.SelectModule(M(name), kKeyControl);
+    ApplyPress(sel, scratch, kKeyControl, true);
+    EXPECT_EQ(sel.Count(), 3);
+    for (const char* name : {"k1", "f1", "f2"}) EXPECT_TRUE(sel.Contains(M(name))) << name;
 }
 
 TEST_F(GraphicEditTest, DragIntoNegativeSpaceShiftsTheProgramOntoTheGrid) {
@@ -131,6 +138,13 @@ TEST_F(GraphicEditTest, DeleteAtAConnectorAsksOnlyForSeveral) {
     root.UndoSteps(int(root.StepCount()));
     EXPECT_EQ(F("f2", "in")->source(), F("f1", "out"));
     EXPECT_EQ(F("f2", "freq")->source(), F("k1", "out"));
+    // Exactly two connections are several: asked.
+    ASSERT_TRUE(ConnectDropped(*F("k1", "out"), *F("f1", "freq"), *program));
+    ui.clear();
+    ui.answer(BoxAnswer::Cancel);
+    EXPECT_FALSE(DeleteConnections(*F("k1", "out"), *program));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(F("f1", "freq")->source(), F("k1", "out"));
 }
 
 TEST_F(GraphicEditTest, DisconnectAtAConnectorIsOneCommandOfTheGivenHistory) {

@@ -2,8 +2,11 @@
 // painting, extents, the program's I/O boxes, wires and hit-testing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/graphic/graphic_geometry.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/nodrel/nodrel_reader.h"
 #include "core/textview/module_selection.h"
 #include "tests/core/graphic/graphic_fixture.h"
 
@@ -59,6 +62,12 @@ TEST_F(GraphicTest, ConnectorRectanglesSitOnTheEdgesByRow) {
     EXPECT_EQ(name->m_ConnRect, (Rect16{200, 150, 300, 170}));
     EXPECT_TRUE(name->m_ViewFlags & kLabelMark);
     EXPECT_EQ(TitleBand(f2->m_Box), (Rect16{200, 130, 300, 150}));
+    // A hidden instance name gets no band: it collapses like any field
+    // without a connector and loses the mark.
+    name->m_Flags |= kFieldAlwaysHidden;
+    PlaceConnectors(*f2);
+    EXPECT_EQ(name->m_ConnRect.width(), 0);
+    EXPECT_FALSE(name->m_ViewFlags & kLabelMark);
 }
 
 TEST_F(GraphicTest, SnapToGridRoundsToTheNearestStep) {
@@ -147,6 +156,33 @@ TEST_F(GraphicTest, ProgramIoBoxesSwapLeftAndRightAndFollowTheColumn) {
     EXPECT_EQ(layout.IoBoxes()[2].rect.top, 0);
 }
 
+// The user-object outputs stack under the sinks of the right column, not
+// under the (here longer) column of sources.
+TEST(ProgramIoBoxes, UserObjectsStackUnderTheSinks) {
+    NdrDbase demo;
+    ASSERT_TRUE(demo.LoadDatabase(std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt", 0));
+    NdrFile p(demo);
+    ASSERT_TRUE(
+        ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", demo, true, p));
+    GraphicLayout l;
+    l.Build(p, GraphicOptions{});
+    std::vector<Rect16> sinks, objects;
+    int sourcesBottom = 0;
+    for (const IoBox& b : l.IoBoxes()) {
+        if (b.field->Type() == FieldType::SIGNAL)
+            sourcesBottom = std::max(sourcesBottom, int(b.rect.bottom));
+        if (b.field->Type() == FieldType::ED_SIGNAL) sinks.push_back(b.rect);
+        if (b.field->Type() == FieldType::ED_USEROBJ) objects.push_back(b.rect);
+    }
+    ASSERT_EQ(sinks.size(), 2u);
+    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_GT(sourcesBottom, sinks.back().bottom);  // four sources, two sinks
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(objects[i].left, l.RightColumnX() + kSmallIoOffset) << i;
+        EXPECT_EQ(objects[i].top, sinks.back().bottom + kSmallIoSize * int(i + 1)) << i;
+    }
+}
+
 TEST_F(GraphicTest, ProgramIoBoxesIgnoreTheTextViewsRectangles) {
     Load(kChain);
     Build();
@@ -193,6 +229,20 @@ TEST_F(GraphicTest, WiresRunFromAStubToTheOutputAndMarkFanOut) {
     EXPECT_EQ(f1ToF2->points[3].x, out.right - 1);
     EXPECT_TRUE(f1ToF2->disc);
     EXPECT_EQ(f1ToF2->discRect.left, out.right + 3);
+    // The knob's output has one user: no disc on its wire.
+    const Wire* k1ToF2 = nullptr;
+    for (const Wire& w : layout.Wires())
+        if (w.input == F("f2", "freq")) k1ToF2 = &w;
+    ASSERT_NE(k1ToF2, nullptr);
+    EXPECT_EQ(k1ToF2->pointCount, 4);
+    EXPECT_FALSE(k1ToF2->disc);
+
+    // A hidden output draws no wires, though its users show their inputs.
+    F("f1", "out")->m_Flags |= kFieldAlwaysHidden;
+    layout.BuildWires(*program, GraphicOptions{});
+    for (const Wire& w : layout.Wires()) EXPECT_NE(w.source, F("f1", "out"));
+    EXPECT_FALSE(layout.Wires().empty());
+    F("f1", "out")->m_Flags &= ~kFieldAlwaysHidden;
 
     // Control kind hidden: the knob's output loses its connector, the wire
     // into f2's freq (itself unconnected-shown) stays only as its stub.
@@ -277,17 +327,33 @@ TEST_F(GraphicTest, AreaSelectionTakesModulesWhollyInside) {
 
 TEST_F(GraphicTest, QueriesByRectangleFindOnlyWhatIsNear) {
     // A long row: the index answers with the boxes of one window only.
+    // The first filter is fed by the last one, across the whole row.
     std::string text = "HEADM adc \"Row\" tag adc-null adc-null\r\n";
+    text += "FILT first last-out 440 1.0 \"\"\r\n";
     for (int i = 0; i < 200; ++i) text += "KNOB k" + std::to_string(i) + " 0.25\r\n";
-    text += "TAIL tail\r\n";
+    text += "FILT last adc-left 440 1.0 \"\"\r\nTAIL tail\r\n";
     Load(text);
     Build();
-    ASSERT_EQ(layout.Modules().size(), 200u);
+    ASSERT_EQ(layout.Modules().size(), 202u);
     const auto near = layout.ModulesMeeting(LRect{0, 0, 1000, 800});
     EXPECT_EQ(near.size(), 8u);  // 25, 150, ..., 900
-    EXPECT_EQ(near.front(), M("k0"));
+    EXPECT_EQ(near.front(), M("first"));
     // Everything when the rectangle covers it all.
-    EXPECT_EQ(layout.ModulesMeeting(LRect{-100000, -100000, 100000, 100000}).size(), 200u);
+    EXPECT_EQ(layout.ModulesMeeting(LRect{-100000, -100000, 100000, 100000}).size(), 202u);
+
+    // The long wire (over 64 cells of the index: 49 across, 2 down) meets
+    // a small area in its middle, which a partial repaint or a hit-test
+    // there asks about.
+    MoveBoxTo(*M("last"), 25000, 700);
+    Build();
+    ASSERT_EQ(layout.Wires().size(), 2u);  // and adc-left into the last
+    const Wire& w = layout.Wires().front();
+    ASSERT_EQ(w.input, F("first", "in"));
+    const int midX = int((w.bounds.left + w.bounds.right) / 2);
+    const int midY = int((w.bounds.top + w.bounds.bottom) / 2);
+    const auto met = layout.WiresMeeting(LRect{midX - 5, midY - 5, midX + 5, midY + 5});
+    EXPECT_NE(std::find(met.begin(), met.end(), &w), met.end());
+    EXPECT_TRUE(layout.WiresMeeting(LRect{midX - 5, 2000, midX + 5, 2010}).empty());
 }
 
 }  // namespace

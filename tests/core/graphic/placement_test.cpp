@@ -58,6 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
             "HEADM adc \"t\" tag adc-null adc-null\r\n"
             "FILT b a-out 440 1.0 \"\"\r\nFILT a adc-null 440 1.0 \"\"\r\nTAIL tail\r\n",
             {{"a", "100,100"}, {"b", "250,100"}}},
+        // s, fed by the knob, goes right of it, where m's bottom is just
+        // the knob's top: pushed below m, leaving a gap, not touching it.
+        RepositionCase{"TouchingBoxesKeepAGap",
+            "HEADM adc \"t\" tag m-out adc-null\r\nKNOB k1 0.25\r\n"
+            "FILT f0 adc-left 440 1.0 \"\"\r\nMIX m 2 f0-out k1-out f0-out 0.7\r\n"
+            "SCALE s k1-out\r\nTAIL tail\r\n",
+            {{"f0", "100,100"}, {"m", "250,100"}, {"k1", "100,225"}, {"s", "250,250"}}},
         // A module with no connection lands in the row below everything.
         RepositionCase{"Leftovers",
             "HEADM adc \"t\" tag f1-out adc-null\r\nKNOB lone 0.25\r\n"
@@ -77,6 +84,23 @@ TEST_F(GraphicTest, TheHeadsBoxKeepsNothingFromHangingBelowTheRow) {
     EXPECT_EQ(At("f1"), "100,100");
     EXPECT_EQ(At("k"), "-50,100");
     EXPECT_GT(program->m_Head->m_Box.bottom, 100);
+}
+
+// Inside a SuperModule a module fed from outside starts the row and one
+// that feeds the outside ends it, whatever their order in the program.
+TEST_F(GraphicTest, RepositionInASuperModulePutsOutsideFedModulesFirst) {
+    for (const char* order : {"za", "az"}) {
+        std::string text = "HEADM adc \"t\" tag adc-null adc-null\r\n";
+        for (const char* c = order; *c; ++c)
+            text += std::string("FILT ") + *c + " adc-null 440 1.0 \"\"\r\n";
+        program = std::make_unique<NdrFile>(db);
+        Load(text + "TAIL tail\r\n");
+        F("a", "in")->m_Flags |= kFieldOutsideConnected;
+        F("z", "out")->m_Flags |= kFieldOutsideConnected;
+        Reposition(*program);
+        EXPECT_EQ(At("a"), "100,100") << order;
+        EXPECT_EQ(At("z"), "250,100") << order;
+    }
 }
 
 TEST_F(GraphicTest, RepositionContinuesALongRowInABandBelow) {
@@ -227,6 +251,13 @@ TEST(Printing, PrintControlEstimatesAndFitsToOnePage) {
     EXPECT_EQ(pc.PagesDown(), 1);
     EXPECT_TRUE(pc.FitMark());
     EXPECT_FALSE(pc.OverlapEnabled());
+    // A picture taller than the page's shape: the height takes the margin.
+    PrintControl tall(0x7, 1000, 1400, 0, [](uint16_t) { return std::pair<int, int>{500, 3000}; });
+    tall.Shown();
+    tall.FitToOnePage();
+    EXPECT_EQ(tall.PageHeight(), 3004);
+    EXPECT_EQ(tall.PageWidth(), 2145);  // 3004 / 1.4
+    EXPECT_EQ(tall.PagesDown(), 1);
     // The show boxes toggle bits of the copy; the last one cannot go.
     pc.ToggleSignals();
     EXPECT_EQ(pc.Flags(), 0x5);

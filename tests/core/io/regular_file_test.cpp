@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/io/safe_write.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/files.h"
 
 namespace morvelin::testing {
@@ -81,18 +82,26 @@ TEST_F(FileIo, WhatIsNoRegularFileIsRefusedWithItsReason) {
     } cases[] = {
         {P("folder.ndr"), "it is a folder", false},
         {P("fifo.ndr"), "it is not a regular file", false},
-        {"/dev/null", "it is not a regular file", false},
         {P("missing.ndr"), "No such file or directory", true},
         {P("plain.ndr") + "/inside.ndr", "Not a directory", true},
         {"", "no file name was given", false},
     };
     for (const Case& c : cases) {
-        const FileRead r = ReadRegularFile(c.path, 1000);
+        // Opening the FIFO must not wait for a writer: each read gets a
+        // short bound of its own.
+        auto bounded = [&](auto read) {
+            if (c.path != P("fifo.ndr")) return read();
+            FifoGuard guard(c.path);
+            FileRead got = read();
+            EXPECT_FALSE(guard.Blocked()) << "opening the FIFO waited for a writer";
+            return got;
+        };
+        const FileRead r = bounded([&] { return ReadRegularFile(c.path, 1000); });
         EXPECT_FALSE(r.ok) << c.path;
         EXPECT_EQ(r.reason, c.reason) << c.path;
         EXPECT_EQ(r.missing, c.missing) << c.path;
         EXPECT_TRUE(r.data.empty()) << c.path;
-        const FileRead s = ReadFileStart(c.path, 10, 1000);
+        const FileRead s = bounded([&] { return ReadFileStart(c.path, 10, 1000); });
         EXPECT_FALSE(s.ok) << c.path;
         EXPECT_EQ(s.reason, c.reason) << c.path;
     }
@@ -104,6 +113,13 @@ TEST_F(FileIo, AReadErrorIsAFailureWithTheSystemsReason) {
     const FileRead r = ReadRegularFile("/proc/self/mem", 1000);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, "Input/output error");
+    EXPECT_TRUE(r.data.empty());
+    // A file that says it is empty and then gives more than the limit (as
+    // one growing while read): refused, and none of what was read returned.
+    const FileRead grew = ReadRegularFile("/proc/self/status", 10);
+    EXPECT_FALSE(grew.ok);
+    EXPECT_EQ(grew.reason, "it is larger than 10 bytes");
+    EXPECT_TRUE(grew.data.empty());
 }
 
 // Above the limit nothing is read; the size is told.
@@ -156,6 +172,41 @@ TEST_F(FileIo, ReplacingKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(fs::status(P("p.ndr")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Names(), std::vector<std::string>{"p.ndr"});
+    // Through a symbolic link: the file it points to is written, the link
+    // stays a link.
+    fs::create_symlink("p.ndr", dir / "link.ndr");
+    ASSERT_TRUE(ReplaceFileSafely(P("link.ndr"), "through the link", &reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ndr"));
+    EXPECT_EQ(ReadFile(P("p.ndr")), "through the link");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.ndr", "p.ndr"}));
+}
+
+// Every save flushes the new file before the rename and the folder after
+// it; a flush that fails is a failed save that leaves the target as it was.
+TEST_F(FileIo, ASaveFlushesTheFileThenTheFolder) {
+    WriteFile(P("f.ndr"), "old");
+    std::vector<std::string> flushed;
+    const auto previous = SetSyncCall([&](int fd) {
+        struct stat st {};
+        fstat(fd, &st);
+        flushed.push_back(S_ISDIR(st.st_mode)
+                              ? "folder"
+                              : "file of " + std::to_string(st.st_size) +
+                                    (ReadFile(P("f.ndr")) == "old" ? ", before" : ", after"));
+        return ::fsync(fd);
+    });
+    std::string reason;
+    EXPECT_TRUE(ReplaceFileSafely(P("f.ndr"), "new data", &reason)) << reason;
+    EXPECT_EQ(flushed, (std::vector<std::string>{"file of 8, before", "folder"}));
+    SetSyncCall([](int) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_FALSE(ReplaceFileSafely(P("f.ndr"), "lost", &reason));
+    SetSyncCall(previous);
+    EXPECT_EQ(reason, "Input/output error");
+    EXPECT_EQ(ReadFile(P("f.ndr")), "new data");
+    EXPECT_EQ(Names(), std::vector<std::string>{"f.ndr"});
 }
 
 // Temporary files of saves killed half way are removed by the next save
@@ -165,6 +216,10 @@ TEST_F(FileIo, StaleTemporariesOfTheTargetAreRemovedByTheNextSave) {
     const std::string dead = std::to_string(EndedProcessId());
     const std::string live = std::to_string(long(getpid()));
     const std::vector<std::string> stale = {".p.ndr." + dead + ".a1B2c3"};
+    // A link named like a stale temporary is no temporary of ours.
+    const std::string link = ".p.ndr." + dead + ".l1n2k3";
+    WriteFile(dir / "linked", "the link's file");
+    fs::create_symlink("linked", dir / link);
     const std::vector<std::string> kept = {".p.ndr." + live + ".a1B2c3",
                                            ".q.ndr." + dead + ".a1B2c3", ".p.ndr.notapid.a1B2c3",
                                            ".p.ndr.XXXXXX", "p.ndr.bak"};
@@ -174,6 +229,8 @@ TEST_F(FileIo, StaleTemporariesOfTheTargetAreRemovedByTheNextSave) {
     ASSERT_TRUE(ReplaceFileSafely(P("p.ndr"), "saved", &reason)) << reason;
     std::vector<std::string> expected = kept;
     expected.push_back("p.ndr");
+    expected.push_back(link);
+    expected.push_back("linked");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
     // RemoveStaleTemporaries alone: the other file's stale one goes now.

@@ -102,9 +102,32 @@ TEST_F(Library, IndexHasTheObjectStreamForm) {
     EXPECT_FALSE(back[1]->seen);
 }
 
+TEST_F(Library, IndexPathsStoreABackslashAndReadEither) {
+    std::vector<std::unique_ptr<LibRecord>> recs;
+    recs.push_back(std::make_unique<LibRecord>());
+    recs.back()->path = "delays/STEREO00.ndx";
+    recs.back()->name = "Stereo";
+    const std::string data = LibraryIndexData(recs);
+    EXPECT_NE(data.find(std::string("\x13") + "delays\\STEREO00.ndx"), std::string::npos);
+    EXPECT_EQ(data.find('/'), std::string::npos);
+    std::vector<std::unique_ptr<LibRecord>> back;
+    ASSERT_TRUE(ReadLibraryIndex(data, back));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->path, "delays/STEREO00.ndx");
+    EXPECT_EQ(RecordGroup(*back[0]), "delays");
+    // An index written with "/" (as this editor wrote them before) loads.
+    std::string older = data;
+    older[older.find('\\')] = '/';
+    back.clear();
+    ASSERT_TRUE(ReadLibraryIndex(older, back));
+    EXPECT_EQ(back[0]->path, "delays/STEREO00.ndx");
+}
+
 TEST_F(Library, ScanListsGroupsFromSubfolders) {
     Component("Delays/STEREO00.ndx", "Stereo");
     Component("FILTER00.ndx", "Filter");
+    // A dot-folder (a version control's, a desktop's trash) holds none.
+    Component(".hidden/HIDDEN00.ndx", "Hidden");
     LibraryIndex index;
     index.Scan(db, oldFile);
     EXPECT_TRUE(ui.boxes.empty());
@@ -145,11 +168,29 @@ TEST_F(Library, SecondStartOpensNothingAndKeepsTheIndex) {
     EXPECT_GT(third.ChangeCount(), 0);
     ASSERT_TRUE(third.Save());
     EXPECT_NE(IndexBytes(), written);
+
+    // A deleted component leaves the index with the next scan.
+    fs::remove(libDir / "Delays" / "STEREO00.ndx");
+    LibraryIndex fourth;
+    fourth.Scan(db, oldFile);
+    ASSERT_EQ(fourth.Records().size(), 1u);
+    EXPECT_EQ(fourth.Records()[0]->name, "Filter");
+    ASSERT_TRUE(fourth.Save());
+
+    // A forced save writes the index though nothing changed.
+    LibraryIndex fifth;
+    fifth.Scan(db, oldFile);
+    ASSERT_EQ(fifth.ChangeCount(), 0);
+    const std::string kept = IndexBytes();
+    fs::remove(libDir / "library.arc");
+    ASSERT_TRUE(fifth.Save(true));
+    EXPECT_EQ(IndexBytes(), kept);
 }
 
 struct Damage {
     const char* name;
     std::string bytes;  // the index file's contents, or "" to delete it
+    int count = -1;     // when set: the good index with this record count
 };
 
 class DamagedIndex : public Library, public ::testing::WithParamInterface<Damage> {};
@@ -163,7 +204,12 @@ TEST_P(DamagedIndex, IsRebuiltFromTheComponents) {
         ASSERT_TRUE(first.Save());
     }
     const std::string good = IndexBytes();
-    if (GetParam().bytes.empty()) {
+    if (GetParam().count >= 0) {
+        ASSERT_EQ(good.substr(0, 2), std::string("\x02\x00", 2));
+        std::string recounted = good;
+        recounted[0] = char(GetParam().count);
+        std::ofstream(libDir / "library.arc", std::ios::binary | std::ios::trunc) << recounted;
+    } else if (GetParam().bytes.empty()) {
         fs::remove(libDir / "library.arc");
     } else {
         std::ofstream out(libDir / "library.arc", std::ios::binary | std::ios::trunc);
@@ -182,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedIndex,
     ::testing::Values(
         Damage{"Deleted", ""}, Damage{"Garbage", std::string(64, '\x7f')},
+        // Both records whole, the count one more: not an index.
+        Damage{"CountAboveItsRecords", "", 3},
         Damage{"CountTooHigh",
                std::string("\xff\x7f\xff\xff\x01\x00\x09\x00LibRecord", 17) + std::string(40, 'x')},
         Damage{"WrongClass", std::string("\x01\x00\xff\xff\x01\x00\x09\x00NdrRecord", 17) +
@@ -265,6 +313,11 @@ TEST_F(Library, AGroupChosenGoesIntoItsFolderWhateverItsCase) {
     }));
     EXPECT_EQ(offered, (std::vector<std::string>{"delays"}));
     EXPECT_TRUE(fs::exists(libDir / "Delays" / "Echo00.ndx"));
+    // Typed in another case it is still that group: no second folder.
+    smod->m_Name = "Flange";
+    ASSERT_TRUE(AddToLibrary(*smod, db, Choose("DELAYS")));
+    EXPECT_TRUE(fs::exists(libDir / "Delays" / "Flange00.ndx"));
+    EXPECT_FALSE(fs::exists(libDir / "DELAYS"));
 }
 
 TEST_F(Library, ASecondComponentOfOneNameAsksBeforeOverwriting) {

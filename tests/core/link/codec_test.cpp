@@ -17,6 +17,29 @@ TEST(SysexCodec, NibbleCodingHighByteFirst) {
     EXPECT_EQ(*NibbleDecode(Bytes({0x0A, 0x05})), Bytes({0xA5}));
     EXPECT_FALSE(NibbleDecode(Bytes({0x0A})));
     EXPECT_FALSE(NibbleDecode(Bytes({0x10, 0x00})));
+    EXPECT_FALSE(NibbleDecode(Bytes({0x00, 0x10})));  // the low nibble too
+}
+
+// Blocks that are not what they say: refused, never read past.
+TEST(SysexCodec, DamagedGuardedBlocksAreRefused) {
+    // The length says three bytes, two follow before a check byte that
+    // makes the sum 0.
+    const std::string shortBlock =
+        NibbleEncode(Bytes({0, 0, 0, 3, 'A', 'B', uint8_t(-(3 + 'A' + 'B'))}));
+    std::string badCheck = GuardedBlock("AB");
+    badCheck.back() = char(badCheck.back() ^ 1);
+    const struct {
+        const char* name;
+        std::string coded;
+    } cases[] = {
+        {"one byte short of its length", shortBlock},
+        {"a wrong check byte", badCheck},
+        {"shorter than a length and a check byte", NibbleEncode(Bytes({0, 0, 0, 0}))},
+        {"an odd number of nibbles", GuardedBlock("AB").substr(1)},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(ReadGuardedBlock(c.coded)) << c.name;
+    // A block with nothing in it is whole.
+    EXPECT_EQ(ReadGuardedBlock(NibbleEncode(Bytes({0, 0, 0, 0, 0}))), std::string());
 }
 
 struct GuardCase {
@@ -57,4 +80,7 @@ TEST(SysexCodec, ReceivedCodeOnlyForOurHead) {
     EXPECT_EQ(ReceivedCode(Bytes({0xF0, 0x7D, 0x71, 0x01, 0x0A, 0xF7})), kForeignMessageCode);
     EXPECT_EQ(ReceivedCode(Bytes({0xF0, 0x43, 0x70, 0x01, 0x0A, 0xF7})), kForeignMessageCode);
     EXPECT_EQ(ReceivedCode(Bytes({0xF0, 0xF7})), kForeignMessageCode);
+    // A first block of just the head holds the code.
+    EXPECT_EQ(ReceivedCode(Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A})), 10);
+    EXPECT_EQ(ReceivedCode(Bytes({0xF0, 0x7D, 0x70, 0x01})), kForeignMessageCode);
 }

@@ -84,6 +84,20 @@ TEST_F(LinkTest, CancelEndsTheMessageWithItsTail) {
     EXPECT_EQ(out.pieces, (std::vector<std::size_t>{5, 2048, 2048, 2}));
     EXPECT_EQ(out.sent.substr(out.sent.size() - 2), Bytes({0x00, 0xF7}));
     EXPECT_EQ(status.back(), "Sysx send aborted");
+
+    // Cancelled after a piece failed: the user ended it, nothing more to
+    // report than that.
+    out.pieces.clear();
+    status.clear();
+    out.failPieceIndex = 2;
+    link.SendDeviceMessage(kCodeProgram, std::string(5000, 'a'), false);
+    out.CompletePieces();  // head
+    out.CompletePieces();  // first data piece; the second fails at once
+    link.Cancel();
+    for (int i = 0; i < 3 && link.Busy(); ++i) out.CompletePieces();
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(status.back(), "Sysx send aborted");
+    EXPECT_TRUE(bench.ui.boxes.empty());
 }
 
 // The device sees an ended message, and the user is told it did not go
@@ -199,10 +213,16 @@ TEST_F(LinkTest, ConfigurationNoticeWhenADriverIsMissing) {
 TEST_F(LinkTest, ThreeBlockMessage) {
     RecordingReceiver receiver;
     link.SetLinkReceiver(&receiver);
+    std::vector<std::size_t> received;
+    link.SetEventHandler([&](const LinkEvent& e) {
+        if (e.kind == LinkEvent::kReceived) received.push_back(e.bytes);
+    });
     std::string m = BuildMessage(1, kCodeText34, std::string(20, 't'));
     bench.input->Receive(m, 10);
-    EXPECT_EQ(status, (std::vector<std::string>{"Processing Message", "Block #1", "Block #2",
-                                                "End of message"}));
+    // The bytes received so far are told as they come (the status shows
+    // them at most a few times a second); the end leaves no block number.
+    EXPECT_EQ(status, (std::vector<std::string>{"Processing Message", "End of message"}));
+    EXPECT_EQ(received, (std::vector<std::size_t>{10, 20, 27}));
     EXPECT_EQ(receiver.created, std::vector<int>{34});
     ASSERT_EQ(receiver.processed.size(), 1u);
     EXPECT_EQ(receiver.processed[0].second, m);
@@ -241,6 +261,149 @@ TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
     bench.input->Receive(BuildMessage(1, kCodeProgram, "late"), 0);
     ASSERT_EQ(target.replies.size(), 1u);
     EXPECT_EQ(target.replies[0].text, "late");
+
+    // A long reply that started before the deadline was set (while the
+    // request's tail was still on its way) is no silence, however long
+    // the rest takes.
+    status.clear();
+    out.deferDone = true;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    out.CompletePieces();  // the head; the tail goes
+    const std::string reply = BuildMessage(1, kCodeProgram, std::string(3000, 'r'));
+    bench.input->Receive(reply.substr(0, 1000), 0);
+    out.CompletePieces();  // the tail: now the deadline runs
+    out.deferDone = false;
+    ASSERT_FALSE(link.Busy());
+    now += std::chrono::seconds(60);
+    link.CheckReplyTimeout();
+    bench.input->Receive(reply.substr(1000), 0);
+    EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 0);
+    ASSERT_EQ(target.replies.size(), 2u);
+    EXPECT_EQ(target.replies[1].text, std::string(3000, 'r'));
+    EXPECT_FALSE(link.AwaitingReply());
+
+    // A timeout of 0 waits for good.
+    status.clear();
+    link.SetReplyTimeout(0);
+    link.Request(&target, kCodeGetProgram, {}, true);
+    now += std::chrono::hours(24);
+    link.CheckReplyTimeout();
+    EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 0);
+}
+
+// Broken and oversized messages are dropped, each said once, and the
+// next message arrives whole.
+TEST_F(LinkTest, FramingDropsBrokenAndOversizedMessages) {
+    RecordingReceiver receiver;
+    link.SetLinkReceiver(&receiver);
+    std::vector<std::string> dropped;
+    link.SetEventHandler([&](const LinkEvent& e) {
+        if (e.kind == LinkEvent::kDropped) dropped.push_back(e.text);
+    });
+    const std::string good = BuildMessage(1, kCodeProgram, "PROGRAM");
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"F0 inside an open message", Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}) + "HALF",
+         "a new message began before its end"},
+        {"a text past its limit",
+         Bytes({0xF0, 0x7D, 0x70, 0x01, 0x22}) + std::string(kMaxSmallMessage, 'x') +
+             Bytes({0x00, 0xF7}),
+         "longer than the 65536 bytes"},
+        {"a program past its limit",
+         Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}) + std::string(kMaxProgramMessage, 'p'),
+         "longer than the 60064 bytes"},
+    };
+    for (const Case& c : cases) {
+        receiver.processed.clear();
+        dropped.clear();
+        // In pieces, as a line delivers them.
+        const std::string stream = c.before + good;
+        for (std::size_t at = 0; at < stream.size(); at += 4000)
+            bench.input->Receive(stream.substr(at, 4000), 0);
+        ASSERT_EQ(receiver.processed.size(), 1u) << c.name;
+        EXPECT_EQ(receiver.processed[0].second, good) << c.name;
+        ASSERT_EQ(dropped.size(), 1u) << c.name;
+        EXPECT_NE(dropped[0].find(c.why), std::string::npos) << c.name << ": " << dropped[0];
+    }
+    EXPECT_EQ(link.DroppedCount(), 3u);
+}
+
+// The reply timeout counts from the last byte of a message in progress;
+// bytes outside a message do not keep a request waiting, and no request
+// outlives its largest answer's time on the wire.
+TEST_F(LinkTest, ReplyTimeoutCountsOnlyBytesOfAMessage) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    link.SetReplyTimeout(3);
+    link.Request(nullptr, kCodeGetProgram, {}, true);
+    // A stray byte every half second.
+    for (int i = 0; i < 7; ++i) {
+        now += std::chrono::milliseconds(500);
+        bench.input->Receive("x", 0);
+        link.CheckReplyTimeout();
+    }
+    EXPECT_TRUE(link.TimedOut());
+
+    // A slow answer: each byte renews the wait.
+    link.Request(nullptr, kCodeGetProgram, {}, true);
+    const std::string answer = BuildMessage(1, kCodeProgram, std::string(20, 'p'));
+    for (char c : answer.substr(0, answer.size() - 1)) {
+        now += std::chrono::seconds(2);
+        bench.input->Receive(std::string(1, c), 0);
+        link.CheckReplyTimeout();
+        ASSERT_FALSE(link.TimedOut());
+    }
+    // Its end byte lost: the request ends and the half message goes.
+    now += std::chrono::seconds(4);
+    link.CheckReplyTimeout();
+    EXPECT_TRUE(link.TimedOut());
+    EXPECT_EQ(link.State(), LinkState::Open);
+}
+
+TEST_F(LinkTest, ARequestEndsWhenTheLargestAnswerHadItsTime) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    link.SetReplyTimeout(3);
+    out.SetWireRate(1000);
+    link.Request(nullptr, kCodeGetProgram, {}, true);
+    bench.input->Receive(Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0A}), 0);
+    // Bytes keep coming, but never an end: the largest program (60 064
+    // bytes) takes 60 s at 1000 bytes a second, plus the timeout.
+    for (int i = 0; i < 62; ++i) {
+        now += std::chrono::seconds(1);
+        bench.input->Receive("p", 0);
+        link.CheckReplyTimeout();
+    }
+    EXPECT_FALSE(link.TimedOut());
+    now += std::chrono::seconds(2);
+    bench.input->Receive("p", 0);
+    link.CheckReplyTimeout();
+    EXPECT_TRUE(link.TimedOut());
+}
+
+// A text the device sends on its own while a Get waits is shown, and the
+// Get keeps waiting for its program (and its window).
+TEST_F(LinkTest, ATextDuringARequestLeavesItWaiting) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    link.SetReplyTimeout(3);
+    RecordingTarget target;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    now += std::chrono::seconds(2);
+    bench.input->Receive(BuildMessage(1, kCodeText34, "hello"), 0);
+    EXPECT_EQ(bench.texts, std::vector<std::string>{"hello"});
+    EXPECT_TRUE(link.AwaitingReply());
+    EXPECT_EQ(link.CurrentReplyTarget(), &target);
+    now += std::chrono::seconds(2);
+    link.CheckReplyTimeout();
+    EXPECT_FALSE(link.TimedOut());
+    bench.input->Receive(BuildMessage(1, kCodeProgram, "prog"), 0);
+    ASSERT_EQ(target.replies.size(), 1u);
+    EXPECT_EQ(target.replies[0].text, "prog");
 }
 
 TEST_F(LinkTest, ATargetThatDiesIsForgotten) {

@@ -9,44 +9,43 @@ using namespace morvelin::testing;
 
 namespace {
 
-struct Framed {
-    std::vector<std::string> blocks;
-    SerialFramer framer{[this](const uint8_t* d, std::size_t n) {
-        blocks.emplace_back(reinterpret_cast<const char*>(d), n);
-    }};
+// The link's receive step fed the way a line delivers: runs of bytes cut
+// anywhere.
+struct Framed : CommsBench {
+    Framed() { simulate = false; }
     void Feed(const std::string& s) {
-        framer.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+        link.ReceiveBlock(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     }
 };
 
 }  // namespace
 
-TEST(SerialFramer, AReplyInThreeReadsIsPostedOnce) {
+TEST(StreamFraming, AReplyInThreeReadsArrivesOnceWhole) {
     Framed f;
     f.Feed(Bytes({0xF0, 0x7D}));
-    f.Feed(Bytes({0x70, 0x01, 0x00}));
-    EXPECT_TRUE(f.blocks.empty());
-    f.Feed(Bytes({0x00, 0xF7}));
-    EXPECT_EQ(f.blocks,
-              std::vector<std::string>{Bytes({0xF0, 0x7D, 0x70, 0x01, 0x00, 0x00, 0xF7})});
+    f.Feed(Bytes({0x70, 0x01, 0x22}));
+    EXPECT_TRUE(f.texts.empty());
+    f.Feed(std::string("hi") + Bytes({0x00, 0xF7}));
+    EXPECT_EQ(f.texts, std::vector<std::string>{"hi"});
 }
 
-TEST(SerialFramer, TwoRepliesInOneReadAreTwoBlocks) {
+TEST(StreamFraming, TwoRepliesInOneReadAreTwoMessages) {
     Framed f;
-    std::string a = BuildMessage(1, 0, "a"), b = BuildMessage(1, 0, "b");
+    const std::string a = BuildMessage(1, kCodeText34, "a"), b = BuildMessage(1, kCodeText34, "b");
     f.Feed(a + b + Bytes({0xF0, 0x7D}));
-    EXPECT_EQ(f.blocks, (std::vector<std::string>{a, b}));
-    EXPECT_EQ(f.framer.Held(), 2u);
-    f.Feed(Bytes({0x70, 0xF7}));
-    EXPECT_EQ(f.blocks.back(), Bytes({0xF0, 0x7D, 0x70, 0xF7}));
+    EXPECT_EQ(f.texts, (std::vector<std::string>{"a", "b"}));
+    f.Feed(Bytes({0x70, 0x01, 0x22}) + "c" + Bytes({0x00, 0xF7}));
+    EXPECT_EQ(f.texts.back(), "c");
 }
 
-TEST(SerialFramer, FullBufferWithoutEndIsOneBlock) {
+TEST(StreamFraming, AMessageLongerThanABufferIsNotCut) {
     Framed f;
-    f.Feed(std::string(8192 + 10, 'x'));
-    ASSERT_EQ(f.blocks.size(), 1u);
-    EXPECT_EQ(f.blocks[0].size(), 8192u);
-    EXPECT_EQ(f.framer.Held(), 10u);
+    const std::string text(8192 + 10, 'x');
+    const std::string m = BuildMessage(1, kCodeText34, text);
+    f.Feed(m.substr(0, 8192));
+    f.Feed(m.substr(8192));
+    ASSERT_EQ(f.texts.size(), 1u);
+    EXPECT_EQ(f.texts[0], text);
 }
 
 TEST(SerialBaud, Texts) {
@@ -58,7 +57,7 @@ TEST(SerialBaud, Texts) {
                                                  {"256000", 256000}};
     for (auto [text, rate] : table) EXPECT_EQ(BaudRate(text), rate) << text;
     EXPECT_TRUE(ui.boxes.empty());
-    for (const char* bad : {"115200", "abc", "", "-5"}) {
+    for (const char* bad : {"115200", "abc", "", "-5", "0"}) {
         EXPECT_EQ(BaudRate(bad), 9600) << bad;
         EXPECT_EQ(ui.last().text, bad);
         EXPECT_EQ(ui.last().caption, "Invalid Baud Rate");
@@ -96,12 +95,9 @@ TEST(ReceiveFuzz, RandomSplitsAndNoiseLoseNothing) {
             stream += noise + BuildMessage(1, kCodeText34, text);
             expect.push_back(text);
         }
-        std::vector<std::string> blocks;
-        SerialFramer framer(
-            [&](const uint8_t* d, std::size_t n) { bench.link.ReceiveBlock(d, n); });
         for (std::size_t at = 0; at < stream.size();) {
             std::size_t n = std::min<std::size_t>(1 + next() % 64, stream.size() - at);
-            framer.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, n);
+            bench.link.ReceiveBlock(reinterpret_cast<const uint8_t*>(stream.data()) + at, n);
             at += n;
         }
         EXPECT_EQ(bench.texts, expect) << "round " << round;

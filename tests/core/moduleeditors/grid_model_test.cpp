@@ -99,6 +99,8 @@ TEST_F(GridTest, ColumnWidthsSettingReadAndWrittenBack) {
         {"-3,50,1,110", 1, 110, "1,110"},    // a negative column is passed over
         {"1,0", 1, kMinColumnWidth, "1,9"},  // no column vanishes
         {"abc", 1, 100, ""},
+        // A damaged column number far out allocates no table for it.
+        {"100000,150,1,110", 1, 110, "1,110"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -232,6 +234,12 @@ TEST_F(GridTest, EnterAppliesToEverySelectedCellAndReopensTheEditor) {
     EXPECT_EQ(g.EditorState(), 2);
     EXPECT_EQ(g.EditorRow(), 1);
     EXPECT_EQ(g.EditorColumn(), 1);
+    // Enter with nothing typed copies the first cell over nothing.
+    g.set.clear();
+    EXPECT_EQ(g.EditorKeyDown(GridKey::Enter, 13), EditorKeyAction::Ignore);  // still held
+    g.EditorKeyUp(13);
+    EXPECT_EQ(g.EditorKeyDown(GridKey::Enter, 13), EditorKeyAction::CommitForward);
+    EXPECT_TRUE(g.set.empty());
 }
 
 TEST_F(GridTest, EscapeAppliesNothingAndReopensWithTheCellText) {
@@ -269,6 +277,15 @@ TEST_F(GridTest, MoveCurrentStaysInsideAndScrollsRows) {
     g.ButtonDown(0, 150, 30, 1);
     g.MoveCurrent(0, -1);
     EXPECT_EQ(g.SelFirstRow(), 0);
+    // Down to the last full row scrolls nothing; one more scrolls one row.
+    for (int row = 1; row <= 6; ++row) {
+        g.MoveCurrent(0, 1);
+        g.Paint();
+    }
+    EXPECT_EQ(g.SelFirstRow(), 6);
+    EXPECT_EQ(g.TopRow(), 0);
+    g.MoveCurrent(0, 1);
+    EXPECT_EQ(g.TopRow(), 1);
     for (int i = 0; i < 20; ++i) {
         g.MoveCurrent(0, 1);
         g.Paint();
@@ -276,6 +293,13 @@ TEST_F(GridTest, MoveCurrentStaysInsideAndScrollsRows) {
     EXPECT_EQ(g.SelFirstRow(), 9);
     EXPECT_EQ(g.SelLastRow(), 9);
     EXPECT_GT(g.TopRow(), 0);
+    // The header row stays on top of the scrolled rows.
+    const std::vector<GridCell> cells = g.Paint();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.front().row, 0);
+    EXPECT_EQ(cells.front().rect.top, 0);
+    for (const GridCell& c : cells)
+        if (c.row != 0) EXPECT_GE(c.row, g.TopRow());
     g.MoveCurrent(-5, 0);
     EXPECT_EQ(g.SelFirstColumn(), 0);
     // Nothing selected: nothing to move.
@@ -289,6 +313,7 @@ TEST_F(GridTest, ScrollingLimits) {
         int columns;
         ScrollCode code;
         int thumb, repeat, first;
+        int from = 0;  // the first column before
     };
     // clang-format off
     const Case cases[] = {
@@ -298,6 +323,8 @@ TEST_F(GridTest, ScrollingLimits) {
         {7, ScrollCode::ThumbTrack, 100, 1, 4},
         {7, ScrollCode::ThumbTrack, 50, 1, 2},
         {7, ScrollCode::LineUp, 0, 3, 0},
+        {7, ScrollCode::PageUp, 0, 1, 2, 4},
+        {7, ScrollCode::PageUp, 0, 3, 0, 4},
         {7, ScrollCode::Bottom, 0, 1, 4},
         {7, ScrollCode::EndScroll, 0, 1, 0},
         {2, ScrollCode::LineDown, 0, 3, 0},    // too few columns to scroll
@@ -307,6 +334,8 @@ TEST_F(GridTest, ScrollingLimits) {
         TestGrid g;
         g.columns = c.columns;
         Make(g);
+        if (c.from) g.Scroll(true, ScrollCode::ThumbTrack, 100 * c.from / 4);
+        ASSERT_EQ(g.FirstColumn(), c.from);
         for (int i = 0; i < c.repeat; ++i) g.Scroll(true, c.code, c.thumb);
         EXPECT_EQ(g.FirstColumn(), c.first) << int(c.code) << " x" << c.repeat;
     }
@@ -336,6 +365,14 @@ TEST_F(GridTest, PaintOutlinesTheSelectionAndTracksFullCells) {
     }
     EXPECT_EQ(selected, 4);
     EXPECT_TRUE(g.VerticalBarShown());
+    // Rows that fit exactly: row 6 ends on the bottom edge, as column 6
+    // does on the right one.
+    g.SetClientSize(700, 140);
+    g.Paint();
+    EXPECT_EQ(g.LastFullRow(), 5);
+    g.SetClientSize(700, 141);
+    g.Paint();
+    EXPECT_EQ(g.LastFullRow(), 6);
 }
 
 }  // namespace

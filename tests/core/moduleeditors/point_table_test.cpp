@@ -112,6 +112,26 @@ TEST_F(PointEditorTest, AddPointUpToTheMaximumThenStoreAddsTheRepeats) {
     EXPECT_EQ(Value("mk", "val32"), "1.000");
 }
 
+// A multi-tap's added taps go after the last one: the taps there keep
+// their other fields (here the second tap's level).
+TEST_F(PointEditorTest, AddedTapsGoAfterTheLastTap) {
+    F("mt", "obj2_level")->ChangeText("0.7");
+    PointTable t(MakePointSource(*M("mt"), nullptr));
+    t.Open();
+    ASSERT_EQ(t.m_NumPoints, 2);
+    ASSERT_TRUE(t.AddPoint());
+    ASSERT_TRUE(t.AddPoint());
+    t.m_WaveData[2] = 300;
+    t.m_WaveData[3] = 400;
+    EXPECT_EQ(t.Store(), 4);
+    EXPECT_EQ(Value("mt", "taps"), "4");
+    const char* delays[] = {"100.000", "200.000", "300.000", "400.000"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Value("mt", "obj" + std::to_string(i + 1) + "_delay"), delays[i]) << i;
+    EXPECT_EQ(Value("mt", "obj1_level"), "0.5");
+    EXPECT_EQ(Value("mt", "obj2_level"), "0.7");
+}
+
 TEST_F(PointEditorTest, ZeroClearsEveryPoint) {
     PointTable t(MakePointSource(*M("mk"), nullptr));
     t.Open();

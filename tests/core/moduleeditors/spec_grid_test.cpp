@@ -103,6 +103,13 @@ TEST_F(SpecGridTest, ListsTheModulesFieldsUnderAHeaderRow) {
     EXPECT_EQ(Cell(3, 4), "4");
     EXPECT_EQ(Cell(4, 2), "signal");  // an output's kind
     EXPECT_EQ(Cell(4, 1), "out");     // an output shows its tag
+    // Hidden fields and repeat counts are not listed, and leave no blank
+    // rows at the end.
+    for (const char* module : {"mt", "crv", "wave", "tb"}) {
+        Show(module);
+        ASSERT_GT(grid.RowCount(), 2) << module;
+        for (int r = 1; r < grid.RowCount(); ++r) EXPECT_NE(Cell(r, 0), "") << module << " " << r;
+    }
 }
 
 TEST_F(SpecGridTest, ObjDesriptionIsShownCorrectedAndInnerFieldsNameTheirModule) {
@@ -239,6 +246,31 @@ TEST_F(SpecGridTest, VisibleColumnTogglesAnUnconnectedInputButNotAConnectedOne) 
     const std::string before = Cell(2, 5);
     Press(2, 5);
     EXPECT_EQ(Cell(2, 5), before);
+
+    // An output toggles, unless it is connected outside the SuperModule
+    // being edited.
+    Show("crv");
+    const int out = Row("out");
+    ASSERT_GT(out, 0);
+    const std::string shown = Cell(out, 5);
+    Press(out, 5);
+    EXPECT_NE(Cell(out, 5), shown);
+    Press(out, 5);
+    ASSERT_EQ(Cell(out, 5), shown);
+    F("crv", "out")->m_Flags |= kFieldOutsideConnected;
+    Press(out, 5);
+    EXPECT_EQ(Cell(out, 5), shown);
+
+    // An input wired inside the SuperModule shown toggles.
+    SModule* smod = Combine({"amp", "amp2"}, "pair");
+    selection.Clear();
+    selection.SelectModule(smod, 0);
+    grid.Refresh(selection, program.get());
+    const int inner = Row("in/amp2");
+    ASSERT_GT(inner, 0);
+    const std::string innerShown = Cell(inner, 5);
+    Press(inner, 5);
+    EXPECT_NE(Cell(inner, 5), innerShown);
 }
 
 TEST_F(SpecGridTest, CountButtonsFollowTheRepeatCount) {
@@ -301,6 +333,8 @@ TEST_F(SpecGridTest, SuperModuleNameMustBeFreeAndIsUndone) {
     grid.SetSelection(0, 1, 0, 1);
     grid.ApplyToSelection("duo");
     EXPECT_EQ(smod->TypeName(), "duo");
+    // The same name again adds no step: one undo goes back to the first.
+    grid.ApplyToSelection("duo");
     UndoLast();
     EXPECT_EQ(smod->TypeName(), "PAIR");
 }

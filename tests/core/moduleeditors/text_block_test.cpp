@@ -48,6 +48,8 @@ TEST(TextBlockWrap, SoftBreaksAtThirtyNineColumns) {
         {"an old soft break before a long word is kept", w20 + " \r\r\n" + w19,
          w20 + " \r\r\n" + w19},
         {"a word longer than a line is not cut", Repeat('q', 50), Repeat('q', 50)},
+        {"a space past column 39 before a hard break breaks nothing",
+         w20 + " " + w18 + " \r\n" + w18, w20 + " " + w18 + " \r\n" + w18},
     };
     for (const Case& c : cases) EXPECT_EQ(WrapText(c.in), c.out) << c.name;
 }

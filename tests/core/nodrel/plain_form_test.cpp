@@ -199,17 +199,19 @@ TEST_F(PlainForm, GroupTakesCountItemsAndItsLayout) {
               4);
     ASSERT_TRUE(M(1)->IsSuperModule());
     auto* s = static_cast<SModule*>(M(1));
-    EXPECT_EQ(s->TypeName(), "MyGroup");
+    // Built as combining builds it: the name upper case, the instance name
+    // lower case, inner boxes from 0,0 (these already were).
+    EXPECT_EQ(s->TypeName(), "MYGROUP");
     EXPECT_EQ(InstanceName(*s), "grp");
     ASSERT_EQ(s->InnerCount(), 2u);
     EXPECT_EQ(s->m_Box.left, 300);
-    EXPECT_EQ(s->InnerAt(1)->m_Box.left, 150);  // inner boxes stay as stored
+    EXPECT_EQ(s->InnerAt(1)->m_Box.left, 150);
     EXPECT_EQ(M(2)->TypeName(), "KNOB");
     // Connections into and out of the group resolve through its modules.
     EXPECT_EQ(F("f1", "freq")->source(), F("k1", "out"));
     const std::string text = Text();
     EXPECT_NE(
-        text.find("\r\n;Ss=GROUP 2 MyGroup grp ;=300,40,100,0\r\nKNOB \"k1\" 0.3 ;=0,0,100,0\r\n"),
+        text.find("\r\n;Ss=GROUP 2 MYGROUP grp ;=300,40,100,0\r\nKNOB \"k1\" 0.3 ;=0,0,100,0\r\n"),
         std::string::npos)
         << text;
     ASSERT_EQ(Read(text), 4);
@@ -325,11 +327,59 @@ TEST_F(PlainForm, PassThroughNodesAreFollowedAndNotWritten) {
     EXPECT_NE(text.find("FILT \"f\" null-source 0.7 1 \"x\""), std::string::npos) << text;
 }
 
+// An input with neither source nor value (a SuperModule's connector whose
+// outside source stayed behind) is unconnected: written as "", with no
+// internal check, and read back as an unconnected input of its kind.
+TEST_F(PlainForm, AnInputWithNeitherSourceNorValueWritesAndReadsBack) {
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\nKNOB k1 1\r\nFILT f adc-left k1-out 1 x\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    ChangeSource(*F("f", "in"), nullptr, nullptr);
+    ChangeSource(*F("f", "freq"), nullptr, nullptr);
+    const std::string text = Text();
+    EXPECT_NE(text.find("FILT \"f\" \"\" \"\" 1"), std::string::npos) << text;
+    EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
+    WriteFile(Path("p.ndr"), text);
+    NdrFile back(db);
+    ASSERT_TRUE(ReadProgramFile(Path("p.ndr"), db, true, back));
+    EXPECT_EQ(back.m_EmptyInputsRead, 2);
+    EXPECT_NE(ProgramText(back).find("FILT \"f\" adc-null 440 1"), std::string::npos);
+}
+
 TEST_F(PlainForm, NodeLoopsEndInsteadOfSpinning) {
     ASSERT_EQ(Read("HEADM adc t g adc-null adc-null A_TO_A n1 n2-out A_TO_A n2 n1-out "
                    "FILT f n1-out 1 1 x TAIL tail"),
               5);
     EXPECT_EQ(SourceReference(*F("f", "in"), false, true), "null-source");
+}
+
+TEST_F(PlainForm, GroupLinesBuildTheSuperModuleAsCombiningDoes) {
+    // Name upper case, instance name lower case (the name's when the line
+    // has none), inner boxes moved so that their smallest left and top
+    // are 0; a module without a place keeps none.
+    ASSERT_EQ(Read("HEADM adc t g adc-null adc-null\r\n"
+                   ";Ss=GROUP 3 MySup Inner\r\n"
+                   "KNOB a 1 ;=210,120,100,0\r\n"
+                   "KNOB b 2 ;=360,170,100,0\r\n"
+                   "KNOB c 3\r\n"
+                   ";Ss=GROUP 1 Other\r\n"
+                   "KNOB d 4\r\n"
+                   "TAIL tail\r\n"),
+              4);
+    auto* s = static_cast<SModule*>(M(1));
+    EXPECT_EQ(s->TypeName(), "MYSUP");
+    EXPECT_EQ(InstanceName(*s), "inner");
+    EXPECT_EQ(s->InnerAt(0)->m_Box.left, 0);
+    EXPECT_EQ(s->InnerAt(0)->m_Box.top, 0);
+    EXPECT_EQ(s->InnerAt(1)->m_Box.left, 150);
+    EXPECT_EQ(s->InnerAt(1)->m_Box.top, 50);
+    EXPECT_EQ(s->InnerAt(2)->m_Box.width(), 0);
+    EXPECT_EQ(InstanceName(*M(2)), "other");
+    EXPECT_EQ(M(2)->TypeName(), "OTHER");
+    // Written and read again, nothing moves any more.
+    const std::string once = Text();
+    ASSERT_EQ(Read(once), 4);
+    EXPECT_EQ(Text(), once);
 }
 
 TEST_F(PlainForm, GroupNamesWithBlanksAreQuotedSoTheyReadBack) {
@@ -340,19 +390,19 @@ TEST_F(PlainForm, GroupNamesWithBlanksAreQuotedSoTheyReadBack) {
     const std::string text = Text();
     EXPECT_NE(text.find(";Ss=GROUP 1 \"My Group\" \"the, group\"\r\n"), std::string::npos) << text;
     ASSERT_EQ(Read(text), 3);
-    EXPECT_EQ(M(1)->TypeName(), "My Group");
+    EXPECT_EQ(M(1)->TypeName(), "MY GROUP");
     EXPECT_EQ(InstanceName(*M(1)), "the, group");
     // A comma alone separates items, so a name holding one is quoted too.
     static_cast<SModule*>(M(1))->SetName("Mix,Bus");
     SetInstanceName(*M(1), "k,2");
     EXPECT_NE(Text().find(";Ss=GROUP 1 \"Mix,Bus\" \"k,2\"\r\n"), std::string::npos) << Text();
     ASSERT_EQ(Read(Text()), 3);
-    EXPECT_EQ(M(1)->TypeName(), "Mix,Bus");
+    EXPECT_EQ(M(1)->TypeName(), "MIX,BUS");
     EXPECT_EQ(InstanceName(*M(1)), "k,2");
     // The group line ends at the first line end: one in a name is a blank.
     static_cast<SModule*>(M(1))->SetName("two\r\nlines");
     ASSERT_EQ(Read(Text()), 3);
-    EXPECT_EQ(M(1)->TypeName(), "two  lines");
+    EXPECT_EQ(M(1)->TypeName(), "TWO  LINES");
     EXPECT_EQ(static_cast<SModule*>(M(1))->InnerCount(), 1u);
 }
 

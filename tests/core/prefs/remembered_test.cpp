@@ -98,6 +98,10 @@ TEST_F(RememberedTest, RememberingChoosersStartWhereTheLastChoiceWas) {
     EXPECT_EQ(ui.offeredPaths[3], "/lib/parts/flanger.ndx");
     EXPECT_EQ(stored(kSmodSaveFolderKey), "/lib/parts");
     EXPECT_EQ(stored(kOpenFileFolderKey), "/progs/live");
+    // A name with a folder of its own is offered as it is.
+    EXPECT_FALSE(ChooseRememberedSaveFile(kSmodSaveFolderKey, "Save", "sub/name.ndx", {}, "ndx"));
+    ASSERT_EQ(ui.offeredPaths.size(), 5u);
+    EXPECT_EQ(ui.offeredPaths[4], "sub/name.ndx");
 }
 
 TEST_F(RememberedTest, StoredRectangleForms) {
@@ -183,6 +187,12 @@ TEST_F(RememberedTest, OffScreenRectangleMovesOntoTheNearestScreen) {
          {1590, 0, 1600, 10},
          {{0, 0, 1600, 1000}},
          {1590, 0, 1600, 10}},
+        // Neither screen holds 32 pixels of it, together they show it all.
+        {"small window across two screens", {1580, 100, 1620, 140}, two, {1580, 100, 1620, 140}},
+        {"a sliver on two screens one above the other",
+         {1590, 100, 1990, 400},
+         {{0, 0, 1600, 200}, {0, 200, 1600, 1000}},
+         {1200, 0, 1600, 200}},  // onto the first of the two nearest
     };
     for (const auto& c : cases) EXPECT_EQ(PlaceOnScreens(c.rect, c.screens), c.expected) << c.name;
 

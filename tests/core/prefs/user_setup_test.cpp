@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/io/program_folder.h"
@@ -23,6 +24,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "Bin");
         SetSettingsPath((dir / "MORVELIN.INI").string());
+        std::ofstream(dir / "Bin" / kBuildTreeMarker).put('\n');
         SetProgramFolder((dir / "Bin").string());
         ResetDrawColours();
     }
@@ -116,7 +118,10 @@ TEST_F(UserSetupTest, CancelWritesNoOptionButStoresChangedColours) {
         s.SetOption(UserOption::OldHead, true);
         for (int i = 0; i < kDrawColourCount; ++i) s.MakeSwatch(i);
         EXPECT_EQ(s.SwatchColour(kControlColour), Rgb(255, 0, 0));
-        s.ChooseColour(kSignalColour, Rgb(10, 20, 30));
+        // A chooser's colour may come with its alpha byte: only the colour
+        // is kept.
+        s.ChooseColour(kSignalColour, 0xFF000000u | Rgb(10, 20, 30));
+        EXPECT_EQ(s.SwatchColour(kSignalColour), Rgb(10, 20, 30));
         // Takes effect at once for every view.
         EXPECT_EQ(DrawColour(kSignalColour), Rgb(10, 20, 30));
         // Chosen and then set back: nothing to store.

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/io/safe_write.h"
 #include "core/ui/scripted_ui.h"
 
 using namespace morvelin;
@@ -121,10 +122,16 @@ TEST(RecoveryInfo, RoundTripsAndRefusesDamage) {
         "MORVELIN RECOVERY 1\npath=/x\\q\ntitle=x\ntime=1\n",  // bad escape
         "MORVELIN RECOVERY 1\npath=/x\ntitle=x\ngarbage\ntime=1\n",
         "MORVELIN RECOVERY 1\npath=/x\ntitle=x\ntime=1\nkind=picture\n",
+        "MORVELIN RECOVERY 1\npath=\ntitle=x\ntime=1\nkind=plain\n",  // a program needs a path
     };
     for (const char* d : damaged) EXPECT_FALSE(ParseRecoveryInfo(d, path, title, t)) << d;
-    // A text document's info may have no path: an untitled text.
+    // A program kept in the plain form says so.
     RecoveryKind kind = RecoveryKind::Program;
+    const std::string plain = FormatRecoveryInfo("/b.ndx", "B.NDX", 6, RecoveryKind::PlainProgram);
+    ASSERT_TRUE(ParseRecoveryInfo(plain, path, title, t, &kind));
+    EXPECT_EQ(kind, RecoveryKind::PlainProgram);
+    EXPECT_NE(plain.find("kind=plain\n"), std::string::npos);
+    // A text document's info may have no path: an untitled text.
     const std::string untitled = FormatRecoveryInfo("", "UNTITLED", 5, RecoveryKind::Text);
     ASSERT_TRUE(ParseRecoveryInfo(untitled, path, title, t, &kind));
     EXPECT_EQ(kind, RecoveryKind::Text);
@@ -139,8 +146,24 @@ TEST_F(RecoveryStoreTest, WritesReplacesAndRemovesOwnCopies) {
     EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
     const int a = store.NewDocumentNumber(), b = store.NewDocumentNumber();
     EXPECT_NE(a, b);
+    // Each file goes to disk before it takes its name: the first time the
+    // info first, then the copy; afterwards the copy first.
+    std::vector<std::string> flushed;
+    const auto previous = SetSyncCall([&](int fd) {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        std::string name = fs::path(std::string(target, n > 0 ? size_t(n) : 0)).filename();
+        const size_t temp = name.find(".tmp");
+        flushed.push_back(temp == std::string::npos
+                              ? "not a temporary: " + name
+                              : fs::path(name.substr(0, temp)).extension().string());
+        return ::fsync(fd);
+    });
     ASSERT_TRUE(store.Write(a, "/home/me/live.ndx", "live.ndx", "first"));
     ASSERT_TRUE(store.Write(a, "/home/me/live.ndx", "live.ndx", "second"));
+    SetSyncCall(previous);
+    EXPECT_EQ(flushed, (std::vector<std::string>{".info", ".ndx", ".ndx", ".info"}));
     ASSERT_TRUE(store.Write(b, "untitled.ndx", "Empty", "other"));
     const std::string s = store.Session();
     EXPECT_EQ(names(), (std::set<std::string>{s + ".lock", s + "-1.ndx", s + "-1.info",
@@ -188,6 +211,14 @@ TEST_F(RecoveryStoreTest, KilledEditorsCopiesAreOfferedOnceAndHoldTheEdits) {
     }
     // Asking again in the same run offers nothing twice.
     EXPECT_TRUE(next.ClaimOrphans().empty());
+    // Released while the copy is still there (the user chose later): the
+    // claim stays, and a second editor is still offered nothing.
+    next.ReleaseClaimed();
+    {
+        RecoveryStore second(folder());
+        ASSERT_TRUE(second.Begin());
+        EXPECT_TRUE(second.ClaimOrphans().empty());
+    }
     next.Discard(found[0]);
     next.ReleaseClaimed();
     EXPECT_EQ(names(), (std::set<std::string>{next.Session() + ".lock"}));
@@ -238,6 +269,74 @@ TEST_F(RecoveryStoreTest, TextCopiesAreKeptAndOfferedAsText) {
     EXPECT_EQ(names(), (std::set<std::string>{next.Session() + ".lock"}));
 }
 
+// A program that outgrew the extended form is kept in the plain form: its
+// copy changes form in place (no copy of the other form is left) and a
+// killed editor's plain copy is offered as such.
+TEST_F(RecoveryStoreTest, PlainProgramCopiesReplaceExtendedOnesAndAreOffered) {
+    {
+        RecoveryStore store(folder());
+        ASSERT_TRUE(store.Begin());
+        const int n = store.NewDocumentNumber();
+        const std::string stem = store.Session() + "-" + std::to_string(n);
+        ASSERT_TRUE(store.Write(n, "/big.ndx", "BIG.NDX", "extended"));
+        ASSERT_TRUE(store.Write(n, "/big.ndx", "BIG.NDX", "plain\r\n", RecoveryKind::PlainProgram));
+        EXPECT_EQ(names(), (std::set<std::string>{store.Session() + ".lock", stem + ".ndr",
+                                                  stem + ".info"}));
+        ASSERT_TRUE(store.Write(n, "/big.ndx", "BIG.NDX", "extended again"));
+        EXPECT_EQ(names(), (std::set<std::string>{store.Session() + ".lock", stem + ".ndx",
+                                                  stem + ".info"}));
+    }
+    EXPECT_TRUE(names().empty());
+    childWithCopy("/home/me/big.ndx", "HEADM ...\r\n", false, nullptr, RecoveryKind::PlainProgram);
+    ScriptedUi ui;
+    RecoveryStore next(folder());
+    ASSERT_TRUE(next.Begin());
+    const std::vector<RecoveryEntry> found = next.ClaimOrphans();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, RecoveryKind::PlainProgram);
+    EXPECT_EQ(fs::path(found[0].copyPath).extension(), ".ndr");
+    EXPECT_EQ(read(found[0].copyPath), "HEADM ...\r\n");
+    EXPECT_TRUE(ui.boxes.empty());
+    // The offer says what that form lacks.
+    const std::string question = RecoveryQuestion(found);
+    EXPECT_NE(question.find("big.ndx (/home/me/big.ndx), "), std::string::npos) << question;
+    EXPECT_NE(question.find("kept in the plain form"), std::string::npos) << question;
+}
+
+// An editor that has a file open for editing holds its lock: another
+// editor is told (under any name leading to the file), the holder itself
+// is not, and the lock goes with the last release or with the process,
+// also when it is killed.
+TEST_F(RecoveryStoreTest, FilesOpenInAnotherEditorAreTold) {
+    const std::string file = (dir / "prog.ndx").string();
+    put(file, "x");
+    RecoveryStore mine(folder()), other(folder());
+    ASSERT_TRUE(mine.Begin());
+    ASSERT_TRUE(other.Begin());
+    EXPECT_FALSE(other.OpenElsewhere(file));
+    ASSERT_TRUE(mine.HoldOpenFile(file));
+    ASSERT_TRUE(mine.HoldOpenFile(file));  // a second window on it
+    EXPECT_FALSE(mine.OpenElsewhere(file));
+    EXPECT_TRUE(other.OpenElsewhere(file));
+    EXPECT_TRUE(other.OpenElsewhere((dir / "." / "prog.ndx").string()));
+    EXPECT_FALSE(other.HoldOpenFile(file));
+    mine.ReleaseOpenFile(file);
+    EXPECT_TRUE(other.OpenElsewhere(file));
+    mine.ReleaseOpenFile(file);
+    EXPECT_FALSE(other.OpenElsewhere(file));
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto* store = new RecoveryStore(folder());  // never destroyed
+        const bool held = store->Begin() && store->HoldOpenFile(file);
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(other.OpenElsewhere(file));
+}
+
 TEST_F(RecoveryStoreTest, RunningEditorKeepsItsCopies) {
     int hold = -1;
     const pid_t pid = childWithCopy("/a.ndx", "x", true, &hold);
@@ -267,6 +366,13 @@ TEST_F(RecoveryStoreTest, PartialAndDamagedFilesAreNotOffered) {
     put(f / (dead + "-1.ndx.tmp-123"), "half");
     put(f / "notes.txt", "a user's file");
     put(f / "x-1.ndx", "not a session's name");
+    put(f / "x-y-z-9999999999.ndx", "a number no int holds");
+    put(f / "a-b-c-d-1.ndx", "a session's name with a dash too many");
+    put(f / "a-b-c-d-1.info", FormatRecoveryInfo("/dashes.ndx", "dashes.ndx", 7));
+    put(f / (dead + "-5.txt"), "a text copy whose info says program");
+    put(f / (dead + "-5.info"), FormatRecoveryInfo("/five.txt", "five.txt", 8));
+    put(f / (dead + "-6.ndx"), "a program copy whose info says text");
+    put(f / (dead + "-6.info"), FormatRecoveryInfo("/six.ndx", "six.ndx", 9, RecoveryKind::Text));
     ScriptedUi ui;
     RecoveryStore store(folder());
     ASSERT_TRUE(store.Begin());
@@ -277,6 +383,10 @@ TEST_F(RecoveryStoreTest, PartialAndDamagedFilesAreNotOffered) {
     EXPECT_EQ(ui.last().caption, "Recover unsaved work");
     EXPECT_NE(ui.last().text.find(dead + "-2.ndx.bad"), std::string::npos);
     EXPECT_NE(ui.last().text.find(dead + "-3.ndx.bad"), std::string::npos);
+    EXPECT_NE(ui.last().text.find(dead + "-5.txt.bad"), std::string::npos);
+    EXPECT_NE(ui.last().text.find(dead + "-6.ndx.bad"), std::string::npos);
+    EXPECT_EQ(read(f / "x-y-z-9999999999.ndx"), "a number no int holds");
+    EXPECT_EQ(read(f / "a-b-c-d-1.ndx"), "a session's name with a dash too many");
     EXPECT_EQ(read(f / (dead + "-2.ndx.bad")), "copy without info");
     EXPECT_FALSE(fs::exists(f / (dead + "-4.info")));
     EXPECT_FALSE(fs::exists(f / (dead + "-1.ndx.tmp-123")));

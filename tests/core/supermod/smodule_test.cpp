@@ -369,11 +369,12 @@ TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
     EXPECT_EQ(inner->InnerAt(0)->FieldAt(2)->value(), "^1");
     // A top-level module is unchanged.
     EXPECT_EQ(FieldText(*F("k2", "value"), kFileForm), "\"^1\"");
+    // Modules of a program without places keep none when combined: they
+    // are placed where they are shown, not all stacked at 0,0.
     const std::string text = Text();
-    EXPECT_NE(
-        text.find(";Ss=GROUP 1 OUTER outer ;=0,0,100,0\r\n;Ss=GROUP 1 INNER inner ;=0,0,100,0\r\n"
-                  "KNOB \"k1\" 7 ;=0,0,100,0\r\n"),
-        std::string::npos)
+    EXPECT_NE(text.find(";Ss=GROUP 1 OUTER outer\r\n;Ss=GROUP 1 INNER inner\r\n"
+                        "KNOB \"k1\" 7\r\n"),
+              std::string::npos)
         << text;
 }
 
@@ -409,6 +410,54 @@ TEST_F(SuperModules, SaveAsProgramAndBuildFromFileRoundTrip) {
     }
     ui.clear();
     EXPECT_EQ(BuildFromFile(Path("none.ndr"), db), nullptr);
+}
+
+// Save to File of a SuperModule whose inputs are fed from outside: the
+// copy in the file has lost those sources, and the file says they are
+// unconnected. Writing it, reading it back and writing that again (as
+// the editor, convert and check do) fires no internal check.
+TEST_F(SuperModules, SaveToFileWritesAFileThatReadsBackWhole) {
+    ASSERT_EQ(Read(kTwoFilters), 5);
+    SModule* s = Combine({"f1", "f2"}, "pair");
+    for (const char* name : {"pair.ndr", "pair.ndx"}) {
+        SCOPED_TRACE(name);
+        ui.clear();
+        const std::string p = Path(name);
+        ASSERT_TRUE(SaveAsProgram(*s, db, p));
+        EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
+        if (std::string(name).ends_with(".ndr")) {
+            const std::string text = ReadFile(p);
+            EXPECT_EQ(text.find("\"\""), std::string::npos) << text;
+        }
+        NdrFile saved(db);
+        ASSERT_TRUE(ReadProgramFile(p, db, true, saved));
+        EXPECT_EQ(saved.ResolveConnections(true), 0);
+        EXPECT_EQ(saved.m_EmptyInputsRead, 0);
+        const std::string again = ProgramText(saved);
+        EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
+        // f1's control input takes its default, its signal input the null.
+        EXPECT_NE(again.find(" adc-null 440 1 \"a\""), std::string::npos) << again;
+    }
+}
+
+// A file as older versions wrote it, with inputs of neither source nor
+// value (""), reads with those inputs unconnected, counted, and writes
+// again without an internal check.
+TEST_F(SuperModules, EmptyInputsOfOlderFilesReadAsUnconnected) {
+    const std::string p = Path("old.ndr");
+    WriteFile(p,
+              "HEADM adc t g adc-null adc-null\r\n"
+              ";Ss=GROUP 2 PAIR pair\r\n"
+              "FILT f1 \"\" \"\" 1 a\r\n"
+              "FILT f2 f1-out 300 1 b\r\n"
+              "TAIL tail\r\n");
+    NdrFile old(db);
+    ASSERT_TRUE(ReadProgramFile(p, db, true, old));
+    EXPECT_EQ(old.m_EmptyInputsRead, 2);
+    old.ResolveConnections(true);
+    const std::string text = ProgramText(old);
+    EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
+    EXPECT_NE(text.find("FILT \"f1\" adc-null 440 1"), std::string::npos) << text;
 }
 
 TEST_F(SuperModules, BuildFromFileOfManyModulesCombinesThem) {

@@ -358,5 +358,18 @@ TEST_F(ViewTest, ContextMenuFromTheMaskTable) {
     EXPECT_EQ(items.back().command, kReposition);
 }
 
+// What assistive technology is told has the focus.
+TEST_F(ViewTest, SelectionDescriptionNamesTheModuleAndField) {
+    Read(kViewProgram);
+    selection.SetProgram(program.get());
+    EXPECT_EQ(SelectionDescription(selection), "");
+    selection.SelectModule(M("filt"), 0);
+    EXPECT_EQ(SelectionDescription(selection), "FILT filt");
+    selection.SelectField(F("filt", "freq"));
+    EXPECT_EQ(SelectionDescription(selection), "FILT filt, field freq");
+    selection.SelectAll(program.get());
+    EXPECT_EQ(SelectionDescription(selection), std::to_string(selection.Count()) + " modules");
+}
+
 }  // namespace
 }  // namespace morvelin::testing
