@@ -97,6 +97,9 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     new WindowPlacement(this, kOpDialogPlacementKey);
+    // Typing searches at once; Tab reaches the lists.
+    setTabOrder(m_Search, m_Groups);
+    m_Search->setFocus();
 }
 
 OpDialog::~OpDialog() = default;
