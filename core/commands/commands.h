@@ -124,6 +124,7 @@ inline constexpr int kConnect          = 32880;  // ours
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
 inline constexpr int kUserConfig       = 32840;
+inline constexpr int kKeyboardShortcuts = 32876;  // ours
 inline constexpr int kHighSampleRates  = 32853;
 inline constexpr int kNormalSampleRates = 32854;
 // clang-format on

@@ -29,7 +29,7 @@ QIcon resourceIcon(const char* resource) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = QColor::fromRgba(line[x]);
-            if (c.alpha() > 0 && qGray(line[x]) < 110) {
+            if (c.alpha() > 0 && qGray(line[x]) < 140) {
                 // Near black has no hue to keep: a light grey instead.
                 QColor lighter = c.value() < 40 ? QColor(170, 170, 176) : c.lighter(220);
                 lighter.setAlpha(c.alpha());
