@@ -30,6 +30,7 @@
 #include "core/endpoints/serial_port.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "gui/comms/link_driver.h"
 
@@ -81,8 +82,8 @@ void BM_SerialSend60k(benchmark::State& state) {
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     const auto ini = std::filesystem::temp_directory_path() / "morvelin-comms-bench.ini";
     SetSettingsPath(ini.string());
-    WriteTextSetting("Serial", "port", name);
-    WriteTextSetting("Serial", "baud", std::to_string(baud));
+    WriteTextSetting(kSerialSection, kSerialPortKey, name);
+    WriteTextSetting(kSerialSection, kSerialBaudKey, std::to_string(baud));
     std::size_t received = 0;
     QElapsedTimer since;
     // The far end reads no faster than the line carries (10 bits a byte).

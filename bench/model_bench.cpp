@@ -16,9 +16,11 @@
 #include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/nodrel/head_upgrade.h"
+#include "core/nodrel/module_build.h"
+#include "core/nodrel/token_source.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/program/token_source.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
 
@@ -157,7 +159,7 @@ std::unique_ptr<NdrFile> ReadProgram(int n) {
         const std::string ctl = i >= 7 ? "f" + std::to_string(i - 7) + "-level" : "0.5";
         Tokens t("FILT " + name + " " + prev + " " + ctl + " 1");
         auto m = std::make_unique<Module>();
-        BuildModule(Database(), &t, "", *m);
+        ReadModule(Database(), t, *m);
         p->InsertAt(p->Count() - 1, std::move(m));
         prev = name + "-out";
     }
@@ -172,7 +174,7 @@ void BM_ResolveConnections(benchmark::State& state) {
         state.PauseTiming();
         std::unique_ptr<NdrFile> p = ReadProgram(n);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(p->ResolveConnections(true));
+        benchmark::DoNotOptimize(ResolveConnections(*p, true));
         state.PauseTiming();
         p.reset();
         state.ResumeTiming();
@@ -188,7 +190,7 @@ void BM_MakeNameUniqueOfPastedModules(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<NdrFile> p = ReadProgram(n);
-        p->ResolveConnections(false);
+        ResolveConnections(*p, false);
         // Paste a copy of every module: each copy clashes with its model.
         std::vector<std::unique_ptr<Module>> copies;
         for (size_t i = 1; i + 1 < p->Count(); ++i) copies.push_back(p->At(i)->Clone());
@@ -212,7 +214,7 @@ void BM_DeleteModule(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<NdrFile> p = ReadProgram(n);
-        p->ResolveConnections(false);
+        ResolveConnections(*p, false);
         auto history = std::make_unique<UndoGroup>();
         std::vector<Module*> victims;
         // Every other module, spread over the whole program.
@@ -255,7 +257,7 @@ void BM_DeleteAllThenUndo(benchmark::State& state) {
         state.PauseTiming();
         const double start = ResidentBytes();
         std::unique_ptr<NdrFile> p = ReadProgram(n);
-        p->ResolveConnections(false);
+        ResolveConnections(*p, false);
         auto history = std::make_unique<UndoGroup>();
         std::vector<Module*> victims;
         for (size_t i = 1; i + 1 < p->Count(); ++i) victims.push_back(p->At(i));
@@ -294,7 +296,7 @@ void BM_DragStep(benchmark::State& state) {
     const int n = int(state.range(0));
     const bool rebuild = state.range(1) != 0;
     std::unique_ptr<NdrFile> p = ReadProgram(n);
-    p->ResolveConnections(false);
+    ResolveConnections(*p, false);
     GraphicLayout layout;
     layout.Build(*p, GraphicOptions{});
     Module* m = p->At(size_t(n / 2));

@@ -9,6 +9,7 @@
 
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -67,7 +68,7 @@ std::string ProgramOf(int n) {
 std::unique_ptr<NdrFile> Loaded(const std::string& text) {
     auto p = std::make_unique<NdrFile>(Database());
     if (ReadProgramText(text, &Database(), true, *p) == 0) std::exit(1);
-    p->ResolveConnections(false);
+    ResolveConnections(*p, false);
     return p;
 }
 
@@ -85,7 +86,7 @@ void BM_ReadPlain(benchmark::State& state) {
     for (auto _ : state) {
         NdrFile p(Database());
         ReadProgramText(text, &Database(), true, p);
-        p.ResolveConnections(false);
+        ResolveConnections(p, false);
         benchmark::DoNotOptimize(p.Count());
     }
     PerModule(state, n);

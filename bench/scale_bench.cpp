@@ -22,6 +22,7 @@
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/graphic/placement.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -86,7 +87,7 @@ const std::string& TextOf(int n) {
 std::unique_ptr<NdrFile> Read(int n, bool resolve) {
     auto p = std::make_unique<NdrFile>(Database());
     if (ReadProgramText(TextOf(n), &Database(), true, *p) == 0) std::exit(1);
-    if (resolve) p->ResolveConnections(false);
+    if (resolve) ResolveConnections(*p, false);
     return p;
 }
 
@@ -176,7 +177,7 @@ void BM_Resolve(benchmark::State& state) {
         state.PauseTiming();
         std::unique_ptr<NdrFile> p = Read(n, false);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(p->ResolveConnections(false));
+        benchmark::DoNotOptimize(ResolveConnections(*p, false));
         state.PauseTiming();
         p.reset();
         state.ResumeTiming();

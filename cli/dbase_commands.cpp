@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 
@@ -35,14 +36,11 @@ bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& p
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string value;
-        if (a == "--channels") {
-            if (i + 1 >= args.size()) {
-                PrintError("--channels needs a number");
-                return false;
-            }
-            value = args[++i];
-        } else if (a.rfind("--channels=", 0) == 0) {
-            value = a.substr(11);
+        if (a == "--channels" && i + 1 >= args.size()) {
+            PrintError("--channels needs a number");
+            return false;
+        } else if (IsOption(a, "--channels")) {
+            OptionValue(args, i, "--channels", value);
         } else if (a.size() > 1 && a[0] == '-') {
             PrintError("unknown option \"" + a + "\"");
             return false;
@@ -50,9 +48,8 @@ bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& p
             positional.push_back(a);
             continue;
         }
-        char* end = nullptr;
-        const long n = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || n < 0 || n > 32767) {
+        long n = 0;
+        if (!WholeNumber(value, 0, 32767, n)) {
             PrintError("--channels needs a number from 0 to 32767, not \"" + value + "\"");
             return false;
         }

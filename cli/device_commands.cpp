@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/device/device_ops.h"
@@ -31,8 +32,10 @@
 #include "core/link/message_receiver.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 
 namespace morvelin::cli {
@@ -109,118 +112,119 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-int RunDevice(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    std::string serial, toFile, database, midiPort, midiIn;
+// What the command line asks for.
+struct DeviceOptions {
+    std::string op, arg;  // the operation and its file
+    std::string serial, toFile, database, midiPort;
     bool jackOnly = false;
-    const LinkSettings settings = LinkSettings::Read();
-    int id = settings.address;
-    int timeout = settings.replyTimeout;
+    int id = 1;
+    int timeout = 0;
+};
+
+// Reads the options over the settings' address and reply timeout; false
+// (after a message) when the command line is wrong.
+bool ParseDeviceOptions(const std::vector<std::string>& args, const LinkSettings& settings,
+                        DeviceOptions& o) {
+    std::vector<std::string> positional;
+    o.id = settings.address;
+    o.timeout = settings.replyTimeout;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                PrintError(a + " needs a value");
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
         std::string v;
         if (a == "--serial") {
-            if (!value(serial)) return kExitUsage;
+            if (!OptionValue(args, i, a, o.serial)) return false;
         } else if (a == "--midi" || a == "--jack") {
-            jackOnly = a == "--jack";
-            if (!value(midiPort)) return kExitUsage;
+            o.jackOnly = a == "--jack";
+            if (!OptionValue(args, i, a, o.midiPort)) return false;
         } else if (a == "--to-file") {
-            if (!value(toFile)) return kExitUsage;
+            if (!OptionValue(args, i, a, o.toFile)) return false;
         } else if (a == "--database") {
-            if (!value(database)) return kExitUsage;
+            if (!OptionValue(args, i, a, o.database)) return false;
         } else if (a == "--id" || a == "--timeout") {
-            if (!value(v)) return kExitUsage;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 0 || n > (a == "--id" ? 127 : 3600)) {
+            if (!OptionValue(args, i, a, v)) return false;
+            long n = 0;
+            if (!WholeNumber(v, 0, a == "--id" ? 127 : 3600, n)) {
                 PrintError(a + " needs a number " + (a == "--id" ? "from 0 to 127" : "of seconds") +
                            ", not \"" + v + "\"");
-                return kExitUsage;
+                return false;
             }
-            (a == "--id" ? id : timeout) = int(n);
+            (a == "--id" ? o.id : o.timeout) = int(n);
         } else if (a.size() > 1 && a[0] == '-') {
             PrintError("unknown option \"" + a + "\"");
-            return kExitUsage;
+            return false;
         } else {
             positional.push_back(a);
         }
     }
     if (positional.size() != 2) {
         HelpDevice(stderr);
-        return kExitUsage;
+        return false;
     }
-    const std::string op = positional[0], arg = positional[1];
+    o.op = positional[0];
+    o.arg = positional[1];
     const std::vector<std::string> ops{"send",       "get",       "get-dbase", "get-files",
                                        "send-files", "get-setup", "send-setup"};
-    if (std::find(ops.begin(), ops.end(), op) == ops.end()) {
-        PrintError("unknown operation \"" + op + "\"");
-        return kExitUsage;
+    if (std::find(ops.begin(), ops.end(), o.op) == ops.end()) {
+        PrintError("unknown operation \"" + o.op + "\"");
+        return false;
     }
+    return true;
+}
 
-    SysexLink link;
-    CliReceiver receiver;
-    link.SetLinkReceiver(&receiver);
-    link.SetAddress(uint8_t(id));
-    link.SetPieceSize(settings.pieceSize);
-    link.SetReplyTimeout(timeout);
-    bool lineFailed = false;
-    link.SetEventHandler([&](const LinkEvent& e) {
-        if (e.kind == LinkEvent::kFailed) lineFailed = true;
-        if (e.kind == LinkEvent::kDropped) PrintError(e.text);
-    });
-    TransportChoice choice = ChoiceFromSettings(settings);
-    if (serial.empty() && toFile.empty() && midiPort.empty()) {
+// The transport: the one the options name, else the settings' choice;
+// false (after a message) when neither names one this tool can use.
+bool ChooseTransport(const DeviceOptions& o, const LinkSettings& settings,
+                     TransportChoice& choice) {
+    choice = ChoiceFromSettings(settings);
+    if (o.serial.empty() && o.toFile.empty() && o.midiPort.empty()) {
         if (choice.transport != kTransportSerial && choice.transport != kTransportMidi) {
             PrintError(
                 "no transport: give --serial PATH, --midi PORT or --to-file OUT (the settings "
                 "choose none this tool can use)");
-            return kExitUsage;
+            return false;
         }
-    } else {
-        choice.looseNames = true;
-        if (!toFile.empty()) {
-            choice.transport = kTransportFile;
-            choice.filePath = toFile;
-        } else if (!midiPort.empty()) {
-            choice.transport = kTransportMidi;
-            if (jackOnly) choice.midiApi = MidiApi::Jack;
-            choice.midiIn = midiIn.empty() ? midiPort : midiIn;
-            choice.midiOut = midiPort;
-        } else {
-            choice.transport = kTransportSerial;
-            choice.serial.port = serial;
-        }
+        return true;
     }
-    MakeEndpoints(link, choice);
-    auto* fileOut = dynamic_cast<FileOutput*>(link.Output());
+    choice.looseNames = true;
+    if (!o.toFile.empty()) {
+        choice.transport = kTransportFile;
+        choice.filePath = o.toFile;
+    } else if (!o.midiPort.empty()) {
+        choice.transport = kTransportMidi;
+        if (o.jackOnly) choice.midiApi = MidiApi::Jack;
+        choice.midiIn = o.midiPort;
+        choice.midiOut = o.midiPort;
+    } else {
+        choice.transport = kTransportSerial;
+        choice.serial.port = o.serial;
+    }
+    return true;
+}
 
+// Hands the operation's message to the link; false (after a message) when
+// it could not be made. `expectReply` tells whether an answer follows.
+bool StartOperation(SysexLink& link, const DeviceOptions& o, bool& expectReply) {
+    const std::string& op = o.op;
+    const std::string& arg = o.arg;
     int code = 0;
-    bool expectReply = true;
+    expectReply = true;
     if (op == "send") {
         NdrDbase db;
-        if (!database.empty()) {
-            if (!db.LoadDatabase(database, 0)) {
-                PrintError("cannot read the database \"" + database + "\": " + db.LastError());
-                return kExitFailed;
+        if (!o.database.empty()) {
+            if (!db.LoadDatabase(o.database, 0)) {
+                PrintError("cannot read the database \"" + o.database + "\": " + db.LastError());
+                return false;
             }
             db.AddNodeOperators();
         } else if (!EnsureDatabase(db, true)) {
-            return kExitFailed;
+            return false;
         }
         NdrFile program(db);
         if (!ReadProgramFile(arg, db, false, program)) {
             PrintError("cannot read \"" + arg + "\"");
-            return kExitFailed;
+            return false;
         }
-        program.ResolveConnections(true);
+        ResolveConnections(program, true);
         code = SendProgram(link, nullptr, program);
     } else if (op == "get") {
         code = GetProgram(link, nullptr);
@@ -234,27 +238,13 @@ int RunDevice(const std::vector<std::string>& args) {
         expectReply = false;
         code = SendDumpFile(link, op == "send-files" ? kCodeUserFiles : kCodeSetup, arg);
     }
-    if (code != 0) return kExitFailed;  // the reason was printed
-    // The message goes on its way; a request then waits for its answer.
-    RunLinkUntil(link, [&] { return !link.Busy() || lineFailed; });
-    if (lineFailed) return kExitFailed;
-    if (fileOut) {
-        link.CloseAll();
-        return fileOut->Failed() ? kExitFailed : kExitOk;
-    }
-    if (!expectReply) {
-        std::fprintf(stderr, "sent\n");
-        return kExitOk;
-    }
-    // The link's reply timeout ends the wait: it counts from the request
-    // and from the last byte of a message on its way.
-    RunLinkUntil(link, [&] { return receiver.answered || link.TimedOut() || lineFailed; });
-    if (lineFailed) return kExitFailed;
-    if (!receiver.answered) {
-        PrintError(kNoReplyText);
-        return kExitFailed;
-    }
-    if (receiver.deviceError) return kExitFailed;
+    return code == 0;  // otherwise the reason was printed
+}
+
+// Checks the device's answer to the operation and writes what it brought.
+int TakeAnswer(const DeviceOptions& o, const CliReceiver& receiver) {
+    const std::string& op = o.op;
+    const std::string& arg = o.arg;
     std::string payload =
         receiver.message.size() >= kHeadSize + kTailSize
             ? receiver.message.substr(kHeadSize, receiver.message.size() - kHeadSize - kTailSize)
@@ -292,6 +282,52 @@ int RunDevice(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     return WriteFile(arg, receiver.message) ? kExitOk : kExitFailed;
+}
+
+int RunDevice(const std::vector<std::string>& args) {
+    const LinkSettings settings = LinkSettings::Read();
+    DeviceOptions o;
+    if (!ParseDeviceOptions(args, settings, o)) return kExitUsage;
+    TransportChoice choice;
+    if (!ChooseTransport(o, settings, choice)) return kExitUsage;
+
+    SysexLink link;
+    CliReceiver receiver;
+    link.SetLinkReceiver(&receiver);
+    link.SetAddress(uint8_t(o.id));
+    link.SetPieceSize(settings.pieceSize);
+    link.SetReplyTimeout(o.timeout);
+    bool lineFailed = false;
+    link.SetEventHandler([&](const LinkEvent& e) {
+        if (e.kind == LinkEvent::kFailed) lineFailed = true;
+        if (e.kind == LinkEvent::kDropped) PrintError(e.text);
+    });
+    MakeEndpoints(link, choice);
+    auto* fileOut = dynamic_cast<FileOutput*>(link.Output());
+
+    bool expectReply = true;
+    if (!StartOperation(link, o, expectReply)) return kExitFailed;
+    // The message goes on its way; a request then waits for its answer.
+    RunLinkUntil(link, [&] { return !link.Busy() || lineFailed; });
+    if (lineFailed) return kExitFailed;
+    if (fileOut) {
+        link.CloseAll();
+        return fileOut->Failed() ? kExitFailed : kExitOk;
+    }
+    if (!expectReply) {
+        std::fprintf(stderr, "sent\n");
+        return kExitOk;
+    }
+    // The link's reply timeout ends the wait: it counts from the request
+    // and from the last byte of a message on its way.
+    RunLinkUntil(link, [&] { return receiver.answered || link.TimedOut() || lineFailed; });
+    if (lineFailed) return kExitFailed;
+    if (!receiver.answered) {
+        PrintError(kNoReplyText);
+        return kExitFailed;
+    }
+    if (receiver.deviceError) return kExitFailed;
+    return TakeAnswer(o, receiver);
 }
 
 const CommandFamily kFamily{"device", "send to and fetch from the Vortan", &RunDevice, &HelpDevice};

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/placement.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -36,14 +38,8 @@ int RunReposition(const std::vector<std::string>& args) {
     std::string database;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--database") {
-            if (i + 1 >= args.size()) {
-                PrintError("--database needs a value");
-                return kExitUsage;
-            }
-            database = args[++i];
-        } else if (a.rfind("--database=", 0) == 0) {
-            database = a.substr(11);
+        if (IsOption(a, "--database")) {
+            if (!OptionValue(args, i, "--database", database)) return kExitUsage;
         } else if (a.size() > 1 && a[0] == '-') {
             PrintError("unknown option \"" + a + "\"");
             return kExitUsage;
@@ -65,12 +61,16 @@ int RunReposition(const std::vector<std::string>& args) {
     db.AddNodeOperators();
     SuppressUndo quiet;
     NdrFile program(db);
-    if (std::string reason; !ReadProgramFile(positional[0], db, false, program, &reason)) {
+    std::string reason;
+    ReadNotes notes;
+    const bool read = ReadProgramFile(positional[0], db, false, program, &reason, &notes);
+    ShowReadNotes(notes);  // through the console, as the editor shows them
+    if (!read) {
         PrintError(positional[0] + ": cannot read the program" +
                    (reason.empty() ? "" : " (" + reason + ")"));
         return kExitFailed;
     }
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     Reposition(program);
     // The fit to the window is left to the editor: the first paint fits.
     program.m_ZoomRatio = -1.0f;

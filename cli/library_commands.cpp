@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/library/library.h"
 #include "core/supermod/smodule.h"
@@ -52,24 +53,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string* target = nullptr;
-        std::string name = a;
-        if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos)
-            name = a.substr(0, eq);
-        if (name == "--library")
+        const std::string name = a.substr(0, a.find('='));
+        if (IsOption(a, "--library"))
             target = &o.library;
-        else if (name == "--database")
+        else if (IsOption(a, "--database"))
             target = &o.database;
-        else if (name == "--group")
+        else if (IsOption(a, "--group"))
             target = &o.group;
         if (target) {
-            if (name.size() < a.size()) {
-                *target = a.substr(name.size() + 1);
-            } else if (i + 1 < args.size()) {
-                *target = args[++i];
-            } else {
-                PrintError(name + " needs a value");
-                return false;
-            }
+            if (!OptionValue(args, i, name, *target)) return false;
             if (target->empty()) {
                 PrintError(name + " needs a value");
                 return false;

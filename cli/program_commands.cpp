@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -69,27 +71,13 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, bool allowChannels, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* name, std::string& out) {
-            const std::string eq = std::string(name) + "=";
-            if (a == name) {
-                if (i + 1 >= args.size()) {
-                    PrintError(std::string(name) + " needs a value");
-                    return false;
-                }
-                out = args[++i];
-                return true;
-            }
-            out = a.substr(eq.size());
-            return true;
-        };
-        if (a == "--database" || a.rfind("--database=", 0) == 0) {
-            if (!value("--database", o.database)) return false;
-        } else if (allowChannels && (a == "--channels" || a.rfind("--channels=", 0) == 0)) {
+        if (IsOption(a, "--database")) {
+            if (!OptionValue(args, i, "--database", o.database)) return false;
+        } else if (allowChannels && IsOption(a, "--channels")) {
             std::string v;
-            if (!value("--channels", v)) return false;
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 0 || n > 32767) {
+            if (!OptionValue(args, i, "--channels", v)) return false;
+            long n = 0;
+            if (!WholeNumber(v, 0, 32767, n)) {
                 PrintError("--channels needs a number from 0 to 32767, not \"" + v + "\"");
                 return false;
             }
@@ -193,7 +181,7 @@ private:
                             Printable(f->value()).c_str(), problem.c_str());
             }
         std::string text;
-        m.WriteText(text);
+        WriteModuleText(m, text);
         int lines = 0;
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
             ++lines;
@@ -347,12 +335,15 @@ bool ReadProgram(const std::string& path, const NdrDbase& db, NdrFile& program, 
     SuppressUndo quiet;
     const bool extended = IsExtendedFile(path);
     std::string reason;
-    if (!ReadProgramFile(path, db, false, program, &reason)) {
+    ReadNotes notes;
+    const bool ok = ReadProgramFile(path, db, false, program, &reason, &notes);
+    ShowReadNotes(notes);  // through the console, as the editor shows them
+    if (!ok) {
         PrintError(path + ": cannot read the program" +
                    (reason.empty() ? "" : " (" + reason + ")"));
         return false;
     }
-    const int n = extended ? 0 : program.ResolveConnections(true);
+    const int n = extended ? 0 : ResolveConnections(program, true);
     if (unresolved) *unresolved = n;
     return true;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/options.h"
 #include "core/dbase/database_file.h"
 #include "core/device/device_receiver.h"
 #include "core/endpoints/midi_endpoints.h"
@@ -187,72 +188,57 @@ int RunMidi(SimulatedVortan& sim, MidiApi api, const std::string& portName) {
     return lost ? kExitFailed : kExitOk;
 }
 
-int RunSimulate(const std::vector<std::string>& args) {
+// What the command line asks for.
+struct SimulateOptions {
     bool serialMode = false, jackMode = false, midiMode = false, pace = true;
     std::string database, state, midiPort;
     int baud = 38400, id = 1;
+};
+
+// False (after a message) when the command line is wrong.
+bool ParseSimulateOptions(const std::vector<std::string>& args, SimulateOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                PrintError(a + " needs a value");
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
         std::string v;
         if (a == "--serial") {
-            serialMode = true;
+            o.serialMode = true;
         } else if (a == "--jack") {
-            jackMode = true;
+            o.jackMode = true;
         } else if (a == "--midi") {
-            midiMode = true;
-            if (!value(midiPort)) return kExitUsage;
+            o.midiMode = true;
+            if (!OptionValue(args, i, a, o.midiPort)) return false;
         } else if (a == "--no-pace") {
-            pace = false;
+            o.pace = false;
         } else if (a == "--database") {
-            if (!value(database)) return kExitUsage;
+            if (!OptionValue(args, i, a, o.database)) return false;
         } else if (a == "--state") {
-            if (!value(state)) return kExitUsage;
+            if (!OptionValue(args, i, a, o.state)) return false;
         } else if (a == "--baud" || a == "--id") {
-            if (!value(v)) return kExitUsage;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            bool isBaud = a == "--baud";
-            if (v.empty() || *end || n < (isBaud ? 300 : 0) || n > (isBaud ? 4000000 : 127)) {
+            if (!OptionValue(args, i, a, v)) return false;
+            const bool isBaud = a == "--baud";
+            long n = 0;
+            if (!WholeNumber(v, isBaud ? 300 : 0, isBaud ? 4000000 : 127, n)) {
                 PrintError(a + " needs a number, not \"" + v + "\"");
-                return kExitUsage;
+                return false;
             }
-            (isBaud ? baud : id) = int(n);
+            (isBaud ? o.baud : o.id) = int(n);
         } else {
             PrintError("unknown option \"" + a + "\"");
-            return kExitUsage;
+            return false;
         }
     }
-    if (int(serialMode) + int(jackMode) + int(midiMode) != 1) {
+    if (int(o.serialMode) + int(o.jackMode) + int(o.midiMode) != 1) {
         PrintError(
             "give one of --serial (a pseudo-terminal), --jack (a JACK MIDI port pair) or "
             "--midi PORT; see simulate --help");
-        return kExitUsage;
+        return false;
     }
-    SimulatedVortan sim;
-    sim.SetAddress(uint8_t(id));
-    if (database.empty()) database = DatabaseFileName(-1).path;
-    if (!sim.LoadDatabase(database)) {
-        PrintError("cannot read the database \"" + database + "\"");
-        return kExitFailed;
-    }
-    if (!state.empty()) sim.SetStateFolder(state);
-    if (jackMode) return RunMidi(sim, MidiApi::Jack, std::string());
-    if (midiMode) {
-        if (midiPort.empty()) {
-            PrintError("--midi needs a port name or number");
-            return kExitUsage;
-        }
-        return RunMidi(sim, ChooseMidiApi(LinkSettings::Read().midiSystem), midiPort);
-    }
+    return true;
+}
 
+// The simulator on a pseudo-terminal of its own (its path printed), its
+// answers paced to `baud` unless `pace` is false, until a signal ends it.
+int RunSerial(SimulatedVortan& sim, int baud, bool pace) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         PrintError(std::string("cannot make a pseudo-terminal: ") + std::strerror(errno));
@@ -299,20 +285,8 @@ int RunSimulate(const std::vector<std::string>& args) {
             if (n <= 0) break;
             sim.Feed(buf, std::size_t(n));
         }
-        if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
-            char c[512];
-            ssize_t n = ::read(0, c, sizeof c);
-            if (n <= 0) {
-                stdinOpen = false;
-            } else {
-                stdinLine.append(c, std::size_t(n));
-                std::size_t nl;
-                while ((nl = stdinLine.find('\n')) != std::string::npos) {
-                    HandleCommand(sim, stdinLine.substr(0, nl));
-                    stdinLine.erase(0, nl + 1);
-                }
-            }
-        }
+        if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP)))
+            stdinOpen = ReadCommands(sim, stdinLine);
         if (!outgoing.empty()) {
             std::size_t allowed = outgoing.size();
             if (pace) {
@@ -337,6 +311,29 @@ int RunSimulate(const std::vector<std::string>& args) {
     if (slave >= 0) ::close(slave);
     ::close(master);
     return kExitOk;
+}
+
+int RunSimulate(const std::vector<std::string>& args) {
+    SimulateOptions o;
+    if (!ParseSimulateOptions(args, o)) return kExitUsage;
+    SimulatedVortan sim;
+    sim.SetAddress(uint8_t(o.id));
+    std::string database = o.database;
+    if (database.empty()) database = DatabaseFileName(-1).path;
+    if (!sim.LoadDatabase(database)) {
+        PrintError("cannot read the database \"" + database + "\"");
+        return kExitFailed;
+    }
+    if (!o.state.empty()) sim.SetStateFolder(o.state);
+    if (o.jackMode) return RunMidi(sim, MidiApi::Jack, std::string());
+    if (o.midiMode) {
+        if (o.midiPort.empty()) {
+            PrintError("--midi needs a port name or number");
+            return kExitUsage;
+        }
+        return RunMidi(sim, ChooseMidiApi(LinkSettings::Read().midiSystem), o.midiPort);
+    }
+    return RunSerial(sim, o.baud, o.pace);
 }
 
 const CommandFamily kFamily{"simulate", "a simulated Vortan on a pseudo-terminal", &RunSimulate,

@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-cmake -S . -B build
+# MORVELIN_WERROR=ON (as .ci/run sets it) makes every compiler warning an
+# error; without it warnings are only shown.
+cmake -S . -B build -DMORVELIN_WERROR="${MORVELIN_WERROR:-OFF}"
 cmake --build build -j"$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --no-tests=error \
   --timeout 300 -j"$jobs"

@@ -15,6 +15,8 @@ pkgs=(
   poppler-utils
   # fuzz targets (libFuzzer comes with clang's runtime); the format check
   clang libclang-rt-dev clang-format
+  # the layer and documentation checks
+  python3
   # the editor: Qt 6 Widgets, serial port, MIDI
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
   # the manual: Qt Help (QHelpEngine) and qhelpgenerator, which builds it

@@ -59,6 +59,13 @@ void ClassRegistry::Register(std::string name, uint16_t schema, Factory create) 
     info.create = std::move(create);
 }
 
+void ClassRegistry::SetForm(const std::string& name, StoreFunction store, LoadFunction load) {
+    ClassInfo& info = m_Classes[name];
+    info.name = name;
+    info.store = store;
+    info.load = load;
+}
+
 const ClassRegistry::ClassInfo* ClassRegistry::Find(std::string_view name) const {
     auto it = m_Classes.find(std::string(name));
     return it == m_Classes.end() ? nullptr : &it->second;
@@ -254,7 +261,11 @@ void ObjectArchive::WriteObject(const Persistent* obj) {
     const auto number = static_cast<uint16_t>(m_NextNumber);
     if (!HandOutNumber()) return;
     m_ObjectNumbers.emplace(obj, number);
-    obj->Store(*this);
+    const ClassRegistry::ClassInfo* cls = ClassRegistry::Global().Find(name);
+    if (cls && cls->store)
+        cls->store(*obj, *this);
+    else
+        obj->Store(*this);
 }
 
 uint16_t ObjectArchive::NumberOf(const Persistent* obj) const {
@@ -446,7 +457,10 @@ Persistent* ObjectArchive::ReadTagged(std::unique_ptr<Persistent>& created, Type
         m_Map.push_back(MapEntry{obj.get(), nullptr});
         m_ObjectNumbers.emplace(obj.get(), static_cast<uint16_t>(number));
         ++m_Depth;
-        obj->Load(*this);
+        if (cls->load)
+            cls->load(*obj, *this);
+        else
+            obj->Load(*this);
         --m_Depth;
         if (!Ok()) return nullptr;
         created = std::move(obj);

@@ -77,7 +77,9 @@ public:
 
     // Writes / reads the object's own fields (after its tag and class
     // record). The defaults record CannotStore / CannotLoad in the archive,
-    // so a class that is never archived needs nothing.
+    // so a class that is never archived needs nothing. A class whose form
+    // lives apart from it (the model's classes, written by core/nodrel)
+    // registers its store and load functions instead (ClassRegistry).
     virtual void Store(ObjectArchive& ar) const;
     virtual void Load(ObjectArchive& ar);
 };
@@ -86,10 +88,16 @@ public:
 class ClassRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Persistent>()>;
+    // A class's own fields written / read by a function beside it; when
+    // none is registered, the object's Store / Load.
+    using StoreFunction = void (*)(const Persistent&, ObjectArchive&);
+    using LoadFunction = void (*)(Persistent&, ObjectArchive&);
     struct ClassInfo {
         std::string name;
         uint16_t schema = kDefaultSchema;
         Factory create;
+        StoreFunction store = nullptr;
+        LoadFunction load = nullptr;
     };
 
     // The process-wide registry every archive uses unless told otherwise.
@@ -102,6 +110,10 @@ public:
     void Register(std::string name, uint16_t schema = kDefaultSchema) {
         Register(std::move(name), schema, [] { return std::unique_ptr<Persistent>(new T()); });
     }
+
+    // Gives a class its store and load functions (registering the name
+    // first when it is new). Registering the class again keeps them.
+    void SetForm(const std::string& name, StoreFunction store, LoadFunction load);
 
     // The class of that exact name, or nullptr.
     const ClassInfo* Find(std::string_view name) const;

@@ -9,11 +9,13 @@
 #include "core/io/regular_file.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/caption_box.h"
 #include "core/program/module_field.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
@@ -52,7 +54,7 @@ int UpdateParameters(EditDocument& doc, std::string_view receivedText) {
     std::size_t zero = receivedText.find('\0');
     if (zero != std::string_view::npos) receivedText = receivedText.substr(0, zero);
     if (ReadProgramText(receivedText, &current.database(), false, received) == 0) return -1;
-    received.ResolveConnections(true);
+    ResolveConnections(received, true);
     std::vector<Module*> mine, theirs;
     Flatten(current, false, mine);
     Flatten(received, false, theirs);
@@ -94,8 +96,9 @@ int SendProgram(SysexLink& link, ReplyTarget* target, const NdrFile& program) {
         messageBox(TooLongText(text.size(), kMaxProgramText));
         return kCommNoMemory;
     }
-    int code = ReadIntSetting("Quentara", "ErrorsOnScreen", 0) != 0 ? kCodeProgramErrorsOnScreen
-                                                                    : kCodeProgram;
+    int code = ReadIntSetting(kQuentaraSection, kErrorsOnScreenKey, 0) != 0
+                   ? kCodeProgramErrorsOnScreen
+                   : kCodeProgram;
     return link.Request(target, code, text, true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/document/document_rules.h"
 #include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -30,21 +31,18 @@ bool OpenProgramFile(NdrFile& program, const std::string& path) {
     SuppressUndo quiet;
     if (isSuperModulePath(path)) return true;
     std::string reason;
-    bool ok;
-    int shown;
-    {
-        BoxCounter boxes;
-        ok = ReadProgramFile(path, program.database(), false, program, &reason);
-        shown = boxes.count();
-    }
+    ReadNotes notes;
+    const bool ok = ReadProgramFile(path, program.database(), false, program, &reason, &notes);
+    ShowReadNotes(notes);
     if (!ok) {
-        // A reader that showed its own box has said why: one box, not two.
-        if (shown == 0) detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
+        // A note of the reader has said why: one box, not two.
+        if (notes.empty())
+            detailBox(path, kCannotOpenCaption, reason, BoxIcon::Error, BoxButtons::Ok);
         return false;
     }
     // Temporary files left by saves of this file that were interrupted.
     RemoveStaleTemporaries(path);
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     return true;
 }
 
@@ -54,8 +52,11 @@ bool LoadReceivedProgram(DocumentState& state, NdrFile& program, std::string_vie
     if (nul != std::string_view::npos) text = text.substr(0, nul);
     SuppressUndo quiet;
     program.Clear();
-    if (ReadProgramText(text, &program.database(), false, program) <= 0) return false;
-    program.ResolveConnections(true);
+    ReadNotes notes;
+    const int read = ReadProgramText(text, &program.database(), false, program, &notes);
+    ShowReadNotes(notes);
+    if (read <= 0) return false;
+    ResolveConnections(program, true);
     return true;
 }
 

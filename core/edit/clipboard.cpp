@@ -7,6 +7,7 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_commands.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -38,7 +39,7 @@ std::string FirstLine(const std::string& text) {
 std::string ModulesText(const std::vector<Module*>& modules) {
     std::string out;
     for (const Module* m : modules) {
-        m->WriteText(out);
+        WriteModuleText(*m, out);
         out += "\r\n";
     }
     return out;
@@ -278,7 +279,7 @@ bool Paste(EditContext& ctx) {
             if (ReadProgramText(text, &ctx.db, false, *scratch) == 0)
                 error = kBadClipboardText;
             else
-                scratch->ResolveConnections(false);
+                ResolveConnections(*scratch, false);
         } else {
             error = kUnknownClipFormatText;
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/library/library.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -157,7 +158,7 @@ void SuperModuleNaming::SetName(const std::string& text) {
     bool blank = true;
     for (unsigned char c : text)
         if (c > 32) blank = false;
-    m_Ok = !blank && IsNameFree(text, m_Program, &m_SModule);
+    m_Ok = !blank && IsNameFree(text, m_Program, &m_SModule, LibraryIndex::Global());
 }
 
 bool SuperModuleNaming::Accept(SModule& smod) const {

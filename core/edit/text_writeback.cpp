@@ -2,6 +2,7 @@
 #include "core/edit/text_writeback.h"
 
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
@@ -39,7 +40,7 @@ bool WriteBackText(const std::string& text, const NdrDbase& db, EditDocument& do
         program.DeleteAll();
         for (auto& m : scratch.TakeAll()) program.Append(std::move(m));
         program.FindHeadTail();
-        program.ResolveConnections(true);
+        ResolveConnections(program, true);
         program.DisconnectFrom(nullptr, false);
     }
     doc.ClearHistory();

@@ -27,19 +27,6 @@ bool NamedIgnoringCase(const ModuleField& f, const char* name) {
     return FoldCase(FieldName(f)) == name;
 }
 
-void Unite(Rect16& r, bool& any, const Rect16& b) {
-    if (b.isEmpty()) return;
-    if (!any) {
-        r = b;
-        any = true;
-        return;
-    }
-    r.left = std::min(r.left, b.left);
-    r.top = std::min(r.top, b.top);
-    r.right = std::max(r.right, b.right);
-    r.bottom = std::max(r.bottom, b.bottom);
-}
-
 }  // namespace
 
 std::string SinkLabel(const std::string& name) {

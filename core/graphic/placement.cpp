@@ -233,40 +233,41 @@ void OffsetAll(int dx, int dy, NdrFile& program) {
     }
 }
 
-void Reposition(NdrFile& program) {
-    Module* h = program.m_Head;
-    if (!h) return;
-    if (UndoRecording()) RecordUndo(std::make_unique<AllBoxesStep>(program, kRepositionStep));
-    const Relations rel = BuildRelations(program);
-    const int kSig = int(ConnKind::Signal);
+namespace {
 
+// The horizontal pitch of the signal row and the boxes one band of it holds.
+constexpr int kStep = kS + kS / 2;
+constexpr int kPerBand = (kMaxCoord - 2 * kS) / kStep + 1;
+
+template <class Pred>
+bool AnyIn(const std::unordered_map<const Module*, std::vector<Module*>>& map, const Module* m,
+           Pred pred) {
+    auto it = map.find(m);
+    if (it == map.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(), pred);
+}
+
+// One run of re-Position: its lists and the steps that fill them, in the
+// order Reposition calls them.
+struct RepositionRun {
     // 1. Everything unplaced, every box at (0, 0). The rows are those of a
     // layout with the program's show flags, as a paint leaves them.
-    // In program order; taking modules out keeps the order of the rest
-    // (a contiguous list: the passes below walk it again and again).
-    std::vector<Module*> unplaced;
-    unplaced.reserve(program.Count());
-    for (Module* m : program.modules()) {
-        unplaced.push_back(m);
-        LayoutModule(program.m_ShowFlags, *m);
-        SetBox(0, 0, kS, *m);
+    // 2. The forward list and the backward list hold the head.
+    explicit RepositionRun(NdrFile& program) : h(program.m_Head), rel(BuildRelations(program)) {
+        unplaced.reserve(program.Count());
+        for (Module* m : program.modules()) {
+            unplaced.push_back(m);
+            LayoutModule(program.m_ShowFlags, *m);
+            SetBox(0, 0, kS, *m);
+        }
+        forward.PushBack(h);
+        backward.push_back(h);
+        inBackward.insert(h);
+        inUnplaced.insert(unplaced.begin(), unplaced.end());
     }
-    // 2.
-    OrderedList forward;
-    forward.PushBack(h);
-    std::deque<Module*> backward{h};
-    std::unordered_set<const Module*> inBackward{h};
-    std::unordered_set<const Module*> inUnplaced(unplaced.begin(), unplaced.end());
 
-    auto anyIn = [](const std::unordered_map<const Module*, std::vector<Module*>>& map,
-                    const Module* m, auto pred) {
-        auto it = map.find(m);
-        if (it == map.end()) return false;
-        return std::any_of(it->second.begin(), it->second.end(), pred);
-    };
-    std::vector<Module*> forwardOrder;  // forward's own modules in order reached
     // 3. Classify by signal flow; the number of modules moved.
-    auto classify = [&]() {
+    int Classify() {
         int movedTotal = 0;
         for (;;) {
             int moved = 0;
@@ -278,9 +279,9 @@ void Reposition(NdrFile& program) {
                     continue;
                 }
                 int where = 0;  // 1 forward, -1 backward
-                if (anyIn(rel.fedBy[kSig], m, [&](Module* a) { return forward.Contains(a); }))
+                if (AnyIn(rel.fedBy[kSig], m, [&](Module* a) { return forward.Contains(a); }))
                     where = 1;
-                else if (anyIn(rel.feeds[kSig], m,
+                else if (AnyIn(rel.feeds[kSig], m,
                                [&](Module* b) { return inBackward.count(b) != 0; }))
                     where = -1;
                 else if (rel.outsideIn[kSig].count(m))
@@ -306,9 +307,11 @@ void Reposition(NdrFile& program) {
             if (moved == 0) break;
         }
         return movedTotal;
-    };
-    // 4. Fallback when nothing flowed.
-    if (classify() == 0) {
+    }
+
+    // 4. Fallback when nothing flowed: the upstream module of the first
+    // connected pair starts the row, then the flow is classified again.
+    void Fallback() {
         for (Module* m : unplaced) {
             if (m == h) continue;
             Module* x = nullptr;
@@ -327,35 +330,40 @@ void Reposition(NdrFile& program) {
             inUnplaced.erase(x);
             forward.PushBack(x);
             forwardOrder.push_back(x);
-            classify();
+            Classify();
             break;
         }
     }
+
     // 5. forward = H, the forward modules, the backward ones (ending with H).
-    for (Module* m : backward) {
-        if (m == h) continue;
-        forward.PushBack(m);
-        forwardOrder.push_back(m);
+    void AppendBackward() {
+        for (Module* m : backward) {
+            if (m == h) continue;
+            forward.PushBack(m);
+            forwardOrder.push_back(m);
+        }
     }
+
     // 6. The signal row; bands below when a row reaches the end of the space.
-    constexpr int kStep = kS + kS / 2;
-    constexpr int kPerBand = (kMaxCoord - 2 * kS) / kStep + 1;
-    int tallest = kS;
-    for (Module* m : forwardOrder) tallest = std::max(tallest, (kS / 4) * int(m->m_Rows));
-    const int bandPitch = tallest + 2 * kS;
-    // The boxes placed so far, for the push-down below what spans a column.
-    // The head stays at (0, 0), which marks a box as not placed (step 7):
-    // it is no box of the picture and keeps nothing from hanging below the
-    // row.
-    BottomIndex bottoms;
-    for (size_t n = 0; n < forwardOrder.size(); ++n) {
-        Module* m = forwardOrder[n];
-        const long band = long(n) / kPerBand;
-        MoveBoxTo(*m, kS + kStep * long(n % kPerBand), kS + band * bandPitch);
-        bottoms.Add(m->m_Box);
+    void PlaceSignalRow() {
+        int tallest = kS;
+        for (Module* m : forwardOrder) tallest = std::max(tallest, (kS / 4) * int(m->m_Rows));
+        bandPitch = tallest + 2 * kS;
+        // The boxes placed so far, for the push-down below what spans a
+        // column. The head stays at (0, 0), which marks a box as not placed
+        // (step 7): it is no box of the picture and keeps nothing from
+        // hanging below the row.
+        for (size_t n = 0; n < forwardOrder.size(); ++n) {
+            Module* m = forwardOrder[n];
+            const long band = long(n) / kPerBand;
+            MoveBoxTo(*m, kS + kStep * long(n % kPerBand), kS + band * bandPitch);
+            bottoms.Add(m->m_Box);
+        }
     }
-    // 7. Attach the rest, by kind.
-    for (int k = 0; k < 3; ++k) {
+
+    // 7. Attach the rest of connection kind k beside what they feed or are
+    // fed by, until no more can be attached.
+    void Attach(int k) {
         for (;;) {
             int placed = 0;
             size_t kept = 0;
@@ -403,9 +411,11 @@ void Reposition(NdrFile& program) {
             if (placed == 0) break;
         }
     }
+
     // 8. Leftovers in a row below everything.
-    int lowest = 0;
-    if (bottoms.Max(lowest) && lowest > 0) {
+    void PlaceLeftovers() {
+        int lowest = 0;
+        if (!bottoms.Max(lowest) || lowest <= 0) return;
         long n = 0;
         long y = long(lowest) + kS / 4;
         for (Module* m : unplaced) {
@@ -418,6 +428,34 @@ void Reposition(NdrFile& program) {
             ++n;
         }
     }
+
+    static constexpr int kSig = int(ConnKind::Signal);
+
+    Module* const h;
+    const Relations rel;
+    // In program order; taking modules out keeps the order of the rest
+    // (a contiguous list: the passes walk it again and again).
+    std::vector<Module*> unplaced;
+    OrderedList forward;
+    std::deque<Module*> backward;
+    std::unordered_set<const Module*> inBackward;
+    std::unordered_set<const Module*> inUnplaced;
+    std::vector<Module*> forwardOrder;  // forward's own modules in order reached
+    BottomIndex bottoms;
+    int bandPitch = 0;
+};
+
+}  // namespace
+
+void Reposition(NdrFile& program) {
+    if (!program.m_Head) return;
+    if (UndoRecording()) RecordUndo(std::make_unique<AllBoxesStep>(program, kRepositionStep));
+    RepositionRun run(program);
+    if (run.Classify() == 0) run.Fallback();
+    run.AppendBackward();
+    run.PlaceSignalRow();
+    for (int k = 0; k < 3; ++k) run.Attach(k);
+    run.PlaceLeftovers();
     for (Module* m : program.modules()) m->m_LayoutDirty = 1;
 }
 

@@ -2,6 +2,7 @@
 #include "core/layout/module_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "core/program/clamp16.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
+#include "core/program/module_list.h"
+#include "core/program/ndr_file.h"
 
 namespace morvelin {
 
@@ -84,17 +87,6 @@ int LayoutModule(uint16_t showFlags, Module& module) {
     return module.m_Rows;
 }
 
-Rect16 SetBox(int left, int top, int width, Module& module) {
-    if (width < 0) width = kModuleSize;
-    Rect16 r;
-    r.left = Clamp16(left);
-    r.top = Clamp16(top);
-    r.right = Clamp16(long(left) + width);
-    r.bottom = Clamp16(long(top) + long(width / 4) * module.m_Rows);
-    module.m_Box = r;
-    return r;
-}
-
 bool ParseLayout(const char* token, Module& module) {
     if (!token || token[0] != ';' || token[1] != '=') return false;
     std::vector<std::string> items;
@@ -117,6 +109,35 @@ bool ParseLayout(const char* token, Module& module) {
     LayoutModule(kShowAll, module);
     SetBox(x, y, w, module);
     return true;
+}
+
+namespace {
+
+// ContentExtent over every module but `skipA` and `skipB` (either may be
+// null).
+Rect16 ExtentWithout(ModuleList& list, uint16_t showFlags, const Module* skipA,
+                     const Module* skipB) {
+    bool any = false;
+    Rect16 r;
+    auto unite = [&](const Rect16& b) { Unite(r, any, b); };
+    for (Module* m : list.modules()) {
+        if (m == skipA || m == skipB) continue;
+        if (LayoutModule(showFlags, *m) == 0) continue;
+        unite(m->m_Box);
+        for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);
+    }
+    return r;
+}
+
+}  // namespace
+
+Rect16 ContentExtent(ModuleList& list, uint16_t showFlags) {
+    return ExtentWithout(list, showFlags, nullptr, nullptr);
+}
+
+Rect16 ContentExtent(NdrFile& program, uint16_t showFlags) {
+    // The head and tail are not part of the drawing's extent.
+    return ExtentWithout(program, showFlags, program.m_Head, program.m_Tail);
 }
 
 }  // namespace morvelin

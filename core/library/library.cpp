@@ -14,6 +14,7 @@
 #include "core/io/program_folder.h"
 #include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/module.h"
@@ -309,7 +310,7 @@ void LibraryIndex::convertOldLibrary(const std::string& oldFile, const NdrDbase&
     NdrFile program(db);
     if (!ReadProgramFile(oldFile, db, true, program)) return;
     program.FindHeadTail();
-    if (program.ResolveConnections(true) != 0) {
+    if (ResolveConnections(program, true) != 0) {
         messageBox(kFaultyOldLibraryText, std::string(kFaultyOldLibraryCaption) + oldFile,
                    BoxIcon::Warning, BoxButtons::Ok);
         // The next start tries again.
@@ -447,6 +448,22 @@ bool SaveLibraryIndex() { return LibraryIndex::Global().Save(); }
 
 bool AddToLibrary(const Module& module, const NdrDbase& db, const GroupChooser& choose) {
     return LibraryIndex::Global().Add(module, db, choose);
+}
+
+bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* smod,
+                const LibraryIndex& library) {
+    if (!program.database().NameIsFree(name)) return false;
+    std::string cut = name;
+    while (!cut.empty() && static_cast<unsigned char>(cut.back()) <= 32) cut.pop_back();
+    // SuperModules nested in others count too: two different SuperModules
+    // of one name could not be told apart in the library or in help.
+    std::vector<Module*> all;
+    for (const auto& m : program.modules()) m->CollectModules(all);
+    for (const Module* m : all) {
+        if (m == smod) continue;
+        if (EqualsIgnoreCase(m->TypeName(), cut)) return false;
+    }
+    return library.FindComponent(cut) == nullptr;
 }
 
 }  // namespace morvelin

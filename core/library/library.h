@@ -19,6 +19,7 @@ namespace morvelin {
 
 class Module;
 class NdrDbase;
+class NdrFile;
 class SModule;
 
 inline constexpr const char* kLibraryFileName = "LIBRARY.NDX";
@@ -87,7 +88,7 @@ using GroupChooser = std::function<std::optional<std::string>(const std::vector<
 
 class LibraryIndex {
 public:
-    // The process-wide index the editor and IsNameFree use.
+    // The process-wide index the editor uses.
     static LibraryIndex& Global();
 
     // The folder the records are relative to.
@@ -153,6 +154,13 @@ private:
 void ScanLibrary(const NdrDbase& db, const GroupChooser& choose = GroupChooser());
 bool SaveLibraryIndex();
 bool AddToLibrary(const Module& module, const NdrDbase& db, const GroupChooser& choose);
+
+// Whether a SuperModule may take `name`: no operator of the database has
+// it (trailing blanks and control characters cut), no module of the
+// program other than `smod` has it as type name, and no component of
+// `library` has it (letter case ignored throughout).
+bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* smod,
+                const LibraryIndex& library);
 
 // A group is a folder of the library: a plain folder name, not empty, with
 // no path separator ('/' or '\\') and not beginning with '.' (which would

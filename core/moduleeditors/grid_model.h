@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/setting_names.h"
 #include "core/textview/scroll_geometry.h"
 
 namespace morvelin {
 
 inline constexpr const char* kGridDefaultName = "GridWind";
-inline constexpr const char* kColumnWidthsKey = "ColumnWidths";
 inline constexpr const char* kBadSelectionText = "Bad Selection !!";
 // SetColumnWidth ignores this width.
 inline constexpr int kIgnoredColumnWidth = 0x7FFF;

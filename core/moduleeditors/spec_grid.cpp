@@ -4,6 +4,7 @@
 
 #include "core/commands/commands.h"
 #include "core/edit/edit_commands.h"
+#include "core/library/library.h"
 #include "core/nodrel/field_text.h"
 #include "core/prefs/colours.h"
 #include "core/program/field_attributes.h"
@@ -263,7 +264,7 @@ bool SpecGrid::SetCellText(const std::string& text, int column, int row) {
     if (row == 0) {
         if (!m_Program) return false;
         const auto* smod = dynamic_cast<const SModule*>(m);
-        if (IsNameFree(text, *m_Program, smod)) {
+        if (IsNameFree(text, *m_Program, smod, LibraryIndex::Global())) {
             if (smod && m->TypeName() != text) {
                 RecordUndo(std::make_unique<SuperModuleNameStep>(*m, m->TypeName()));
                 m->SetName(text);

@@ -5,11 +5,11 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/group_form.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
-#include "core/supermod/smodule.h"
 
 namespace morvelin {
 
@@ -39,19 +39,26 @@ std::string LayoutTrailer(const Module& module, bool withFields) {
 
 bool WritesText(const Module& module) {
     if (module.IsSuperModule()) {
-        const auto& inner = static_cast<const SModule&>(module).inner().modules();
-        return std::any_of(inner.begin(), inner.end(),
-                           [](const auto& m) { return WritesText(*m); });
+        // A SuperModule writes when a module anywhere inside it does.
+        std::vector<Module*> nested;
+        const_cast<Module&>(module).CollectModules(nested);
+        return std::any_of(nested.begin(), nested.end(), [&module](const Module* m) {
+            return m != &module && !m->IsSuperModule() && WritesText(*m);
+        });
     }
     // Pass-through nodes exist only inside the editor.
     return !(module.m_Operator && module.m_Operator->OperatorClass() == "NODE");
 }
 
-void Module::WriteText(std::string& out) const {
-    if (!WritesText(*this)) return;
+void WriteModuleText(const Module& module, std::string& out) {
+    if (module.IsSuperModule()) {
+        if (const auto write = TheGroupForm().writeText) write(module, out);
+        return;
+    }
+    if (!WritesText(module)) return;
     const size_t begin = out.size();
-    out += TypeName();
-    for (const ModuleField* f : m_Fields) {
+    out += module.TypeName();
+    for (const ModuleField* f : module.fields()) {
         if (f->m_Flags & kFieldOutput) continue;
         out += ' ';
         if (f->m_Flags & kFieldRepeatCount) continue;
@@ -78,7 +85,7 @@ void Module::WriteText(std::string& out) const {
     }
     // A comment runs to the end of its line, so a trailer there would
     // become part of the comment text when read back.
-    if (!IsComment()) out += LayoutTrailer(*this, true);
+    if (!module.IsComment()) out += LayoutTrailer(module, true);
     // The text ends at a zero byte when it is read; a value taken from an
     // extended file may hold one.
     std::replace(out.begin() + long(begin), out.end(), '\0', ' ');

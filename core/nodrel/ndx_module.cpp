@@ -1,11 +1,14 @@
 // The extended Nodrel form of modules and fields: their own items, and the
 // references (operator, sources, entries, repeat-count fields) that are
 // written after every module of the program.
+#include "core/nodrel/ndx_module.h"
+
 #include <memory>
 #include <vector>
 
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/group_form.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -26,16 +29,16 @@ constexpr uint8_t kNoEntry = 255;
 //   flags and level: BYTE 0xFF when both are 0 (session flags aside);
 //                    otherwise BYTE 0, BYTE level, WORD flags
 
-void ModuleField::Store(ObjectArchive& ar) const {
-    ar.WriteString(m_Value);
+void StoreField(const ModuleField& field, ObjectArchive& ar) {
+    ar.WriteString(field.value());
     // Index 1 takes the short form. Every other index is written in full,
     // so that index 0 (outside any group) reads back as 0; the second byte,
     // always 0 for indexes below 256, carries the high byte. An index whose
     // low byte is 0xFF cannot be told from the short form.
-    if (m_RepeatIndex == 1) {
+    if (field.m_RepeatIndex == 1) {
         ar.WriteByte(kShortForm);
     } else {
-        const uint16_t idx = static_cast<uint16_t>(m_RepeatIndex);
+        const uint16_t idx = static_cast<uint16_t>(field.m_RepeatIndex);
         if ((idx & 0xFF) == kShortForm) {
             ar.SetError(ArchiveError::BadData);
             return;
@@ -43,36 +46,36 @@ void ModuleField::Store(ObjectArchive& ar) const {
         ar.WriteByte(uint8_t(idx & 0xFF));
         ar.WriteByte(uint8_t(idx >> 8));
     }
-    const uint16_t flags = m_Flags & uint16_t(~kSessionFlags);
-    if (flags || m_Level) {
+    const uint16_t flags = field.m_Flags & uint16_t(~kSessionFlags);
+    if (flags || field.m_Level) {
         ar.WriteByte(0);
-        ar.WriteByte(m_Level);
+        ar.WriteByte(field.m_Level);
         ar.WriteWord(flags);
     } else {
         ar.WriteByte(kShortForm);
     }
 }
 
-void ModuleField::Load(ObjectArchive& ar) {
-    SetValue(ar.ReadString());
+void LoadField(ModuleField& field, ObjectArchive& ar) {
+    field.SetValue(ar.ReadString());
     const uint8_t lo = ar.ReadByte();
     if (lo == kShortForm) {
-        m_RepeatIndex = 1;
+        field.m_RepeatIndex = 1;
     } else {
         const uint8_t hi = ar.ReadByte();
-        m_RepeatIndex = static_cast<int16_t>(lo | (uint16_t(hi) << 8));
+        field.m_RepeatIndex = static_cast<int16_t>(lo | (uint16_t(hi) << 8));
     }
     const uint8_t marker = ar.ReadByte();
     if (marker == kShortForm) {
-        m_Level = 0;
-        m_Flags = 0;
+        field.m_Level = 0;
+        field.m_Flags = 0;
     } else if (marker == 0) {
-        m_Level = ar.ReadByte();
-        m_Flags = ar.ReadWord();
+        field.m_Level = ar.ReadByte();
+        field.m_Flags = ar.ReadWord();
     } else {
         ar.SetError(ArchiveError::BadData);
     }
-    m_FanOut = 0;
+    field.m_FanOut = 0;
 }
 
 // ---- Module ----
@@ -81,26 +84,34 @@ void ModuleField::Load(ObjectArchive& ar) {
 //   WORD ×3          box left, top, right (the bottom is not stored)
 //   BYTE             0
 
-void Module::Store(ObjectArchive& ar) const {
-    ar.WriteObjectList(m_Fields);
-    ar.WriteWord(m_Marker);
-    ar.WriteShort(m_Box.left);
-    ar.WriteShort(m_Box.top);
-    ar.WriteShort(m_Box.right);
+void StoreModuleBox(const Module& module, ObjectArchive& ar) {
+    ar.WriteWord(module.m_Marker);
+    ar.WriteShort(module.m_Box.left);
+    ar.WriteShort(module.m_Box.top);
+    ar.WriteShort(module.m_Box.right);
     ar.WriteByte(0);
 }
 
-void Module::Load(ObjectArchive& ar) {
+void LoadModuleBox(Module& module, ObjectArchive& ar) {
+    module.m_Marker = ar.ReadWord();
+    module.m_Box.left = ar.ReadShort();
+    module.m_Box.top = ar.ReadShort();
+    module.m_Box.right = ar.ReadShort();
+    module.m_Box.bottom = 0;
+    ar.ReadByte();
+    module.m_UseCount = 0;
+}
+
+void StoreModule(const Module& module, ObjectArchive& ar) {
+    ar.WriteObjectList(module.fields());
+    StoreModuleBox(module, ar);
+}
+
+void LoadModule(Module& module, ObjectArchive& ar) {
     std::vector<std::unique_ptr<ModuleField>> fields;
     ar.ReadObjectList(fields);
-    for (auto& f : fields) AppendField(std::move(f));
-    m_Marker = ar.ReadWord();
-    m_Box.left = ar.ReadShort();
-    m_Box.top = ar.ReadShort();
-    m_Box.right = ar.ReadShort();
-    m_Box.bottom = 0;
-    ar.ReadByte();
-    m_UseCount = 0;
+    for (auto& f : fields) module.AppendField(std::move(f));
+    LoadModuleBox(module, ar);
 }
 
 // References of a module (file version v):
@@ -110,14 +121,21 @@ void Module::Load(ObjectArchive& ar) {
 //             none), then WORD position of the source in that module's
 //             field list; BYTE entry position (255: none); WORD position of
 //             the repeat-count field (-1: none)
-void Module::ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
-                                int fileVersion) {
+void ExchangeReferences(Module& module, ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
+                        int fileVersion, ReadNotes* notes) {
+    if (module.IsSuperModule()) {
+        if (const auto exchange = TheGroupForm().exchangeReferences)
+            exchange(module, ar, program, db, fileVersion, notes);
+        else
+            ar.SetError(ArchiveError::CannotStore);
+        return;
+    }
     if (ar.IsStoring()) {
         if (fileVersion >= 2)
-            ar.WriteString(m_Operator ? m_Operator->Name() : std::string());
+            ar.WriteString(module.m_Operator ? module.m_Operator->Name() : std::string());
         else
-            ar.WriteShort(int16_t(m_Operator ? db.OperatorIndex(m_Operator) : -1));
-        for (const ModuleField* f : m_Fields) {
+            ar.WriteShort(int16_t(module.m_Operator ? db.OperatorIndex(module.m_Operator) : -1));
+        for (const ModuleField* f : module.fields()) {
             int top = -1, pos = -1;
             if (const ModuleField* src = f->source()) {
                 const Module* t = TopModule(src->owner());
@@ -128,37 +146,42 @@ void Module::ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDb
             ar.WriteShort(int16_t(top));
             if (top != -1) ar.WriteShort(int16_t(pos));
             int entry = kNoEntry;
-            if (m_Operator && f->m_Entry) {
-                entry = m_Operator->EntryIndex(f->m_Entry);
+            if (module.m_Operator && f->m_Entry) {
+                entry = module.m_Operator->EntryIndex(f->m_Entry);
                 if (entry < 0 || entry >= kNoEntry) entry = kNoEntry;
             }
             ar.WriteByte(uint8_t(entry));
-            ar.WriteShort(int16_t(f->m_RepeatField ? FieldIndex(f->m_RepeatField) : -1));
+            ar.WriteShort(int16_t(f->m_RepeatField ? module.FieldIndex(f->m_RepeatField) : -1));
         }
         return;
     }
 
     // Loading.
+    auto missing = [notes](std::string text) {
+        ReadNotes one{ReadNote{std::move(text), kCannotFindModuleCaption, {}, BoxIcon::Warning}};
+        if (notes)
+            notes->push_back(std::move(one.front()));
+        else
+            ShowReadNotes(one);
+    };
     const OperatorDesc* op = nullptr;
     if (fileVersion >= 2) {
         const std::string name = ar.ReadString();
         if (!ar.Ok()) return;
         if (!name.empty()) {
             op = db.FindOperator(name);
-            if (!op) messageBox(name, kCannotFindModuleCaption, BoxIcon::Warning, BoxButtons::Ok);
+            if (!op) missing(name);
         }
     } else {
         const int16_t index = ar.ReadShort();
         if (!ar.Ok()) return;
         if (index >= 0) {
             op = db.OperatorAt(index);
-            if (!op)
-                messageBox(std::to_string(index), kCannotFindModuleCaption, BoxIcon::Warning,
-                           BoxButtons::Ok);
+            if (!op) missing(std::to_string(index));
         }
     }
-    m_Operator = op;
-    for (ModuleField* f : m_Fields) {
+    module.m_Operator = op;
+    for (ModuleField* f : module.fields()) {
         if (!ar.Ok()) return;
         ModuleField* src = nullptr;
         const int16_t top = ar.ReadShort();
@@ -174,8 +197,8 @@ void Module::ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDb
         const uint8_t entry = ar.ReadByte();
         const int16_t repeat = ar.ReadShort();
         if (!ar.Ok()) return;
-        if (m_Operator && entry != kNoEntry) {
-            const OperatorEntry* e = m_Operator->EntryAt(entry);
+        if (module.m_Operator && entry != kNoEntry) {
+            const OperatorEntry* e = module.m_Operator->EntryAt(entry);
             if (!e) {
                 ar.SetError(ArchiveError::BadData);
                 return;
@@ -186,7 +209,7 @@ void Module::ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDb
             f->m_Entry = nullptr;
         }
         if (repeat != -1) {
-            ModuleField* rf = repeat >= 0 ? FieldAt(size_t(repeat)) : nullptr;
+            ModuleField* rf = repeat >= 0 ? module.FieldAt(size_t(repeat)) : nullptr;
             if (!rf) {
                 ar.SetError(ArchiveError::BadIndex);
                 return;

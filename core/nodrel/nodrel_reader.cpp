@@ -15,10 +15,13 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/regular_file.h"
 #include "core/layout/module_layout.h"
+#include "core/nodrel/group_form.h"
+#include "core/nodrel/head_upgrade.h"
+#include "core/nodrel/module_build.h"
+#include "core/nodrel/ndx_module.h"
 #include "core/nodrel/nodrel_tokenizer.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/supermod/smodule.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
@@ -48,7 +51,7 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
         }
         tokens.PushBack();
         auto module = std::make_unique<Module>();
-        status = BuildModule(db, &tokens, std::string(), *module);
+        status = ReadModule(db, tokens, *module);
         return module;
     }
 
@@ -87,13 +90,12 @@ std::unique_ptr<Module> ReadItem(const NdrDbase& db, TokenSource& tokens, int& s
         status = kBuildDone;
         return nullptr;
     }
-    // Built as combining builds one: the name in upper case, the instance
-    // name (the SuperModule's name where the line gives none) in lower
-    // case, the inner boxes moved so that their smallest left and top are
-    // 0. What the editor writes reads back unchanged, as it is already so.
-    auto smod = std::make_unique<SModule>();
-    smod->AddModules(name, std::move(collected), inst.empty() ? nullptr : inst.c_str(), true);
-    if (!layout.empty()) ParseLayout(layout.c_str(), *smod);
+    const auto makeGroup = TheGroupForm().makeGroup;
+    if (!makeGroup) {
+        status = kBuildNotFound;
+        return nullptr;
+    }
+    std::unique_ptr<Module> smod = makeGroup(name, inst, layout, std::move(collected));
     status = kBuildDone;
     return smod;
 }
@@ -128,15 +130,69 @@ void AppendTailIfMissing(const NdrDbase& db, NdrFile& program) {
     }
 }
 
+// The notes of one read: the caller's, or the read's own, shown when the
+// read is over.
+class NoteSink {
+public:
+    explicit NoteSink(ReadNotes* given) : m_Notes(given ? given : &m_Own), m_Show(!given) {}
+    ~NoteSink() { Flush(); }
+    NoteSink(const NoteSink&) = delete;
+    NoteSink& operator=(const NoteSink&) = delete;
+    ReadNotes* get() { return m_Notes; }
+    void Add(std::string text, const char* caption, BoxIcon icon, std::string detail = {}) {
+        m_Notes->push_back(ReadNote{std::move(text), caption, std::move(detail), icon});
+    }
+    // Shows what the read's own notes hold so far (a caller's are its own).
+    void Flush() {
+        if (!m_Show) return;
+        ShowReadNotes(m_Own);
+        m_Own.clear();
+    }
+
+private:
+    ReadNotes m_Own;
+    ReadNotes* m_Notes;
+    bool m_Show;
+};
+
+GroupForm& InstalledGroupForm() {
+    static GroupForm form;
+    return form;
+}
+
 }  // namespace
+
+void ShowReadNotes(const ReadNotes& notes) {
+    for (const ReadNote& n : notes) {
+        if (n.detail.empty())
+            messageBox(n.text, n.caption, n.icon, BoxButtons::Ok);
+        else
+            detailBox(n.text, n.caption, n.detail, n.icon, BoxButtons::Ok);
+    }
+}
+
+void RegisterGroupForm(const GroupForm& form) { InstalledGroupForm() = form; }
+
+const GroupForm& TheGroupForm() { return InstalledGroupForm(); }
 
 void RegisterProgramClasses() {
     RegisterDbaseClasses();
     ClassRegistry& r = ClassRegistry::Global();
-    if (r.Find("ModuleField") && r.Find("Module") && r.Find("SModule")) return;
+    if (r.Find("ModuleField") && r.Find("Module")) return;
     r.Register<ModuleField>("ModuleField");
+    r.SetForm(
+        "ModuleField",
+        [](const Persistent& p, ObjectArchive& ar) {
+            StoreField(static_cast<const ModuleField&>(p), ar);
+        },
+        [](Persistent& p, ObjectArchive& ar) { LoadField(static_cast<ModuleField&>(p), ar); });
     r.Register<Module>("Module");
-    r.Register<SModule>("SModule");
+    r.SetForm(
+        "Module",
+        [](const Persistent& p, ObjectArchive& ar) {
+            StoreModule(static_cast<const Module&>(p), ar);
+        },
+        [](Persistent& p, ObjectArchive& ar) { LoadModule(static_cast<Module&>(p), ar); });
 }
 
 std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& tokens, int& status,
@@ -144,7 +200,9 @@ std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& token
     return ReadItem(db, tokens, status, depth, nullptr);
 }
 
-int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, NdrFile& program) {
+int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, NdrFile& program,
+                    ReadNotes* notes) {
+    NoteSink sink(notes);
     SuppressUndo quiet_undo;
     program.Clear();
     if (dbGiven) program.SetDatabase(*dbGiven);
@@ -169,14 +227,14 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
             failed = true;
             if (!quiet) {
                 if (status == kBuildNotFound)
-                    messageBox(std::string(kUnknownOperatorText) + kInLineText +
-                                   std::to_string(failure.line) + " " + Quoted(failure.token),
-                               kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+                    sink.Add(std::string(kUnknownOperatorText) + kInLineText +
+                                 std::to_string(failure.line) + " " + Quoted(failure.token),
+                             kLoadingNodrelCaption, BoxIcon::Warning);
                 else
-                    messageBox(
-                        std::string(kUnknownErrorText) + kInLineText + std::to_string(line) + " " +
-                            Quoted(std::string(kLoadingNodrelCaption) + ": " + program.m_Path),
-                        kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+                    sink.Add(std::string(kUnknownErrorText) + kInLineText + std::to_string(line) +
+                                 " " +
+                                 Quoted(std::string(kLoadingNodrelCaption) + ": " + program.m_Path),
+                             kLoadingNodrelCaption, BoxIcon::Warning);
             }
             break;
         }
@@ -184,14 +242,16 @@ int ReadProgramText(std::string_view text, const NdrDbase* dbGiven, bool quiet, 
         return failed ? 0 : int(program.Count());
     } catch (const std::bad_alloc&) {
         if (!quiet)
-            messageBox(std::string(kCannotAllocateText) + kInLineText + std::to_string(line),
-                       kLoadingNodrelCaption, BoxIcon::Warning, BoxButtons::Ok);
+            sink.Add(std::string(kCannotAllocateText) + kInLineText + std::to_string(line),
+                     kLoadingNodrelCaption, BoxIcon::Warning);
         program.FindHeadTail();
         return 0;
     }
 }
 
-bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program) {
+bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program,
+                        ReadNotes* notes) {
+    NoteSink sink(notes);
     RegisterProgramClasses();
     SuppressUndo quiet_undo;
     program.Clear();
@@ -205,8 +265,8 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     // 2. the version
     const uint16_t version = ar.ReadWord();
     if (ar.Ok() && version > kNdxVersion) {
-        messageBox("File Version # (" + std::to_string(version) + ") is too high",
-                   kCannotLoadFileCaption, BoxIcon::Error, BoxButtons::Ok);
+        sink.Add("File Version # (" + std::to_string(version) + ") is too high",
+                 kCannotLoadFileCaption, BoxIcon::Error);
         program.FindHeadTail();
         return false;
     }
@@ -217,7 +277,7 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     for (int i = 0; i < 4; ++i) ar.ReadShort();  // found again by FindHeadTail
     // 10. references
     for (size_t i = 0; i < program.Count() && ar.Ok(); ++i)
-        program.At(i)->ExchangeReferences(ar, program, db, version);
+        ExchangeReferences(*program.At(i), ar, program, db, version, sink.get());
     // 11. I/O positions
     std::array<int16_t, kIoPositionCount> io;
     io.fill(-1);
@@ -230,9 +290,8 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     }
 
     if (!ar.Ok()) {
-        detailBox(path, kProblemLoadingCaption,
-                  "The extended form stops reading: " + ar.ErrorText(), BoxIcon::Warning,
-                  BoxButtons::Ok);
+        sink.Add(path, kProblemLoadingCaption, BoxIcon::Warning,
+                 "The extended form stops reading: " + ar.ErrorText());
         program.FindHeadTail();
         return false;
     }
@@ -244,7 +303,9 @@ bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile
     program.m_FileVersion = version;
     MatchRepeatCounts(program);
     program.FindHeadTail();
-    program.ConvertHead();
+    // What the read met comes before anything the upgrade may say.
+    sink.Flush();
+    UpgradeHead(program);
     program.FindHeadTail();
     return true;
 }
@@ -258,7 +319,7 @@ bool IsExtendedForm(std::string_view firstBytes) {
 }
 
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
-                     std::string* reason) {
+                     std::string* reason, ReadNotes* notes) {
     program.m_Path = ToUpperAscii(path);
     auto fail = [reason](const std::string& why) {
         if (reason) *reason = why;
@@ -270,7 +331,7 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
     const bool extended = IsExtendedForm(data);
     bool ok;
     if (extended) {
-        ok = ReadProgramArchive(data, path, program);
+        ok = ReadProgramArchive(data, path, program, notes);
         program.m_Path = ToUpperAscii(path);
         // A SuperModule stored alone (a library component) keeps the inputs
         // its outside fed empty: they take the program's silent source, as
@@ -280,7 +341,7 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
             program.DisconnectFrom(nullptr, false);
         }
     } else {
-        ok = ReadProgramText(data, &db, quiet, program) != 0;
+        ok = ReadProgramText(data, &db, quiet, program, notes) != 0;
         if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");
     }
     AppendTailIfMissing(db, program);

@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/ui/ui.h"
 
 namespace morvelin {
 
@@ -39,6 +42,22 @@ inline constexpr int kGroupWithoutCount = 5;
 // Status of a group nested deeper than the system keeps.
 inline constexpr int kGroupTooDeep = 6;
 
+// What a read has to tell the user, one box each, in the order the read
+// met them: an unknown operator, an extended file too new or damaged, an
+// operator the database lacks. Given a ReadNotes, a reader returns them
+// there and shows nothing; the editor and the command line show them
+// (ShowReadNotes). Without one, the reader shows them itself before it
+// returns.
+struct ReadNote {
+    std::string text;
+    std::string caption;
+    std::string detail;  // the reason line of a detail box, or empty
+    BoxIcon icon = BoxIcon::Warning;
+};
+using ReadNotes = std::vector<ReadNote>;
+// Shows each note as a box with an Ok button, in order.
+void ShowReadNotes(const ReadNotes& notes);
+
 // The largest program file read. The device's programs are far smaller;
 // a larger file is refused before any of it is read.
 inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
@@ -49,15 +68,16 @@ inline constexpr std::uint64_t kMaxProgramFileBytes = 64ull * 1024 * 1024;
 // refused without blocking); when it cannot be read the function fails
 // without a message and `reason`, when given, says why. The form is told
 // from the first ten bytes. A plain program's connections are left as
-// text; the caller resolves them (NdrFile::ResolveConnections). With
-// `quiet` the plain-form boxes are not shown.
+// text; the caller resolves them (ResolveConnections in head_upgrade.h). With
+// `quiet` the plain form says nothing of what it met; the extended form's
+// notes come in any case.
 //
 // An input that has neither a source nor a value means nothing and cannot
 // be written again (older versions wrote such inputs as ""): it is read as
 // unconnected, connected to the head's null output of its kind or given
 // "0" as a control input; their number is kept in m_EmptyInputsRead.
 bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, NdrFile& program,
-                     std::string* reason = nullptr);
+                     std::string* reason = nullptr, ReadNotes* notes = nullptr);
 // CompleteEmptyInputs (module.h) over every module, nothing recorded for
 // undo; the number of inputs completed.
 int CompleteEmptyInputs(NdrFile& program);
@@ -68,7 +88,8 @@ bool IsExtendedForm(std::string_view firstBytes);
 // Reads plain text into the program (emptied first); `db`, when given,
 // becomes the program's database. Returns the number of modules in the
 // program, 0 for failure.
-int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFile& program);
+int ReadProgramText(std::string_view text, const NdrDbase* db, bool quiet, NdrFile& program,
+                    ReadNotes* notes = nullptr);
 
 // One module or one group (a SuperModule and its inner items) from the
 // token source. `status` is a BuildModule status (2 built, 4 text ended, 1
@@ -79,12 +100,13 @@ std::unique_ptr<Module> ReadModuleOrGroup(const NdrDbase& db, TokenSource& token
                                           int depth = 0);
 
 // Reads the extended form from memory into the program (emptied first).
-// Shows the boxes of the extended form; `path` is the text of the
-// "Problem loading file" box.
-bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program);
+// `path` is the text of the "Problem loading file" note.
+bool ReadProgramArchive(std::string_view bytes, const std::string& path, NdrFile& program,
+                        ReadNotes* notes = nullptr);
 
-// Registers "Module", "SModule" and "ModuleField" (and the database
-// classes) with the global class registry. Idempotent.
+// Registers "Module" and "ModuleField" with their extended forms (and the
+// database classes) with the global class registry. Idempotent. "SModule"
+// is registered by core/supermod with its forms (group_form.h).
 void RegisterProgramClasses();
 
 }  // namespace morvelin

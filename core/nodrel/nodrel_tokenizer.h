@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/program/token_source.h"
+#include "core/nodrel/token_source.h"
 
 namespace morvelin {
 

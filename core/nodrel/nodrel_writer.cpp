@@ -13,6 +13,7 @@
 #include "core/archive/object_archive.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/io/safe_write.h"
+#include "core/nodrel/ndx_module.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/caption_box.h"
 #include "core/program/module_list.h"
@@ -43,7 +44,7 @@ std::string GroupItem(const std::string& text) {
 }
 
 void WriteModules(std::string& out, const ModuleList& modules) {
-    for (const auto& m : modules.modules()) m->WriteText(out);
+    for (const auto& m : modules.modules()) WriteModuleText(*m, out);
 }
 
 std::string ProgramText(const NdrFile& program) {
@@ -73,7 +74,7 @@ void StoreProgram(ObjectArchive& ar, NdrFile& program) {
     // 10. the references of every module
     for (const auto& m : program.modules()) {
         if (!ar.Ok()) break;
-        m->ExchangeReferences(ar, program, program.database(), kNdxVersion);
+        ExchangeReferences(*m, ar, program, program.database(), kNdxVersion);
     }
     // 11. the leading I/O positions that are set
     size_t n = 0;

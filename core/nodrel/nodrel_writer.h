@@ -65,6 +65,9 @@ bool CheckExtendedForm(NdrFile& program, const std::string& what);
 // line could not say how many lines follow it).
 bool WritesText(const Module& module);
 
+// The module's line(s) in the plain form, appended to `out`; a SuperModule's
+// group line and inner lines through its registered form (group_form.h).
+void WriteModuleText(const Module& module, std::string& out);
 // The plain form of every module of the list, appended to `out`.
 void WriteModules(std::string& out, const ModuleList& modules);
 // The plain form of the whole program.

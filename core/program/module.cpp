@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "core/dbase/ndr_dbase.h"
-#include "core/layout/module_layout.h"
+#include "core/program/clamp16.h"
 #include "core/program/field_attributes.h"
 #include "core/program/model_steps.h"
+#include "core/program/module_box.h"
 #include "core/program/ndr_file.h"
-#include "core/program/token_source.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
@@ -204,6 +204,17 @@ std::unique_ptr<ModuleField> Module::Disown(ModuleField* field) {
 
 // ---------------------------------------------------------------- building
 
+Rect16 SetBox(int left, int top, int width, Module& module) {
+    if (width < 0) width = kModuleSize;
+    Rect16 r;
+    r.left = Clamp16(left);
+    r.top = Clamp16(top);
+    r.right = Clamp16(long(left) + width);
+    r.bottom = Clamp16(long(top) + long(width / 4) * module.m_Rows);
+    module.m_Box = r;
+    return r;
+}
+
 std::string DefaultValue(const OperatorEntry& entry) {
     std::string text = entry.FieldText(AttributeCode::DEFAULT);
     if (text.empty()) text = entry.FieldText(AttributeCode::MINIMUM);
@@ -223,18 +234,11 @@ bool HasDefault(FieldType t) {
 
 }  // namespace
 
-int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& operatorName,
+int BuildModule(const NdrDbase& db, ModuleValues* values, const std::string& operatorName,
                 Module& module) {
     if (module.m_Operator || !module.fields().empty()) return kBuildHadOperator;
 
-    std::string first;
-    if (tokens) {
-        const char* t = tokens->NextToken();
-        if (!t) return kBuildTextEnded;
-        first = t;
-    } else {
-        first = operatorName;
-    }
+    const std::string& first = operatorName;
 
     if (!first.empty() && first[0] == ';') {
         auto f = std::make_unique<ModuleField>();
@@ -266,10 +270,7 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
         case FieldType::SWITCHEND: continue;
         case FieldType::OPERATOREND:
             if (open) messageBox(kUnbalancedIterationText, kNdrDbaseErrorCaption, BoxIcon::Warning);
-            if (tokens) {
-                const char* t = tokens->NextToken();
-                if (t && !ParseLayout(t, module)) tokens->PushBack();
-            }
+            if (values) values->Finish(module);
             return kBuildDone;
         case FieldType::MULTIPLE: {
             if (open) assertionFailed("iterator==NULL", __LINE__, __FILE__);
@@ -298,7 +299,7 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
             }
             counted = true;
             count = ParseDecimal16(countField->value());
-            if (!tokens && count < 1) {
+            if (!values && count < 1) {
                 count = 1;
                 countField->ChangeText("1");
             }
@@ -328,11 +329,8 @@ int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& oper
 
         std::string value;
         if (!output) {
-            if (tokens) {
-                const char* t = nullptr;
-                while ((t = tokens->NextToken()) != nullptr && t[0] == ';') {}
-                if (!t) return kBuildTextEnded;
-                value = t;
+            if (values) {
+                if (!values->NextValue(value)) return kBuildTextEnded;
             } else if (HasDefault(type)) {
                 value = DefaultValue(entry);
             }

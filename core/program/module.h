@@ -22,7 +22,6 @@ class ModuleList;
 class NameSet;
 class OperatorDesc;
 class OperatorEntry;
-class TokenSource;
 
 // Statuses of BuildModule.
 enum BuildStatus : int {
@@ -49,18 +48,15 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
+    // The class name of the extended form; its items are written by
+    // core/nodrel (ndx_module.h).
     const char* ClassName() const override { return "Module"; }
-    // The module's own items in the extended Nodrel form: its fields,
-    // marker word and box; its references follow separately
-    // (ExchangeReferences).
-    void Store(ObjectArchive& ar) const override;
-    void Load(ObjectArchive& ar) override;
 
     // ---- virtual operations, in their order of meaning ----
     // 1. A copy (see Clone below for what it keeps).
     virtual std::unique_ptr<Module> Clone() const;
-    // 2. The module's line(s) in plain Nodrel text, appended to `out`.
-    virtual void WriteText(std::string& out) const;
+    // 2. (The module's line(s) in plain Nodrel text: WriteModuleText in
+    //    core/nodrel/nodrel_writer.h.)
     // 3. A SuperModule takes the text as its name; a plain module ignores it.
     virtual void SetName(const std::string& name);
     // 4. The operator's name; empty for a comment line.
@@ -95,9 +91,7 @@ public:
     virtual std::unique_ptr<ModuleField> TakeField(ModuleField* field);
     // 14.
     virtual bool IsComment() const { return m_Operator == nullptr; }
-    // 15. Archive references: written with the extended Nodrel form.
-    virtual void ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
-                                    int fileVersion);
+    // 15. (Archive references: ExchangeReferences in core/nodrel/ndx_module.h.)
     // Appends this module and every module nested inside it.
     virtual void CollectModules(std::vector<Module*>& out);
 
@@ -186,9 +180,21 @@ private:
 void RefreshEnclosingFieldLists(Module& module);
 
 // ---- building ----
-// Fills an empty module from its description; with a token source the
-// values are read from a Nodrel text. Returns a BuildStatus.
-int BuildModule(const NdrDbase& db, TokenSource* tokens, const std::string& operatorName,
+// Where BuildModule takes a module's values from when it reads a module
+// instead of making a new one (the plain form's reader, core/nodrel).
+class ModuleValues {
+public:
+    virtual ~ModuleValues() = default;
+    // The next value; false when the text ended.
+    virtual bool NextValue(std::string& value) = 0;
+    // Called once every entry of the operator has its field.
+    virtual void Finish(Module& module) = 0;
+};
+// Fills an empty module from the description of `operatorName` (a name
+// beginning with ';' makes a comment line of the rest); with `values` the
+// values are read from there, otherwise every field takes its default.
+// Returns a BuildStatus.
+int BuildModule(const NdrDbase& db, ModuleValues* values, const std::string& operatorName,
                 Module& module);
 // The default value of an entry: DEFAULT, else MINIMUM, when it reads as a
 // real number other than 0; otherwise "0".

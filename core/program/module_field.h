@@ -42,11 +42,10 @@ public:
     ModuleField(const ModuleField&) = delete;
     ModuleField& operator=(const ModuleField&) = delete;
 
+    // The class name of the extended form; its items (value, repeat index,
+    // flags and level) are written by core/nodrel (ndx_module.h), its
+    // references with its module's.
     const char* ClassName() const override { return "ModuleField"; }
-    // The field's own items in the extended Nodrel form (value, repeat
-    // index, flags and level); its references go with its module's.
-    void Store(ObjectArchive& ar) const override;
-    void Load(ObjectArchive& ar) override;
 
     // Records the step "ChangeText" (field, previous value) and sets the
     // value; nothing when the text equals the value. An ED_FLOAT field
@@ -81,7 +80,7 @@ public:
     // ---- owner ----
     // The module that owns the field (it is set when a module adopts it;
     // use counts are not moved with it, the caller moves them, as
-    // ConvertHead does).
+    // UpgradeHead does).
     Module* owner() const { return m_Owner; }
 
     // The serial counter: starts at 0, one more for every field created.

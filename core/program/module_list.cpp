@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "core/layout/module_layout.h"
 #include "core/program/ndr_file.h"
 
 namespace morvelin {
@@ -142,33 +141,5 @@ ModuleList::List ModuleList::TakeAll() {
 }
 
 void ModuleList::Taken(Module&) {}
-
-Rect16 ModuleList::ContentExtent(uint16_t showFlags) {
-    return ExtentWithout(showFlags, nullptr, nullptr);
-}
-
-Rect16 ModuleList::ExtentWithout(uint16_t showFlags, const Module* skipA, const Module* skipB) {
-    bool any = false;
-    Rect16 r;
-    auto unite = [&](const Rect16& b) {
-        if (b.isEmpty()) return;
-        if (!any) {
-            r = b;
-            any = true;
-            return;
-        }
-        r.left = std::min(r.left, b.left);
-        r.top = std::min(r.top, b.top);
-        r.right = std::max(r.right, b.right);
-        r.bottom = std::max(r.bottom, b.bottom);
-    };
-    for (Module* m : modules()) {
-        if (m == skipA || m == skipB) continue;
-        if (LayoutModule(showFlags, *m) == 0) continue;
-        unite(m->m_Box);
-        for (const ModuleField* f : m->fields()) unite(f->m_ConnRect);
-    }
-    return r;
-}
 
 }  // namespace morvelin

@@ -38,16 +38,6 @@ public:
 
     const char* ClassName() const override { return "ModuleList"; }
 
-    // The union of the boxes of every module the layout gives rows and of
-    // their fields' connector rectangles (laid out first with `showFlags`).
-    virtual Rect16 ContentExtent(uint16_t showFlags);
-
-protected:
-    // ContentExtent over every module but `skipA` and `skipB` (either may
-    // be null).
-    Rect16 ExtentWithout(uint16_t showFlags, const Module* skipA, const Module* skipB);
-
-public:
     // Modules handed over or back as owned objects.
     using List = std::vector<std::unique_ptr<Module>>;
     // The modules in order (owned by the list).

@@ -55,8 +55,6 @@ public:
     ~NdrFile() override;
 
     const char* ClassName() const override { return "NdrFile"; }
-    // Leaves out the head and the tail.
-    Rect16 ContentExtent(uint16_t showFlags) override;
 
     // Makes the program new: head "adc", tail "tail", inputs completed,
     // title set, zoom 1.0.
@@ -94,8 +92,12 @@ public:
     // Removes each module (recording "RemoveModule") and hands it back.
     std::vector<std::unique_ptr<Module>> TakeModules(const std::vector<Module*>& modules);
     void DisconnectFrom(Module* module, bool force);
-    int ResolveConnections(bool report);
-    void ConvertHead();
+    // Connects every input whose value names an output ("name-tag") to it;
+    // with `report`, each one left unresolved gets a box, is marked and
+    // turns the program to Nodrel mode. Returns how many are left.
+    // Reading a file resolves through ResolveConnections
+    // (core/nodrel/head_upgrade.h), which also upgrades the head.
+    int LinkTextConnections(bool report);
 
     // ---- members ----
     const NdrDbase& database() const { return *m_Dbase; }

@@ -19,4 +19,19 @@ struct Rect16 {
     bool operator==(const Rect16&) const = default;
 };
 
+// Grows `r` to hold `b` as well; an empty `b` adds nothing, and the first
+// rectangle added (while `any` is false) becomes `r`.
+inline void Unite(Rect16& r, bool& any, const Rect16& b) {
+    if (b.isEmpty()) return;
+    if (!any) {
+        r = b;
+        any = true;
+        return;
+    }
+    if (b.left < r.left) r.left = b.left;
+    if (b.top < r.top) r.top = b.top;
+    if (b.right > r.right) r.right = b.right;
+    if (b.bottom > r.bottom) r.bottom = b.bottom;
+}
+
 }  // namespace morvelin

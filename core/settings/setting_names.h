@@ -86,7 +86,7 @@ inline constexpr const char* kMarginBottomKey    = "MarginBottom";
 inline constexpr const char* kLibrarySection     = "Library";
 inline constexpr const char* kLibraryKey         = "Library";      // the library file; its folder holds the components
 // [Drivers], [Midi], [Midi Device Config], [Serial]: the device link
-// (read in one place, LinkSettings in core/comms/link_settings.h).
+// (read in one place, LinkSettings in core/link/link_settings.h).
 inline constexpr const char* kDriversSection     = "Drivers";
 inline constexpr const char* kCommNameKey        = "CommName";     // the transport: 0 MIDI, 1 Serial, 2 To file
 inline constexpr const char* kMidiIdKey          = "MIDI ID";      // the device address
@@ -106,6 +106,9 @@ inline constexpr const char* kSerialDataBitsKey  = "databits";
 inline constexpr const char* kSerialStopBitsKey  = "stopbits";
 inline constexpr const char* kSerialParityKey    = "parity";
 inline constexpr const char* kSerialFlowControlKey = "flowcontrol";
+// [<grid name>]: each table control's own section, named as the grid is
+// ("GridWind" unless named otherwise).
+inline constexpr const char* kColumnWidthsKey    = "ColumnWidths";
 
 // [Keys]: a command's keys chosen by the user, keyed by the command's id
 // ("57603=Ctrl+S"); keys joined by '|', an empty value for none.

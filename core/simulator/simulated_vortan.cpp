@@ -8,6 +8,7 @@
 #include "core/io/safe_write.h"
 #include "core/link/sysex_codec.h"
 #include "core/link/sysex_link.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/ndr_file.h"
 #include "core/ui/ui.h"
@@ -169,7 +170,7 @@ void SimulatedVortan::Handle(const std::string& message) {
         {
             CaptureUi capture;
             modules = ReadProgramText(payload, &m_Db, false, program);
-            if (modules > 0) program.ResolveConnections(true);
+            if (modules > 0) ResolveConnections(program, true);
             problem = capture.first;
         }
         if (modules > 0 && problem.empty()) {

@@ -8,7 +8,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/layout/module_layout.h"
-#include "core/library/library.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -465,23 +465,6 @@ void SModule::BreakApart(std::vector<std::unique_ptr<Module>>& out) {
 
 std::unique_ptr<Module> SModule::Clone() const { return CloneSModule(); }
 
-// ---- plain form ----
-//   ";Ss=GROUP " count name instance [layout trailer without fields]
-// then the inner modules' lines. Pass-through nodes are not written and so
-// are not counted. A SuperModule with nothing to write writes no group
-// line: a count of 0 would not read back.
-void SModule::WriteText(std::string& out) const {
-    size_t count = 0;
-    for (size_t i = 0; i < m_Inner.Count(); ++i)
-        if (WritesText(*m_Inner.At(i))) ++count;
-    if (count == 0) return;
-    out += kGroupPrefix;
-    out += std::to_string(count) + " " + GroupItem(m_Name) + " " + GroupItem(InstanceName(*this));
-    out += LayoutTrailer(*this, false);
-    out += "\r\n";
-    WriteModules(out, m_Inner);
-}
-
 std::unique_ptr<SModule> SModule::CloneSModule() const {
     try {
         return CloneUnchecked();
@@ -584,7 +567,7 @@ std::unique_ptr<SModule> BuildFromFileUnchecked(const std::string& path, const N
     SuppressUndo quiet;
     NdrFile program(db);
     if (!ReadProgramFile(path, db, false, program) || program.Empty()) return nullptr;
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     program.FindHeadTail();
     std::string name = program.Title();
     if (name.empty()) name = std::filesystem::path(path).stem().string();
@@ -647,21 +630,6 @@ bool MakeSuperModuleProgram(const SModule& smod, const std::string& name, NdrFil
     // the new program, as the file must say for each of them.
     CompleteEmptyInputs(*added, program);
     return true;
-}
-
-bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* smod) {
-    if (!program.database().NameIsFree(name)) return false;
-    std::string cut = name;
-    while (!cut.empty() && static_cast<unsigned char>(cut.back()) <= 32) cut.pop_back();
-    // SuperModules nested in others count too: two different SuperModules
-    // of one name could not be told apart in the library or in help.
-    std::vector<Module*> all;
-    for (const auto& m : program.modules()) m->CollectModules(all);
-    for (const Module* m : all) {
-        if (m == smod) continue;
-        if (EqualsIgnoreCase(m->TypeName(), cut)) return false;
-    }
-    return LibraryIndex::Global().FindComponent(cut) == nullptr;
 }
 
 }  // namespace morvelin

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/nodrel/group_form.h"
 #include "core/program/module.h"
 #include "core/program/module_list.h"
 #include "core/supermod/substitution.h"
@@ -30,9 +31,6 @@ inline constexpr const char* kSModuleBreakApartStep = "SModule::BreakApart";
 // Names of the failure boxes (caption "Out of Memory").
 inline constexpr const char* kSModuleCopyText = "SModule::Copy";
 inline constexpr const char* kSModuleBuildText = "SModule::BuildFromNodrel";
-// The most SuperModules nested inside one another that this system builds
-// or reads; the stored forms cannot carry more.
-inline constexpr int kMaxSModuleDepth = 200;
 
 class SModule : public Module {
 public:
@@ -40,15 +38,13 @@ public:
     // Deletes the inner modules; its own list only refers to their fields.
     ~SModule() override;
 
+    // The class name of the extended form; its items are written by
+    // StoreSModule / LoadSModule (smodule_form.cpp).
     const char* ClassName() const override { return "SModule"; }
-    void Store(ObjectArchive& ar) const override;
-    void Load(ObjectArchive& ar) override;
 
     // ---- Module operations ----
     // A deep copy: see CloneSModule.
     std::unique_ptr<Module> Clone() const override;
-    // The ";Ss=GROUP " line, then the inner modules' lines.
-    void WriteText(std::string& out) const override;
     void SetName(const std::string& name) override { m_Name = name; }
     std::string TypeName() const override { return m_Name; }
     // Uses from outside: inputs fed by inner fields, minus those inside.
@@ -67,8 +63,6 @@ public:
     bool InsertFieldAfter(ModuleField* existing, std::unique_ptr<ModuleField>& added) override;
     std::unique_ptr<ModuleField> TakeField(ModuleField* field) override;
     bool IsComment() const override { return false; }
-    void ExchangeReferences(ObjectArchive& ar, NdrFile& program, const NdrDbase& db,
-                            int fileVersion) override;
     void CollectModules(std::vector<Module*>& out) override;
 
     // ---- model operations ----
@@ -111,6 +105,7 @@ public:
     float m_ZoomRatio = -1.0f;
 
 private:
+    friend void LoadSModule(SModule& smod, ObjectArchive& ar);
     friend class SModuleAddModulesStep;
     friend class SModuleBreakApartStep;
     std::unique_ptr<SModule> CloneUnchecked() const;
@@ -141,10 +136,13 @@ bool SaveAsProgram(const SModule& smod, const NdrDbase& db, const std::string& p
 // file is for) and titled `name`.
 bool MakeSuperModuleProgram(const SModule& smod, const std::string& name, NdrFile& program);
 
-// Whether a SuperModule may take `name`: no operator of the database has
-// it (trailing blanks and control characters cut), no module of the
-// program other than `smod` has it as type name, and no library component
-// has it (letter case ignored throughout).
-bool IsNameFree(const std::string& name, const NdrFile& program, const SModule* smod);
+// The extended form's items of a SuperModule (smodule_form.cpp).
+void StoreSModule(const SModule& smod, ObjectArchive& ar);
+void LoadSModule(SModule& smod, ObjectArchive& ar);
+// Installs the SuperModule's Nodrel forms (the group line, the "SModule"
+// class of the extended form, its references) into the reader and the
+// writer. Done before main in every program linking core_supermod;
+// repeating it is harmless.
+void RegisterSuperModuleForms();
 
 }  // namespace morvelin

@@ -8,7 +8,7 @@ ScriptedUi::~ScriptedUi() { setUi(m_Previous); }
 
 BoxAnswer ScriptedUi::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                  BoxButtons buttons) {
-    boxes.push_back({text, caption, icon, buttons});
+    boxes.push_back({text, caption, icon, buttons, false, std::string()});
     if (m_Answers.empty()) return firstAnswer(buttons);
     BoxAnswer a = m_Answers.front();
     m_Answers.pop_front();

@@ -26,6 +26,7 @@ class CMorvelinDoc;
 class CMorvelinView;
 class CTextFrame;
 class DeviceController;
+struct DeviceCommandScope;
 class NdrDbase;
 
 inline constexpr const char* kFrameTitle = "Morvelin Windows Application";
@@ -142,8 +143,8 @@ private:
     void updateWindowMenu();
     void onSubWindowActivated(QMdiSubWindow* w);
     void updateLockPanes(QKeyEvent* e);
-    bool onDeviceCommand(int id);
-    bool onUpdateDeviceCommand(int id, CommandState& state);
+    // The active windows a device command acts on.
+    DeviceCommandScope deviceScope();
 
     CMorvelinApp* m_App;
     std::unique_ptr<NdrDbase> m_Database;

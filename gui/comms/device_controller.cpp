@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "core/commands/commands.h"
 #include "core/device/device_ops.h"
 #include "core/endpoints/endpoints.h"
 #include "core/endpoints/jack_session.h"
@@ -16,17 +17,21 @@
 #include "core/link/monitor_log.h"
 #include "core/link/serial_line.h"
 #include "core/link/sysex_codec.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/app/text_frame.h"
 #include "gui/app/ui_texts.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/midi_config_dialog.h"
+#include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/midi_monitor.h"
 #include "gui/comms/serial_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/textdoc/text_view.h"
+#include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
 
@@ -571,6 +576,77 @@ void DeviceController::RefreshMonitor() {
 
 void DeviceController::ShowUserObject(const UserObjectRecord& record) {
     m_UserObjects->Show(record);
+}
+
+bool DeviceController::OnCommand(int id, const DeviceCommandScope& scope) {
+    switch (id) {
+    case cmd::kMidiGet:
+        // Get clears the selection: the modules it names are replaced.
+        if (CMorvelinView* v = scope.view) {
+            v->CommitFieldEdit();
+            v->InvalidateSelection();
+            v->Selection().Clear();
+        }
+        Get(scope.document);
+        return true;
+    case cmd::kMidiSend:
+        if (CTextFrame* t = scope.textFrame)
+            t->View()->RequestSend();
+        else
+            Send(scope.document);
+        return true;
+    case cmd::kUpdateParams: UpdateParams(scope.document); return true;
+    case cmd::kAddController:
+        (new MidiControllerDialog(m_FrameWindow, Link(), ControllerRecord{}))->show();
+        return true;
+    case cmd::kMidiConfig: Config(); return true;
+    case cmd::kGetDbase: GetDbase(); return true;
+    case cmd::kMidiMonitor: ShowMonitor(); return true;
+    case cmd::kCommsType: ChooseTransport(); return true;
+    case cmd::kConnect: Connect(); return true;
+    case cmd::kDisconnect: Disconnect(); return true;
+    case cmd::kGetUserFiles: GetUserFiles(); return true;
+    case cmd::kGetSetup: GetSetup(); return true;
+    case cmd::kSendUserFiles: SendUserFiles(); return true;
+    case cmd::kSendSetup: SendSetup(); return true;
+    case cmd::kSequenceEnable: {
+        QWidget* w = UserObjects();
+        w->setVisible(!w->isVisible());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool DeviceController::OnUpdateCommand(int id, const DeviceCommandScope& scope, CommandState& st) {
+    switch (id) {
+    case cmd::kMidiGet:
+    case cmd::kUpdateParams: st.enabled = scope.document != nullptr; return true;
+    case cmd::kMidiSend:
+        st.enabled = scope.textFrame != nullptr || scope.document != nullptr;
+        return true;
+    case cmd::kMidiConfig: {
+        const std::string text = ConfigText();
+        st.enabled = !text.empty();
+        st.text = text.empty() ? QStringLiteral("Config") : QString::fromStdString(text);
+        return true;
+    }
+    case cmd::kConnect: st.enabled = !Connected(); return true;
+    case cmd::kDisconnect: st.enabled = Connected(); return true;
+    case cmd::kSequenceEnable:
+        st.checkable = true;
+        st.checked = UserObjects()->isVisible();
+        return true;
+    case cmd::kGetDbase:
+    case cmd::kMidiMonitor:
+    case cmd::kAddController:
+    case cmd::kCommsType:
+    case cmd::kGetUserFiles:
+    case cmd::kGetSetup:
+    case cmd::kSendUserFiles:
+    case cmd::kSendSetup: return true;
+    default: return false;
+    }
 }
 
 }  // namespace morvelin

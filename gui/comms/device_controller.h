@@ -16,6 +16,7 @@
 #include "core/device/device_receiver.h"
 #include "core/link/serial_line.h"
 #include "core/link/sysex_link.h"
+#include "gui/app/command_target.h"
 #include "gui/comms/link_driver.h"
 #include "gui/comms/midi_monitor.h"
 
@@ -24,7 +25,16 @@ class QWidget;
 namespace morvelin {
 
 class CMorvelinDoc;
+class CMorvelinView;
+class CTextFrame;
 class CTextVw;
+
+// What a device command acts on: the main frame's active windows.
+struct DeviceCommandScope {
+    CMorvelinDoc* document = nullptr;
+    CMorvelinView* view = nullptr;    // the active program view
+    CTextFrame* textFrame = nullptr;  // the active text window
+};
 
 class MidiPortList;
 class MonitorLog;
@@ -52,6 +62,12 @@ public:
     // The MIDI ports the endpoints and MIDI config see (the system's
     // unless set); the endpoints are made anew.
     void SetMidiPorts(std::shared_ptr<const MidiPortList> ports);
+
+    // The device commands of the menus (Midi ▸ Get, Send, ..., Comms Type,
+    // the controller and user-object windows) with their states; false for
+    // any other command.
+    bool OnCommand(int id, const DeviceCommandScope& scope);
+    bool OnUpdateCommand(int id, const DeviceCommandScope& scope, CommandState& state);
 
     // The device commands.
     void Get(CMorvelinDoc* doc);

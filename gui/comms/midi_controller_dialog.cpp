@@ -9,6 +9,7 @@
 #include <QSpinBox>
 
 #include "core/link/sysex_link.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "gui/app/ui_texts.h"
 

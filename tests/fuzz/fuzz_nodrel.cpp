@@ -12,6 +12,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/clipboard.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/module.h"
@@ -58,7 +59,7 @@ void ExpectReadable(const std::string& text) {
 // archive need not, as its modules may hold other fields than their
 // operators describe (a database that changed since, a damaged file).
 void Exercise(NdrFile& program, bool fromText) {
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     const std::string text = ProgramText(program);
     if (fromText) ExpectReadable(text);
     std::string bytes, error;
@@ -96,7 +97,7 @@ int FuzzNodrelText(const uint8_t* data, size_t size) {
     const std::string once = ProgramText(program);
     NdrFile again(db);
     if (ReadProgramText(once, &db, true, again) != 0) {
-        again.ResolveConnections(false);
+        ResolveConnections(again, false);
         if (ProgramText(again) != once && !program.Empty()) {
             std::fprintf(stderr, "plain text changed on reading back:\n%s\n---\n%s\n", once.c_str(),
                          ProgramText(again).c_str());

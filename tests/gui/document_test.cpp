@@ -1,14 +1,30 @@
 // The program document through the real application: saving with the
-// backup, the title and path marks, Save As, the save question on close,
-// reopening, the SuperModule path and a program received as text.
+// backup, the title and path marks, Save As, the save question on close
+// (also with a typed value not yet confirmed), reopening, Undo and Redo
+// in the window, the file-type names of the file dialog, the SuperModule
+// path and a program received as text, also into a changed document.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+
 #include "core/commands/commands.h"
 #include "core/recovery/recovery_store.h"
+#include "core/settings/setting_names.h"
+#include "gui/app/qt_ui.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+enum class ClosePath { FileClose, CloseButton, Exit };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ClosePath)
 
 class DocumentTest : public QObject {
     Q_OBJECT
@@ -20,6 +36,31 @@ class DocumentTest : public QObject {
         f.doc()->SetModifiedFlag(true);
     }
     QMdiSubWindow* window() const { return f.frame()->MdiArea()->subWindowList().value(0); }
+
+    // Opens the in-place editor on a field and types, without Enter.
+    void typeInto(const char* module, const char* field, const QString& text) {
+        QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           f.fieldPos(module, field));
+        QLineEdit* ed = f.view()->FieldEditor();
+        QVERIFY(ed && ed->isVisible());
+        ed->selectAll();
+        QTest::keyClicks(ed, text);
+    }
+    void close(ClosePath path) {
+        switch (path) {
+        case ClosePath::FileClose: f.frame()->RouteCommand(cmd::kFileClose); break;
+        case ClosePath::CloseButton: window()->close(); break;
+        case ClosePath::Exit: f.frame()->RouteCommand(cmd::kAppExit); break;
+        }
+        QApplication::processEvents();
+    }
+    void closePaths() {
+        QTest::addColumn<ClosePath>("path");
+        QTest::newRow("File Close") << ClosePath::FileClose;
+        QTest::newRow("window close button") << ClosePath::CloseButton;
+        QTest::newRow("File Exit") << ClosePath::Exit;
+    }
+    bool enabled(int id) const { return f.frame()->Action(id)->isEnabled(); }
 
 private slots:
     void init() { f.start(QTest::currentTestFunction()); }
@@ -250,6 +291,136 @@ private slots:
         // Other reply kinds carry no program.
         f.view()->OnDeviceReply(12, "KNOB x");
         QCOMPARE(f.order().size(), size_t(3));
+    }
+
+    void typedValueCountsWhenClosing_data() { closePaths(); }
+
+    void typedValueCountsWhenClosing() {
+        QFETCH(ClosePath, path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!enabled(cmd::kFileSave));
+        typeInto("dly", "maxtime", QStringLiteral("1234"));
+        QVERIFY(!f.doc()->IsModified());
+        // Something to save already, before Enter.
+        QVERIFY(enabled(cmd::kFileSave));
+        // The save question comes: the typed value changed the program.
+        f.scripted->answer(BoxAnswer::Cancel);
+        close(path);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().text, "Save Changes to " + f.path("demo.ndr") + "?");
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1234"));
+        QVERIFY(f.doc()->IsModified());
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QVERIFY(f.frame()->isVisible());
+        // Answered Yes, it is saved with the value.
+        f.scripted->answer(BoxAnswer::Yes);
+        close(path);
+        QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1234 ") != std::string::npos);
+    }
+
+    void refusedTypedValueStopsTheClose_data() { closePaths(); }
+
+    void refusedTypedValueStopsTheClose() {
+        QFETCH(ClosePath, path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        typeInto("cho", "voices", QStringLiteral("abc"));
+        close(path);
+        // The check's box, no save question; the window and the typed text
+        // stay for the user to fix.
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Bad numeric value"));
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QVERIFY(f.frame()->isVisible());
+        QVERIFY(f.view()->FieldEditor()->isVisible());
+        QCOMPARE(f.view()->FieldEditor()->text(), QStringLiteral("abc"));
+        QCOMPARE(f.field("cho", "voices")->value(), std::string("3"));
+        // Fixed, the close goes on (no change, no question).
+        f.view()->FieldEditor()->setText(QStringLiteral("3"));
+        f.scripted->clear();
+        close(path);
+        QVERIFY(f.scripted->boxes.empty());
+        QVERIFY(path == ClosePath::Exit ? !f.frame()->isVisible() : f.app->Documents().empty());
+    }
+
+    void undoAndRedoInTheWindow() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        typeInto("dly", "maxtime", QStringLiteral("1234"));
+        QTest::keyClick(f.view()->FieldEditor(), Qt::Key_Return);
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1234"));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!enabled(cmd::kEditRedo));
+        QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1000"));
+        QVERIFY(!f.doc()->IsModified());
+        f.frame()->UpdateCommandStates();
+        QVERIFY(enabled(cmd::kEditRedo));
+        QCOMPARE(f.frame()->Action(cmd::kEditRedo)->text(),
+                 QStringLiteral("Redo ChangeText\tCtrl+Y"));
+        QTest::keyClick(f.view(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1234"));
+        QVERIFY(f.doc()->IsModified());
+        QCOMPARE(f.doc()->GetTitle(), std::string("DEMO.NDR*"));
+        // Ctrl+Shift+Z redoes too.
+        QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1234"));
+        // Saved, undone, then changed otherwise: the count is the saved
+        // one again, but the program is not the saved one.
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QVERIFY(!f.doc()->IsModified());
+        QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier);
+        typeInto("dly", "maxtime", QStringLiteral("777"));
+        QTest::keyClick(f.view()->FieldEditor(), Qt::Key_Return);
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!enabled(cmd::kEditRedo));  // a new command cleared it
+        QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f.view(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("777"));
+        QVERIFY(f.doc()->IsModified());
+    }
+
+    void fileTypesShowTheirPatternsOnce() {
+        QtUi qt;
+        QStringList shown;
+        QTimer::singleShot(0, this, [&shown] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            if (auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+            dlg->reject();
+        });
+        const std::vector<FileFilter> filters = {{"Nodrels (*.ndx,*.ndr)", "*.ndx *.ndr"},
+                                                 {"All Files (*.*)", "*"}};
+        QVERIFY(!qt.chooseSaveFile("Save As", f.path("x.ndx"), filters, ".ndx"));
+        QCOMPARE(shown, (QStringList{QStringLiteral("Nodrels (*.ndx,*.ndr)"),
+                                     QStringLiteral("All Files (*.*)")}));
+    }
+
+    void receivedIntoAChangedDocumentKeepsItsMarks() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QVERIFY(f.view());
+        f.doc()->SetModifiedFlag(true);
+        QVERIFY(f.doc()->LoadReceivedText(kDemoProgram));
+        QVERIFY(f.doc()->IsModified());
+        const std::string title = f.doc()->GetTitle();
+        QVERIFY2(!title.empty() && title.back() == '*', title.c_str());
+        QCOMPARE(f.doc()->GetPathName().substr(0, 1), std::string("~"));
+        QVERIFY(f.frame()->windowTitle().endsWith(QStringLiteral("*]")));
+        // A fetched program has no file: it never enters the recent list.
+        const QStringList recent = f.app->RecentFiles();
+        QVERIFY(!recent.join(QLatin1Char('|')).contains(QLatin1String("untitled.ndr")));
+        QCOMPARE(ReadTextSetting(kRecentFileSection, "File1", ""), f.path("demo.ndr"));
+        // Saving takes the marks off again.
+        f.doc()->SetModifiedFlag(false);
+        QVERIFY(f.doc()->GetTitle().back() != '*');
+        QVERIFY(f.doc()->GetPathName().front() != '~');
+
+        // An unchanged document receives without marks.
+        QVERIFY(f.doc()->LoadReceivedText(kDemoProgram));
+        QVERIFY(!f.doc()->IsModified());
+        QVERIFY(f.doc()->GetTitle().back() != '*');
+        QVERIFY(f.doc()->GetPathName().front() != '~');
     }
 };
 

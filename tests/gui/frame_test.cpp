@@ -1,11 +1,14 @@
 // Start-up, the main frame, its menus and window commands, driven
-// through the real application offscreen.
+// through the real application offscreen: the window sizes after a
+// command-line start, the commands with no window, the exact caption, a
+// new window inside the area.
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMultiHash>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/commands/commands.h"
@@ -35,6 +38,16 @@ QList<int> ids(QMenu* m) {
 class FrameTest : public QObject {
     Q_OBJECT
     GuiFixture f;
+
+    QMdiSubWindow* window() const { return f.frame()->MdiArea()->subWindowList().value(0); }
+    // Starts as the command line does: no window maximized afterwards.
+    bool startPlain(const QStringList& files) {
+        f.scripted = std::make_unique<ScriptedUi>();
+        f.app = std::make_unique<CMorvelinApp>(false);
+        if (!f.app->InitInstance(files)) return false;
+        return QTest::qWaitForWindowExposed(f.frame());
+    }
+    bool enabled(int id) const { return f.frame()->Action(id)->isEnabled(); }
 
 private slots:
     void cleanup() { f.stop(); }
@@ -367,6 +380,117 @@ private slots:
         });
         f.frame()->RouteCommand(cmd::kAppAbout);
         QVERIFY(seen);
+    }
+
+    void commandLineStartSizesTheWindow() {
+        f.start(QTest::currentTestFunction());
+        QVERIFY(startPlain({f.qpath("demo.ndr")}));
+        // The frame takes a comfortable share of the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(f.frame()->width() >= screen.width() * 3 / 4);
+        QVERIFY(f.frame()->height() >= screen.height() * 3 / 4);
+        QVERIFY(f.frame()->width() <= screen.width());
+        QMdiSubWindow* w = window();
+        QVERIFY(w);
+        QVERIFY(!w->isMaximized());
+        const QSize area = f.frame()->MdiArea()->viewport()->size();
+        // Three quarters of the area at least, as a window opened later.
+        QVERIFY(w->width() >= area.width() * 3 / 4);
+        QVERIFY(w->height() >= area.height() * 3 / 4);
+        QVERIFY(w->width() <= std::max(480, area.width()));
+        // Where the area has room, the longest line shows without
+        // sideways scrolling.
+        QApplication::processEvents();
+        const int needed = f.view()->Geometry().ExtentX();
+        if (needed + 40 < area.width()) {
+            QVERIFY2(f.view()->viewport()->width() >= needed,
+                     qPrintable(
+                         QStringLiteral("%1 < %2").arg(f.view()->viewport()->width()).arg(needed)));
+            QCOMPARE(f.view()->horizontalScrollBar()->maximum(), 0);
+        } else {
+            // Longer than the area: as wide as the area allows.
+            QCOMPARE(w->width(), area.width());
+        }
+    }
+
+    void noWindowDisablesTheDocumentCommands() {
+        f.start(QTest::currentTestFunction());
+        const int ids[] = {cmd::kFileSave, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste,
+                           cmd::kZoomIn,   cmd::kZoomOut, cmd::kEditUndo, cmd::kEditRedo};
+        // A file that does not open: no window at all.
+        QVERIFY(startPlain({f.qpath("missing.ndr")}));
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot open file"));
+        QCOMPARE(f.scripted->last().text, f.path("missing.ndr"));
+        QCOMPARE(f.scripted->last().detail, std::string("No such file or directory"));
+        QVERIFY(f.app->Documents().empty());
+        for (int id : ids) QVERIFY2(!enabled(id), qPrintable(QString::number(id)));
+        QVERIFY(enabled(cmd::kFileOpen));
+        // A text file that does not open says why too.
+        QVERIFY(!f.app->OpenTextFile(f.qpath("missing.txt")));
+        QCOMPARE(f.scripted->boxes.size(), size_t(2));
+        QCOMPARE(f.scripted->last().caption, std::string("Cannot open file"));
+        QVERIFY(!f.scripted->last().detail.empty());
+        // And look it: a disabled picture of their own, whatever the theme.
+        for (int id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste}) {
+            const QIcon icon = f.frame()->Action(id)->icon();
+            QVERIFY(icon.pixmap(20, QIcon::Disabled).toImage() !=
+                    icon.pixmap(20, QIcon::Normal).toImage());
+        }
+        // The last window closed.
+        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QApplication::processEvents();
+        f.frame()->UpdateCommandStates();
+        QVERIFY(enabled(cmd::kZoomIn));
+        f.frame()->RouteCommand(cmd::kFileClose);
+        QApplication::processEvents();
+        QVERIFY(f.app->Documents().empty());
+        for (int id : ids) QVERIFY2(!enabled(id), qPrintable(QString::number(id)));
+    }
+
+    void captionIsExactlyTheFramesOwn() {
+        f.start(QTest::currentTestFunction());
+        CMorvelinApp::SetApplicationNames();
+        QVERIFY(startPlain({f.qpath("demo.ndr")}));
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - DEMO.NDR"));
+        // No display name is set, so the platform appends none: the
+        // display name follows the application name.
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+        QCoreApplication::setApplicationName(name);
+    }
+
+    // A second window of the program opens inside the window area, not
+    // reaching past its right edge.
+    void newWindowStaysInsideTheArea() {
+        f.start(QTest::currentTestFunction());
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QVERIFY(f.view());
+        f.frame()->showNormal();
+        f.frame()->resize(1000, 700);
+        QMdiSubWindow* first = f.frame()->MdiArea()->activeSubWindow();
+        QVERIFY(first);
+        first->showNormal();
+        first->setGeometry(0, 0, 460, 300);
+        QApplication::processEvents();
+        f.frame()->RouteCommand(cmd::kWindowNew);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = f.frame()->MdiArea()->subWindowList();
+        QCOMPARE(windows.size(), qsizetype(2));
+        QMdiSubWindow* second = f.frame()->MdiArea()->activeSubWindow();
+        QVERIFY(second && second != first);
+        const QRect area = f.frame()->MdiArea()->viewport()->rect();
+        QVERIFY2(area.contains(second->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(second->x())
+                                .arg(second->y())
+                                .arg(second->width())
+                                .arg(second->height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.view()));
     }
 };
 

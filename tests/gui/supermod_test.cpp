@@ -435,7 +435,7 @@ private slots:
         QVERIFY(rec);
         // The name is now taken by the library too.
         SModule other;
-        QVERIFY(!IsNameFree("Front", *f.doc()->Program(), &other));
+        QVERIFY(!IsNameFree("Front", *f.doc()->Program(), &other, LibraryIndex::Global()));
 
         // Into a new program, through Add Operator's library group.
         menu(cmd::kFileNew);

@@ -1,6 +1,7 @@
 // The Nodrel text view driven through its real widget: lines, mouse
-// selection, in-place editing, dragging modules, the context menu, the
-// keyboard and zoom.
+// selection (Ctrl+double-click too), in-place editing of values and
+// comments, dragging modules (also onto another module's field), a
+// refused paste, the context menu, the keyboard and zoom.
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include "core/commands/commands.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
 
@@ -48,6 +50,25 @@ class TextViewTest : public QObject {
         QVERIFY(ed && ed->isVisible());
         ed->setText(text);
         QTest::keyClick(ed, Qt::Key_Return);
+    }
+
+    // A mouse event with its own time stamp, as a double-click's parts
+    // come.
+    void send(QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods, quint64 time = 0) {
+        QWidget* vp = f.view()->viewport();
+        QMouseEvent e(type, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::LeftButton, buttons, mods);
+        if (time) e.setTimestamp(time);
+        QApplication::sendEvent(vp, &e);
+    }
+    // The device position of a comment line's text.
+    QPoint commentPos(const std::string& text) const {
+        f.view()->RefreshLayout();
+        for (const TextLine& l : f.view()->Layout().Lines())
+            for (const TextItem& i : l.items)
+                if (i.kind == TextItemKind::Field && i.text == text)
+                    return f.view()->LogicalToDevice(i.rect).center();
+        return QPoint(-1, -1);
     }
 
 private slots:
@@ -270,6 +291,85 @@ private slots:
         QCOMPARE(v->Geometry().ScrollY(), v->Geometry().Page(ScrollBarKind::Vertical));
         for (int i = 0; i < 4; ++i) f.frame()->RouteCommand(cmd::kZoomOut);
         QCOMPARE(v->Geometry().Ratio(), before);
+    }
+
+    void dropOnAFieldMovesAfterItsModule() {
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.namePos("rate"));
+        const QPoint from = f.namePos("rate");
+        const QPoint to = f.fieldPos("dly", "maxtime");
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::NoModifier);
+        QCOMPARE(f.order(), (std::vector<std::string>{"adc", "", "depth", "lfo1", "", "lp", "cho",
+                                                      "dly", "rate", "mix", "rev", "demo"}));
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(f.scripted->boxes.empty());
+    }
+
+    // Both ways a double-click reaches the widget: after a press and
+    // release only, and after a second press of its own (same time).
+    void ctrlDoubleClickKeepsWhatTheFirstClickSelected() {
+        const QPoint dly = f.namePos("dly");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, dly);
+        const QPoint lp = f.namePos("lp");
+        send(QEvent::MouseButtonPress, lp, Qt::LeftButton, ctrl, 40000);
+        send(QEvent::MouseButtonRelease, lp, Qt::NoButton, ctrl, 40010);
+        send(QEvent::MouseButtonDblClick, lp, Qt::LeftButton, ctrl, 40100);
+        send(QEvent::MouseButtonRelease, lp, Qt::NoButton, ctrl, 40110);
+        QCOMPARE(selected(), (std::vector<std::string>{"dly", "lp"}));
+
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, dly);
+        const QPoint rev = f.namePos("rev");
+        send(QEvent::MouseButtonPress, rev, Qt::LeftButton, ctrl, 50000);
+        send(QEvent::MouseButtonRelease, rev, Qt::NoButton, ctrl, 50010);
+        send(QEvent::MouseButtonPress, rev, Qt::LeftButton, ctrl, 50100);
+        send(QEvent::MouseButtonDblClick, rev, Qt::LeftButton, ctrl, 50100);
+        send(QEvent::MouseButtonRelease, rev, Qt::NoButton, ctrl, 50110);
+        QCOMPARE(selected(), (std::vector<std::string>{"dly", "rev"}));
+        // A double-click with no press before it selects as a press does.
+        QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, ctrl, f.namePos("mix"));
+        QCOMPARE(selected(), (std::vector<std::string>{"dly", "rev", "mix"}));
+        QVERIFY(f.scripted->boxes.empty());
+    }
+
+    void refusedPasteChangesNothing() {
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          f.fieldPos("dly", "maxtime"));
+        QCOMPARE(f.view()->Selection().SelectedField(), f.field("dly", "maxtime"));
+        const std::string before = ProgramText(*f.doc()->Program());
+        f.scripted->clipText = "\"'garbage";
+        f.frame()->UpdateCommandStates();  // as the clipboard's change does
+        QTest::keyClick(f.view(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.scripted->boxes.size(), size_t(1));
+        QCOMPARE(f.scripted->last().caption, std::string("Bad numeric value"));
+        QCOMPARE(ProgramText(*f.doc()->Program()), before);
+        QVERIFY(!f.doc()->IsModified());
+        // A number is taken.
+        f.scripted->clipText = "1500";
+        QTest::keyClick(f.view(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1500"));
+        QVERIFY(f.doc()->IsModified());
+    }
+
+    void commentsAreEditedInPlace() {
+        const QPoint at = commentPos(";Modulation");
+        QVERIFY(at.x() >= 0);
+        QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QLineEdit* ed = f.view()->FieldEditor();
+        QVERIFY(ed && ed->isVisible());
+        QCOMPARE(ed->text(), QStringLiteral(";Modulation"));
+        // Wide enough for the whole line.
+        QVERIFY(ed->width() > ed->fontMetrics().horizontalAdvance(ed->text()));
+        ed->setText(QStringLiteral(";Slow modulation"));
+        QTest::keyClick(ed, Qt::Key_Return);
+        const std::string text = ProgramText(*f.doc()->Program());
+        QVERIFY2(text.find(";Slow modulation\r\n") != std::string::npos, text.c_str());
+        QVERIFY(f.doc()->IsModified());
+        QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ProgramText(*f.doc()->Program()).find(";Modulation\r\n") != std::string::npos);
+        QVERIFY(f.scripted->boxes.empty());
     }
 };
 

@@ -44,7 +44,7 @@ inline ModuleField* RequireField(NdrFile& program, const std::string& module,
 
 class ProgramFixture : public ::testing::Test {
 public:
-    // `database`: a description file under tests/data.
+    // `database`: a description file under tests/data, or a whole path.
     explicit ProgramFixture(std::string database = "nodrel/test_dbase.txt")
         : m_Database(std::move(database)) {}
 
@@ -58,8 +58,10 @@ public:
         SetSettingsPath((dir / "test.ini").string());
         NdrDbase::ResetHeadOperatorChoice();
         SetGlobalVisibilityLevel(0);
-        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_TEST_DATA) + "/" + m_Database, 0))
-            << db.LastError();
+        const std::string file = m_Database.front() == '/'
+                                     ? m_Database
+                                     : std::string(MORVELIN_TEST_DATA) + "/" + m_Database;
+        ASSERT_TRUE(db.LoadDatabase(file, 0)) << db.LastError();
         db.AddNodeOperators();
     }
     void TearDown() override {

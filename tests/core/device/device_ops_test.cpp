@@ -8,6 +8,7 @@
 
 #include "core/dbase/database_file.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -41,7 +42,7 @@ protected:
         NdrFile program(db);
         EXPECT_TRUE(ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true,
                                     program));
-        program.ResolveConnections(false);
+        ResolveConnections(program, false);
         return ProgramText(program);
     }
 };
@@ -52,7 +53,7 @@ TEST_P(DeviceOpsTest, SendTheDemoProgramAndGetItBack) {
     NdrFile program(db);
     ASSERT_TRUE(
         ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true, program));
-    program.ResolveConnections(false);
+    ResolveConnections(program, false);
     RecordingTarget target;
     ASSERT_EQ(SendProgram(bench.link, &target, program), 0);
     EXPECT_EQ(bench.ui.statusTexts.back(), "Awaiting Reply..");
@@ -69,7 +70,7 @@ TEST_P(DeviceOpsTest, SendTheDemoProgramAndGetItBack) {
     EXPECT_EQ(target.replies[1].code, kCodeProgram);
     NdrFile back(db);
     ASSERT_GT(ReadProgramText(target.replies[1].text, &db, true, back), 0);
-    back.ResolveConnections(false);
+    ResolveConnections(back, false);
     EXPECT_EQ(ProgramText(back), ProgramText(program));
     EXPECT_TRUE(bench.ui.boxes.empty());
 }
@@ -245,7 +246,9 @@ TEST_P(DeviceOpsTest, ADamagedDumpIsReportedBeforeItIsSaved) {
             EXPECT_EQ(bench.ui.last().caption, "Communications");
             EXPECT_EQ(bench.ui.last().text, std::string("The user files") + kDamagedDumpText);
             EXPECT_EQ(std::filesystem::exists(path), answer == BoxAnswer::Yes);
-            if (answer == BoxAnswer::Yes) EXPECT_TRUE(ReadAll(path) == c.arrived);
+            if (answer == BoxAnswer::Yes) {
+                EXPECT_TRUE(ReadAll(path) == c.arrived);
+            }
         }
     }
     bench.ui.saveAnswers.clear();
@@ -354,6 +357,9 @@ struct UpdateCase {
     int changed;  // -1: "Presets not the same"
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+
 class UpdateParamsTest : public ::testing::TestWithParam<UpdateCase> {};
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -373,7 +379,7 @@ TEST_P(UpdateParamsTest, ValuesOfTheDevicesProgram) {
     SimpleEditDocument doc(program);
     ASSERT_TRUE(
         ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/demo.ndr", db, true, program));
-    program.ResolveConnections(false);
+    ResolveConnections(program, false);
     const std::string before = ProgramText(program);
     const UpdateCase& c = GetParam();
     const std::string device = Replace(before, c.from, c.to);

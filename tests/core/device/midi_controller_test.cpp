@@ -32,6 +32,9 @@ struct ParseCase {
     std::vector<ControllerRecord> records;
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ControllersParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ControllersParse, Records) {

@@ -5,6 +5,7 @@
 #include "core/edit/edit_commands.h"
 #include "core/edit/supermod_commands.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
 
@@ -50,7 +51,7 @@ public:
     }
     void Read(NdrFile& program, const std::string& text) {
         ASSERT_GT(ReadProgramText(text, &db, false, program), 0);
-        program.ResolveConnections(true);
+        ResolveConnections(program, true);
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
 };

@@ -4,6 +4,8 @@
 #include "core/edit/clipboard.h"
 
 #include "core/edit/edit_commands.h"
+#include "core/nodrel/head_upgrade.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/textview/text_edit.h"
 #include "tests/core/edit/edit_fixture.h"
 #include "tests/support/box_checks.h"
@@ -29,9 +31,9 @@ TEST_F(EditTest, CopyTwoModulesAndPasteTheBlockIntoAnotherProgram) {
     EXPECT_EQ(d->program.m_Head->m_UseCount, headUses);
     EXPECT_FALSE(CanUndo());
     std::string lines;
-    M("f1")->WriteText(lines);
+    WriteModuleText(*M("f1"), lines);
     lines += "\r\n";
-    M("f2")->WriteText(lines);
+    WriteModuleText(*M("f2"), lines);
     lines += "\r\n";
     EXPECT_EQ(ui.clipText, lines);
     EXPECT_EQ(ui.clipFormat, kClipFormat);
@@ -44,7 +46,7 @@ TEST_F(EditTest, CopyTwoModulesAndPasteTheBlockIntoAnotherProgram) {
     ASSERT_GT(ReadProgramText("HEADM adc t t adc-null adc-null\r\nKNOB f1 1\r\nTAIL tail\r\n", &db,
                               false, other.program),
               0);
-    other.program.ResolveConnections(true);
+    ResolveConnections(other.program, true);
     EditContext y = other.ctx(db);
     other.selection.SelectModule(other.program.FindModule("f1"), 0);
     ASSERT_TRUE(CanPaste(y));
@@ -256,9 +258,9 @@ TEST_F(EditTest, CopyingOnlyTheHeadAndTheTailPutsTextButNoBlock) {
     ASSERT_TRUE(Copy(x));
     EXPECT_TRUE(ui.boxes.empty());
     std::string lines;
-    d->program.m_Head->WriteText(lines);
+    WriteModuleText(*d->program.m_Head, lines);
     lines += "\r\n";
-    d->program.m_Tail->WriteText(lines);
+    WriteModuleText(*d->program.m_Tail, lines);
     lines += "\r\n";
     EXPECT_EQ(ui.clipText, lines);
     EXPECT_EQ(ui.clipFormat, "");

@@ -13,6 +13,7 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -55,7 +56,7 @@ public:
     // Reads plain text into the document's program and resolves it.
     void Load(const std::string& text) {
         ASSERT_GT(ReadProgramText(text, &db, false, d->program), 0);
-        d->program.ResolveConnections(true);
+        ResolveConnections(d->program, true);
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
     EditContext ctx() { return d->ctx(db); }

@@ -114,6 +114,9 @@ struct BreakCase {
     int left1, top1, left2, top2;
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
 class BreakApartPlaces : public SuperModCommands,
                          public ::testing::WithParamInterface<BreakCase> {};
 
@@ -253,6 +256,9 @@ struct NameCase {
     const char* typed;
     bool free;
 };
+
+// Failures name the case instead of printing its bytes.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class NamingRules : public SuperModCommands, public ::testing::WithParamInterface<NameCase> {};
 

@@ -1,6 +1,5 @@
-// Shared set-up of the graphic-view tests: the editing test database, one
-// program read from plain text, a scripted Ui and a settings file of the
-// test's own.
+// Shared set-up of the graphic-view tests: the program fixture with the
+// editing test database, and one program read from plain text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,39 +10,32 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace morvelin::testing {
 
-class GraphicTest : public ::testing::Test {
+class GraphicTest : public ProgramFixture {
 public:
+    GraphicTest() : ProgramFixture("edit/edit_dbase.txt") {}
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / "morvelin-graphic-tests" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SetSettingsPath((dir / "test.ini").string());
-        NdrDbase::ResetHeadOperatorChoice();
-        SetGlobalVisibilityLevel(0);
-        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_TEST_DATA) + "/edit/edit_dbase.txt", 0))
-            << db.LastError();
-        db.AddNodeOperators();
+        ProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
         program = std::make_unique<NdrFile>(db);
     }
     void TearDown() override {
         program.reset();
-        SetSettingsPath("");
-        std::filesystem::remove_all(dir);
+        ProgramFixture::TearDown();
     }
     void Load(const std::string& text) {
         ASSERT_GT(ReadProgramText(text, &db, false, *program), 0);
-        program->ResolveConnections(true);
+        ResolveConnections(*program, true);
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
     Module* M(const std::string& name) const { return program->FindModule(name); }
@@ -59,11 +51,8 @@ public:
     }
     void Build(GraphicOptions o = {}) { layout.Build(*program, o); }
 
-    ScriptedUi ui;
-    NdrDbase db;
     std::unique_ptr<NdrFile> program;
     GraphicLayout layout;
-    std::filesystem::path dir;
 };
 
 }  // namespace morvelin::testing

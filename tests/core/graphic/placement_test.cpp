@@ -21,6 +21,9 @@ struct RepositionCase {
     std::vector<std::pair<const char*, const char*>> expected;  // module, "x,y"
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const RepositionCase& c, std::ostream* os) { *os << c.name; }
+
 class RepositionTest : public GraphicTest, public ::testing::WithParamInterface<RepositionCase> {};
 
 TEST_P(RepositionTest, PlacesByTheRules) {

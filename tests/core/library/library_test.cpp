@@ -193,6 +193,9 @@ struct Damage {
     int count = -1;     // when set: the good index with this record count
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
 class DamagedIndex : public Library, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedIndex, IsRebuiltFromTheComponents) {

@@ -47,6 +47,9 @@ struct GuardCase {
     std::string data;
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
 class GuardedBlockTest : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuardedBlockTest, RoundTripsWithZeroSum) {

@@ -1,5 +1,6 @@
-// Shared set-up of the module-editor tests: the demo module database, a
-// program document with its history, a selection and a scripted Ui.
+// Shared set-up of the module-editor tests: the program fixture with the
+// demo module database, a program document with its history and a
+// selection.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -21,6 +23,7 @@
 #include "core/textview/module_selection.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
+#include "tests/support/program_fixture.h"
 
 namespace morvelin::testing {
 
@@ -45,22 +48,12 @@ inline std::string EditorsProgram() {
            "TAIL \"tail\"\r\n";
 }
 
-class EditorsTest : public ::testing::Test {
+class EditorsTest : public ProgramFixture {
 public:
+    EditorsTest() : ProgramFixture(std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt") {}
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / "morvelin-editors-tests" / name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SetSettingsPath((dir / "test.ini").string());
-        NdrDbase::ResetHeadOperatorChoice();
-        SetGlobalVisibilityLevel(0);
-        ASSERT_TRUE(db.LoadDatabase(std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt", 0))
-            << db.LastError();
-        db.AddNodeOperators();
+        ProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
         program = std::make_unique<NdrFile>(db);
         doc = std::make_unique<SimpleEditDocument>(*program);
         selection.SetProgram(program.get());
@@ -69,12 +62,11 @@ public:
     void TearDown() override {
         doc.reset();
         program.reset();
-        SetSettingsPath("");
-        std::filesystem::remove_all(dir);
+        ProgramFixture::TearDown();
     }
     void Load(const std::string& text) {
         ASSERT_GT(ReadProgramText(text, &db, false, *program), 0);
-        program->ResolveConnections(true);
+        ResolveConnections(*program, true);
         ASSERT_TRUE(ui.boxes.empty()) << ui.last().caption << ": " << ui.last().text;
     }
     Module* M(const std::string& name) const { return program->FindModule(name); }
@@ -89,7 +81,7 @@ public:
     // The module's line in plain Nodrel text.
     std::string Line(const std::string& module) const {
         std::string out;
-        if (Module* m = M(module)) m->WriteText(out);
+        if (Module* m = M(module)) WriteModuleText(*m, out);
         return out;
     }
     // Takes the named top-level modules out and puts a SuperModule of them
@@ -108,12 +100,9 @@ public:
     }
     void UndoLast() { doc->History()->UndoSteps(1); }
 
-    ScriptedUi ui;
-    NdrDbase db;
     std::unique_ptr<NdrFile> program;
     std::unique_ptr<SimpleEditDocument> doc;
     ModuleSelection selection;
-    std::filesystem::path dir;
 };
 
 }  // namespace morvelin::testing

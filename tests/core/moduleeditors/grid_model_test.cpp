@@ -298,8 +298,11 @@ TEST_F(GridTest, MoveCurrentStaysInsideAndScrollsRows) {
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells.front().row, 0);
     EXPECT_EQ(cells.front().rect.top, 0);
-    for (const GridCell& c : cells)
-        if (c.row != 0) EXPECT_GE(c.row, g.TopRow());
+    for (const GridCell& c : cells) {
+        if (c.row != 0) {
+            EXPECT_GE(c.row, g.TopRow());
+        }
+    }
     g.MoveCurrent(-5, 0);
     EXPECT_EQ(g.SelFirstColumn(), 0);
     // Nothing selected: nothing to move.

@@ -312,6 +312,16 @@ TEST_P(HandMadeVersions, ReadWithConnectionsCountsAndEntries) {
 
 INSTANTIATE_TEST_SUITE_P(V, HandMadeVersions, ::testing::Values(1, 2, 3));
 
+TEST_F(ExtendedForm, GivenNotesTheReaderShowsNothing) {
+    ReadNotes notes;
+    EXPECT_FALSE(ReadProgramArchive(HandMade(db, 3, Lie::Version4), "v4.ndx", *program, &notes));
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "File Version # (4) is too high");
+    EXPECT_EQ(notes[0].caption, "Cannot load file");
+    EXPECT_EQ(notes[0].icon, BoxIcon::Error);
+}
+
 TEST_F(ExtendedForm, VersionAboveThreeIsRefused) {
     EXPECT_FALSE(ReadProgramArchive(HandMade(db, 3, Lie::Version4), "v4.ndx", *program));
     ASSERT_TRUE(

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -35,7 +36,7 @@ protected:
     // Reads plain text into `program` and resolves its connections.
     int Read(const std::string& text, bool resolve = true) {
         const int n = ReadProgramText(text, &db, false, *program);
-        if (resolve && n) program->ResolveConnections(true);
+        if (resolve && n) ResolveConnections(*program, true);
         return n;
     }
     std::string Text() const { return ProgramText(*program); }

@@ -3,6 +3,7 @@
 #include "core/layout/module_layout.h"
 #include "core/nodrel/field_text.h"
 #include "core/nodrel/nodrel_tokenizer.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/nodrel/nodrel_fixture.h"
 #include "tests/support/box_checks.h"
@@ -176,6 +177,20 @@ TEST_F(PlainForm, UnknownOperatorStopsWithItsBox) {
     EXPECT_EQ(program->Count(), 2u);
 }
 
+TEST_F(PlainForm, GivenNotesTheReaderReturnsTheBoxInsteadOfShowingIt) {
+    ReadNotes notes;
+    EXPECT_EQ(ReadProgramText("HEADM adc t g adc-null adc-null\r\n  BOGUS b 1 2\r\n", &db, false,
+                              *program, &notes),
+              0);
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "Unknown Operator in line: 2 \"BOGUS\"");
+    // Shown, it is the box the reader shows without notes.
+    ShowReadNotes(notes);
+    ASSERT_TRUE(ExpectOneBox(ui, "Unknown Operator in line: 2 \"BOGUS\"", "Loading Nodrel",
+                             BoxIcon::Warning));
+}
+
 TEST_F(PlainForm, QuietShowsNothingAndGivesTheSameResult) {
     EXPECT_EQ(ReadProgramText("HEADM adc t g adc-null adc-null BOGUS", &db, true, *program), 0);
     EXPECT_TRUE(ui.boxes.empty());
@@ -233,11 +248,11 @@ TEST_F(PlainForm, HiddenFieldsGiveTheFieldTrailer) {
     filt->FieldAt(3)->m_Level = 1;
     filt->FieldAt(5)->m_Level = 1;
     std::string line;
-    filt->WriteText(line);
+    WriteModuleText(*filt, line);
     EXPECT_EQ(line, "FILT \"filt\" adc-left k1-out 1.5 \"low pass\" ;=125,50,100,0 f= 3,1,5,1\r\n");
     filt->m_Box = Rect16{};
     line.clear();
-    filt->WriteText(line);
+    WriteModuleText(*filt, line);
     EXPECT_EQ(line, "FILT \"filt\" adc-left k1-out 1.5 \"low pass\" ;= f= 3,1,5,1\r\n");
     // An always-hidden field is not listed; a raised global level shows it.
     filt->FieldAt(3)->m_Flags |= kFieldAlwaysHidden;

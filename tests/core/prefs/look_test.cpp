@@ -23,6 +23,9 @@ struct PaletteCase {
     bool dark;
 };
 
+// Failures name the case instead of printing its bytes.
+void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
+
 class DarkPaletteTest : public ::testing::TestWithParam<PaletteCase> {};
 
 TEST_P(DarkPaletteTest, ToldFromWindowAndTextColours) {

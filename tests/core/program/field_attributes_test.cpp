@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/nodrel/module_build.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
@@ -202,7 +203,7 @@ std::string Describe(const Module& m) {
 TEST_F(AttributeTest, AddAndDeleteRepetition) {
     Module m;
     StringTokens three("TAPS t 3 0.1 0.2 0.3 adc-left");
-    ASSERT_EQ(BuildModule(db, &three, "", m), kBuildDone);
+    ASSERT_EQ(ReadModule(db, three, m), kBuildDone);
     const std::string start = Describe(m);
     UndoGroup root;
     ModuleField* old3 = m.FieldAt(6);

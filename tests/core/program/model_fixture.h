@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/token_source.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
-#include "core/program/token_source.h"
 
 namespace morvelin::testing {
 

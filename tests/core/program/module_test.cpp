@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/layout/module_layout.h"
+#include "core/nodrel/module_build.h"
 #include "core/program/field_attributes.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
@@ -67,16 +68,16 @@ TEST_F(ModuleTest, BuildStatuses) {
     EXPECT_EQ(BuildModule(db, nullptr, "NOEND", noend), kBuildNoOperatorEnd);
     StringTokens none("");
     Module empty;
-    EXPECT_EQ(BuildModule(db, &none, "", empty), kBuildTextEnded);
+    EXPECT_EQ(ReadModule(db, none, empty), kBuildTextEnded);
     StringTokens shortText("FILT f1 filt-out");
     Module cut;
-    EXPECT_EQ(BuildModule(db, &shortText, "", cut), kBuildTextEnded);
+    EXPECT_EQ(ReadModule(db, shortText, cut), kBuildTextEnded);
 }
 
 TEST_F(ModuleTest, CommentLineHoldsOneField) {
     StringTokens t(";just_a_note");
     Module m;
-    ASSERT_EQ(BuildModule(db, &t, "", m), kBuildDone);
+    ASSERT_EQ(ReadModule(db, t, m), kBuildDone);
     EXPECT_TRUE(m.IsComment());
     ASSERT_EQ(m.FieldCount(), 1u);
     EXPECT_EQ(m.FieldAt(0)->value(), "just_a_note");
@@ -87,7 +88,7 @@ TEST_F(ModuleTest, CommentLineHoldsOneField) {
 TEST_F(ModuleTest, ReadsValuesFromTokensSkippingCommentsAndQuotes) {
     StringTokens t("FILT f1 ;skipped adc-left \"0.7\" 0.25 ;=125,50,100,0 NEXT");
     Module m;
-    ASSERT_EQ(BuildModule(db, &t, "", m), kBuildDone);
+    ASSERT_EQ(ReadModule(db, t, m), kBuildDone);
     EXPECT_EQ(Values(m), (std::vector<std::string>{"f1", "", "adc-left", "0.7", "0.25"}));
     // The layout item after the last field places the module.
     EXPECT_EQ(m.m_Box.left, 125);
@@ -98,7 +99,7 @@ TEST_F(ModuleTest, ReadsValuesFromTokensSkippingCommentsAndQuotes) {
 
     StringTokens u("FILT f2 a-out 1 1 OTHER");
     Module n;
-    ASSERT_EQ(BuildModule(db, &u, "", n), kBuildDone);
+    ASSERT_EQ(ReadModule(db, u, n), kBuildDone);
     EXPECT_TRUE(n.m_Box.isEmpty());
     EXPECT_STREQ(u.NextToken(), "OTHER");
 }
@@ -114,13 +115,13 @@ TEST_F(ModuleTest, RepeatedGroups) {
 
     StringTokens three("TAPS t 3 0.1 0.2 0.3 adc-left");
     Module t3;
-    ASSERT_EQ(BuildModule(db, &three, "", t3), kBuildDone);
+    ASSERT_EQ(ReadModule(db, three, t3), kBuildDone);
     EXPECT_EQ(Values(t3),
               (std::vector<std::string>{"t", "3", "0.1", "", "0.2", "", "0.3", "", "adc-left"}));
 
     StringTokens zero("TAPS t 0 adc-left");
     Module t0;
-    ASSERT_EQ(BuildModule(db, &zero, "", t0), kBuildDone);
+    ASSERT_EQ(ReadModule(db, zero, t0), kBuildDone);
     EXPECT_EQ(Values(t0), (std::vector<std::string>{"t", "0", "adc-left"}));
 
     Module fixed;

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "core/layout/module_layout.h"
+#include "core/nodrel/head_upgrade.h"
+#include "core/nodrel/module_build.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -34,7 +36,7 @@ protected:
 Module* Read(NdrFile& p, const std::string& line) {
     StringTokens t(line);
     auto m = std::make_unique<Module>();
-    if (BuildModule(p.database(), &t, "", *m) != kBuildDone) return nullptr;
+    if (ReadModule(p.database(), t, *m) != kBuildDone) return nullptr;
     return p.InsertAt(p.Count() - 1, std::move(m));
 }
 
@@ -120,7 +122,7 @@ TEST_F(ProgramTest, ResolvesReferences) {
     SetInstanceName(*self, "dup");  // refers to its own name
     p.FindHeadTail();
 
-    EXPECT_EQ(p.ResolveConnections(true), 2);
+    EXPECT_EQ(ResolveConnections(p, true), 2);
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].text, "Cannot find signal: null-source");
     EXPECT_EQ(ui.boxes[0].caption, "Loading Nodrel");
@@ -151,7 +153,7 @@ TEST_F(ProgramTest, ResolvesReferences) {
     NdrFile q(db);
     ASSERT_TRUE(q.LoadNew("Empty"));
     Read(q, "CTL c null-source");
-    EXPECT_EQ(q.ResolveConnections(false), 0);
+    EXPECT_EQ(ResolveConnections(q, false), 0);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -163,7 +165,7 @@ TEST_F(ProgramTest, DeletingAModuleThatFeedsSeveralInputs) {
     Read(p, "CTL b src-out");
     Read(p, "FILT c a-out src-out 1");
     p.FindHeadTail();
-    ASSERT_EQ(p.ResolveConnections(true), 0);
+    ASSERT_EQ(ResolveConnections(p, true), 0);
     Module* src = p.At(1);
     Module* a = p.At(2);
     ASSERT_EQ(src->UseCount(), 3) << Snapshot(p);
@@ -213,7 +215,7 @@ TEST_F(ProgramTest, BuildEditUndoReturnsToTheFirstState) {
     Read(p, "FILT f t-out3 0.5 1");
     Read(p, "CTL k t-out2");
     p.FindHeadTail();
-    ASSERT_EQ(p.ResolveConnections(true), 0);
+    ASSERT_EQ(ResolveConnections(p, true), 0);
     const std::string first = Snapshot(p);
 
     UndoGroup root;
@@ -317,7 +319,7 @@ TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
     {
         auto head = std::make_unique<Module>();
         StringTokens t("HEAD adc title tag adc-null");
-        ASSERT_EQ(BuildModule(db, &t, "", *head), kBuildDone);
+        ASSERT_EQ(ReadModule(db, t, *head), kBuildDone);
         p.Append(std::move(head));
         auto tail = NewModule("TAIL", "tail", db);
         p.Append(std::move(tail));
@@ -328,7 +330,7 @@ TEST_F(ProgramTest, ConvertHeadToTheNewHead) {
     Read(p, "CTL z adc-zero");
     p.FindHeadTail();
     ASSERT_EQ(p.m_Head->TypeName(), "HEAD");
-    ASSERT_EQ(p.ResolveConnections(true), 0);  // converts the head at the end
+    ASSERT_EQ(ResolveConnections(p, true), 0);  // converts the head at the end
 
     Module* h = p.m_Head;
     ASSERT_EQ(h, p.First());
@@ -362,7 +364,7 @@ TEST_F(ProgramTest, ConvertHeadUseCountStopsAtTheLimit) {
     {
         auto head = std::make_unique<Module>();
         StringTokens t("HEAD adc title tag adc-null");
-        ASSERT_EQ(BuildModule(db, &t, "", *head), kBuildDone);
+        ASSERT_EQ(ReadModule(db, t, *head), kBuildDone);
         p.Append(std::move(head));
         auto tail = NewModule("TAIL", "tail", db);
         p.Append(std::move(tail));
@@ -373,7 +375,7 @@ TEST_F(ProgramTest, ConvertHeadUseCountStopsAtTheLimit) {
     // new head's null output: one use of the new head of its own.
     x->FieldAt(2)->LinkSource(FindFieldByAttribute("aux", AttributeCode::NAME, *p.m_Head));
     p.m_Head->m_UseCount = 65535;
-    p.ConvertHead();
+    UpgradeHead(p);
     ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
     EXPECT_EQ(x->FieldAt(2)->source(), p.m_NullField);
     EXPECT_EQ(p.m_Head->m_UseCount, 65535);
@@ -399,14 +401,14 @@ TEST_F(ProgramTest, ConvertHeadWhenTheNewHeadLacksANullOutput) {
     {
         auto head = std::make_unique<Module>();
         StringTokens t("HEAD adc title adc-left");
-        ASSERT_EQ(BuildModule(d, &t, "", *head), kBuildDone);
+        ASSERT_EQ(ReadModule(d, t, *head), kBuildDone);
         p.Append(std::move(head));
         p.Append(NewModule("TAIL", "tail", d));
     }
     Read(p, "CTL z adc-zero");
     Read(p, "CTL y z-out");
     p.FindHeadTail();
-    ASSERT_EQ(p.ResolveConnections(true), 0);
+    ASSERT_EQ(ResolveConnections(p, true), 0);
     Module* h = p.m_Head;
     ASSERT_EQ(h->TypeName(), "HEADM");
     ModuleField* in = p.At(1)->FieldAt(2);
@@ -605,19 +607,19 @@ TEST_F(ProgramTest, RemovedModulesComeBackWhereTheyWere) {
 TEST_F(ProgramTest, ContentExtentLeavesOutHeadAndTail) {
     NdrFile p(db);
     ASSERT_TRUE(p.LoadNew("Empty"));
-    EXPECT_TRUE(p.ContentExtent(kShowAll).isEmpty());
+    EXPECT_TRUE(ContentExtent(p, kShowAll).isEmpty());
     Module* a = Add(p, "FILT", "a", p.m_Head);
     Module* b = Add(p, "FILT", "b", a);
     SetBox(100, 50, 100, *a);
     SetBox(400, 300, 100, *b);
     SetBox(-500, -500, 100, *p.m_Head);
-    const Rect16 r = p.ContentExtent(kShowAll);
+    const Rect16 r = ContentExtent(p, kShowAll);
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right, 500);
     EXPECT_EQ(r.bottom, 400);
     // The plain list counts every module.
-    EXPECT_EQ(p.ModuleList::ContentExtent(kShowAll).left, -500);
+    EXPECT_EQ(ContentExtent(static_cast<ModuleList&>(p), kShowAll).left, -500);
 }
 
 }  // namespace
@@ -636,7 +638,7 @@ TEST(ConvertHeadDemo, ConvertedHeadReadsBack) {
     NdrFile p(other);
     ASSERT_GT(ReadProgramText("HEAD l ull t 1 - x\nTAIL t\n", &db, false, p), 0);
     EXPECT_EQ(&p.database(), &db);  // the given database became the program's
-    p.ResolveConnections(false);    // "-" names no output: it stays as text
+    ResolveConnections(p, false);   // "-" names no output: it stays as text
     ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
     EXPECT_EQ(p.Title(), "ull");
     EXPECT_EQ(FieldValueByName(kTagField, AttributeCode::NAME, *p.m_Head), "t");
@@ -657,7 +659,7 @@ TEST(ConvertHeadDemo, ConvertedHeadReadsBack) {
 
     NdrFile back(db);
     ASSERT_GT(ReadProgramText(text, &db, false, back), 0) << text;
-    back.ResolveConnections(false);
+    ResolveConnections(back, false);
     EXPECT_EQ(ProgramText(back), text);
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -697,7 +699,7 @@ TEST(ConvertHeadExtraUserObjects, ConvertedHeadReadsBack) {
         ASSERT_EQ(d.HeadOperatorName(), "HEADM");
         NdrFile p(d);
         ASSERT_GT(ReadProgramText("HEAD adc t adc-o adc-o\nTAIL tail\n", &d, false, p), 0);
-        ASSERT_EQ(p.ResolveConnections(true), 0);
+        ASSERT_EQ(ResolveConnections(p, true), 0);
         ASSERT_EQ(p.m_Head->TypeName(), "HEADM");
         const std::string text = ProgramText(p);
         EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.written);

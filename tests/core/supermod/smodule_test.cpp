@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "core/layout/module_layout.h"
+#include "core/library/library.h"
 #include "core/nodrel/field_text.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/field_attributes.h"
@@ -294,7 +296,7 @@ TEST(SuperModuleDemo, ShowsOnlyTheConnectorsThatLeadOutside) {
     ASSERT_TRUE(ReadProgramFile(std::string(MORVELIN_SOURCE_DIR) + "/data/supermod_demo.ndx", db,
                                 true, program, &reason))
         << reason;
-    program.ResolveConnections(true);
+    ResolveConnections(program, true);
     int smods = 0;
     for (const auto& m : program.modules()) {
         if (!m->IsSuperModule()) continue;
@@ -340,14 +342,14 @@ TEST_F(SuperModules, NestedSuperModuleNameIsHiddenWhileNested) {
 TEST_F(SuperModules, NamesAreFreeUnlessAnOperatorOrAnotherModuleHasThem) {
     ASSERT_EQ(Read(kTwoFilters), 5);
     SModule* s = Combine({"f1", "f2"}, "pair");
-    EXPECT_FALSE(IsNameFree("filt", *program, s));
-    EXPECT_FALSE(IsNameFree("Knob \t", *program, s));
-    EXPECT_FALSE(IsNameFree("pair", *program, nullptr));
-    EXPECT_TRUE(IsNameFree("pair", *program, s));
-    EXPECT_TRUE(IsNameFree("other", *program, s));
+    EXPECT_FALSE(IsNameFree("filt", *program, s, LibraryIndex::Global()));
+    EXPECT_FALSE(IsNameFree("Knob \t", *program, s, LibraryIndex::Global()));
+    EXPECT_FALSE(IsNameFree("pair", *program, nullptr, LibraryIndex::Global()));
+    EXPECT_TRUE(IsNameFree("pair", *program, s, LibraryIndex::Global()));
+    EXPECT_TRUE(IsNameFree("other", *program, s, LibraryIndex::Global()));
     // A SuperModule nested in another still holds its name.
     Combine({"pair", "k1"}, "outer");
-    EXPECT_FALSE(IsNameFree("PAIR", *program, nullptr));
+    EXPECT_FALSE(IsNameFree("PAIR", *program, nullptr, LibraryIndex::Global()));
 }
 
 TEST_F(SuperModules, SubstitutionsApplyToWrittenTextAndChainOutwards) {
@@ -387,7 +389,7 @@ TEST_F(SuperModules, SaveAsProgramAndBuildFromFileRoundTrip) {
         ASSERT_TRUE(SaveAsProgram(*s, db, p));
         NdrFile saved(db);
         ASSERT_TRUE(ReadProgramFile(p, db, true, saved));
-        saved.ResolveConnections(false);
+        ResolveConnections(saved, false);
         ASSERT_EQ(saved.Count(), 3u);
         EXPECT_EQ(saved.Title(), "pair");
         EXPECT_TRUE(saved.At(1)->IsSuperModule());
@@ -431,7 +433,7 @@ TEST_F(SuperModules, SaveToFileWritesAFileThatReadsBackWhole) {
         }
         NdrFile saved(db);
         ASSERT_TRUE(ReadProgramFile(p, db, true, saved));
-        EXPECT_EQ(saved.ResolveConnections(true), 0);
+        EXPECT_EQ(ResolveConnections(saved, true), 0);
         EXPECT_EQ(saved.m_EmptyInputsRead, 0);
         const std::string again = ProgramText(saved);
         EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
@@ -454,7 +456,7 @@ TEST_F(SuperModules, EmptyInputsOfOlderFilesReadAsUnconnected) {
     NdrFile old(db);
     ASSERT_TRUE(ReadProgramFile(p, db, true, old));
     EXPECT_EQ(old.m_EmptyInputsRead, 2);
-    old.ResolveConnections(true);
+    ResolveConnections(old, true);
     const std::string text = ProgramText(old);
     EXPECT_EQ(InternalChecks(ui), std::vector<std::string>{});
     EXPECT_NE(text.find("FILT \"f1\" adc-null 440 1"), std::string::npos) << text;

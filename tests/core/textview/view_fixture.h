@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "core/prefs/colours.h"
@@ -62,7 +63,7 @@ protected:
     void Read(const std::string& text) {
         SuppressUndo quiet;
         ASSERT_GT(ReadProgramText(text, &db, false, *program), 0);
-        program->ResolveConnections(true);
+        ResolveConnections(*program, true);
     }
     void Layout(TextLayoutOptions opt = {}) { layout.Build(*program, &selection, metrics, opt); }
     // Look-ups that fail the test when they find nothing.

@@ -1,5 +1,7 @@
 // The general text document offscreen: a program edited as text and
 // written back, ordinary text files, find and replace.
+#include "gui/textdoc/text_document.h"
+
 #include <sys/stat.h>
 
 #include <QLineEdit>
@@ -10,9 +12,8 @@
 #include "core/edit/text_writeback.h"
 #include "core/nodrel/nodrel_writer.h"
 #include "gui/dialogs/find_replace_dialog.h"
-#include "gui/textdoc/text_document.h"
 #include "gui/textdoc/text_view.h"
-#include "tests/gui/test_edit_fixture.h"
+#include "tests/gui/editing_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -224,4 +225,4 @@ private slots:
 };
 
 QTEST_MAIN(EditTextTest)
-#include "test_edit_text_test.moc"
+#include "text_document_test.moc"

@@ -1,5 +1,5 @@
-// Where BuildModule takes its tokens from when it reads a module from a
-// Nodrel text. The plain-form tokenizer implements it.
+// Where the plain form's reader takes its tokens from (ReadModule,
+// ReadModuleOrGroup). The plain-form tokenizer implements it.
 #pragma once
 
 namespace morvelin {

@@ -3,6 +3,8 @@
 // into negative space, Delete at a connector, Shift-click, the rubber band,
 // Undo of a move, re-Position answered No; the low-zoom picture after an
 // edit and under the mouse, and a scroll that moves what is shown.
+#include "gui/graphic/graphic_view.h"
+
 #include <sys/stat.h>
 
 #include <QCursor>
@@ -24,7 +26,6 @@
 #include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
-#include "gui/graphic/graphic_view.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
@@ -755,4 +756,4 @@ private slots:
 };
 
 QTEST_MAIN(GrafViewTest)
-#include "graf_view_test.moc"
+#include "graphic_view_test.moc"

@@ -547,4 +547,4 @@ private slots:
 };
 
 QTEST_MAIN(WireEditingTest)
-#include "test_wire_editing_test.moc"
+#include "edit_commands_test.moc"

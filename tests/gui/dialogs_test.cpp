@@ -21,7 +21,7 @@
 #include "gui/dialogs/undo_tree_dialog.h"
 #include "gui/edit/edit_actions.h"
 #include "gui/prefs/window_placement.h"
-#include "tests/gui/test_edit_fixture.h"
+#include "tests/gui/editing_fixture.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -338,4 +338,4 @@ private slots:
 };
 
 QTEST_MAIN(EditDialogsTest)
-#include "test_edit_dialogs_test.moc"
+#include "dialogs_test.moc"

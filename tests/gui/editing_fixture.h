@@ -12,6 +12,7 @@
 
 #include "core/dbase/ndr_dbase.h"
 #include "core/edit/edit_context.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
@@ -49,7 +50,7 @@ struct EditGuiFixture {
         db->AddNodeOperators();
         program = std::make_unique<NdrFile>(*db);
         QVERIFY(ReadProgramText(kEditGuiProgram, db.get(), false, *program) > 0);
-        program->ResolveConnections(true);
+        ResolveConnections(*program, true);
         doc = std::make_unique<SimpleEditDocument>(*program);
         QVERIFY(ui->boxes.empty());
     }
