@@ -104,6 +104,7 @@ inline constexpr int kExportPicture   = 32872;
 // File ▸ Compare with File... / Compare with Saved (ours).
 inline constexpr int kCompareWithFile  = 32874;
 inline constexpr int kCompareWithSaved = 32875;
+inline constexpr int kCompareWithKept  = 32877;  // a program from the device kept apart
 
 // Midi and Preferences.
 inline constexpr int kMidiSend         = 32771;

@@ -339,6 +339,9 @@ CMorvelinDoc* CMorvelinApp::OpenArrivedProgram(const std::string& text) {
     // Opened behind the window the user works in: what the user types
     // and the commands given next stay with it.
     QPointer<QMdiSubWindow> working = m_MainFrame ? m_MainFrame->WorkingSubWindow() : nullptr;
+    if (working)
+        if (auto* v = qobject_cast<CMorvelinView*>(working->widget()))
+            doc->SetArrivedFor(v->GetDocument());
     CreateView(doc);
     if (working) m_MainFrame->MdiArea()->setActiveSubWindow(working.data());
     return doc;

@@ -83,6 +83,10 @@ public:
     const std::string& GetPathName() const { return m_State.PathName(); }
     // The file the program was read from or last saved to.
     std::string SavedPath() const { return m_State.UnmarkedPath(); }
+    // A program from the device opened apart: the document it was kept
+    // apart from (the one worked on when it came), while that is open.
+    void SetArrivedFor(CMorvelinDoc* doc) { m_ArrivedFor = doc; }
+    CMorvelinDoc* ArrivedFor() const { return m_ArrivedFor; }
     const std::string& GetTitle() const { return m_State.Title(); }
     // Sets the path name (and so the title); optionally enters it in the
     // recent-file list.
@@ -159,6 +163,7 @@ private:
     QList<CMorvelinView*> m_Views;
     QPointer<CMorvelinView> m_ParentView;
     QPointer<CMorvelinDoc> m_ParentDoc;
+    QPointer<CMorvelinDoc> m_ArrivedFor;
     LiveRef<Module> m_EditedSModule;
     std::vector<ExternalLink> m_Links;
     int m_NestingLevel = 0;

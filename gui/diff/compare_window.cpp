@@ -12,6 +12,8 @@
 
 #include "core/commands/commands.h"
 #include "core/document/document_io.h"
+#include "core/edit/text_writeback.h"
+#include "core/nodrel/nodrel_reader.h"
 #include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
@@ -250,7 +252,27 @@ int CompareWindow::TakeAll() {
     return taken;
 }
 
+// A copy of a document's program, through its plain text (what a
+// comparison needs: modules, values, connections, places).
+std::unique_ptr<NdrFile> CopyOfProgram(CMorvelinDoc* doc) {
+    std::string text;
+    if (!doc->Program() || !ProgramToText(*doc->Program(), text)) return nullptr;
+    auto copy = std::make_unique<NdrFile>(doc->Program()->database());
+    SuppressUndo quiet;
+    if (ReadProgramText(text, &doc->Program()->database(), true, *copy) <= 0) return nullptr;
+    copy->ResolveConnections(false);
+    return copy;
+}
+
 bool RunCompareCommand(CMorvelinDoc* doc, int id) {
+    if (id == cmd::kCompareWithKept) {
+        // The comparison stands beside the program worked on, so that its
+        // values can be taken from the one that came from the device.
+        CMorvelinDoc* kept = doc->ArrivedFor();
+        if (!kept) return true;
+        if (auto copy = CopyOfProgram(doc)) ShowComparison(kept, std::move(copy), doc->GetTitle());
+        return true;
+    }
     if (id == cmd::kCompareWithSaved) {
         const std::string path = doc->SavedPath();
         std::error_code ec;
@@ -273,6 +295,10 @@ bool RunCompareCommand(CMorvelinDoc* doc, int id) {
 }
 
 bool UpdateCompareCommand(CMorvelinDoc* doc, int id, CommandState& st) {
+    if (id == cmd::kCompareWithKept) {
+        st.enabled = doc->ArrivedFor() != nullptr;
+        return true;
+    }
     if (id == cmd::kCompareWithSaved) {
         std::error_code ec;
         st.enabled =

@@ -43,6 +43,7 @@
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/dialogs/super_module_dialog.h"
+#include "gui/diff/compare_window.h"
 #include "gui/textdoc/text_view.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
@@ -380,6 +381,16 @@ private slots:
         // The answer came: the Retry box has closed.
         QTRY_VERIFY(OpenBoxes("NoReply").isEmpty());
         QVERIFY(!f.app->RecentFiles().contains(QString::fromLatin1(kArrivedProgramPath)));
+        // It offers a comparison with the program it was kept apart from,
+        // beside that program, whose value can be taken from it.
+        QCOMPARE(arrived->ArrivedFor(), doc);
+        QVERIFY(arrived->OnCommand(cmd::kCompareWithKept));
+        auto* compare = f.frame()->findChild<CompareWindow*>();
+        QVERIFY(compare);
+        QCOMPARE(compare->Document(), doc);
+        QCOMPARE(compare->Entries().size(), size_t(1));
+        QCOMPARE(compare->Entries()[0].newText, std::string("1.6"));
+        compare->close();
 
         // A program sent with the errors-on-screen code is a program too:
         // the answer to a Get still waiting replaces its document.
