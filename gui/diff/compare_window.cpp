@@ -13,6 +13,7 @@
 #include "core/commands/commands.h"
 #include "core/document/document_io.h"
 #include "core/edit/text_writeback.h"
+#include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/prefs/remembered.h"
 #include "core/program/ndr_file.h"
@@ -260,7 +261,7 @@ std::unique_ptr<NdrFile> CopyOfProgram(CMorvelinDoc* doc) {
     auto copy = std::make_unique<NdrFile>(doc->Program()->database());
     SuppressUndo quiet;
     if (ReadProgramText(text, &doc->Program()->database(), true, *copy) <= 0) return nullptr;
-    copy->ResolveConnections(false);
+    ResolveConnections(*copy, false);
     return copy;
 }
 
