@@ -49,6 +49,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kAddRepeatingField, "Add Repeating Field\tCtrl+A", "Add one repeat of the selected field's group", nullptr, nullptr, sep, kMenuEdit},
         {kDeleteRepeatingField, "Delete Repeating Field\tDel", "Remove the selected field's repeat", nullptr, nullptr, 0, kMenuEdit},
         {kEditFind, "&Find...\tCtrl+F", "Find a module by name, or text in a text window", "Ctrl+F", "edit-find", sep, kMenuEdit},
+        // Ctrl+G is Get: going to a module takes Ctrl+M.
+        {kGoToModule, "&Go to module...\tCtrl+M", "Select a module by its name or its operator's name and show it", "Ctrl+M", nullptr, 0, kMenuEdit},
         {kEditReplace, "R&eplace...\tCtrl+H", "Replace text in a text window", "Ctrl+H", "edit-find-replace", 0, kMenuEdit},
         {kSelectAll, "Select All", "Select every module", nullptr, nullptr, sep, kMenuEdit},
         {kHideField, "Hide Field\tAlt+H", "Hide or show the selected connection", nullptr, nullptr, 0, kMenuEdit},

@@ -11,11 +11,13 @@
 
 #include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/graphic/graphic_navigation.h"
 #include "core/prefs/font_setting.h"
 #include "core/undo/live_ref.h"
 #include "gui/textview/morvelin_view.h"
 
 class QRubberBand;
+class QTimer;
 
 namespace morvelin {
 
@@ -45,6 +47,14 @@ public:
     // File > Export Picture... to the path (the chooser's answer).
     bool ExportPicture(const std::string& path);
     bool Dragging() const { return m_Dragging; }
+    // A module found by Find, Find Next or Go to module: shown in the
+    // middle of the window at a zoom where it can be read, and marked for
+    // a moment (FlashedModule while the mark lasts).
+    void ShowFound(Module* module);
+    Module* FlashedModule() const { return m_Flash.get(); }
+    // The module the keyboard moves from and the focus mark is drawn on:
+    // the selection's first module, or the owner of its field.
+    Module* FocusModule() const;
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -65,6 +75,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -77,6 +90,17 @@ private:
     void finishPress(const std::vector<Module*>& before);
     void align(bool left);
     void toggleShow(uint16_t bit);
+    // The keyboard: an arrow goes to the nearest module that way, Tab to
+    // the next in program order; Shift+arrows move the selected modules,
+    // one "Move" command for a run of presses (it ends when Shift goes up,
+    // another key or a click comes, the view loses the focus or a command
+    // runs).
+    bool graphicKey(QKeyEvent* event);
+    void goTo(Module* module);
+    void nudge(StepDirection direction);
+    void endNudge();
+    void goToModuleCommand();
+    void drawMarks(QPainter& painter);
 
     GraphicLayout m_Graphic;
     bool m_LayoutValid = false;
@@ -97,6 +121,12 @@ private:
     LPoint m_Pointer;    // the pointer while a connection is dragged
     GraphicDrag m_Drag;  // modules, an I/O box or a connection
     LiveRef<ModuleField> m_PendingName;
+
+    // Keyboard.
+    GraphicDrag m_Nudge;  // a run of Shift+arrows
+    LPoint m_NudgeAt;
+    LiveRef<Module> m_Flash;  // the module just found, marked for a moment
+    QTimer* m_FlashTimer = nullptr;
 
     FontSetting m_GraphicsFont;
     QPoint m_BubblePrev;
