@@ -29,7 +29,7 @@ std::string lower(std::string s) {
 std::vector<Module*> NavigableModules(const NdrFile& program) {
     std::vector<Module*> out;
     for (Module* m : program.modules())
-        if (m != program.m_Head && m != program.m_Tail) out.push_back(m);
+        if (m != program.m_Head && m != program.m_Tail && !m->IsComment()) out.push_back(m);
     return out;
 }
 
@@ -82,7 +82,6 @@ float ReadableRatio(float current) { return std::max(current, kReadableRatio); }
 std::vector<std::string> GoToCompletions(const NdrFile& program) {
     std::vector<std::string> names;
     for (Module* m : NavigableModules(program)) {
-        if (m->IsComment()) continue;
         const std::string name = InstanceName(*m);
         if (!name.empty()) names.push_back(name);
         names.push_back(m->TypeName());
@@ -103,12 +102,12 @@ Module* ResolveGoTo(const NdrFile& program, const std::string& text, const Modul
     if (text.empty()) return nullptr;
     const std::vector<Module*> modules = NavigableModules(program);
     for (Module* m : modules)
-        if (!m->IsComment() && EqualsIgnoreCase(InstanceName(*m), text)) return m;
+        if (EqualsIgnoreCase(InstanceName(*m), text)) return m;
     const auto at = std::find(modules.begin(), modules.end(), after);
     const size_t start = at == modules.end() ? 0 : size_t(at - modules.begin()) + 1;
     for (size_t k = 0; k < modules.size(); ++k) {
         Module* m = modules[(start + k) % modules.size()];
-        if (!m->IsComment() && EqualsIgnoreCase(m->TypeName(), text)) return m;
+        if (EqualsIgnoreCase(m->TypeName(), text)) return m;
     }
     return nullptr;
 }

@@ -17,7 +17,7 @@ class NdrFile;
 enum class StepDirection { Left, Right, Up, Down };
 
 // The modules of the picture (every module but the program's head and
-// tail), in program order.
+// tail and the comments, which have no box), in program order.
 std::vector<Module*> NavigableModules(const NdrFile& program);
 
 // The module an arrow key goes to from `from`: among the modules whose

@@ -231,6 +231,12 @@ void GrafView::InvalidateSelection(bool erase) {
         return;
     }
     invalidateField(Selection().SelectedField());
+    // The focus mark stands a little outside the box.
+    if (const Module* m = FocusModule()) {
+        const Rect16& b = m->m_Box;
+        InvalidateLogical(
+            LRect{b.left - kS / 4, b.top - kS / 4, b.right + kS / 4, b.bottom + kS / 4});
+    }
     for (Module* m : Selection().Modules()) {
         const Rect16& b = m->m_Box;
         LRect r{b.left - kS / 8, b.top - 2, b.right + kS / 8, b.bottom + 2};

@@ -88,6 +88,7 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           kDeleteRepeatingField,
           S,
           kEditFind,
+          kGoToModule,
           kEditReplace,
           S,
           kSelectAll,

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         GraphicTest::SetUp();
         Load(
-            "HEADM adc \"Nav\" t adc-null adc-null\r\n"
+            "HEADM adc \"Nav\" t adc-null adc-null\r\n; a comment has no box\r\n"
             "KNOB a 0.1\r\nKNOB b 0.2\r\nKNOB c 0.3\r\nKNOB d 0.4\r\nKNOB e 0.5\r\n"
             "KNOB f 0.6\r\nKNOB g 0.7\r\nKNOB h 0.8\r\nKNOB i 0.9\r\nTAIL tail\r\n");
         // a b c . . h        (h far to the right, a little lower)
@@ -73,7 +73,7 @@ TEST_F(NavigationTest, TiesGoToTheEarlierModuleInProgramOrder) {
 
 TEST_F(NavigationTest, TabGoesThroughProgramOrderAndWraps) {
     const std::vector<Module*> mods = NavigableModules(*program);
-    ASSERT_EQ(mods.size(), 9u);  // the head and tail are not in the picture
+    ASSERT_EQ(mods.size(), 9u);  // the head, the tail and the comment have no box
     EXPECT_EQ(NextInOrder(mods, nullptr, true), M("a"));
     EXPECT_EQ(NextInOrder(mods, nullptr, false), M("i"));
     EXPECT_EQ(NextInOrder(mods, M("a"), true), M("b"));
