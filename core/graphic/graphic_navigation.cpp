@@ -98,6 +98,20 @@ std::vector<std::string> GoToCompletions(const NdrFile& program) {
     return names;
 }
 
+std::string CompleteGoTo(const std::vector<std::string>& names, const std::string& text) {
+    const std::string want = lower(text);
+    const std::string* only = nullptr;
+    int holding = 0;
+    for (const std::string& n : names) {
+        if (EqualsIgnoreCase(n, text)) return n;
+        if (!want.empty() && lower(n).find(want) != std::string::npos) {
+            only = &n;
+            ++holding;
+        }
+    }
+    return holding == 1 ? *only : text;
+}
+
 Module* ResolveGoTo(const NdrFile& program, const std::string& text, const Module* after) {
     if (text.empty()) return nullptr;
     const std::vector<Module*> modules = NavigableModules(program);

@@ -45,6 +45,11 @@ float ReadableRatio(float current);
 // and every operator name, each once, sorted without regard to case.
 std::vector<std::string> GoToCompletions(const NdrFile& program);
 
+// What a typed text stands for when the box is confirmed: a name of
+// `names` it equals (case aside), else the one name that holds it, else
+// the text as typed.
+std::string CompleteGoTo(const std::vector<std::string>& names, const std::string& text);
+
 // The module a typed name goes to: the module of that instance name, else
 // the next module after `after` (wrapping round) of that operator, so
 // going to an operator name again walks through its modules. Case is not

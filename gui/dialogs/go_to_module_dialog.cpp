@@ -8,12 +8,13 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "core/graphic/graphic_navigation.h"
 #include "gui/app/qt_ui.h"
 
 namespace morvelin {
 
 GoToModuleDialog::GoToModuleDialog(const std::vector<std::string>& names, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), m_Names(names) {
     setObjectName(QStringLiteral("GoToModuleDialog"));
     setWindowTitle(QStringLiteral("Go to module"));
     QStringList list;
@@ -40,6 +41,8 @@ GoToModuleDialog::GoToModuleDialog(const std::vector<std::string>& names, QWidge
     box->addWidget(buttons);
 }
 
-std::string GoToModuleDialog::Name() const { return fromQ(m_Name->text().trimmed()); }
+std::string GoToModuleDialog::Name() const {
+    return CompleteGoTo(m_Names, fromQ(m_Name->text().trimmed()));
+}
 
 }  // namespace morvelin

@@ -15,11 +15,13 @@ class GoToModuleDialog : public QDialog {
     Q_OBJECT
 public:
     explicit GoToModuleDialog(const std::vector<std::string>& names, QWidget* parent = nullptr);
+    // The typed name, or the one offered name that holds it.
     std::string Name() const;
     QLineEdit* NameEdit() const { return m_Name; }
     QCompleter* Completer() const { return m_Completer; }
 
 private:
+    std::vector<std::string> m_Names;
     QLineEdit* m_Name;
     QCompleter* m_Completer;
 };

@@ -136,7 +136,7 @@ private slots:
 
             for (int i = 0; d->Completer()->setCurrentRow(i); ++i)
                 offered << d->Completer()->currentCompletion();
-            d->NameEdit()->setText(QStringLiteral("dly"));
+            d->NameEdit()->setText(QStringLiteral("dl"));  // only dly holds it
             QTest::keyClick(d->NameEdit(), Qt::Key_Return);
         });
         key(Qt::Key_M, Qt::ControlModifier);

@@ -97,6 +97,11 @@ TEST_F(NavigationTest, GoToCompletesAndResolvesInstanceAndOperatorNames) {
     EXPECT_EQ(names.front(), "a");
     EXPECT_EQ(std::count(names.begin(), names.end(), "KNOB"), 1);
     EXPECT_EQ(ResolveGoTo(*program, "E", nullptr), M("e"));
+    // Confirming a part of a name: the one name holding it, else as typed.
+    EXPECT_EQ(CompleteGoTo(names, "NO"), "KNOB");
+    EXPECT_EQ(CompleteGoTo(names, "b"), "b");  // equal to a name, though KNOB holds it too
+    EXPECT_EQ(CompleteGoTo({"dly", "DELAY"}, "l"), "l");
+    EXPECT_EQ(CompleteGoTo(names, ""), "");
     // An operator name walks through its modules, wrapping round.
     EXPECT_EQ(ResolveGoTo(*program, "knob", nullptr), M("a"));
     EXPECT_EQ(ResolveGoTo(*program, "knob", M("a")), M("b"));
