@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <list>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -241,7 +240,10 @@ void Reposition(NdrFile& program) {
 
     // 1. Everything unplaced, every box at (0, 0). The rows are those of a
     // layout with the program's show flags, as a paint leaves them.
-    std::list<Module*> unplaced;
+    // In program order; taking modules out keeps the order of the rest
+    // (a contiguous list: the passes below walk it again and again).
+    std::vector<Module*> unplaced;
+    unplaced.reserve(program.Count());
     for (Module* m : program.modules()) {
         unplaced.push_back(m);
         LayoutModule(program.m_ShowFlags, *m);
@@ -266,10 +268,11 @@ void Reposition(NdrFile& program) {
         int movedTotal = 0;
         for (;;) {
             int moved = 0;
-            for (auto it = unplaced.begin(); it != unplaced.end();) {
-                Module* m = *it;
+            size_t kept = 0;
+            for (size_t i = 0; i < unplaced.size(); ++i) {
+                Module* m = unplaced[i];
                 if (m == h) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 int where = 0;  // 1 forward, -1 backward
@@ -283,7 +286,7 @@ void Reposition(NdrFile& program) {
                 else if (rel.outsideOut[kSig].count(m))
                     where = -1;
                 if (where == 0) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 if (where == 1) {
@@ -294,9 +297,9 @@ void Reposition(NdrFile& program) {
                     inBackward.insert(m);
                 }
                 inUnplaced.erase(m);
-                it = unplaced.erase(it);
                 ++moved;
             }
+            unplaced.resize(kept);
             movedTotal += moved;
             if (moved == 0) break;
         }
@@ -318,7 +321,7 @@ void Reposition(NdrFile& program) {
                     }
             }
             if (!x) continue;
-            unplaced.remove(x);
+            std::erase(unplaced, x);
             inUnplaced.erase(x);
             forward.PushBack(x);
             forwardOrder.push_back(x);
@@ -353,10 +356,11 @@ void Reposition(NdrFile& program) {
     for (int k = 0; k < 3; ++k) {
         for (;;) {
             int placed = 0;
-            for (auto it = unplaced.begin(); it != unplaced.end();) {
-                Module* m = *it;
+            size_t kept = 0;
+            for (size_t i = 0; i < unplaced.size(); ++i) {
+                Module* m = unplaced[i];
                 if (m == h) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 int dir = 0;
@@ -370,15 +374,14 @@ void Reposition(NdrFile& program) {
                     if (anchor) dir = 1;
                 }
                 if (!anchor) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
                 Rect16 r = anchor->m_Box;
                 if (r.left == 0 && r.top == 0) {
-                    ++it;
+                    unplaced[kept++] = m;
                     continue;
                 }
-                it = unplaced.erase(it);
                 inUnplaced.erase(m);
                 if (dir < 0)
                     forward.InsertBefore(anchor, m);
@@ -394,6 +397,7 @@ void Reposition(NdrFile& program) {
                 bottoms.Add(m->m_Box);
                 ++placed;
             }
+            unplaced.resize(kept);
             if (placed == 0) break;
         }
     }

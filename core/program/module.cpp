@@ -99,7 +99,7 @@ bool Module::InsertFieldAfter(ModuleField* existing, std::unique_ptr<ModuleField
     ModuleField* f = Adopt(std::move(added));
     m_Fields.insert(m_Fields.begin() + pos + 1, f);
     TouchModel();
-    TouchInputs();
+    NoteInputState(*f);
     RefreshEnclosingFieldLists(*this);
     return true;
 }
@@ -125,9 +125,10 @@ int Module::FieldIndex(const ModuleField* field) const {
 
 void Module::AppendField(std::unique_ptr<ModuleField> field) {
     if (!field) return;
-    m_Fields.push_back(Adopt(std::move(field)));
+    ModuleField* f = Adopt(std::move(field));
+    m_Fields.push_back(f);
     TouchModel();
-    TouchInputs();
+    NoteInputState(*f);
     RefreshEnclosingFieldLists(*this);
 }
 
@@ -137,7 +138,7 @@ void Module::InsertFieldAt(size_t pos, std::unique_ptr<ModuleField> field) {
     ModuleField* f = Adopt(std::move(field));
     m_Fields.insert(m_Fields.begin() + long(pos), f);
     TouchModel();
-    TouchInputs();
+    NoteInputState(*f);
     RefreshEnclosingFieldLists(*this);
 }
 
@@ -146,7 +147,7 @@ void Module::ListField(ModuleField* field, size_t pos) {
     if (pos > m_Fields.size()) pos = m_Fields.size();
     m_Fields.insert(m_Fields.begin() + long(pos), field);
     TouchModel();
-    TouchInputs();
+    NoteInputState(*field);
 }
 
 std::vector<std::unique_ptr<ModuleField>> Module::ReleaseFields() {

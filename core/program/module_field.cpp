@@ -31,6 +31,7 @@ ModuleField::ModuleField(const OperatorEntry* entry, const std::string& text)
 
 ModuleField::~ModuleField() {
     ForgetIdentity();
+    ForgetInputState(*this);
     // Inputs still fed by this field lose their source (they would
     // otherwise point at freed memory); their owners' counts drop with it.
     for (ModuleField* d : m_Dependents) {

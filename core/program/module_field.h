@@ -100,6 +100,9 @@ public:
     uint16_t m_ViewFlags = 0;              // owned by the graphic view
     int16_t m_Slot = 0;                    // graphic connector slot
     ModuleField* m_RepeatField = nullptr;  // the group's count field, same module
+    // Where the field stands among the inputs that may wait to be
+    // completed (NoteInputState), or -1.
+    int32_t m_EmptyInputSlot = -1;
 
 private:
     friend class Module;

@@ -92,7 +92,7 @@ Module* ModuleList::InsertAt(size_t pos, std::unique_ptr<Module> module) {
     m->m_ListHint = pos;
     m_Modules.insert(m_Modules.begin() + long(pos), m);
     Touch();
-    TouchInputs();
+    NoteModuleInputs(*m);
     return m;
 }
 

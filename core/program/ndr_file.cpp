@@ -19,16 +19,50 @@ namespace morvelin {
 
 namespace {
 uint64_t g_ModelGeneration = 0;
-uint64_t g_EmptyInputStamp = 0;
+// Never destroyed: fields that outlive the statics take themselves off.
+std::vector<ModuleField*>& EmptyInputs() {
+    static auto* inputs = new std::vector<ModuleField*>();
+    return *inputs;
+}
+
+bool WaitsForCompletion(const ModuleField& f) {
+    return !f.source() && f.value().empty() && f.IsInput();
+}
+
+void Unnote(ModuleField& f) {
+    const int32_t slot = f.m_EmptyInputSlot;
+    if (slot < 0 || size_t(slot) >= EmptyInputs().size() || EmptyInputs()[size_t(slot)] != &f)
+        return;
+    ModuleField* moved = EmptyInputs().back();
+    EmptyInputs()[size_t(slot)] = moved;
+    moved->m_EmptyInputSlot = slot;
+    EmptyInputs().pop_back();
+    f.m_EmptyInputSlot = -1;
+}
 }  // namespace
 
 uint64_t ModelGeneration() { return g_ModelGeneration; }
 void TouchModel() { ++g_ModelGeneration; }
-uint64_t EmptyInputStamp() { return g_EmptyInputStamp; }
-void TouchInputs() { ++g_EmptyInputStamp; }
+
 void NoteInputState(const ModuleField& field) {
-    if (!field.source() && field.value().empty() && field.IsInput()) ++g_EmptyInputStamp;
+    // The notes change no field's meaning: they are bookkeeping kept
+    // beside the model.
+    ModuleField& f = const_cast<ModuleField&>(field);
+    if (!WaitsForCompletion(f)) {
+        Unnote(f);
+    } else if (f.m_EmptyInputSlot < 0) {
+        f.m_EmptyInputSlot = int32_t(EmptyInputs().size());
+        EmptyInputs().push_back(&f);
+    }
 }
+
+void NoteModuleInputs(const Module& module) {
+    for (const ModuleField* f : module.fields()) NoteInputState(*f);
+}
+
+void ForgetInputState(ModuleField& field) { Unnote(field); }
+
+size_t NotedInputCount() { return EmptyInputs().size(); }
 
 bool IsHeadModule(const Module& module) {
     const std::string t = module.TypeName();
@@ -383,21 +417,43 @@ std::vector<std::unique_ptr<Module>> NdrFile::TakeModules(const std::vector<Modu
 }
 
 void NdrFile::DisconnectFrom(Module* module, bool force) {
-    // 1. Complete every input that is unconnected and empty. Skipped when
-    //    nothing anywhere can have made such an input since the last pass.
-    if (m_CompletedAt != EmptyInputStamp() || m_CompletedNull != m_NullField ||
-        m_CompletedNullObj != m_NullObjField) {
-        for (size_t i = 0; i < Count(); ++i) {
-            Module* m = At(i);
+    // 1. Complete every input that is unconnected and empty: the noted
+    //    ones, or after the null fields changed, all of them.
+    if (m_CompletedNull != m_NullField || m_CompletedNullObj != m_NullObjField) {
+        // Gathered first, then completed: completing an input changes no
+        // field list, so the lists are walked in place, and the field's own
+        // members are tested before its type (which lives in the database).
+        std::vector<ModuleField*> empty;
+        for (const ModuleSlot& m : modules()) {
             if (m->IsComment()) continue;
-            const std::vector<ModuleField*> fields = m->fields();
-            for (ModuleField* f : fields)
-                if (f->IsInput() && !f->source() && f->value().empty())
-                    SetSource(*f, nullptr, true, *this);
+            for (ModuleField* f : m->fields())
+                if (WaitsForCompletion(*f)) empty.push_back(f);
         }
-        m_CompletedAt = EmptyInputStamp();
+        for (ModuleField* f : empty) SetSource(*f, nullptr, true, *this);
         m_CompletedNull = m_NullField;
         m_CompletedNullObj = m_NullObjField;
+    } else if (!EmptyInputs().empty()) {
+        // A noted input of this program is completed as the walk above would
+        // (listed in a top-level module that is no comment); one in no
+        // program is dropped (putting it in a program notes it again); one
+        // of another program waits for that program.
+        std::vector<ModuleField*> empty;
+        std::vector<ModuleField*> dropped;
+        for (ModuleField* f : EmptyInputs()) {
+            Module* top = f->owner() ? TopModule(f->owner()) : nullptr;
+            if (!top || !top->container()) {
+                dropped.push_back(f);
+                continue;
+            }
+            if (!Contains(top) || top->IsComment()) continue;
+            const std::vector<ModuleField*>& listed = top->fields();
+            if (!WaitsForCompletion(*f))
+                dropped.push_back(f);
+            else if (std::find(listed.begin(), listed.end(), f) != listed.end())
+                empty.push_back(f);
+        }
+        for (ModuleField* f : dropped) Unnote(*f);
+        for (ModuleField* f : empty) SetSource(*f, nullptr, true, *this);
     }
     if (!module) return;
 
@@ -444,13 +500,14 @@ int NdrFile::ResolveConnections(bool report) {
     SuppressUndo quiet;
     // Name -> first top-level position answering it; the names do not
     // change while references are resolved.
+    // Connecting changes no name and no field list: the index and the
+    // lists are read in place.
     RefreshNameIndex();
-    const std::unordered_map<std::string, int> firstByName = m_FirstByName;
+    const std::unordered_map<std::string, int>& firstByName = m_FirstByName;
     int count = 0;
     for (size_t i = 0; i < Count(); ++i) {
         Module* m = At(i);
-        const std::vector<ModuleField*> fields = m->fields();
-        for (ModuleField* f : fields) {
+        for (ModuleField* f : m->fields()) {
             if (!f->IsInput() || IsNumericLooking(f->value())) continue;
             const std::string value = f->value();
             const size_t dash = value.rfind('-');

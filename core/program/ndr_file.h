@@ -149,11 +149,9 @@ private:
     // prefix + n is known to be taken; forgotten when a name is freed.
     std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> m_TakenRuns;
     uint64_t m_IndexGen = UINT64_MAX;
-    // The value of EmptyInputStamp() when every input of the program was
-    // last known to be connected or hold a value, and the null fields that
-    // completion used (an input left empty for want of a null field is
-    // completed once the program has one).
-    uint64_t m_CompletedAt = UINT64_MAX;
+    // The null fields the last completion of every input used: an input
+    // left empty for want of a null field is completed once the program has
+    // one (a walk over the whole program when they change).
     const ModuleField* m_CompletedNull = nullptr;
     const ModuleField* m_CompletedNullObj = nullptr;
 };
@@ -162,11 +160,17 @@ private:
 // indexes compare it with the value they were built at.
 uint64_t ModelGeneration();
 void TouchModel();
-// Grows whenever an input may have become unconnected with an empty
-// value, or fields or modules were inserted anywhere; lets DisconnectFrom
-// skip the completion pass over a program that is already complete.
-uint64_t EmptyInputStamp();
+// The inputs that may be unconnected with an empty value, wherever they
+// are: a field is noted whenever its source or value changes, when it is
+// listed in a module, and with its module when the module is put in a
+// program; a note of a field that is connected or holds a value takes it
+// off. DisconnectFrom completes the noted inputs of its program, so it
+// costs what changed rather than the whole program.
 void NoteInputState(const ModuleField& field);
-void TouchInputs();
+void NoteModuleInputs(const Module& module);
+// Takes the field off (it is about to die).
+void ForgetInputState(ModuleField& field);
+// How many inputs are noted (for tests).
+size_t NotedInputCount();
 
 }  // namespace morvelin

@@ -21,15 +21,36 @@ void ModuleSelection::changed() {
 }
 
 void ModuleSelection::append(Module* module) {
-    if (module && CanSelect(module) && !Contains(module)) m_Modules.emplace_back(module);
+    if (!module || !CanSelect(module) || Contains(module)) return;
+    m_Positions[module] = m_Modules.size();
+    m_Modules.emplace_back(module);
 }
 
 void ModuleSelection::remove(const Module* module) {
     std::erase_if(m_Modules, [module](const LiveRef<Module>& r) { return r.refersTo(module); });
+    reindex();
+}
+
+void ModuleSelection::reindex() {
+    m_Positions.clear();
+    for (size_t i = 0; i < m_Modules.size(); ++i)
+        if (Module* m = m_Modules[i].get()) m_Positions[m] = i;
+}
+
+std::vector<LiveRef<Module>>::const_iterator ModuleSelection::firstLive() const {
+    return std::find_if(m_Modules.begin(), m_Modules.end(),
+                        [](const LiveRef<Module>& r) { return bool(r); });
+}
+
+std::vector<LiveRef<Module>>::const_iterator ModuleSelection::lastLive() const {
+    for (auto it = m_Modules.end(); it != m_Modules.begin();)
+        if (*--it) return it;
+    return m_Modules.end();
 }
 
 void ModuleSelection::Clear() {
     m_Modules.clear();
+    m_Positions.clear();
     m_SelectedField = LiveRef<ModuleField>();
     changed();
 }
@@ -43,13 +64,15 @@ void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
     m_SelectedField = LiveRef<ModuleField>();
     if (!module) {
         m_Modules.clear();
+        m_Positions.clear();
         changed();
         return;
     }
-    if (mode == 1 && Count() == 0) mode = 0;
+    if (mode == 1 && !First()) mode = 0;
     switch (mode) {
     case 0:
         m_Modules.clear();
+        m_Positions.clear();
         append(module);
         break;
     case 2:
@@ -63,6 +86,7 @@ void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
         const int a = m_Program->IndexOf(first);
         const int b = m_Program->IndexOf(module);
         m_Modules.clear();
+        m_Positions.clear();
         if (a < 0 || b < 0) {
             // One end is not a module of this program: select the module alone.
             append(module);
@@ -73,44 +97,57 @@ void ModuleSelection::SelectModule(Module* module, unsigned keyFlags) {
         break;
     }
     }
-    if (Count() > 1) {
-        const std::vector<Module*> mods = Modules();
-        if (!CanSelect(mods.front()))
-            remove(mods.front());
-        else if (!CanSelect(mods.back()))
-            remove(mods.back());
+    // With more than one module selected, an end that may not be selected
+    // goes (looked up at the ends only: a range or an area adds modules
+    // one at a time).
+    const auto front = firstLive(), back = lastLive();
+    if (front != m_Modules.end() && front != back) {
+        Module* first = front->get();
+        Module* last = back->get();
+        if (!CanSelect(first))
+            remove(first);
+        else if (!CanSelect(last))
+            remove(last);
     }
     changed();
 }
 
 void ModuleSelection::SelectField(ModuleField* field) {
     m_Modules.clear();
+    m_Positions.clear();
     m_SelectedField = LiveRef<ModuleField>(field);
     if (field && field->owner()) {
         Module* top = TopModule(field->owner());
-        if (top) m_Modules.emplace_back(top);
+        if (top) {
+            m_Positions[top] = 0;
+            m_Modules.emplace_back(top);
+        }
     }
     changed();
 }
 
 void ModuleSelection::SelectAll(NdrFile* program) {
     m_Modules.clear();
+    m_Positions.clear();
     m_SelectedField = LiveRef<ModuleField>();
-    if (program)
+    if (program) {
+        m_Modules.reserve(program->Count());
+        m_Positions.reserve(program->Count());
         for (const auto& m : program->modules()) append(m.get());
+    }
     changed();
 }
 
 Module* ModuleSelection::First() const {
-    for (const LiveRef<Module>& r : m_Modules)
-        if (Module* m = r.get()) return m;
-    return nullptr;
+    const auto it = firstLive();
+    return it == m_Modules.end() ? nullptr : it->get();
 }
 
 bool ModuleSelection::Contains(const Module* module) const {
     if (!module) return false;
-    return std::any_of(m_Modules.begin(), m_Modules.end(),
-                       [module](const LiveRef<Module>& r) { return r.refersTo(module); });
+    const auto it = m_Positions.find(module);
+    return it != m_Positions.end() && it->second < m_Modules.size() &&
+           m_Modules[it->second].refersTo(module);
 }
 
 int ModuleSelection::Count() const {
@@ -131,6 +168,7 @@ void ModuleSelection::Prune() {
         Module* m = r.get();
         return !m || (m_Program && !m_Program->Contains(m));
     });
+    if (before != m_Modules.size()) reindex();
     bool fieldDropped = false;
     if (ModuleField* f = m_SelectedField.get()) {
         Module* top = f->owner() ? TopModule(f->owner()) : nullptr;

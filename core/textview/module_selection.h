@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/program/module.h"
@@ -67,8 +68,18 @@ private:
     void changed();
     void append(Module* module);
     void remove(const Module* module);
+    void reindex();
+    // The first and the last entry that still refers to a module (end()
+    // when none does).
+    std::vector<LiveRef<Module>>::const_iterator firstLive() const;
+    std::vector<LiveRef<Module>>::const_iterator lastLive() const;
 
     std::vector<LiveRef<Module>> m_Modules;
+    // Module -> its entry in m_Modules, so that Contains costs the same
+    // however many modules are selected. A module that died leaves its
+    // address here; the entry's reference tells it from a newcomer at the
+    // same address.
+    std::unordered_map<const Module*, size_t> m_Positions;
     LiveRef<ModuleField> m_SelectedField;
     NdrFile* m_Program = nullptr;
     uint16_t m_ChangeCount = 0;

@@ -12,6 +12,7 @@
 
 #include "core/ui/ui.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -21,20 +22,26 @@ ExternalControlDialog::ExternalControlDialog(Module& module, QWidget* parent)
     setWindowTitle(QStringLiteral("*remote* Dialog"));
     m_Sources = new QListWidget(this);
     m_Sources->setObjectName(QStringLiteral("Source"));
+    m_Sources->setWhatsThis(
+        Tr("The values of the module that a MIDI controller of the device can change."));
     m_Scale = new QLineEdit(this);
     m_Scale->setObjectName(QStringLiteral("Scale"));
+    m_Scale->setWhatsThis(Tr("How far the value moves over the controller's whole travel."));
     m_Auto = new QPushButton(QStringLiteral("auto"), this);
     m_Auto->setObjectName(QStringLiteral("auto"));
+    m_Auto->setWhatsThis(Tr("Sets the scale from the field's limits."));
     m_ChannelGroup = new QGroupBox(QStringLiteral("Channel"), this);
     m_ChannelGroup->setObjectName(QStringLiteral("Channel"));
     m_BaseLabel = new QLabel(QStringLiteral("base +"), m_ChannelGroup);
     m_BaseLabel->setObjectName(QStringLiteral("base"));
     m_Channel = new QLineEdit(m_ChannelGroup);
     m_Channel->setObjectName(QStringLiteral("baseChannel"));
+    m_Channel->setWhatsThis(Tr("The MIDI channel, counted from the device's base channel."));
     m_ControllerLabel = new QLabel(QStringLiteral("Controller"), this);
     m_ControllerLabel->setObjectName(QStringLiteral("ControllerLabel"));
     m_Controllers = new QListWidget(this);
     m_Controllers->setObjectName(QStringLiteral("Controller"));
+    m_Controllers->setWhatsThis(Tr("The MIDI controller number that changes the value."));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &ExternalControlDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ExternalControlDialog::reject);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "gui/app/ui_texts.h"
 #include "gui/textdoc/text_view.h"
 
 namespace morvelin {
@@ -16,10 +17,14 @@ FindReplaceDialog::FindReplaceDialog(CTextVw* view, bool replace) : QDialog(view
     setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
     m_What = new QLineEdit(this);
     m_What->setObjectName(QStringLiteral("findWhat"));
+    m_What->setWhatsThis(Tr("The text to find."));
     m_With = new QLineEdit(this);
     m_With->setObjectName(QStringLiteral("replaceWith"));
+    m_With->setWhatsThis(Tr("The text that takes the place of what is found."));
     m_Case = new QCheckBox(QStringLiteral("Match case"), this);
     m_Case->setObjectName(QStringLiteral("matchCase"));
+    m_Case->setWhatsThis(
+        Tr("Find only text whose capitals and small letters are the same as typed."));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Find what:"), m_What);
     if (replace)

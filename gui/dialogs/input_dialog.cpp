@@ -11,6 +11,7 @@
 
 #include "core/settings/setting_names.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/prefs/window_placement.h"
 
 namespace morvelin {
@@ -22,10 +23,17 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
     setSizeGripEnabled(true);
     m_Sources = new QListWidget(this);
     m_Sources->setObjectName(QStringLiteral("sourceList"));
+    m_Sources->setWhatsThis(
+        Tr("The modules of the program whose outputs can feed this input. Choose one to list its "
+           "outputs."));
     m_Outputs = new QListWidget(this);
     m_Outputs->setObjectName(QStringLiteral("outputList"));
+    m_Outputs->setWhatsThis(Tr("The chosen module's outputs: the one chosen feeds the input."));
     m_Value = new QLineEdit(this);
     m_Value->setObjectName(QStringLiteral("valueEdit"));
+    m_Value->setWhatsThis(
+        Tr("A value for a control input instead of a connection; it is checked against the field's "
+           "limits."));
     m_MinLabel = new QLabel(QStringLiteral("Min"), this);
     m_MinLabel->setObjectName(QStringLiteral("minLabel"));
     m_MaxLabel = new QLabel(QStringLiteral("Max"), this);
@@ -33,9 +41,11 @@ InputDlg::InputDlg(NdrFile& program, ModuleField& field, QWidget* parent)
     m_Min = new QLineEdit(this);
     m_Min->setObjectName(QStringLiteral("minEdit"));
     m_Min->setReadOnly(true);
+    m_Min->setWhatsThis(Tr("The smallest value the field takes."));
     m_Max = new QLineEdit(this);
     m_Max->setObjectName(QStringLiteral("maxEdit"));
     m_Max->setReadOnly(true);
+    m_Max->setWhatsThis(Tr("The largest value the field takes."));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_Ok = buttons->button(QDialogButtonBox::Ok);
     m_Ok->setObjectName(QStringLiteral("ok"));

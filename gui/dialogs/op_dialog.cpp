@@ -33,16 +33,25 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     m_Groups->setObjectName(QStringLiteral("groupList"));
     // The two lists have no label on screen: their names say what they list.
     m_Groups->setAccessibleName(Tr("Operator groups"));
+    m_Groups->setWhatsThis(
+        Tr("The classes of operators of the module database, then the groups of the SuperModule "
+           "library. Choose one to list what it holds."));
     m_Operators = new QListWidget(this);
     m_Operators->setObjectName(QStringLiteral("operatorList"));
     m_Operators->setAccessibleName(Tr("Operators"));
+    m_Operators->setWhatsThis(
+        Tr("The operators of the chosen class, or the components of the chosen library group. "
+           "Double-click one to add it."));
     m_Num = new QLineEdit(QStringLiteral("1"), this);
     m_Num->setObjectName(QStringLiteral("Num"));
+    m_Num->setWhatsThis(Tr("How many modules of the chosen operator to add, one after the other."));
     m_Num->setValidator(new QIntValidator(-32768, 32767, m_Num));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     m_Info = buttons->addButton(QStringLiteral("Info"), QDialogButtonBox::HelpRole);
     m_Info->setObjectName(QStringLiteral("Info"));
+    m_Info->setWhatsThis(
+        Tr("Describes the chosen operator: its fields, their limits and what they do."));
     connect(buttons, &QDialogButtonBox::accepted, this, &OpDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OpDialog::reject);
     connect(m_Info, &QPushButton::clicked, this, &OpDialog::showInfo);

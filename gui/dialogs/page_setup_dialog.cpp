@@ -39,6 +39,7 @@ PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent) : QDia
     auto* o = new QHBoxLayout(orientation);
     m_Portrait = new QRadioButton(tr("P&ortrait"), orientation);
     m_Portrait->setObjectName(QStringLiteral("portrait"));
+    m_Portrait->setWhatsThis(tr("Print with the page standing upright."));
     m_Landscape = new QRadioButton(tr("&Landscape"), orientation);
     m_Landscape->setObjectName(QStringLiteral("landscape"));
     m_Landscape->setWhatsThis(tr("Print across the page: wide programs need fewer pages."));

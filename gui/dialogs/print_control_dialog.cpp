@@ -27,13 +27,18 @@ PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
         return s;
     };
     m_Across = spin("1017", 1, kMaxPages);
+    m_Across->setWhatsThis(Tr("How many pages wide the graphic is printed."));
     m_Down = spin("1018", 1, kMaxPages);
+    m_Down->setWhatsThis(Tr("How many pages high the graphic is printed."));
     m_Overlap = spin("1023", 0, kMaxOverlap);
+    m_Overlap->setWhatsThis(
+        Tr("How much of each page is printed again on the next, so the pages can be joined."));
     m_OverlapLabel = new QLabel(Tr("Page Overlap"), this);
     m_PercentLabel = new QLabel(QStringLiteral("%"), this);
     m_Fit = new QRadioButton(QString::fromLatin1(kFitToOnePageText), this);
     m_Fit->setObjectName(QStringLiteral("1019"));
     m_Fit->setAutoExclusive(false);
+    m_Fit->setWhatsThis(Tr("Prints the whole graphic on one page."));
     grid->addWidget(new QLabel(Tr("Pages Horizontally"), this), 0, 0);
     grid->addWidget(m_Across, 0, 1);
     grid->addWidget(new QLabel(Tr("Pages Vertically"), this), 1, 0);
@@ -53,6 +58,9 @@ PrintControlDialog::PrintControlDialog(PrintControl& control, QWidget* parent)
     m_Signals = box("Signals", "1020");
     m_Control_ = box("Control", "1021");
     m_Misc = box("Misc", "1022");
+    m_Signals->setWhatsThis(Tr("Print the audio connections."));
+    m_Control_->setWhatsThis(Tr("Print the control connections."));
+    m_Misc->setWhatsThis(Tr("Print the other connections (user objects)."));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* print = buttons->addButton(Tr("Print"), QDialogButtonBox::AcceptRole);
     print->setDefault(true);

@@ -11,6 +11,7 @@
 
 #include "core/library/library.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -21,6 +22,7 @@ SaveToLibraryDialog::SaveToLibraryDialog(const std::vector<std::string>& groups,
     auto* box = new QGroupBox(QStringLiteral("Group"), this);
     m_List = new QListWidget(box);
     m_List->setObjectName(QStringLiteral("groupList"));
+    m_List->setWhatsThis(Tr("The library's groups: the component is kept in the one chosen."));
     for (const std::string& g : groups) m_List->addItem(toQ(g));
     if (m_List->count() == 0) m_List->addItem(QString::fromLatin1(kLibraryGroup));
     // The name box holds the group chosen: a click in the list puts an
@@ -29,6 +31,9 @@ SaveToLibraryDialog::SaveToLibraryDialog(const std::vector<std::string>& groups,
     m_Edit->setObjectName(QStringLiteral("groupEdit"));
     m_Edit->setPlaceholderText(QStringLiteral("group name"));
     m_Edit->setToolTip(QStringLiteral("Pick a group above or type the name of a new one"));
+    m_Edit->setWhatsThis(
+        Tr("The group the component goes into: one from the list, or a new name, which makes a new "
+           "group folder."));
     m_Hint = new QLabel(box);
     m_Hint->setObjectName(QStringLiteral("groupHint"));
     m_Hint->setWordWrap(true);

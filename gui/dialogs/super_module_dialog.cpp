@@ -12,6 +12,7 @@
 
 #include "core/supermod/smodule.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -31,9 +32,14 @@ SuperModuleDialog::SuperModuleDialog(const NdrFile& program, SModule& smod, QWid
     m_Name = new QLineEdit(toQ(m_Naming.name), this);
     m_Name->setObjectName(number(1028));
     m_Name->setMaxLength(kNameLength);
+    m_Name->setWhatsThis(
+        Tr("The SuperModule's name: the title of its box, and its name in the library and in "
+           "files. It must not be the name of an operator or of another SuperModule."));
     m_Description = new QPlainTextEdit(toQ(m_Naming.description), this);
     m_Description->setObjectName(number(1041));
     m_Description->setTabChangesFocus(true);
+    m_Description->setWhatsThis(
+        Tr("A description kept with the SuperModule and shown by its help."));
 
     auto* subs = new QGroupBox(QStringLiteral("String Substitutions"), this);
     auto* grid = new QGridLayout(subs);
@@ -43,10 +49,15 @@ SuperModuleDialog::SuperModuleDialog(const NdrFile& program, SModule& smod, QWid
         m_Ticks[size_t(i)] = new QCheckBox(subs);
         m_Ticks[size_t(i)]->setObjectName(number(kTickIds[i]));
         m_Ticks[size_t(i)]->setChecked(m_Naming.ticked[size_t(i)]);
+        m_Ticks[size_t(i)]->setWhatsThis(Tr("Use this substitution when the program is written."));
         m_Keys[size_t(i)] = new QLineEdit(toQ(m_Naming.keys[size_t(i)]), subs);
         m_Keys[size_t(i)]->setObjectName(number(kKeyIds[i]));
+        m_Keys[size_t(i)]->setWhatsThis(
+            Tr("A text that stands in the inner modules' values, such as ^1."));
         m_Replacements[size_t(i)] = new QLineEdit(toQ(m_Naming.replacements[size_t(i)]), subs);
         m_Replacements[size_t(i)]->setObjectName(number(kReplacementIds[i]));
+        m_Replacements[size_t(i)]->setWhatsThis(
+            Tr("What the key is replaced by in the text written for the device."));
         grid->addWidget(m_Ticks[size_t(i)], i + 1, 0);
         grid->addWidget(m_Keys[size_t(i)], i + 1, 1);
         grid->addWidget(m_Replacements[size_t(i)], i + 1, 2);

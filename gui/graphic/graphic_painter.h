@@ -23,8 +23,22 @@ struct GraphicPaintState {
     bool twoColours = false;              // a device of fewer than 3 colours
     bool dark = false;                    // the dark look's boxes (never on paper)
     uint8_t level = 0;                    // the window's visibility level
+    bool allDetail = false;               // every connector and text at any scale (paper, files)
     QFont font;                           // the graphics font, logical units
 };
+
+// What a paint at a given scale draws. On the screen, texts and
+// connectors that would be a few pixels are left out, and boxes too small
+// for rounded corners are drawn as plain rectangles in one batch; the
+// picture keeps its boxes and wires, so it still reads and hit-testing
+// (which works on the layout, not on pixels) is unchanged.
+struct GraphicDetail {
+    bool texts = true;
+    bool connectors = true;
+    bool plainBoxes = false;
+};
+// `scale` is device pixels per logical unit.
+GraphicDetail DetailAt(double scale, const GraphicPaintState& state);
 
 // `font`, or a smaller one when `text` in it is wider than `width`: a
 // title or instance name longer than the room between a box's connector
@@ -35,5 +49,11 @@ QFont FontToFit(const QFont& font, const QString& text, qreal width);
 // painter already maps logical units to the device.
 void PaintGraphic(QPainter& painter, const GraphicLayout& layout, const NdrFile& program,
                   const GraphicPaintState& state, const LRect& area);
+
+// Draws over a picture painted without selection (a cached one) what the
+// selection and the connection target change: the outlines of the
+// selected modules and the selected or targeted connector.
+void PaintGraphicSelection(QPainter& painter, const GraphicLayout& layout,
+                           const GraphicPaintState& state, const LRect& area);
 
 }  // namespace morvelin

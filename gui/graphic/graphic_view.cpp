@@ -11,6 +11,7 @@
 #include <QRubberBand>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "core/commands/commands.h"
 #include "core/commands/context_menu.h"
@@ -107,6 +108,7 @@ void GrafView::ensureLayout() {
         m_BuiltListGeneration == p->Generation() && m_BuiltFlags == p->m_ShowFlags)
         return;
     m_Graphic.Build(*p, options());
+    ++m_LayoutBuilds;
     m_RedoLayout = false;
     m_LayoutValid = true;
     m_BuiltGeneration = ModelGeneration();
@@ -162,14 +164,12 @@ void GrafView::DrawProgram(QPainter& painter) {
     const LPoint b = DeviceToLogical(r.bottomRight() + QPoint(1, 1));
     const LRect area{a.x - 2, a.y - 2, b.x + 2, b.y + 2};
     painter.setRenderHint(QPainter::Antialiasing);
-    GraphicPaintState st;
-    st.selection = &Selection();
-    st.target = m_Drag.Target();
-    st.drawWires = !m_Dragging;
-    st.level = uint8_t(GetDocument()->NestingLevel());
-    st.font = PaintFont();
-    st.dark = DarkLook();
-    PaintGraphic(painter, m_Graphic, *p, st, area);
+    const GraphicPaintState st = paintState();
+    m_LastPaintCopied = paintFromPicture(painter, st, r);
+    if (m_LastPaintCopied)
+        PaintGraphicSelection(painter, m_Graphic, st, area);
+    else
+        PaintGraphic(painter, m_Graphic, *p, st, area);
     drawMarks(painter);
     // While a connection is dragged a thin line follows the pointer.
     if (m_Dragging && Selection().SelectedField()) {
@@ -182,6 +182,111 @@ void GrafView::DrawProgram(QPainter& painter) {
                          QPointF(m_Pointer.x, m_Pointer.y));
     }
 }
+
+GraphicPaintState GrafView::paintState() {
+    GraphicPaintState st;
+    st.selection = &Selection();
+    st.target = m_Drag.Target();
+    st.drawWires = !m_Dragging;
+    st.level = uint8_t(GetDocument()->NestingLevel());
+    st.font = PaintFont();
+    st.dark = DarkLook();
+    return st;
+}
+
+void GrafView::SetPictureCaching(bool on) {
+    m_PictureCaching = on;
+    m_Picture = Picture{};
+    viewport()->update();
+}
+
+bool GrafView::paintFromPicture(QPainter& painter, const GraphicPaintState& st,
+                                const QRect& device) {
+    const float ratio = Geometry().Ratio();
+    // Only where the paint draws little per box (no connectors, no
+    // texts), not while boxes move (dragged or by Shift+arrows), and for a
+    // picture of a few screens.
+    const GraphicDetail detail = DetailAt(ratio, st);
+    if (!m_PictureCaching || m_Dragging || m_Nudge.Active() || detail.connectors || detail.texts) {
+        m_Picture.image = QImage();
+        m_Picture.valid = false;
+        return false;
+    }
+    std::array<uint32_t, 8> colours{};
+    for (int i = 0; i < kDrawColourCount; ++i) colours[size_t(i)] = DrawColour(i);
+    colours[7] = GetBackgroundColour().rgba();
+    Picture& pic = m_Picture;
+    if (!pic.valid || pic.builds != m_LayoutBuilds || pic.ratio != ratio || pic.dark != st.dark ||
+        pic.level != st.level || !(pic.font == st.font) || pic.colours != colours) {
+        pic.valid = false;
+        // The first paint after an edit or at a new zoom draws directly:
+        // a zoom step or an edit followed by another would otherwise draw
+        // the whole program twice. The next paint makes the picture.
+        if (pic.seenBuilds != m_LayoutBuilds || pic.seenRatio != ratio) {
+            pic.seenBuilds = m_LayoutBuilds;
+            pic.seenRatio = ratio;
+            pic.image = QImage();
+            return false;
+        }
+        // The logical rectangle drawn: every box, I/O box and wire.
+        LRect all{0, 0, m_Graphic.ExtentX(), m_Graphic.ExtentY()};
+        for (Module* m : m_Graphic.Modules()) {
+            all.left = std::min(all.left, int(m->m_Box.left));
+            all.top = std::min(all.top, int(m->m_Box.top));
+            all.right = std::max(all.right, int(m->m_Box.right));
+            all.bottom = std::max(all.bottom, int(m->m_Box.bottom));
+        }
+        all = LRect{all.left - kS / 4, all.top - kS / 4, all.right + kS / 4, all.bottom + kS / 4};
+        const QPoint origin(int(std::floor(ratio * all.left)), int(std::floor(ratio * all.top)));
+        const QSize size(int(std::ceil(ratio * all.right)) - origin.x() + 1,
+                         int(std::ceil(ratio * all.bottom)) - origin.y() + 1);
+        const QSize window = viewport()->size();
+        constexpr qint64 kScreens = 6;
+        if (size.isEmpty() || qint64(size.width()) * size.height() >
+                                  kScreens * std::max(1, window.width() * window.height()))
+            return false;
+        const qreal dpr = viewport()->devicePixelRatioF();
+        pic.image = QImage(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        pic.image.setDevicePixelRatio(dpr);
+        pic.image.fill(GetBackgroundColour());
+        {
+            QPainter ip(&pic.image);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.setRenderHint(QPainter::TextAntialiasing);
+            ip.translate(-origin.x(), -origin.y());
+            ip.scale(ratio, ratio);
+            GraphicPaintState plain = st;
+            plain.selection = nullptr;
+            plain.target = nullptr;
+            PaintGraphic(ip, m_Graphic, *GetDocument()->Program(), plain, all);
+        }
+        pic.origin = origin;
+        pic.builds = m_LayoutBuilds;
+        pic.ratio = ratio;
+        pic.dark = st.dark;
+        pic.level = st.level;
+        pic.font = st.font;
+        pic.colours = colours;
+        pic.valid = true;
+    }
+    // Image pixel (0, 0) shows logical ratio × origin; the window shows
+    // logical ratio × scroll at its top left (the same truncation as the
+    // painter's transform).
+    const QPoint at = pic.origin - QPoint(int(std::trunc(ratio * Geometry().ScrollX())),
+                                          int(std::trunc(ratio * Geometry().ScrollY())));
+    const QRect target = device & QRect(at, pic.image.deviceIndependentSize().toSize());
+    painter.save();
+    painter.resetTransform();
+    if (!target.isEmpty()) {
+        const qreal dpr = pic.image.devicePixelRatio();
+        const QRectF source(QPointF(target.topLeft() - at) * dpr, QSizeF(target.size()) * dpr);
+        painter.drawImage(QRectF(target), pic.image, source);
+    }
+    painter.restore();
+    return true;
+}
+
+bool GrafView::ScrollsByMoving() const { return GraphicMode(); }
 
 bool GrafView::ShowsText() const {
     const NdrFile* p = GetDocument()->Program();
@@ -237,12 +342,21 @@ void GrafView::InvalidateSelection(bool erase) {
         InvalidateLogical(
             LRect{b.left - kS / 4, b.top - kS / 4, b.right + kS / 4, b.bottom + kS / 4});
     }
-    for (Module* m : Selection().Modules()) {
+    // Past a few dozen boxes one rectangle around them all costs less
+    // than a region of many (and a paint of it no more than a screenful).
+    const std::vector<Module*> mods = Selection().Modules();
+    constexpr size_t kSeparateBoxes = 32;
+    QRect all;
+    for (Module* m : mods) {
         const Rect16& b = m->m_Box;
         LRect r{b.left - kS / 8, b.top - 2, b.right + kS / 8, b.bottom + 2};
         QRect d = LogicalToDevice(r).adjusted(-4, -4, 4, 4);
-        viewport()->update(d);
+        if (mods.size() <= kSeparateBoxes)
+            viewport()->update(d);
+        else
+            all |= d;
     }
+    if (!all.isEmpty()) viewport()->update(all & viewport()->rect());
 }
 
 void GrafView::BubbleTick() {
@@ -350,6 +464,8 @@ void GrafView::mouseMoveEvent(QMouseEvent* event) {
             viewport()->update();  // the wires go while dragging
         } else {
             InvalidateSelection(true);
+            // The picture of the program no longer shows these boxes.
+            m_Picture.valid = false;
             if (m_Drag.MoveModulesTo(pt, &m_Graphic, options())) {
                 Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
                 InvalidateSelection(false);
@@ -697,7 +813,10 @@ void GrafView::ZoomToFit(bool selectedOnly) {
         ApplyZoomToFit(*p, mods, !selectedOnly, GetDocument()->ParentView() == nullptr,
                        m_Graphic.RightColumnWidth(), viewport()->width(), viewport()->height());
     if (Geometry().RatioPointer() != &p->m_ZoomRatio) *Geometry().RatioPointer() = r.ratio;
-    RecomputeLayout();
+    // The fit laid every module out (its bounds) and may have moved them
+    // all: the picture is built again, the modules' rows are current.
+    dropLayout();
+    viewport()->update();
     ensureLayout();
     Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
     ScrollTo(selectedOnly ? r.scrollX : 0, selectedOnly ? r.scrollY : 0);
@@ -751,6 +870,7 @@ void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColour
     painter.setRenderHint(QPainter::Antialiasing);
     GraphicPaintState st;
     st.printing = true;
+    st.allDetail = true;
     st.twoColours = twoColours;
     st.level = uint8_t(GetDocument()->NestingLevel());
     st.font = ToQFont(m_GraphicsFont);

@@ -6,7 +6,10 @@
 // event asks for and turns the mouse into the core's editing rules.
 #pragma once
 
+#include <QFont>
+#include <QImage>
 #include <QPoint>
+#include <array>
 #include <memory>
 
 #include "core/graphic/graphic_drag.h"
@@ -21,6 +24,7 @@ class QTimer;
 
 namespace morvelin {
 
+struct GraphicPaintState;
 class UndoGroup;
 
 class GrafView : public CMorvelinView {
@@ -55,6 +59,11 @@ public:
     // The module the keyboard moves from and the focus mark is drawn on:
     // the selection's first module, or the owner of its field.
     Module* FocusModule() const;
+    // Whether paints at a low zoom may copy from a picture of the whole
+    // program drawn once (on unless switched off to compare with a paint
+    // drawn directly), and whether the last paint did.
+    void SetPictureCaching(bool on);
+    bool LastPaintCopied() const { return m_LastPaintCopied; }
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -69,6 +78,7 @@ protected:
     void DrawProgram(QPainter& painter) override;
     LRect FieldEditArea(ModuleField* field) override;
     bool ShowsText() const override;
+    bool ScrollsByMoving() const override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -101,6 +111,11 @@ private:
     void endNudge();
     void goToModuleCommand();
     void drawMarks(QPainter& painter);
+    GraphicPaintState paintState();
+    // Copies the area from the cached picture (made again when stale);
+    // false when the zoom shows connectors or texts, or the picture would be
+    // too large.
+    bool paintFromPicture(QPainter& painter, const GraphicPaintState& state, const QRect& device);
 
     GraphicLayout m_Graphic;
     bool m_LayoutValid = false;
@@ -109,6 +124,29 @@ private:
     uint16_t m_BuiltFlags = 0;
     bool m_RedoLayout = true;
     bool m_PaintEnabled = true;
+    uint64_t m_LayoutBuilds = 0;  // grows with every build of m_Graphic
+
+    // The whole program drawn without selection at a low zoom: a scroll, a
+    // selection or an expose at that zoom copies pixels. It is made again
+    // when the layout was built again (any edit), or the zoom, the font,
+    // the colours or the look changed (by the second paint after that).
+    struct Picture {
+        QImage image;
+        QPoint origin;  // device offset of the image's top left at scroll 0
+        uint64_t builds = 0;
+        float ratio = 0;
+        bool dark = false;
+        uint8_t level = 0;
+        QFont font;
+        std::array<uint32_t, 8> colours{};
+        bool valid = false;
+        // The layout and zoom of the last paint that found no picture.
+        uint64_t seenBuilds = UINT64_MAX;
+        float seenRatio = 0;
+    };
+    Picture m_Picture;
+    bool m_PictureCaching = true;
+    bool m_LastPaintCopied = false;
 
     // Mouse.
     bool m_Dragging = false;

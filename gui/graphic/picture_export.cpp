@@ -36,6 +36,7 @@ void paintInto(QPainter& p, const GraphicLayout& layout, const NdrFile& program,
     GraphicPaintState st;
     st.font = ToQFont(font);
     st.printing = false;
+    st.allDetail = true;
     PaintGraphic(p, layout, program, st, area);
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/app/qt_ui.h"
+#include "gui/app/ui_texts.h"
 #include "gui/prefs/screen_window.h"
 
 namespace morvelin {
@@ -27,6 +28,8 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
         auto* box = new QCheckBox(QString::fromLatin1(def.label), this);
         box->setObjectName(QStringLiteral("option%1").arg(def.controlId));
         box->setChecked(m_Setup->Option(option));
+        box->setWhatsThis(Tr(
+            "An option of the editor, kept in its settings; some take effect at the next start."));
         connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
             m_Setup->SetOption(option, on);
             if (option == UserOption::OldHead) m_Database->setText(toQ(m_Setup->DatabaseText()));
@@ -40,6 +43,8 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
     m_Database->setEnabled(false);
     m_Database->setText(toQ(m_Setup->DatabaseText()));
     m_Database->setMinimumWidth(320);
+    m_Database->setWhatsThis(
+        Tr("The module database the editor loads; \" *\" marks one that is not the default."));
     auto* dbRow = new QFormLayout;
     dbRow->addRow(QStringLiteral("Database"), m_Database);
 
@@ -49,6 +54,7 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
 
     auto* colours = new QGroupBox(QStringLiteral("Colors"), this);
     colours->setObjectName(QStringLiteral("colours"));
+    colours->setWhatsThis(Tr("The colours the views draw in; click a colour to choose another."));
     auto* grid = new QGridLayout(colours);
     for (int i = 0; i < kDrawColourCount; ++i) {
         const DrawColourDef& def = DrawColourDefinition(i);

@@ -786,7 +786,12 @@ bool CMorvelinView::runEditCommand(int id) {
         host.scrollToLine = [this](int line) { scrollToModuleLine(line); };
         RunEditCommand(id, ctx, host);
     }
-    repaintDocument();
+    if (id == cmd::kSelectAll)
+        // Only this view's selection changed: what it covers is painted
+        // again, the program is not laid out again.
+        InvalidateSelection();
+    else
+        repaintDocument();
     selectionTouched();
     return true;
 }

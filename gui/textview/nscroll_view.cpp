@@ -14,6 +14,8 @@ NScrollView::NScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
+    // Every paint fills what it paints: a scroll can move the pixels.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int a) { onBarAction(ScrollBarKind::Horizontal, a); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
@@ -68,7 +70,32 @@ void NScrollView::EnsureVisible(const LRect& r) {
 void NScrollView::ScrollTo(int x, int y) {
     m_Geometry.SetScrollPosition(x, y);
     syncBars();
-    viewport()->update();
+    showMoved();
+}
+
+QPoint NScrollView::deviceOffset() const {
+    const double r = m_Geometry.Ratio();
+    return QPoint(int(std::trunc(r * m_Geometry.ScrollX())),
+                  int(std::trunc(r * m_Geometry.ScrollY())));
+}
+
+void NScrollView::showMoved() {
+    const QPoint d = m_ShownOffset - deviceOffset();
+    m_ShownOffset = deviceOffset();
+    // At another zoom than the one shown, or for a view that draws things
+    // pinned to the window, everything is painted again.
+    if (!ScrollsByMoving() || m_ShownRatio != m_Geometry.Ratio()) {
+        viewport()->update();
+        return;
+    }
+    if (d.isNull()) return;
+    if (std::abs(d.x()) >= viewport()->width() || std::abs(d.y()) >= viewport()->height()) {
+        viewport()->update();
+        return;
+    }
+    // The pixels move (and any part waiting to be painted with them); only
+    // the strip uncovered is painted. The window's children stay.
+    viewport()->scroll(d.x(), d.y(), viewport()->rect());
 }
 
 void NScrollView::paintEvent(QPaintEvent* event) {
@@ -92,10 +119,15 @@ void NScrollView::paintEvent(QPaintEvent* event) {
     painter.setTransform(LogicalTransform());
     DrawProgram(painter);
     painter.end();
+    m_ShownRatio = m_Geometry.Ratio();
 
     // The drawing may have shrunk (zoom out, deletions): keep the position
-    // inside the new range.
+    // inside the new range, and show the whole window at the new position
+    // when that moved it.
+    const QPoint drawnAt = deviceOffset();
     m_Geometry.SetScrollPosition(m_Geometry.ScrollX(), m_Geometry.ScrollY());
+    m_ShownOffset = deviceOffset();
+    if (m_ShownOffset != drawnAt) viewport()->update();
 
     // 6. Scroll bar visibility.
     if (m_Geometry.UpdateBars()) {
@@ -147,7 +179,7 @@ void NScrollView::onBarAction(ScrollBarKind kind, int action) {
     const ScrollResult r =
         m_Geometry.Scroll(kind, code, bar->sliderPosition(), bar->minimum(), bar->maximum());
     bar->setSliderPosition(r.thumb);
-    if (r.moved) viewport()->update();
+    if (r.moved) showMoved();
 }
 
 void NScrollView::scrollContentsBy(int, int) {
@@ -159,7 +191,7 @@ void NScrollView::scrollContentsBy(int, int) {
     const ScrollResult v = m_Geometry.Scroll(
         ScrollBarKind::Vertical, ScrollCode::ThumbTrack, verticalScrollBar()->value(),
         verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
-    if (h.moved || v.moved) viewport()->update();
+    if (h.moved || v.moved) showMoved();
 }
 
 void NScrollView::wheelEvent(QWheelEvent* event) {

@@ -41,6 +41,10 @@ protected:
     virtual QColor GetBackgroundColour() const;
     // Draws in logical units; reports the extent through Geometry().
     virtual void DrawProgram(QPainter& painter) = 0;
+    // Whether a scroll at the same zoom may move what the window shows and
+    // paint only the strip that comes into view: the drawing must depend on
+    // the logical position alone (nothing pinned to the window).
+    virtual bool ScrollsByMoving() const { return false; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -55,11 +59,20 @@ protected:
 private:
     void onBarAction(ScrollBarKind kind, int action);
     void syncBars();
+    // The device offset of the logical origin (what the transform subtracts).
+    QPoint deviceOffset() const;
+    // Shows the position now held: moves what the window shows by the
+    // difference from m_ShownOffset, or paints it all again.
+    void showMoved();
 
     ScrollGeometry m_Geometry;
     QFont m_PaintFont;
     QRect m_PaintRect;
     bool m_Syncing = false;
+    // The zoom (0: nothing shown yet) and the device offset of what the
+    // window shows, once the paints asked for are done.
+    float m_ShownRatio = 0.0f;
+    QPoint m_ShownOffset;
 };
 
 }  // namespace morvelin

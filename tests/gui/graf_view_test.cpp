@@ -1,7 +1,8 @@
 // The graphic view driven with real mouse events offscreen: connecting by
 // drag from either end, Ctrl-drop adding a repetition, dragging modules
 // into negative space, Delete at a connector, Shift-click, the rubber band,
-// Undo of a move, re-Position answered No.
+// Undo of a move, re-Position answered No; the low-zoom picture after an
+// edit and under the mouse, and a scroll that moves what is shown.
 #include <sys/stat.h>
 
 #include <QCursor>
@@ -10,16 +11,20 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
+#include <QWindow>
 #include <QtTest>
 
 #include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/prefs/colours.h"
 #include "core/program/module.h"
 #include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_painter.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
@@ -92,6 +97,29 @@ class GrafViewTest : public QObject {
         view()->Graphic();
         const Rect16& b = f.module(m)->m_Box;
         return centre(Rect16{b.left, b.top, b.right, int16_t(b.top + 20)});
+    }
+
+    // Shows the program at a zoom where boxes are a few pixels: the view
+    // paints from its picture of the whole program from the second paint
+    // at that zoom on.
+    QImage lowZoom() {
+        *view()->Geometry().RatioPointer() = 0.06f;
+        view()->ScrollTo(0, 0);
+        port()->grab();
+        return port()->grab().toImage();
+    }
+    // Pixels whose colour differs by more than `shade` in a channel.
+    int pixelsUnlike(const QImage& a, const QImage& b, int shade = 0) const {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(q)) > shade ||
+                     std::abs(qGreen(p) - qGreen(q)) > shade ||
+                     std::abs(qBlue(p) - qBlue(q)) > shade;
+            }
+        return n;
     }
 
 private slots:
@@ -632,6 +660,81 @@ private slots:
         QCOMPARE(f.doc()->Program()->m_ZoomRatio, r * 1.5f);
         f.frame()->RouteCommand(cmd::kZoomOut);
         QCOMPARE(f.doc()->Program()->m_ZoomRatio, r);
+    }
+
+    // The low-zoom picture is made again after an edit: what the window
+    // shows is what a paint without the picture draws, and the edit shows.
+    void theLowZoomPictureFollowsAnEdit() {
+        const QImage before = lowZoom();
+        QVERIFY(view()->LastPaintCopied());
+        view()->Selection().SelectModule(f.module("dly"), 0);
+        f.frame()->RouteCommand(cmd::kDeleteKey);
+        QCOMPARE(f.maybeModule("dly"), nullptr);
+        const QImage cached = lowZoom();
+        QVERIFY(view()->LastPaintCopied());
+        QVERIFY(pixelsUnlike(before, cached) > 0);
+        view()->SetPictureCaching(false);
+        const QImage direct = lowZoom();
+        QVERIFY(!view()->LastPaintCopied());
+        QCOMPARE(pixelsUnlike(cached, direct), 0);
+    }
+
+    // At a low zoom each box is drawn where a click finds it, and the
+    // selected one shows in the selection's colour over the picture.
+    void aLowZoomBoxIsHitWhereItIsDrawn() {
+        const QImage shown = lowZoom();
+        const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+        const QColor selection = ToQColor(DrawColour(kSelectionColour));
+        for (const char* name : {"rate", "lp", "cho", "mix"}) {
+            const Rect16& b = f.module(name)->m_Box;
+            const QRect box = view()->LogicalToDevice(LRect{b.left, b.top, b.right, b.bottom});
+            QVERIFY2(box.width() >= 2 && box.width() < 10, name);
+            auto drawn = [&](const QImage& img, auto&& test) {
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        if (test(img.pixel(x, y))) return true;
+                return false;
+            };
+            QVERIFY2(drawn(shown, [&](QRgb c) { return c != background; }), name);
+            press(box.center());
+            QCOMPARE(view()->Selection().Modules(), std::vector<Module*>{f.module(name)});
+            const QImage selected = port()->grab().toImage();
+            QVERIFY(view()->LastPaintCopied());
+            QVERIFY2(drawn(selected, [&](QRgb c) { return QColor(c) == selection; }), name);
+        }
+    }
+
+    // A scroll at the same zoom moves the pixels shown and paints the
+    // strip uncovered: what the window shows then is what a whole paint
+    // at the new position draws.
+    void aScrollShowsWhatAWholePaintDraws() {
+        *view()->Geometry().RatioPointer() = 4.0f;
+        view()->ScrollTo(0, 0);
+        port()->repaint();
+        QApplication::processEvents();
+        QWidget* top = port()->window();
+        QVERIFY(top->windowHandle() != nullptr);
+        const QRect inWindow(port()->mapTo(top, QPoint(0, 0)), port()->size());
+        // What the window holds (offscreen: its backing store).
+        auto shownNow = [&] {
+            return top->windowHandle()
+                ->screen()
+                ->grabWindow(top->winId(), inWindow.x(), inWindow.y(), inWindow.width(),
+                             inWindow.height())
+                .toImage();
+        };
+        for (const QPoint& step : {QPoint(0, 37), QPoint(45, 0), QPoint(-20, -11)}) {
+            const int x = view()->Geometry().ScrollX(), y = view()->Geometry().ScrollY();
+            view()->ScrollTo(x + step.x(), y + step.y());
+            QVERIFY(view()->Geometry().ScrollX() != x || view()->Geometry().ScrollY() != y);
+            QApplication::processEvents();
+            const QImage shown = shownNow();
+            QCOMPARE(shown.size(), port()->size());
+            const QImage whole = port()->grab().toImage().convertToFormat(shown.format());
+            // Antialiased lines clipped at the old edge may differ by a
+            // shade; nothing may be missing or out of place.
+            QCOMPARE(pixelsUnlike(shown, whole, 8), 0);
+        }
     }
 };
 

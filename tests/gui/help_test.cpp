@@ -2,15 +2,24 @@
 // graphic view and in a modal dialog opens their pages, What's This? on
 // a module opens its operator's page, and every operator of the demo
 // database has a page.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHelpEngine>
 #include <QHelpLink>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWhatsThis>
 
 #include "core/commands/commands.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/help/help_pages.h"
+#include "gui/dialogs/op_dialog.h"
+#include "gui/dialogs/page_setup_dialog.h"
+#include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/help/help_window.h"
 #include "gui/prefs/user_setup_dialog.h"
 #include "tests/gui/gui_fixture.h"
@@ -88,6 +97,34 @@ private slots:
         QVERIFY(e.isAccepted());
         QCOMPARE(help()->Browser()->documentTitle(), QStringLiteral("DELAY"));
         QVERIFY(shownText().contains(QStringLiteral("maxtime")));
+    }
+
+    void dialogControlsAnswerWhatsThis() {
+        QVERIFY(f.launch({}));
+        std::vector<std::unique_ptr<QDialog>> dialogs;
+        dialogs.push_back(std::make_unique<OpDialog>(f.frame()->Database()));
+        dialogs.push_back(std::make_unique<PageSetupDialog>(PageSetup{}, nullptr));
+        dialogs.push_back(
+            std::make_unique<SaveToLibraryDialog>(std::vector<std::string>{"delays"}, nullptr));
+        dialogs.push_back(std::make_unique<UserSetupDialog>());
+        for (const auto& d : dialogs) {
+            int controls = 0;
+            for (QWidget* w : d->findChildren<QWidget*>()) {
+                const bool control =
+                    qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                    qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                    qobject_cast<QPlainTextEdit*>(w) ||
+                    (qobject_cast<QAbstractButton*>(w) && !w->inherits("QPushButton"));
+                // A box inside a spin box or a combo box answers with its owner.
+                if (!control || w->parentWidget()->inherits("QComboBox") ||
+                    w->parentWidget()->inherits("QAbstractSpinBox"))
+                    continue;
+                ++controls;
+                QVERIFY2(!w->whatsThis().isEmpty(),
+                         qPrintable(d->objectName() + QStringLiteral(": ") + w->objectName()));
+            }
+            QVERIFY2(controls > 0, qPrintable(d->objectName()));
+        }
     }
 
     void everyOperatorOfTheDatabaseHasAPage() {

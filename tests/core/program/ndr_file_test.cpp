@@ -440,6 +440,40 @@ TEST_F(ProgramTest, CompletionWaitsForTheNullField) {
     EXPECT_EQ(in->source(), p.m_NullField);
 }
 
+// Completion visits the inputs noted as empty: one emptied in another
+// program waits for that program, and one emptied while its module was
+// in no program is completed once the module is back.
+TEST_F(ProgramTest, EmptiedInputsAreCompletedByTheirOwnProgram) {
+    NdrFile a(db), b(db);
+    ASSERT_TRUE(a.LoadNew("A"));
+    ASSERT_TRUE(b.LoadNew("B"));
+    Module* fa = Add(a, "FILT", "fa", a.m_Head);
+    Module* fb = Add(b, "FILT", "fb", b.m_Head);
+    a.DisconnectFrom(nullptr, false);
+    b.DisconnectFrom(nullptr, false);
+    ModuleField* inA = fa->FieldAt(2);
+    ModuleField* freqB = fb->FieldAt(3);
+    ASSERT_EQ(inA->source(), a.m_NullField);
+
+    inA->LinkSource(nullptr);
+    freqB->SetValue("");
+    b.DisconnectFrom(nullptr, false);
+    EXPECT_EQ(freqB->value(), "0");
+    EXPECT_EQ(inA->source(), nullptr);  // not b's to complete
+    a.DisconnectFrom(nullptr, false);
+    EXPECT_EQ(inA->source(), a.m_NullField);
+
+    std::vector<std::unique_ptr<Module>> taken = a.TakeModules({fa});
+    ASSERT_EQ(taken.size(), 1u);
+    inA->LinkSource(nullptr);
+    a.DisconnectFrom(nullptr, false);
+    EXPECT_EQ(inA->source(), nullptr);
+    a.AddModules(taken, a.m_Head, false);
+    ASSERT_TRUE(a.Contains(fa));
+    a.DisconnectFrom(nullptr, false);
+    EXPECT_EQ(inA->source(), a.m_NullField);
+}
+
 TEST_F(ProgramTest, NameChecks) {
     NdrFile p(db);
     ASSERT_TRUE(p.LoadNew("Empty"));
