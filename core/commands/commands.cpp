@@ -89,6 +89,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kShowMisc, "show Misc", "Show the user-object connections", nullptr, nullptr, check, kMenuView},
         {kShowUnconnects, "show unconnects", "Show connectors that are not connected", nullptr, nullptr, check, kMenuView},
         {kShowLineNumbers, "show Line Numbers", nullptr, nullptr, nullptr, check | sep, kMenuView},
+        {kViewOverview, "Overview", "Show the whole program in a small window; drag its rectangle to move the view", nullptr, nullptr, check | sep, kMenuView},
         {kReposition, "re-Position", "Lay the program out again from its connections", nullptr, nullptr, sep, kMenuView},
         {kFont, "Font", "Choose the font of the text view", nullptr, nullptr, 0, kMenuView},
         {kZoomIn, "In\tAlt+", "Enlarge the view", "Alt++|Alt+=|<ZoomIn>", "zoom-in", 0, kMenuZoom},

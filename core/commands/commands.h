@@ -58,6 +58,7 @@ inline constexpr int kAddComment           = 32775;
 inline constexpr int kRemoveCommentsToo    = 32776;  // no menu item
 inline constexpr int kFind                 = 32778;  // F2
 inline constexpr int kFindNext             = 32779;  // F3
+inline constexpr int kViewOverview         = 32877;  // View > Overview
 inline constexpr int kGoToModule           = 32876;  // Go to module... (Ctrl+M)
 inline constexpr int kAddRepeatingField    = 32780;
 inline constexpr int kDeleteRepeatingField = 32781;

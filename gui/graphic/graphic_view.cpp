@@ -33,6 +33,7 @@
 #include "gui/app/ui_texts.h"
 #include "gui/dialogs/go_to_module_dialog.h"
 #include "gui/graphic/graphic_painter.h"
+#include "gui/graphic/overview_window.h"
 #include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_window.h"
@@ -644,6 +645,8 @@ bool GrafView::focusNextPrevChild(bool next) {
     return CMorvelinView::focusNextPrevChild(next);
 }
 
+QFont GrafView::GraphicsFont() const { return ToQFont(m_GraphicsFont); }
+
 Module* GrafView::FocusModule() const {
     const ModuleSelection& sel = const_cast<GrafView*>(this)->Selection();
     if (ModuleField* f = sel.SelectedField()) return f->owner();
@@ -913,6 +916,15 @@ bool GrafView::OnCommand(int id) {
         goToModuleCommand();
         return true;
     }
+    if (id == cmd::kViewOverview) {
+        OverviewWindow* o = OverviewWindow::Instance(window());
+        o->setVisible(!o->isVisible());
+        if (o->isVisible()) {
+            o->raise();
+            o->Follow();
+        }
+        return true;
+    }
     if (GraphicMode() && p && (id == cmd::kEditFind || id == cmd::kFind || id == cmd::kFindNext)) {
         // The program's Find, then the found module is shown; a search
         // that found nothing more leaves the selection and the view as
@@ -1009,6 +1021,13 @@ bool GrafView::OnUpdateCommand(int id, CommandState& st) {
     }
     case cmd::kReposition: st.enabled = g; return true;
     case cmd::kGoToModule: st.enabled = p && !NavigableModules(*p).empty(); return true;
+    case cmd::kViewOverview: {
+        const OverviewWindow* o = OverviewWindow::Existing();
+        st.checkable = true;
+        st.checked = o && o->isVisible();
+        st.enabled = g || st.checked;
+        return true;
+    }
     case cmd::kExportPicture: st.enabled = p != nullptr; return true;
     case cmd::kZoomToFit: st.enabled = true; return true;
     case cmd::kZoomSelected: st.enabled = Selection().Count() > 0; return true;

@@ -59,6 +59,8 @@ public:
     // The module the keyboard moves from and the focus mark is drawn on:
     // the selection's first module, or the owner of its field.
     Module* FocusModule() const;
+    // The graphics font in logical units (the overview draws with it).
+    QFont GraphicsFont() const;
     // Whether paints at a low zoom may copy from a picture of the whole
     // program drawn once (on unless switched off to compare with a paint
     // drawn directly), and whether the last paint did.

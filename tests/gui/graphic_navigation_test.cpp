@@ -15,6 +15,7 @@
 #include "core/undo/undo.h"
 #include "gui/dialogs/go_to_module_dialog.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/graphic/overview_window.h"
 #include "gui/moduleeditors/spec_dialog.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
@@ -239,6 +240,52 @@ private slots:
         key(Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(int(a->m_Box.left), ba.left - kGridStep);
         QCOMPARE(history->StepAt(history->StepCount() - 1)->GetName(), std::string("Move"));
+    }
+
+    // View > Overview: dragging its rectangle moves the view, a click
+    // elsewhere centres the view there; it follows the active document.
+    void theOverviewDragMovesTheView() {
+        *view()->Geometry().RatioPointer() = 1.0f;
+        view()->ScrollTo(0, 0);
+        f.frame()->RouteCommand(cmd::kViewOverview);
+        OverviewWindow* o = OverviewWindow::Existing();
+        QVERIFY(o != nullptr);
+        QVERIFY(o->isVisible());
+        o->Follow();
+        QCOMPARE(o->Shown(), view());
+        const auto mouse = [o](QEvent::Type t, QPointF at, Qt::MouseButtons held) {
+            QMouseEvent e(t, at, o->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(o, &e);
+        };
+        const QRectF before = o->VisibleRect();
+        QVERIFY(!before.isEmpty());
+        const int x0 = view()->Geometry().ScrollX();
+        const QPointF grab = before.center();
+        mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            mouse(QEvent::MouseMove, grab + QPointF(10 * i, 0), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, grab + QPointF(40, 0), Qt::NoButton);
+        QVERIFY(view()->Geometry().ScrollX() > x0);
+        QVERIFY(qAbs(o->VisibleRect().center().x() - (grab.x() + 40)) < 3);
+
+        // A click to the right of the rectangle: the view is centred there.
+        const QPointF at(o->VisibleRect().right() + 60, o->VisibleRect().center().y());
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QVERIFY2(qAbs(o->VisibleRect().center().x() - at.x()) < 3,
+                 qPrintable(QString::number(o->VisibleRect().center().x())));
+
+        // Another document in front: the overview shows its graphic, or none.
+        GrafView* first = view();
+        f.frame()->RouteCommand(cmd::kFileNew);
+        QApplication::processEvents();
+        QVERIFY(f.view() != first);
+        o->Follow();
+        QVERIFY(o->Shown() != first);
+        QCOMPARE(o->Shown(), qobject_cast<GrafView*>(f.view()) &&
+                                     qobject_cast<GrafView*>(f.view())->GraphicMode()
+                                 ? qobject_cast<GrafView*>(f.view())
+                                 : nullptr);
     }
 
     // Enter opens the specifier display on the selected module.

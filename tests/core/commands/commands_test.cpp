@@ -114,6 +114,8 @@ TEST(CommandTable, MenusInTableOrderWithSeparatorsAndSubmenus) {
           S,
           kShowLineNumbers,
           S,
+          kViewOverview,
+          S,
           kReposition,
           kFont,
           zoom,
