@@ -113,7 +113,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kAddController, "Add Controller", "Open a window that sends MIDI controller values", nullptr, nullptr, 0, kMenuMidi},
         {kUpdateParams, "Update params", "Take the parameter values of the Vortan's program", nullptr, nullptr, 0, kMenuMidi},
         {kGetDbase, "Get Dbase", "Fetch the module database from the Vortan", nullptr, nullptr, 0, kMenuFrameMidi},
-        {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kMenuMidi},
+        {kConnect, "Connect", "Open the connection to the Vortan", nullptr, nullptr, 0, kBothMidi},
+        {kDisconnect, "Disconnect", "Close the connection to the Vortan", nullptr, nullptr, 0, kBothMidi},
         {kSequenceEnable, "Sequence enable", "Show the user-object changes the Vortan sends", nullptr, nullptr, check, kMenuMidi},
         {kAddRemote, "Add *remote*", "Add an external control to a knob or fader", nullptr, nullptr, 0, kMenuMidi},
 

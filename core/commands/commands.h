@@ -122,6 +122,7 @@ inline constexpr int kGetSetup         = 32845;
 inline constexpr int kSendUserFiles    = 32846;
 inline constexpr int kSendSetup        = 32847;
 inline constexpr int kMidiMonitor      = 32873;  // ours
+inline constexpr int kConnect          = 32880;  // ours
 inline constexpr int kAddRemote        = 32831;
 inline constexpr int kEditRemote       = 32832;  // no menu item
 inline constexpr int kUserConfig       = 32840;

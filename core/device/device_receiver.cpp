@@ -16,6 +16,27 @@ namespace morvelin {
 
 DeviceHost::~DeviceHost() = default;
 
+bool DeviceHost::ShowDeviceError(const std::string& text) {
+    messageBox(text, kDeviceErrorCaption, BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+}
+
+bool IsProgramCode(int code) { return code == kCodeProgram || code == kCodeProgramErrorsOnScreen; }
+
+std::vector<FileFilter> ProgramFileFilters() {
+    return {{"Nodrel Files (*.ndr)", "*.ndr"}, {"All Files (*.*)", "*.*"}};
+}
+
+std::string NumberedFileName(const std::string& path, int n) {
+    const std::filesystem::path p(path);
+    const std::string stem = p.stem().string(), ext = p.extension().string();
+    for (;; ++n) {
+        std::filesystem::path candidate = p.parent_path() / (stem + "-" + std::to_string(n) + ext);
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec) && !ec) return candidate.string();
+    }
+}
+
 std::vector<FileFilter> DumpFileFilters() {
     return {{"Dump Files (*.bin)", "*.bin"},
             {"Image Files (*.bim)", "*.bim"},
@@ -130,17 +151,59 @@ std::unique_ptr<MessageReceiver> DeviceReceiver::CreateReceiver(int code, std::s
 }
 
 void DeviceReceiver::ShowDeviceError(std::string_view block) {
-    if (m_OpenErrorBoxes >= kMaxDeviceErrorBoxes) return;
     std::string_view text = block.size() > kHeadSize ? block.substr(kHeadSize) : std::string_view();
     std::size_t end = text.find('\0');
     if (end == std::string_view::npos) {
         end = text.size();
         if (end && uint8_t(text[end - 1]) == kSysexEnd) --end;
     }
+    const std::string report(text.substr(0, end));
+    if (m_OpenErrorBoxes >= kMaxDeviceErrorBoxes) {
+        // Counted where the user sees it, and kept in the monitor; a box
+        // opens again for the next report once one of the ten has closed.
+        ++m_ErrorsNotShown;
+        ui().setStatusText(std::to_string(m_ErrorsNotShown) + kErrorsNotShownText);
+        m_Host.Noted(std::string("Not shown (ten reports are open): ") + report);
+        return;
+    }
     ++m_OpenErrorBoxes;
-    messageBox(std::string(text.substr(0, end)), kDeviceErrorCaption, BoxIcon::Warning,
-               BoxButtons::Ok);
-    --m_OpenErrorBoxes;
+    if (!m_Host.ShowDeviceError(report)) ErrorBoxClosed();
+}
+
+void DeviceReceiver::ErrorBoxClosed() {
+    if (m_OpenErrorBoxes > 0) --m_OpenErrorBoxes;
+    if (m_OpenErrorBoxes == 0) m_ErrorsNotShown = 0;
+}
+
+void DeviceReceiver::ArrivedProgram(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
+                                    int code) {
+    // Only the answer to a request that still waits for a program may go
+    // to its window: anything else (an answer after the wait ended, one
+    // to a Send, one already on the line when the request went) would
+    // replace a document the user is working on.
+    if (target && target->TakesProgram() && target->AnswerStanding() == ReplyStanding::Awaited) {
+        if (receiver) receiver->SetPosition(kHeadSize);
+        target->OnDeviceReply(code, std::move(receiver));
+        return;
+    }
+    const ReplyStanding standing = target ? target->AnswerStanding() : ReplyStanding::Queued;
+    const ProgramArrival how =
+        target && target->TakesProgram() &&
+                (standing == ReplyStanding::TimedOut || standing == ReplyStanding::Abandoned)
+            ? ProgramArrival::Late
+            : ProgramArrival::Unasked;
+    // The target's wait is over; it gets the code, not the program.
+    if (target) target->OnDeviceReply(code, nullptr);
+    if (!receiver) return;
+    receiver->SetPosition(kHeadSize);
+    const std::string text = receiver->Text();
+    if (m_Host.OpenArrivedProgram(text, how)) {
+        const char* line = how == ProgramArrival::Late ? kProgramLateText : kProgramUnaskedText;
+        ui().setStatusText(line);
+        m_Host.Noted(line);
+        return;
+    }
+    SaveMessage(*receiver, code);
 }
 
 void DeviceReceiver::ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
@@ -165,8 +228,12 @@ void DeviceReceiver::ProcessReceived(ReplyTarget* target, std::unique_ptr<Messag
     if (code == kCodeText34 || code == kCodeText36 || code == kCodeText38) {
         if (receiver) {
             receiver->SetPosition(kHeadSize);
-            m_Host.ShowText(receiver->Text(kMaxDeviceText));
+            m_Host.ShowText(code, receiver->Text(kMaxDeviceText));
         }
+        return;
+    }
+    if (IsProgramCode(code)) {
+        ArrivedProgram(target, std::move(receiver), code);
         return;
     }
     // The device took what was sent: say so where the progress stood.
@@ -225,8 +292,11 @@ void DeviceReceiver::ReceiveDatabase(MessageReceiver& receiver) {
         db.AddNodeOperators();
         m_Host.DatabaseReplaced(std::move(old));
     }
-    detailBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, detail,
-              BoxIcon::Information, BoxButtons::Ok);
+    // The box from the event loop: the line goes on while it is open.
+    m_Host.Later([ok, detail] {
+        detailBox(ok ? kUploadOkText : kUploadFailedText, kUploadCompleteCaption, detail,
+                  BoxIcon::Information, BoxButtons::Ok);
+    });
     receiver.CloseFile();
     if (ok && !receiver.Path().empty()) {
         std::error_code ec;
@@ -241,20 +311,123 @@ bool DumpIsWhole(int code, std::string_view message) {
     return payload.empty() || ReadGuardedBlock(payload).has_value();
 }
 
-void DeviceReceiver::SaveMessage(MessageReceiver& receiver, int code) {
-    receiver.SetPosition(0);
-    if (!DumpIsWhole(code, receiver.Bytes())) {
+namespace {
+// A program message's Nodrel text: from the head up to the first zero
+// byte or the tail.
+std::string ProgramPayload(const std::string& message) {
+    if (message.size() <= kHeadSize) return std::string();
+    std::string text = message.substr(kHeadSize);
+    std::size_t end = text.find('\0');
+    if (end == std::string::npos) {
+        end = text.size();
+        if (end && uint8_t(text[end - 1]) == kSysexEnd) --end;
+    }
+    text.resize(end);
+    return text;
+}
+std::string FileContent(int code, const std::string& message) {
+    return IsProgramCode(code) ? ProgramPayload(message) : message;
+}
+}  // namespace
+
+std::string DeviceReceiver::SaveOne(int code, const std::string& bytes) {
+    if (!DumpIsWhole(code, bytes)) {
         const std::string what = code == kCodeUserFiles ? "The user files" : "The setup";
         if (messageBox(what + kDamagedDumpText, kCommunicationsCaption, BoxIcon::Warning,
                        BoxButtons::YesNo) != BoxAnswer::Yes)
-            return;
+            return std::string();
     }
-    auto path = ui().chooseSaveFile("Save As", DefaultFileName(code), DumpFileFilters(), "bin");
-    if (!path) return;
+    // A program is offered as the Nodrel file it is; other messages as
+    // the dumps they are, to be sent back byte for byte.
+    const bool program = IsProgramCode(code);
+    auto path = ui().chooseSaveFile("Save As", DefaultFileName(code),
+                                    program ? ProgramFileFilters() : DumpFileFilters(),
+                                    program ? "ndr" : "bin");
+    if (!path) return std::string();
     // Written whole or not at all: a folder, a FIFO or a read-only file is
     // refused with the reason, and a full disk leaves the old file as it was.
-    if (std::string reason; !ReplaceFileSafely(*path, receiver.Bytes(), &reason))
+    if (std::string reason; !ReplaceFileSafely(*path, FileContent(code, bytes), &reason)) {
         detailBox(*path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+        return std::string();
+    }
+    return *path;
+}
+
+void DeviceReceiver::SaveMessage(MessageReceiver& receiver, int code) {
+    receiver.SetPosition(0);
+    std::string bytes = receiver.Bytes();
+    {
+        // The message waits for the dialog (the one open, or the one about
+        // to open), unless so much waits already that holding more would
+        // eat the memory.
+        if (!m_Waiting.empty() && m_WaitingBytes + bytes.size() > kMaxWaitingDumpBytes) {
+            ++m_DumpsDropped;
+            ui().setStatusText(std::to_string(m_DumpsDropped) + kDumpsDroppedText);
+            m_Host.Noted("Discarded (too much waits to be saved): a message of code " +
+                         std::to_string(code) + ", " + std::to_string(bytes.size()) + " bytes");
+            return;
+        }
+        m_WaitingBytes += bytes.size();
+        m_Waiting.push_back({code, std::move(bytes)});
+    }
+    if (m_Saving || m_SaveScheduled) return;
+    m_SaveScheduled = true;
+    m_Host.Later([this] {
+        m_SaveScheduled = false;
+        SaveFirstWaiting();
+    });
+}
+
+void DeviceReceiver::SaveFirstWaiting() {
+    if (m_Waiting.empty() || m_Saving) return;
+    m_Saving = true;
+    m_DumpsDropped = 0;
+    WaitingDump first = std::move(m_Waiting.front());
+    m_Waiting.erase(m_Waiting.begin());
+    m_WaitingBytes -= first.bytes.size();
+    const std::string saved = SaveOne(first.code, first.bytes);
+    SaveWaiting(saved);
+    m_Saving = false;
+}
+
+void DeviceReceiver::SaveWaiting(const std::string& beside) {
+    std::string folder =
+        beside.empty() ? std::string() : std::filesystem::path(beside).parent_path().string();
+    while (!m_Waiting.empty()) {
+        const BoxAnswer a =
+            messageBox(std::to_string(m_Waiting.size()) + kMoreDumpsText, kCommunicationsCaption,
+                       BoxIcon::Question, BoxButtons::YesNo);
+        // What came while the question was open is answered by it too.
+        std::vector<WaitingDump> batch = std::move(m_Waiting);
+        m_Waiting.clear();
+        m_WaitingBytes = 0;
+        if (a != BoxAnswer::Yes) {
+            m_DumpsDropped += int(batch.size());
+            ui().setStatusText(std::to_string(m_DumpsDropped) + kDumpsDroppedText);
+            m_Host.Noted(std::to_string(batch.size()) + kDumpsDroppedText);
+            continue;
+        }
+        std::size_t i = 0;
+        if (folder.empty()) {
+            // The first was not saved: the dialog chooses the folder.
+            const std::string first = SaveOne(batch[0].code, batch[0].bytes);
+            if (first.empty()) continue;
+            folder = std::filesystem::path(first).parent_path().string();
+            i = 1;
+        }
+        for (; i < batch.size(); ++i) {
+            const WaitingDump& d = batch[i];
+            std::string path = JoinPath(folder, DefaultFileName(d.code));
+            if (std::error_code ec; std::filesystem::exists(path, ec) || ec)
+                path = NumberedFileName(path, 2);
+            if (std::string reason;
+                !ReplaceFileSafely(path, FileContent(d.code, d.bytes), &reason)) {
+                detailBox(path, kCannotWriteCaption, reason, BoxIcon::Warning, BoxButtons::Ok);
+                break;
+            }
+            m_Host.Noted("Saved: " + path);
+        }
+    }
 }
 
 }  // namespace morvelin

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,20 @@ inline constexpr const char* kOutOfMemoryText = "Out of memory";
 inline constexpr int kMaxDeviceErrorBoxes = 10;
 inline constexpr std::size_t kMaxDeviceText = 32767;
 inline constexpr std::size_t kUserObjectDataKept = 40;
+inline constexpr const char* kProgramLateText =
+    "A program came from the Vortan after the wait for it had ended: it is in a window of its "
+    "own";
+inline constexpr const char* kProgramUnaskedText =
+    "A program came from the Vortan unasked: it is in a window of its own";
+inline constexpr const char* kProgramKeptApartText =
+    "The program from the Vortan is in a window of its own";
+inline constexpr const char* kErrorsNotShownText = " more reports of the Vortan not shown";
+inline constexpr const char* kMoreDumpsText =
+    " more messages came from the Vortan while the first was being saved.\n"
+    "Save all of them (Yes), or discard the rest (No)?";
+inline constexpr const char* kDumpsDroppedText = " messages from the Vortan discarded";
+// What is held of dumps that wait for the first one's save dialog.
+inline constexpr std::size_t kMaxWaitingDumpBytes = 64u * 1024 * 1024;
 inline constexpr const char* kDamagedDumpText =
     " received from the Vortan are damaged: their check does not match, so part of them "
     "was lost or changed on the way.\nSave them anyway?";
@@ -42,6 +57,13 @@ bool DumpIsWhole(int code, std::string_view message);
 
 // The filters of dump files (saving received messages, sending files).
 std::vector<FileFilter> DumpFileFilters();
+// The filters a program from the device is saved under.
+std::vector<FileFilter> ProgramFileFilters();
+// A program code (8, 10).
+bool IsProgramCode(int code);
+// The name beside `path` for the n-th (2, 3, ...) of several messages
+// saved together, free in its folder: "files.bin" -> "files-2.bin".
+std::string NumberedFileName(const std::string& path, int n);
 // The name offered when a message of `code` is saved or sent.
 std::string DefaultFileName(int code);
 
@@ -66,6 +88,10 @@ struct UserObjectTexts {
 };
 UserObjectTexts FormatUserObject(const UserObjectRecord& record);
 
+// How a program that no window waits for came: after the wait for it had
+// ended, or with nobody asking.
+enum class ProgramArrival { Late, Unasked };
+
 // What the frame offers the receiver role.
 class DeviceHost {
 public:
@@ -76,8 +102,27 @@ public:
     // previous descriptions, which open programs may still refer to (the
     // host decides when they may go).
     virtual void DatabaseReplaced(NdrDbase::OperatorList old) = 0;
-    // A new "MIDI Data" window with the text.
-    virtual void ShowText(const std::string& text) = 0;
+    // A "MIDI Data" window with the text of a message of `code`.
+    virtual void ShowText(int code, const std::string& text) = 0;
+    // A "Vortan Error" box with the device's report. True when the box
+    // stays open after the call (the host calls DeviceReceiver's
+    // ErrorBoxClosed when it closes); the default shows a modal box,
+    // closed by the time it returns.
+    virtual bool ShowDeviceError(const std::string& text);
+    // A program nobody waits for, in a new window of its own (modified,
+    // bound to no file); false when it cannot be opened there, and the
+    // frame then offers to save it.
+    virtual bool OpenArrivedProgram(const std::string& text, ProgramArrival how) {
+        (void)text;
+        (void)how;
+        return false;
+    }
+    // A line for the monitor (reports not shown, messages discarded).
+    virtual void Noted(const std::string& line) { (void)line; }
+    // Runs `step` once the message being handed over is done with: from
+    // the event loop, so that a dialog it shows does not hold up the
+    // messages behind it on the line. The default runs it at once.
+    virtual void Later(std::function<void()> step) { step(); }
     // The record for the user-object window (shown only when visible).
     virtual void ShowUserObject(const UserObjectRecord& record) = 0;
     // The folder of "ndrdbase.tmp": by default the folder the uploaded
@@ -93,18 +138,40 @@ public:
     void ProcessReceived(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver,
                          int code) override;
 
-    // "Vortan Error" boxes open now.
+    // "Vortan Error" boxes open now, and reports not shown because ten
+    // were open.
     int OpenErrorBoxes() const { return m_OpenErrorBoxes; }
-    // A message no window takes: the whole of it, head and tail included,
-    // into a file the user chooses (nothing when the choice is cancelled).
+    int ErrorsNotShown() const { return m_ErrorsNotShown; }
+    // A box the host kept open has closed.
+    void ErrorBoxClosed();
+    // A message no window takes, into a file the user chooses: a program
+    // as its Nodrel text (a .ndr file), any other message whole, head and
+    // tail included. While the dialog is open further messages wait; when
+    // it closes, one question asks whether to save them all beside it or
+    // to discard them.
     void SaveMessage(MessageReceiver& receiver, int code);
 
 private:
+    struct WaitingDump {
+        int code = 0;
+        std::string bytes;
+    };
     void ShowDeviceError(std::string_view block);
     void ReceiveDatabase(MessageReceiver& receiver);
+    void ArrivedProgram(ReplyTarget* target, std::unique_ptr<MessageReceiver> receiver, int code);
+    // The dialog for one message; the path written, or empty.
+    std::string SaveOne(int code, const std::string& bytes);
+    void SaveWaiting(const std::string& beside);
+    void SaveFirstWaiting();
 
     DeviceHost& m_Host;
     int m_OpenErrorBoxes = 0;
+    int m_ErrorsNotShown = 0;
+    bool m_Saving = false;
+    bool m_SaveScheduled = false;
+    std::vector<WaitingDump> m_Waiting;
+    std::size_t m_WaitingBytes = 0;
+    int m_DumpsDropped = 0;
 };
 
 }  // namespace morvelin

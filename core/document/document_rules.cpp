@@ -64,7 +64,8 @@ bool MakeBackup(const std::string& path) {
 
 bool CanSaveInPlace(const std::string& path) {
     if (path.empty() || equalsIgnoreCase(path, kUntitledProgramPath) ||
-        equalsIgnoreCase(path, kReceivedProgramPath) || equalsIgnoreCase(path, kSuperModulePath))
+        equalsIgnoreCase(path, kReceivedProgramPath) ||
+        equalsIgnoreCase(path, kArrivedProgramPath) || equalsIgnoreCase(path, kSuperModulePath))
         return false;
     if (!fs::path(path).is_absolute()) return false;
     return IsWritable(path);

@@ -13,6 +13,9 @@ namespace morvelin {
 // Path names of documents that have no file of their own.
 inline constexpr const char* kUntitledProgramPath = "untitled.ndx";
 inline constexpr const char* kReceivedProgramPath = "untitled.ndr";
+// A program that came from the device with no window waiting for it: a
+// document of its own, bound to no file.
+inline constexpr const char* kArrivedProgramPath = "from the Vortan.ndr";
 inline constexpr const char* kSuperModulePath = " SUPERMOD";
 inline constexpr const char* kNewProgramTitle = "Empty";
 

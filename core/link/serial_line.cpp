@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/link/sysex_codec.h"
 #include "core/settings/settings.h"
@@ -63,6 +64,40 @@ int BaudRate(const std::string& text) {
     }
     messageBox(text, kInvalidBaudCaption, BoxIcon::Warning, BoxButtons::Ok);
     return kFallbackBaud;
+}
+
+std::vector<std::string> SystemSerialPorts(const std::string& devRoot) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    // Natural order: the prefix, then the number as a number.
+    auto numberAfter = [](const std::string& name, std::size_t at) {
+        return std::strtol(name.c_str() + at, nullptr, 10);
+    };
+    for (const char* prefix : {"ttyS", "ttyUSB", "ttyACM"}) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(devRoot, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const std::size_t n = std::char_traits<char>::length(prefix);
+            if (name.size() > n && name.compare(0, n, prefix) == 0 &&
+                std::all_of(name.begin() + long(n), name.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                names.push_back(name);
+        }
+        const std::size_t n = std::char_traits<char>::length(prefix);
+        std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+            return numberAfter(a, n) < numberAfter(b, n);
+        });
+        for (const std::string& name : names) out.push_back((fs::path(devRoot) / name).string());
+    }
+    std::vector<std::string> byId;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(devRoot) / "serial" / "by-id", ec), end;
+         !ec && it != end; it.increment(ec))
+        byId.push_back(it->path().string());
+    std::sort(byId.begin(), byId.end());
+    out.insert(out.end(), byId.begin(), byId.end());
+    return out;
 }
 
 }  // namespace morvelin

@@ -29,6 +29,12 @@ struct SerialSettings {
     void Write() const;
 };
 
+// The serial ports of the system under `devRoot` ("/dev"): ttyS*,
+// ttyUSB*, ttyACM* and the stable names in serial/by-id, each group in
+// natural order (ttyS2 before ttyS10). A pseudo-terminal is not listed;
+// the dialog takes it typed.
+std::vector<std::string> SystemSerialPorts(const std::string& devRoot = "/dev");
+
 // The entries of the settings dialog's lists.
 const std::vector<std::string>& BaudTexts();
 const std::vector<std::string>& DataBitsTexts();

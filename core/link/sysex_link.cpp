@@ -67,6 +67,24 @@ std::size_t GuardedTotal(int code, std::string_view head) {
 
 SysexLink::SysexLink() : m_Clock([] { return Clock::now(); }) {}
 
+void SysexLink::Report(const CommDevice& device, int code) {
+    if (!code) return;
+    ReportCommError(device, code);
+    Note("Error: " + device.ErrorCaption() + ": " + device.GetErrorText(code));
+}
+
+void SysexLink::SetStanding(Transfer& t, ReplyStanding standing) {
+    if (t.setsTarget && t.target) t.target->m_Standing = standing;
+}
+
+void SysexLink::Abandon() {
+    if (m_ReplyTarget && (m_ReplyTarget->m_Standing == ReplyStanding::Awaited ||
+                          m_ReplyTarget->m_Standing == ReplyStanding::Sending))
+        m_ReplyTarget->m_Standing = ReplyStanding::Abandoned;
+}
+
+void SysexLink::Note(const std::string& line) { Emit(LinkEvent::kNote, line); }
+
 SysexLink::~SysexLink() {
     SetTarget(nullptr);
     for (auto& t : m_Queue)
@@ -150,6 +168,7 @@ void SysexLink::OnFailure(bool receiving, const std::string& reason) {
     if (m_BlockCounter >= 0) DropMessage("the line failed during the message");
     m_ReplyDeadline.reset();
     m_ReplyCap.reset();
+    Abandon();
     m_Failed = true;
     ui().setStatusText(reason);
     Emit(LinkEvent::kFailed, reason, 0, 0, caption);
@@ -239,6 +258,7 @@ int SysexLink::Enqueue(std::unique_ptr<Transfer> t) {
         }
     }
     if (t->target) t->target->m_WaitingOn = this;
+    SetStanding(*t, ReplyStanding::Queued);
     if (m_Monitor) m_Monitor(true, t->bytes);
     const bool startsNow = !Busy();
     m_Queue.push_back(std::move(t));
@@ -252,20 +272,9 @@ int SysexLink::Begin(Transfer& t) {
     if (t.setsTarget) SetTarget(t.target);
     m_Failed = false;
     m_SendStarted = m_Clock();
-    if (!m_Output->IsOpen()) {
-        int code = m_Output->Open();
-        if (code) {
-            ReportCommError(*m_Output, code);
-            return code;
-        }
-    }
-    if (t.replyExpected && m_Input && !m_Input->IsOpen()) {
-        int code = m_Input->Open();
-        if (code) {
-            ReportCommError(*m_Input, code);
-            return code;
-        }
-    }
+    SetStanding(t, ReplyStanding::Abandoned);
+    if (int code = OpenEndpoints(t.replyExpected)) return code;
+    SetStanding(t, ReplyStanding::Sending);
     t.started = true;
     return kCommOk;
 }
@@ -320,7 +329,7 @@ void SysexLink::Pump() {
         if (code) {
             if (at < head) {
                 // The head could not be sent: nothing more of this message goes.
-                ReportCommError(*m_Output, code);
+                Report(*m_Output, code);
                 m_LastBeginCode = code;
                 t.next = size;
                 t.started = false;
@@ -374,11 +383,13 @@ void SysexLink::Finish() {
         // message with a gap (its tail still went, so it is ended), which
         // must not pass for one sent.
         std::unique_ptr<Transfer> done = std::move(m_Current);
+        SetStanding(*done, ReplyStanding::Abandoned);
         ui().setStatusText(kSendAbortedText);
-        ReportCommError(*m_Output, done->failCode ? done->failCode : kCommError);
+        Report(*m_Output, done->failCode ? done->failCode : kCommError);
         return;
     }
     if (!t.started || t.cancelled) {
+        SetStanding(t, ReplyStanding::Abandoned);
         ui().setStatusText(kSendAbortedText);
         if (t.cancelled)
             Emit(LinkEvent::kCancelled,
@@ -386,6 +397,7 @@ void SysexLink::Finish() {
                      std::to_string(t.total) + " bytes",
                  t.sent, t.total);
     } else if (t.replyExpected) {
+        SetStanding(t, ReplyStanding::Awaited);
         ui().setStatusText(kAwaitingReplyText);
         m_TimedOut = false;
         m_RequestCode = t.code;
@@ -404,12 +416,40 @@ void SysexLink::Finish() {
                                                     int64_t(MaxAnswerSize(t.code)) * 1000 / rate);
         }
     } else {
+        SetStanding(t, ReplyStanding::Awaited);
         ui().setStatusText(std::to_string(t.sent) + kDataBytesSentText);
     }
     m_Current.reset();
 }
 
 std::size_t SysexLink::BytesSent() const { return m_Current ? m_Current->sent : 0; }
+std::size_t SysexLink::TransferTotal() const { return m_Current ? m_Current->total : 0; }
+
+int SysexLink::OpenEndpoints(bool withInput) {
+    if (!m_Output->IsOpen()) {
+        int code = m_Output->Open();
+        if (code) {
+            Report(*m_Output, code);
+            return code;
+        }
+    }
+    if (withInput && m_Input && !m_Input->IsOpen()) {
+        int code = m_Input->Open();
+        if (code) {
+            Report(*m_Input, code);
+            return code;
+        }
+    }
+    return kCommOk;
+}
+
+int SysexLink::Connect() {
+    if (!m_Output) return kCommBadDevice;
+    m_Failed = false;
+    const int code = OpenEndpoints(true);
+    SetState(State());
+    return code;
+}
 
 void SysexLink::Cancel() {
     if (m_Current) {
@@ -420,10 +460,13 @@ void SysexLink::Cancel() {
     // A receive: the message in progress is dropped and the request ends;
     // what the device still sends of it is skipped.
     if (m_BlockCounter >= 0 || m_ReplyDeadline) {
-        const std::size_t got = m_IncomingSize;
+        // What came of the message in progress (the size of the last one
+        // received is no part of it).
+        const std::size_t got = m_BlockCounter >= 0 ? m_IncomingSize : 0;
         if (m_BlockCounter >= 0) DropMessage("cancelled", false);
         m_ReplyDeadline.reset();
         m_ReplyCap.reset();
+        Abandon();
         SetTarget(nullptr);
         ui().setStatusText(kReceiveCancelledText);
         Emit(LinkEvent::kCancelled, "receive cancelled after " + std::to_string(got) + " bytes",
@@ -437,12 +480,16 @@ int SysexLink::SendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) {
     if (!m_Output->IsOpen()) {
         int code = m_Output->Open();
         if (code) {
-            ReportCommError(*m_Output, code);
+            Report(*m_Output, code);
             return code;
         }
     }
     int code = m_Output->Send3(status, data1, data2);
-    ReportCommError(*m_Output, code);
+    char line[64];
+    std::snprintf(line, sizeof line, "Control change: %02X %02X %02X", unsigned(status),
+                  unsigned(data1), unsigned(data2));
+    Note(line);
+    Report(*m_Output, code);
     return code;
 }
 
@@ -450,17 +497,19 @@ int SysexLink::Disconnect() {
     if (m_Input && m_Input->IsOpen()) {
         int code = m_Input->Close();
         if (code) {
-            ReportCommError(*m_Input, code);
+            Report(*m_Input, code);
             return code;
         }
     }
     if (m_Output && m_Output->IsOpen()) {
         int code = m_Output->Close();
         if (code) {
-            ReportCommError(*m_Output, code);
+            Report(*m_Output, code);
             return code;
         }
     }
+    m_Failed = false;
+    SetState(State());
     return kCommOk;
 }
 
@@ -483,6 +532,7 @@ void SysexLink::SetTarget(ReplyTarget* target) {
 
 void SysexLink::ForgetTarget(ReplyTarget* target) {
     if (m_ReplyTarget == target) m_ReplyTarget = nullptr;
+    if (m_StartTarget == target) m_StartTarget = nullptr;
     for (auto& q : m_Queue)
         if (q->target == target) q->target = nullptr;
     if (m_Current && m_Current->target == target) m_Current->target = nullptr;
@@ -497,7 +547,11 @@ void SysexLink::CheckReplyTimeout() {
     m_TimedOut = true;
     // A message that stopped coming (its end byte lost) is not an answer.
     if (m_BlockCounter >= 0) DropMessage("its end did not come");
-    // The target is kept, so a late answer still reaches its window.
+    // The target is kept but no longer waits: an answer that comes later
+    // is handed over as a late one, which its window does not take in
+    // place of its program.
+    if (m_ReplyTarget && m_ReplyTarget->m_Standing == ReplyStanding::Awaited)
+        m_ReplyTarget->m_Standing = ReplyStanding::TimedOut;
     ui().setStatusText(kNoReplyText);
     Emit(LinkEvent::kTimedOut, kNoReplyText);
     SetState(State());
@@ -620,6 +674,14 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
     if (index == 0) {
         m_Receiver.reset();
         m_Incoming.clear();
+        m_StartTarget = m_ReplyTarget;
+        m_StartStanding = m_ReplyTarget ? m_ReplyTarget->m_Standing : ReplyStanding::Queued;
+        // The request's tail is on its way: the device may have all of it
+        // before the output says so (a fast device, a slow output), so
+        // what begins now can be its answer.
+        if (m_StartStanding == ReplyStanding::Sending && m_Current &&
+            m_Current->target == m_ReplyTarget && m_Current->inFlight && m_Current->inFlightIsTail)
+            m_StartStanding = ReplyStanding::Awaited;
         if (m_LinkReceiver) m_Receiver = m_LinkReceiver->CreateReceiver(m_ReceiveCode, block);
     }
     if (m_Monitor) m_Incoming.append(block);
@@ -638,8 +700,13 @@ void SysexLink::OnMessage(std::string_view block, int index, bool last) {
             m_ReplyDeadline.reset();
             m_ReplyCap.reset();
             target = m_ReplyTarget;
+            // A message that began before its target asked is not its answer.
+            if (target)
+                target->m_Answer =
+                    target == m_StartTarget ? m_StartStanding : ReplyStanding::Queued;
             SetTarget(nullptr);
         }
+        m_StartTarget = nullptr;
         std::unique_ptr<MessageReceiver> r = std::move(m_Receiver);
         if (m_LinkReceiver) m_LinkReceiver->ProcessReceived(target, std::move(r), m_ReceiveCode);
     }

@@ -76,6 +76,19 @@ inline constexpr int kTransportMidi = 0;
 inline constexpr int kTransportSerial = 1;
 inline constexpr int kTransportFile = 2;
 
+// Where a request stood for its target when a message began to arrive.
+// Only a message that began while the request was Awaited can be its
+// answer; the others were late (the wait had ended: the reply time ran
+// out, or the request was cancelled or failed on its way) or were already
+// on the line before the request was all sent.
+enum class ReplyStanding {
+    Queued,     // the request waits behind another transfer
+    Sending,    // its bytes are on their way
+    Awaited,    // it went out whole and its answer is awaited
+    TimedOut,   // the reply time ran out before anything arrived
+    Abandoned,  // cancelled, or it could not be sent whole
+};
+
 // A window that asked for a reply. It receives the next complete incoming
 // message (code and the receiver positioned after the head, or none) and
 // owns the receiver from then on. A target that dies while waiting is
@@ -84,10 +97,20 @@ class ReplyTarget {
 public:
     virtual ~ReplyTarget();
     virtual void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) = 0;
+    // Whether a program (8, 10) may go to this target as the answer it
+    // waits for; when not, the frame handles it as one nobody asked for.
+    virtual bool TakesProgram() const { return false; }
+    // Where the request stood when the message now being handed over
+    // began; Queued when it began before this target asked at all.
+    ReplyStanding AnswerStanding() const { return m_Answer; }
+    // Where the request stands now.
+    ReplyStanding Standing() const { return m_Standing; }
 
 private:
     friend class SysexLink;
     SysexLink* m_WaitingOn = nullptr;
+    ReplyStanding m_Standing = ReplyStanding::Queued;
+    ReplyStanding m_Answer = ReplyStanding::Queued;
 };
 
 // The main frame's receiver role.
@@ -113,6 +136,7 @@ struct LinkEvent {
         kFailed,     // the line failed; `text` the reason, `caption` its box's caption
         kTimedOut,   // no answer came in time
         kCancelled,  // a send (`bytes` payload bytes had gone) or a receive was cancelled
+        kNote,       // `text`: a line for the record (an error reported, a control change sent)
     };
     Kind kind = kState;
     std::string text;
@@ -195,7 +219,7 @@ public:
     // progress (stray bytes outside a message do not count), and a
     // request also ends when the largest answer's time on the wire has
     // passed. Shows "No reply from the Vortan" once; the reply target is
-    // kept, so a late answer still reaches its window.
+    // kept, and a late answer reaches it marked TimedOut.
     void CheckReplyTimeout();
     bool AwaitingReply() const { return m_ReplyDeadline.has_value(); }
     // The last request ended without its answer.
@@ -215,6 +239,12 @@ public:
     void SetEventHandler(EventHandler h) { m_Events = std::move(h); }
     // Messages dropped since the link was made.
     std::size_t DroppedCount() const { return m_Dropped; }
+    // Gives up waiting for a reply without a word (a test that has
+    // finished waiting on its own).
+    void StopAwaiting() {
+        m_ReplyDeadline.reset();
+        m_ReplyCap.reset();
+    }
 
     ReplyTarget* CurrentReplyTarget() const { return m_ReplyTarget; }
     void ForgetTarget(ReplyTarget* target);
@@ -223,6 +253,16 @@ public:
     // is complete): direction, and the bytes (head to tail).
     using MonitorHandler = std::function<void(bool outgoing, std::string_view bytes)>;
     void SetMonitor(MonitorHandler h) { m_Monitor = std::move(h); }
+    // A line for the record that is no other event (kNote).
+    void Note(const std::string& line);
+    // A message is being received (its first block came, its last not
+    // yet).
+    bool Receiving() const { return m_BlockCounter >= 0; }
+    // Bytes gone and the total of the transfer on its way (0, 0: none).
+    std::size_t TransferTotal() const;
+    // Opens the output, and the input when there is one; a failure is
+    // reported and returned.
+    int Connect();
 
 private:
     struct Transfer {
@@ -251,6 +291,15 @@ private:
     void Finish();
     void SetTarget(ReplyTarget* target);
     void DetachEndpoints();
+    void SetStanding(Transfer& t, ReplyStanding standing);
+    // The request waiting for its answer ends without it (a cancel, a
+    // failed line): an answer that comes later is not its answer.
+    void Abandon();
+    // Opens the output, and the input too when asked; a failure is
+    // reported and returned.
+    int OpenEndpoints(bool withInput);
+    // The error report of an endpoint, and its line in the notes.
+    void Report(const CommDevice& device, int code);
     void OnMessage(std::string_view block, int index, bool last);
     void Emit(LinkEvent::Kind kind, std::string text = {}, std::size_t bytes = 0,
               std::size_t total = 0, std::string caption = {});
@@ -300,6 +349,10 @@ private:
     std::unique_ptr<MessageReceiver> m_Receiver;
     std::string m_Incoming;  // the message being received, for the monitor
     ReplyTarget* m_ReplyTarget = nullptr;
+    // The reply target when the message in progress began, and where its
+    // request stood then.
+    ReplyTarget* m_StartTarget = nullptr;
+    ReplyStanding m_StartStanding = ReplyStanding::Queued;
     MonitorHandler m_Monitor;
 };
 

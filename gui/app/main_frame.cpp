@@ -264,6 +264,8 @@ bool CMainFrame::Create() {
     // The device link: piece size, address, the transport (asked for at
     // the first start) and the configuration notice.
     m_Device = std::make_unique<DeviceController>(this, *m_Database);
+    m_Device->SetProgramOpener(
+        [this](const std::string& text) { return m_App->OpenArrivedProgram(text) != nullptr; });
     m_Device->ConfigureLink();
     RestoreControllerWindows(this, m_Device->Link());
     showMenuSet(false);
@@ -439,9 +441,19 @@ void CMainFrame::createStatusBar() {
     connect(cancel, &QToolButton::clicked, this, [this] {
         if (m_Device) m_Device->CancelTransfer();
     });
+    // The link as it stands: transport, port, state.
+    m_LinkPane = new QLabel(bar);
+    m_LinkPane->setObjectName(QStringLiteral("LinkPane"));
+    m_LinkPane->setToolTip(Tr("The connection to the Vortan"));
+    bar->insertPermanentWidget(0, m_LinkPane);
     auto* busyTimer = new QTimer(this);
-    connect(busyTimer, &QTimer::timeout, this,
-            [this, cancel] { cancel->setVisible(m_Device && m_Device->Link().Cancellable()); });
+    connect(busyTimer, &QTimer::timeout, this, [this, cancel] {
+        cancel->setVisible(m_Device && m_Device->Link().Cancellable());
+        if (m_Device) {
+            const QString state = QString::fromStdString(m_Device->LinkStateText());
+            if (m_LinkPane->text() != state) m_LinkPane->setText(state);
+        }
+    });
     busyTimer->start(100);
     if (auto* qtUi = dynamic_cast<QtUi*>(&ui())) qtUi->setStatusBar(bar);
 }
@@ -531,15 +543,17 @@ void CMainFrame::PruneProgramMenu() {
 }
 
 CMorvelinView* CMainFrame::ActiveView() const {
-    QMdiSubWindow* w = m_MdiArea ? m_MdiArea->activeSubWindow() : nullptr;
-    if (!w) w = m_LastActive;
+    QMdiSubWindow* w = WorkingSubWindow();
     return w ? qobject_cast<CMorvelinView*>(w->widget()) : nullptr;
 }
 
 CTextFrame* CMainFrame::ActiveTextFrame() const {
+    return qobject_cast<CTextFrame*>(WorkingSubWindow());
+}
+
+QMdiSubWindow* CMainFrame::WorkingSubWindow() const {
     QMdiSubWindow* w = m_MdiArea ? m_MdiArea->activeSubWindow() : nullptr;
-    if (!w) w = m_LastActive;
-    return qobject_cast<CTextFrame*>(w);
+    return w ? w : m_LastActive.data();
 }
 
 // The area places a new window beside the others where there is room for
@@ -786,6 +800,7 @@ bool CMainFrame::onDeviceCommand(int id) {
     case cmd::kGetDbase: m_Device->GetDbase(); return true;
     case cmd::kMidiMonitor: m_Device->ShowMonitor(); return true;
     case cmd::kCommsType: m_Device->ChooseTransport(); return true;
+    case cmd::kConnect: m_Device->Connect(); return true;
     case cmd::kDisconnect: m_Device->Disconnect(); return true;
     case cmd::kGetUserFiles: m_Device->GetUserFiles(); return true;
     case cmd::kGetSetup: m_Device->GetSetup(); return true;
@@ -814,6 +829,7 @@ bool CMainFrame::onUpdateDeviceCommand(int id, CommandState& st) {
         st.text = text.empty() ? QStringLiteral("Config") : QString::fromStdString(text);
         return true;
     }
+    case cmd::kConnect: st.enabled = !m_Device->Connected(); return true;
     case cmd::kDisconnect: st.enabled = m_Device->Connected(); return true;
     case cmd::kSequenceEnable:
         st.checkable = true;

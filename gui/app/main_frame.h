@@ -43,6 +43,8 @@ public:
     NdrDbase& Database() { return *m_Database; }
     // The device link with its transport and the device commands.
     DeviceController* Device() const { return m_Device.get(); }
+    // The status-bar field of the link.
+    QLabel* LinkPane() const { return m_LinkPane; }
     QMdiArea* MdiArea() const { return m_MdiArea; }
     // [Mode] SampleMode: read when the frame is made, written back when it
     // goes; in between the process-wide mode of the attribute expressions.
@@ -56,6 +58,10 @@ public:
     QMdiSubWindow* AddChildWindow(CMorvelinView* view);
     // The active general text window, or nullptr.
     CTextFrame* ActiveTextFrame() const;
+    // The child window the user works in: the active one, or the one
+    // active last while the program itself is not (a dialog, another
+    // program in front).
+    QMdiSubWindow* WorkingSubWindow() const;
     // Shows a general text window and makes it active.
     QMdiSubWindow* AddTextWindow(CTextFrame* child);
     // Destroys every child window (and so the views that refer to
@@ -138,6 +144,7 @@ private:
     QToolBar* m_ToolBar = nullptr;
     QLabel* m_CapPane = nullptr;
     QLabel* m_NumPane = nullptr;
+    QLabel* m_LinkPane = nullptr;
     QLabel* m_ScrlPane = nullptr;
     QHash<int, QAction*> m_Actions;
     QList<QMenu*> m_FrameMenus;    // resource 2: no document open

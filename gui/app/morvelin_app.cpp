@@ -317,6 +317,33 @@ QList<CTextFrame*> CMorvelinApp::TextFrames() const {
     return out;
 }
 
+CMorvelinDoc* CMorvelinApp::OpenArrivedProgram(const std::string& text) {
+    int open = 0;
+    for (const auto& d : m_Documents) {
+        std::string path = d->GetPathName();
+        if (!path.empty() && path[0] == '~') path.erase(0, 1);
+        if (path == kArrivedProgramPath) ++open;
+    }
+    if (open >= kMaxArrivedWindows) return nullptr;
+    CMorvelinDoc* doc = newDocumentObject();
+    if (!doc->OnNewDocument()) {
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    if (!doc->LoadArrivedText(text)) {
+        // The reader said what it could not read; nothing is lost, as the
+        // caller offers the text for saving.
+        DocumentClosed(doc);
+        return nullptr;
+    }
+    // Opened behind the window the user works in: what the user types
+    // and the commands given next stay with it.
+    QPointer<QMdiSubWindow> working = m_MainFrame ? m_MainFrame->WorkingSubWindow() : nullptr;
+    CreateView(doc);
+    if (working) m_MainFrame->MdiArea()->setActiveSubWindow(working.data());
+    return doc;
+}
+
 CMorvelinDoc* CMorvelinApp::newProgramDocument() {
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnNewDocument()) {

@@ -98,6 +98,12 @@ public:
     // Opens a path as a document in a new window; nullptr when the open
     // was abandoned (the reason has been shown).
     CMorvelinDoc* OpenDocumentFile(const QString& path);
+    // A program from the device that no window waited for, in a new
+    // window of its own; nullptr when it cannot be read or when
+    // kMaxArrivedWindows such windows are open unsaved already (the
+    // caller then offers to save it).
+    CMorvelinDoc* OpenArrivedProgram(const std::string& text);
+    static constexpr int kMaxArrivedWindows = 4;
     // Files a later start of the editor handed over: each opens as a file
     // named on the command line, one already open (changed or not) comes
     // forward, and the main window comes to the front. While a modal

@@ -112,6 +112,16 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     return ok;
 }
 
+bool CMorvelinDoc::LoadArrivedText(const std::string& text) {
+    const bool ok = LoadReceivedProgram(m_State, *m_Program, text);
+    m_State.SetPathName(kArrivedProgramPath);
+    ClearHistory();
+    SetModifiedFlag(true);
+    emit titleChanged();
+    UpdateAllViews(nullptr);
+    return ok;
+}
+
 bool CMorvelinDoc::OnSaveDocument(const std::string& path) {
     // The file this document was read from or last saved to may have been
     // changed elsewhere since: not replaced without a question.

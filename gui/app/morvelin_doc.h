@@ -44,6 +44,10 @@ public:
     // "untitled.ndr" (entered in the recent-file list), the program
     // emptied and the text read into it.
     bool LoadReceivedText(const std::string& text);
+    // A program from the device that no window waited for, in this new
+    // document: path "from the Vortan.ndr" (no file, not in the recent
+    // list), modified so that closing asks to save it.
+    bool LoadArrivedText(const std::string& text);
     // Save document (path): writable test, backup, write. Asks first when
     // `path` is the document's file and it changed on disk since it was
     // read or saved here.

@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "core/device/device_receiver.h"
+#include "core/link/serial_line.h"
 #include "core/link/sysex_link.h"
 #include "gui/comms/link_driver.h"
 #include "gui/comms/midi_monitor.h"
@@ -27,6 +29,7 @@ class CTextVw;
 class MidiPortList;
 class MonitorLog;
 class UserObjectWindow;
+class TextDialog;
 
 class DeviceController : public QObject, public DeviceHost {
     Q_OBJECT
@@ -64,6 +67,19 @@ public:
     void SendUserFiles();
     void SendSetup();
     void Disconnect();
+    // Opens the endpoints of the transport (a failure is reported).
+    void Connect();
+    // The link as the status bar shows it: the transport, its port and
+    // its state ("Serial /dev/ttyUSB0: sending 40 %").
+    std::string LinkStateText() const;
+    // Opens a program nobody waits for in a window of its own (the main
+    // frame gives the way); false when it cannot.
+    void SetProgramOpener(std::function<bool(const std::string&)> open) {
+        m_OpenProgram = std::move(open);
+    }
+    // A program kept apart from its document (its Get was answered after
+    // the user said No to replacing the changed document).
+    void OpenArrived(const std::string& text, ProgramArrival how);
     void Config();
     void CancelTransfer() { m_Link.Cancel(); }
     // The output endpoint is open (Disconnect is available).
@@ -72,6 +88,8 @@ public:
     // empty when it has nothing to configure (To file).
     std::string ConfigText() const;
 
+    // The receiver role (its counts of boxes).
+    const DeviceReceiver& Receiver() const { return m_Receiver; }
     UserObjectWindow* UserObjects() const { return m_UserObjects.get(); }
     // The MIDI Monitor window (made on first use) and its record.
     void ShowMonitor();
@@ -81,7 +99,12 @@ public:
     // DeviceHost
     NdrDbase& Database() override { return m_Database; }
     void DatabaseReplaced(NdrDbase::OperatorList old) override;
-    void ShowText(const std::string& text) override;
+    void ShowText(int code, const std::string& text) override;
+    bool ShowDeviceError(const std::string& text) override;
+    bool OpenArrivedProgram(const std::string& text, ProgramArrival how) override;
+    void Noted(const std::string& line) override;
+    void Later(std::function<void()> step) override;
+    static constexpr int kMaxTextWindows = 4;
     void ShowUserObject(const UserObjectRecord& record) override;
 
 signals:
@@ -95,13 +118,33 @@ private:
     DocumentTarget* FindTarget(CMorvelinDoc* doc) const;
     TextTarget* TargetFor(CTextVw* view);
 
+    // After "No reply from the Vortan": a box with Retry, which repeats
+    // the last request.
+    void OfferRetry();
+    // The Test of the serial and MIDI dialogs: a Get over the endpoints
+    // as they are now, and what came back, or why nothing did.
+    QString RunTest(const QString& where);
+    QString TestSerial(const SerialSettings& shown);
+    QString TestMidi(int in, int out);
+    static constexpr const char* kTestBusyText =
+        "The link is busy with a transfer; test again when it is done.";
+    static constexpr int kTestWaitMs = 3000;
+    bool m_Testing = false;
+    std::function<void(const std::string&)> m_TestNotes;
+    void RefreshMonitor();
+
     QPointer<QWidget> m_FrameWindow;
+    std::function<bool(const std::string&)> m_OpenProgram;
+    std::function<void()> m_Retry;
+    QPointer<QWidget> m_RetryBox;
+    std::vector<QPointer<TextDialog>> m_TextWindows;
     NdrDbase& m_Database;
     std::shared_ptr<const MidiPortList> m_MidiPorts;
     SysexLink m_Link;
     LinkDriver m_Driver{m_Link};
     DeviceReceiver m_Receiver{*this};
     int m_Transport = kTransportMidi;
+    QTimer m_MonitorRefresh;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
     std::unique_ptr<MonitorLog> m_Log;
     QPointer<MidiMonitor> m_Monitor;

@@ -5,12 +5,14 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/endpoints/midi_system.h"
 #include "core/link/link_settings.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/ui.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -29,6 +31,7 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     id->setReadOnly(true);
     auto* form = new QFormLayout(this);
     const std::string system = ports.SystemName();
+    m_System = QString::fromStdString(system);
     if (chooseSystem) {
         // JACK is always offered; ALSA where its sequencer opens.
         m_Systems = new QComboBox(this);
@@ -55,6 +58,15 @@ MidiConfigDialog::MidiConfigDialog(QWidget* parent, int inputNumber, int outputN
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (TheTester()) {
+        QPushButton* test = buttons->addButton(Tr("&Test"), QDialogButtonBox::ActionRole);
+        test->setObjectName(QStringLiteral("Test"));
+        connect(test, &QPushButton::clicked, this, &MidiConfigDialog::Test);
+        m_Result = new QLabel(this);
+        m_Result->setObjectName(QStringLiteral("TestResult"));
+        m_Result->setWordWrap(true);
+        form->addRow(m_Result);
+    }
     form->addRow(buttons);
 }
 
@@ -66,6 +78,25 @@ void MidiConfigDialog::fill(const MidiPortList& ports, int inputNumber, int outp
     m_Outputs->setCurrentIndex(outputNumber >= 0 && outputNumber < int(outs.size()) ? outputNumber
                                                                                     : 0);
     m_NoOutputs = outs.empty();
+}
+
+MidiConfigDialog::Tester& MidiConfigDialog::TheTester() {
+    static Tester tester;
+    return tester;
+}
+
+void MidiConfigDialog::SetTester(Tester tester) { TheTester() = std::move(tester); }
+
+void MidiConfigDialog::Test() {
+    if (!TheTester() || !m_Result) return;
+    // The link's endpoints are of the system it runs; the ports of another
+    // one are reached once OK has made them.
+    if (m_Systems && m_Systems->currentText() != m_System) {
+        m_Result->setText(Tr("The ports of another MIDI system can be tested after OK."));
+        return;
+    }
+    m_Result->setText(Tr("Testing..."));
+    m_Result->setText(TheTester()(InputNumber(), OutputNumber()));
 }
 
 int MidiConfigDialog::exec() {

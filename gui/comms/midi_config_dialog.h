@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <functional>
 
 class QComboBox;
+class QLabel;
 
 namespace morvelin {
 
@@ -31,9 +34,20 @@ public:
     // system to MIDI System).
     void accept() override;
 
+    // Test: sends a request over the ports chosen (not yet stored) and
+    // says what came back or why nothing could. The device link sets the
+    // way while it exists; without one the dialog has no Test button.
+    using Tester = std::function<QString(int inputNumber, int outputNumber)>;
+    static void SetTester(Tester tester);
+    QLabel* TestResult() const { return m_Result; }
+    void Test();
+
 private:
     void fill(const MidiPortList& ports, int inputNumber, int outputNumber);
     QComboBox* m_Systems = nullptr;
+    QString m_System;  // the system the dialog opened with (the link's)
+    static Tester& TheTester();
+    QLabel* m_Result = nullptr;
     QComboBox* m_Inputs;
     QComboBox* m_Outputs;
     bool m_NoOutputs = false;

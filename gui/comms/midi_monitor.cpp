@@ -24,7 +24,7 @@ MidiMonitor::MidiMonitor(QWidget* owner, MonitorLog& log) : QWidget(owner, Qt::T
     setObjectName(QStringLiteral("MidiMonitor"));
     m_List = new QTreeWidget(this);
     m_List->setRootIsDecorated(false);
-    m_List->setHeaderLabels({Tr("Time"), Tr("Direction"), Tr("Code"), Tr("Length")});
+    m_List->setHeaderLabels({Tr("Time"), Tr("Direction"), Tr("Code"), Tr("Length"), Tr("Event")});
     m_List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_Bytes = new QPlainTextEdit(this);
     m_Bytes->setReadOnly(true);
@@ -67,12 +67,16 @@ void MidiMonitor::Refresh() {
     m_List->clear();
     QList<QTreeWidgetItem*> items;
     for (const MonitorEntry& e : entries) {
-        // A note of the link's (a cancel, a drop, a timeout) in the code
-        // column, with no length.
-        items << new QTreeWidgetItem(QStringList{
-            QString::fromStdString(MonitorTimeText(e.seconds)), e.outgoing ? Tr("Out") : Tr("In"),
-            QString::fromStdString(e.note.empty() ? MonitorCodeText(e.code) : e.note),
-            e.note.empty() ? QString::number(e.length) : QString()});
+        const QString time = QString::fromStdString(MonitorTimeText(e));
+        // An error, a timeout, a cancel, a dropped message or a control
+        // change stands on a line of its own.
+        if (e.IsNote())
+            items << new QTreeWidgetItem(
+                QStringList{time, QString(), QString(), QString(), QString::fromStdString(e.note)});
+        else
+            items << new QTreeWidgetItem(QStringList{
+                time, e.outgoing ? Tr("Out") : Tr("In"),
+                QString::fromStdString(MonitorCodeText(e.code)), QString::number(e.length)});
     }
     m_List->addTopLevelItems(items);
     if (atEnd && !items.isEmpty()) m_List->setCurrentItem(items.back());
@@ -82,9 +86,11 @@ void MidiMonitor::Refresh() {
 void MidiMonitor::showBytes() {
     const int row = m_List->currentItem() ? m_List->indexOfTopLevelItem(m_List->currentItem()) : -1;
     const auto& entries = m_Log.Entries();
-    m_Bytes->setPlainText(row >= 0 && row < int(entries.size())
-                              ? QString::fromStdString(HexDump(entries[std::size_t(row)]))
-                              : QString());
+    const MonitorEntry* e =
+        row >= 0 && row < int(entries.size()) ? &entries[std::size_t(row)] : nullptr;
+    m_Bytes->setPlainText(!e            ? QString()
+                          : e->IsNote() ? QString::fromStdString(e->note)
+                                        : QString::fromStdString(HexDump(*e)));
 }
 
 bool MidiMonitor::SaveAs(const QString& path, bool withBytes) {

@@ -1,6 +1,9 @@
 // "MIDI Monitor": every message sent to and received from the Vortan,
-// with time, direction, code and length; the bytes of the selected
-// message in hex; Save as writes the list as text.
+// with the time of day (milliseconds), direction, code and length, and
+// what happened besides on lines of their own (errors, timeouts, cancels,
+// dropped messages, control changes); the bytes of the selected message
+// with offsets, hex and ASCII; Save as writes the list as text. Closing
+// the window keeps the log, so a fault can be looked at afterwards.
 #pragma once
 
 #include <QWidget>

@@ -4,10 +4,12 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QSerialPortInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/link/serial_line.h"
+#include "gui/app/ui_texts.h"
 
 namespace morvelin {
 
@@ -35,9 +37,7 @@ SerialDialog::SerialDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Communications"));
     setObjectName(QStringLiteral("SerialDialog"));
     const SerialSettings s = SerialSettings::Read();
-    std::vector<std::string> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports.push_back(info.systemLocation().toStdString());
+    const std::vector<std::string> ports = SystemSerialPorts();
     auto* grid = new QGridLayout;
     m_Port = AddList(grid, 0, 0, "&Port", "10001", ports, s.port);
     m_Port->setEditable(true);
@@ -54,10 +54,37 @@ SerialDialog::SerialDialog(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    if (TheTester()) {
+        QPushButton* test = buttons->addButton(Tr("&Test"), QDialogButtonBox::ActionRole);
+        test->setObjectName(QStringLiteral("Test"));
+        connect(test, &QPushButton::clicked, this, &SerialDialog::Test);
+        m_Result = new QLabel(this);
+        m_Result->setObjectName(QStringLiteral("TestResult"));
+        m_Result->setWordWrap(true);
+        layout->addWidget(m_Result);
+    }
     layout->addWidget(buttons);
 }
 
+SerialDialog::Tester& SerialDialog::TheTester() {
+    static Tester tester;
+    return tester;
+}
+
+void SerialDialog::SetTester(Tester tester) { TheTester() = std::move(tester); }
+
+void SerialDialog::Test() {
+    if (!TheTester() || !m_Result) return;
+    m_Result->setText(Tr("Testing..."));
+    m_Result->setText(TheTester()(Chosen()));
+}
+
 void SerialDialog::accept() {
+    Chosen().Write();
+    QDialog::accept();
+}
+
+SerialSettings SerialDialog::Chosen() const {
     SerialSettings s;
     s.port = m_Port->currentText().trimmed().toStdString();
     s.baud = m_Baud->currentText().toStdString();
@@ -65,8 +92,7 @@ void SerialDialog::accept() {
     s.stopBits = m_StopBits->currentText().toStdString();
     s.parity = m_Parity->currentText().toStdString();
     s.flowControl = m_Flow->currentText().toStdString();
-    s.Write();
-    QDialog::accept();
+    return s;
 }
 
 }  // namespace morvelin

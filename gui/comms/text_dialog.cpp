@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "core/device/device_receiver.h"
@@ -15,7 +16,7 @@
 
 namespace morvelin {
 
-TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
+TextDialog::TextDialog(const QString& text, int code) : QWidget(nullptr, Qt::Window), m_Code(code) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("MIDI Data"));
     setObjectName(QStringLiteral("TextDialog"));
@@ -44,11 +45,25 @@ TextDialog::TextDialog(const QString& text) : QWidget(nullptr, Qt::Window) {
     new WindowPlacement(this, kTextDialogPlacementKey);
 }
 
+void TextDialog::Append(const QString& text) {
+    ++m_Count;
+    m_Edit->appendPlainText(QStringLiteral("\n") + text.left(int(kMaxDeviceText)));
+    if (m_Edit->document()->characterCount() > kMaxHeld) {
+        const QString all = m_Edit->toPlainText();
+        m_Edit->setPlainText(all.right(kMaxHeld / 2));
+    }
+    m_Edit->moveCursor(QTextCursor::End);
+    setWindowTitle(Tr("MIDI Data (%1 texts)").arg(m_Count));
+}
+
 bool TextDialog::SaveAs(const QString& path) {
     // A file chosen to be replaced was confirmed by the dialog. Written
     // whole or not at all; a folder, a FIFO or a read-only file is refused
     // with the reason.
-    const QByteArray bytes = m_Edit->toPlainText().left(int(kMaxDeviceText)).toLatin1();
+    // One text is kept to what the device may send; a window that
+    // gathered several keeps them all.
+    const QString text = m_Edit->toPlainText();
+    const QByteArray bytes = (m_Count > 1 ? text : text.left(int(kMaxDeviceText))).toLatin1();
     std::string reason;
     if (ReplaceFileSafely(pathFromQ(path),
                           std::string_view(bytes.constData(), size_t(bytes.size())), &reason))

@@ -28,7 +28,7 @@ struct Host : DeviceHost {
     NdrDbase::OperatorList kept;
     NdrDbase& Database() override { return db; }
     void DatabaseReplaced(NdrDbase::OperatorList old) override { kept = std::move(old); }
-    void ShowText(const std::string&) override {}
+    void ShowText(int, const std::string&) override {}
     void ShowUserObject(const UserObjectRecord&) override {}
     std::string UploadFolder() const override { return folder.string(); }
 };

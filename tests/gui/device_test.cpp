@@ -6,11 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +27,7 @@
 
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
+#include "core/document/document_rules.h"
 #include "core/endpoints/serial_port.h"
 #include "core/link/monitor_log.h"
 #include "core/link/sysex_codec.h"
@@ -35,6 +39,7 @@
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/midi_monitor.h"
+#include "gui/comms/serial_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
 #include "gui/dialogs/super_module_dialog.h"
@@ -126,6 +131,25 @@ private:
     std::unique_ptr<QSocketNotifier> m_Read, m_Write;
 };
 
+// The modeless boxes open now with that object name ("VortanError",
+// "NoReply").
+QList<QMessageBox*> OpenBoxes(const char* name) {
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w);
+            b && b->objectName() == QLatin1String(name) && b->isVisible())
+            out << b;
+    return out;
+}
+
+// The documents holding a program that came from the device unasked.
+QList<CMorvelinDoc*> ArrivedDocuments(CMorvelinApp& app) {
+    QList<CMorvelinDoc*> out;
+    for (const auto& d : app.Documents())
+        if (d->GetPathName() == "~" + std::string(kArrivedProgramPath)) out << d.get();
+    return out;
+}
+
 bool HasBox(const ScriptedUi& ui, const std::string& caption, const std::string& text) {
     for (const ShownBox& b : ui.boxes)
         if (b.caption == caption && b.text == text) return true;
@@ -214,7 +238,9 @@ private slots:
         }
         QCOMPARE(list->topLevelItem(2)->text(3), QStringLiteral("7"));
         list->setCurrentItem(list->topLevelItem(2));
-        QCOMPARE(monitor->Bytes()->toPlainText(), QStringLiteral("F0 7D 70 01 0B 00 F7"));
+        QVERIFY(monitor->Bytes()->toPlainText().startsWith(
+            QStringLiteral("0000  F0 7D 70 01 0B 00 F7")));
+        QVERIFY(monitor->Bytes()->toPlainText().endsWith(QStringLiteral(".}p....")));
         QVERIFY(monitor->SaveAs(f.qpath("monitor.txt"), true));
         QVERIFY(ReadAll(f.path("monitor.txt")).find("F0 7D 70 01 0B 00 F7") != std::string::npos);
         // Saved onto a FIFO: refused at once with the reason, never blocking.
@@ -266,23 +292,28 @@ private slots:
         setText(QStringLiteral("NO_SUCH_OPERATOR a b c\n"));
         f.frame()->RouteCommand(cmd::kMidiSend);
         DEVICE_TRY_COMPARE(replies, (QList<int>{kCodeAccepted, kCodeDeviceError}));
-        QCOMPARE(f.scripted->boxes.size(), std::size_t(1));
-        QCOMPARE(f.scripted->boxes.front().caption, std::string(kDeviceErrorCaption));
+        QCOMPARE(OpenBoxes("VortanError").size(), qsizetype(1));
+        QCOMPARE(OpenBoxes("VortanError")[0]->windowTitle(),
+                 QString::fromLatin1(kDeviceErrorCaption));
+        OpenBoxes("VortanError")[0]->close();
+        QTRY_COMPARE(f.frame()->Device()->Receiver().OpenErrorBoxes(), 0);
         QCOMPARE(held(), text);
 
-        // An answer with data the window cannot show is offered for saving,
-        // whole, rather than dropped.
+        // A program in answer to the window's Send is a program of its own:
+        // it opens in a new window rather than being dropped.
         vortan->sim.SetAnswering(false);
         setText(text);
         f.frame()->RouteCommand(cmd::kMidiSend);
         DEVICE_TRY_VERIFY(link().AwaitingReply());
-        const std::string answer = BuildMessage(1, kCodeProgram, "DELAY \"x\" 1 2\n");
-        f.scripted->saveAnswers.push_back(f.path("answer.bin"));
-        vortan->sim.send(answer);
+        const std::string program = ProgramText(*doc->Program());
+        vortan->sim.send(BuildMessage(1, kCodeProgram, program));
         DEVICE_TRY_COMPARE(replies.size(), qsizetype(3));
         QCOMPARE(replies.back(), kCodeProgram);
-        QCOMPARE(f.scripted->offeredPaths.back(), std::string("unknown.ndr"));
-        QCOMPARE(ReadAll(f.path("answer.bin")), answer);
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        QCOMPARE(ProgramText(*ArrivedDocuments(*f.app)[0]->Program()), program);
+        QVERIFY(f.scripted->offeredPaths.empty());
+        // Opened behind: the window that sent is still the one in front.
+        QCOMPARE(f.frame()->ActiveTextFrame(), t);
 
         // A window closed while its answer is awaited is forgotten: the
         // answer is handled as nobody's.
@@ -298,13 +329,17 @@ private slots:
     }
 
     // A device that does not answer: after [Midi] ReplyTimeout seconds the
-    // status says so (no box: the answer may still be on its way); an
-    // answer that comes later still reaches the document that asked.
+    // status says so, and a modeless box offers Retry (the answer may still
+    // be on its way). An answer that comes later never replaces the
+    // document that asked, changed since: it opens in a window of its own.
     void aSilentDeviceIsReported() {
         QVERIFY(vortan->ok());
         startSerial("device-silent", vortan->path, "[Midi]\nReplyTimeout=1\n");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
-        const std::string program = ProgramText(*f.doc()->Program());
+        CMorvelinDoc* doc = f.doc();
+        const std::string mine = ProgramText(*doc->Program());
+        std::string theirs = mine;
+        theirs.replace(theirs.find("0.1 5 0.8"), 9, "0.1 5 1.6");
         vortan->sim.SetAnswering(false);
         f.frame()->RouteCommand(cmd::kMidiGet);
         // The one-second reply timeout, then the usual bound of a step.
@@ -313,13 +348,42 @@ private slots:
                                  1000 + kExchangeTimeoutMs);
         QVERIFY(!link().AwaitingReply());
         QVERIFY(f.scripted->boxes.empty());
+        QTRY_COMPARE(OpenBoxes("NoReply").size(), qsizetype(1));
+        QMessageBox* retry = OpenBoxes("NoReply")[0];
+        QVERIFY(retry->button(QMessageBox::Retry));
+        QCOMPARE(retry->text(), QStringLiteral("No reply from the Vortan"));
+        // One line in the Monitor's record, however the link and the
+        // window both hear of it.
+        const auto& log = f.frame()->Device()->Log().Entries();
+        QCOMPARE(std::count_if(log.begin(), log.end(),
+                               [](const MonitorEntry& e) { return e.note == kNoReplyText; }),
+                 qsizetype(1));
+        // Retry sends the request again.
+        const std::size_t sentBefore = vortan->raw.size();
+        QTest::mouseClick(retry->button(QMessageBox::Retry), Qt::LeftButton);
+        DEVICE_TRY_COMPARE(vortan->raw.size(), sentBefore + 7);
+        DEVICE_TRY_COMPARE(OpenBoxes("NoReply").size(), qsizetype(1));
+        // The user works on meanwhile.
+        doc->SetModifiedFlag(true);
 
-        vortan->sim.send(BuildMessage(1, kCodeProgram, program));
-        DEVICE_TRY_COMPARE(f.doc()->GetPathName(), std::string("untitled.ndr"));
-        QCOMPARE(ProgramText(*f.doc()->Program()), program);
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        CMorvelinDoc* arrived = ArrivedDocuments(*f.app)[0];
+        QCOMPARE(ProgramText(*arrived->Program()), theirs);
+        QVERIFY(arrived->IsModified());
+        QCOMPARE(arrived->GetTitle(), std::string("FROM THE VORTAN.NDR*"));
+        QCOMPARE(ProgramText(*doc->Program()), mine);
+        QVERIFY(doc->GetPathName().find("demo.ndr") != std::string::npos);
+        QVERIFY(doc->IsModified());
+        QVERIFY(std::find(f.scripted->statusTexts.begin(), f.scripted->statusTexts.end(),
+                          kProgramLateText) != f.scripted->statusTexts.end());
+        // The answer came: the Retry box has closed.
+        QTRY_VERIFY(OpenBoxes("NoReply").isEmpty());
+        QVERIFY(!f.app->RecentFiles().contains(QString::fromLatin1(kArrivedProgramPath)));
 
-        // A program sent with the errors-on-screen code is a program too.
-        std::string changed = program;
+        // A program sent with the errors-on-screen code is a program too:
+        // the answer to a Get still waiting replaces its document.
+        std::string changed = mine;
         const std::size_t at = changed.find("0.1 5 0.8");
         QVERIFY(at != std::string::npos);
         changed.replace(at + 6, 3, "1.6");
@@ -327,12 +391,242 @@ private slots:
         f.frame()->RouteCommand(cmd::kMidiGet);
         DEVICE_TRY_VERIFY(link().AwaitingReply());
         vortan->sim.send(BuildMessage(1, kCodeProgramErrorsOnScreen, changed));
-        DEVICE_TRY_COMPARE(ProgramText(*f.doc()->Program()), changed);
+        DEVICE_TRY_COMPARE(ProgramText(*doc->Program()), changed);
+        QCOMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+    }
+
+    // After a Send (answered by an acknowledgement), after a cancelled
+    // send, and with nobody asking, a program from the device opens a
+    // window of its own; the user's changed document stays as it is.
+    void programsNobodyWaitsForOpenApart() {
+        QVERIFY(vortan->ok());
+        startSerial("device-apart", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        CMorvelinDoc* doc = f.doc();
+        const std::string mine = ProgramText(*doc->Program());
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "Accepted by the Vortan");
+        doc->SetModifiedFlag(true);
+        std::string theirs = mine;
+        theirs.replace(theirs.find("0.1 5 0.8"), 9, "0.1 5 1.6");
+
+        // A Send answered, then a program after it.
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        QCOMPARE(f.scripted->statusTexts.back(), std::string(kProgramUnaskedText));
+
+        // A program while a Send waits for its acknowledgement.
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(2));
+
+        // A Get still waiting takes the answer, after asking, as the
+        // document changed since the request.
+        f.scripted->answer(BoxAnswer::Yes);  // before the Get
+        f.scripted->answer(BoxAnswer::No);   // when the answer comes: keep mine
+        f.frame()->RouteCommand(cmd::kMidiGet);
+        DEVICE_TRY_VERIFY(link().AwaitingReply());
+        doc->SetModifiedFlag(true);
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(3));
+        QCOMPARE(
+            std::count_if(f.scripted->boxes.begin(), f.scripted->boxes.end(),
+                          [](const ShownBox& b) { return b.caption == "Loading file from MIDI"; }),
+            std::ptrdiff_t(2));
+        QCOMPARE(ProgramText(*doc->Program()), mine);
+        QVERIFY(doc->GetPathName().find("demo.ndr") != std::string::npos);
+
+        // While that question is open the line goes on: a text the device
+        // sends meanwhile opens its window before the answer is given.
+        {
+            struct WaitingUi : ScriptedUi {
+                std::function<void()> whileAsking;  // at the second question
+                int asked = 0;
+                BoxAnswer captionBox(const std::string& t, const std::string& c, bool yesNo,
+                                     bool& dontShow) override {
+                    if (++asked == 2 && whileAsking) std::exchange(whileAsking, nullptr)();
+                    return ScriptedUi::captionBox(t, c, yesNo, dontShow);
+                }
+            } waiting;
+            bool textDuringQuestion = false;
+            waiting.whileAsking = [&] {
+                vortan->sim.SendText(kCodeText34, "while asking");
+                // The check below says whether the window came.
+                (void)QTest::qWaitFor(
+                    [] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (qobject_cast<TextDialog*>(w)) return true;
+                        return false;
+                    },
+                    10000);  // a short bound of its own: a held line fails fast
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<TextDialog*>(w)) {
+                        textDuringQuestion = true;
+                        d->close();
+                    }
+            };
+            waiting.answer(BoxAnswer::Yes);  // before the Get
+            waiting.answer(BoxAnswer::No);   // when the answer comes
+            f.frame()->RouteCommand(cmd::kMidiGet);
+            DEVICE_TRY_VERIFY(link().AwaitingReply());
+            doc->SetModifiedFlag(true);
+            vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+            DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
+            QVERIFY(textDuringQuestion);
+        }
+
+        // Beyond four such windows, a program is offered for saving as the
+        // .ndr file it is.
+        f.scripted->saveAnswers.push_back(f.path("kept.ndr"));
+        vortan->sim.send(BuildMessage(1, kCodeProgram, theirs));
+        DEVICE_TRY_VERIFY(!ReadAll(f.path("kept.ndr")).empty());
+        QCOMPARE(f.scripted->offeredPaths.back(), std::string("unknown.ndr"));
+        QCOMPARE(ReadAll(f.path("kept.ndr")), theirs);
+        QCOMPARE(ArrivedDocuments(*f.app).size(), qsizetype(4));
+        QCOMPARE(ProgramText(*doc->Program()), mine);
+    }
+
+    // A device that floods the line: 500 texts, 500 error reports and 300
+    // dumps nobody asked for. A few windows, ten boxes that stay open while
+    // the line goes on, one save dialog and one question for the rest.
+    void floodsFromTheDevice() {
+        QVERIFY(vortan->ok());
+        startSerial("device-flood", vortan->path);
+        QVERIFY(f.launch({}));
+        QLabel* pane = f.frame()->LinkPane();
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->text(),
+                     QString("Serial " + QString::fromStdString(vortan->path) + ": closed"));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(f.frame()->Action(cmd::kConnect)->isEnabled());
+        f.frame()->RouteCommand(cmd::kConnect);
+        QTRY_VERIFY(pane->text().endsWith(QStringLiteral(": open")));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kConnect)->isEnabled());
+        QVERIFY(f.frame()->Action(cmd::kDisconnect)->isEnabled());
+
+        auto textWindows = [] {
+            QList<TextDialog*> out;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TextDialog*>(w); d && d->isVisible()) out << d;
+            return out;
+        };
+        std::string texts;
+        for (int i = 0; i < 500; ++i)
+            texts += BuildMessage(1, kCodeText34, "text " + std::to_string(i));
+        vortan->sim.send(texts);
+        auto gathered = [&] {
+            const QList<TextDialog*> open = textWindows();
+            return std::any_of(open.begin(), open.end(),
+                               [](TextDialog* d) { return d->Count() == 497; });
+        };
+        DEVICE_TRY_VERIFY(gathered());
+        QCOMPARE(textWindows().size(), qsizetype(DeviceController::kMaxTextWindows));
+        for (TextDialog* d : textWindows())
+            if (d->Count() > 1) {
+                QVERIFY(d->Edit()->toPlainText().endsWith(QStringLiteral("text 499")));
+                QCOMPARE(d->windowTitle(), QStringLiteral("MIDI Data (497 texts)"));
+            }
+
+        std::string reports;
+        for (int i = 0; i < 500; ++i)
+            reports += BuildMessage(1, kCodeDeviceError, "report " + std::to_string(i));
+        vortan->sim.send(reports);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() ==
+                              "490 more reports of the Vortan not shown");
+        QCOMPARE(OpenBoxes("VortanError").size(), qsizetype(10));
+        QTRY_VERIFY(
+            pane->text().endsWith(QStringLiteral(", 490 more reports of the Vortan not shown")));
+        // Boxes that close make room for the next reports.
+        for (int i = 0; i < 4; ++i) OpenBoxes("VortanError")[0]->close();
+        QTRY_COMPARE(f.frame()->Device()->Receiver().OpenErrorBoxes(), 6);
+        vortan->sim.send(BuildMessage(1, kCodeDeviceError, "later"));
+        DEVICE_TRY_COMPARE(OpenBoxes("VortanError").size(), qsizetype(7));
+        const MonitorLog& log = f.frame()->Device()->Log();
+        QCOMPARE(
+            std::count_if(log.Entries().begin(), log.Entries().end(),
+                          [](const MonitorEntry& e) { return e.note.rfind("Not shown", 0) == 0; }),
+            std::ptrdiff_t(490));
+        for (QMessageBox* b : OpenBoxes("VortanError")) b->close();
+        for (TextDialog* d : textWindows()) d->close();
+
+        // The save dialog stays open a while, as a user's does; the dumps
+        // that come meanwhile wait for it.
+        struct SlowDialogUi : ScriptedUi {
+            std::optional<std::string> chooseSaveFile(const std::string& t, const std::string& p,
+                                                      const std::vector<FileFilter>& fl,
+                                                      const std::string& e) override {
+                QTest::qWait(1500);
+                return ScriptedUi::chooseSaveFile(t, p, fl, e);
+            }
+        } slow;
+        std::filesystem::create_directory(f.path("dumps"));
+        slow.saveAnswers.push_back(f.path("dumps") + "/files.bin");
+        slow.answer(BoxAnswer::Yes);
+        std::string dumps;
+        for (int i = 0; i < 300; ++i) dumps += BuildMessage(1, kCodeUserFiles, {});
+        vortan->sim.send(dumps);
+        DEVICE_TRY_VERIFY(!slow.boxes.empty());
+        QTRY_VERIFY(std::distance(std::filesystem::directory_iterator(f.path("dumps")),
+                                  std::filesystem::directory_iterator()) == 300);
+        QCOMPARE(slow.offeredPaths.size(), std::size_t(1));
+        QCOMPARE(slow.boxes.size(), std::size_t(1));
+        QCOMPARE(slow.boxes[0].text, "299" + std::string(kMoreDumpsText));
+        QVERIFY(std::filesystem::exists(f.path("dumps") + "/files-299.bin"));
+    }
+
+    // The serial dialog lists the last port used and takes a typed one;
+    // Test says what came back, or why nothing did, and stores nothing.
+    void theSerialDialogTestsTheLine() {
+        QVERIFY(vortan->ok());
+        startSerial("device-serial-test", vortan->path);
+        QVERIFY(f.launch({}));
+        vortan->sim.SetProgramText(kDemoProgram);
+        bool seen = false;
+        QString failed, answered;
+        whenModal<SerialDialog>(seen, [&](SerialDialog* d) {
+            QVERIFY(d->Port()->findText(QString::fromStdString(vortan->path)) >= 0);
+            QVERIFY(d->findChild<QPushButton*>(QStringLiteral("Test")));
+            d->Port()->setEditText(f.qpath("no-such-port"));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            failed = d->TestResult()->text();
+            d->Port()->setEditText(QString::fromStdString(vortan->path));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            answered = d->TestResult()->text();
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        QVERIFY(seen);
+        QVERIFY2(failed.startsWith(QStringLiteral("The request could not be sent")),
+                 qPrintable(failed));
+        QVERIFY2(answered.startsWith(QStringLiteral("The Vortan answered with its program")),
+                 qPrintable(answered));
+        // Cancel: the stored port is the one it was.
+        QCOMPARE(ReadTextSetting("Serial", "port", ""), vortan->path);
+        QVERIFY(ArrivedDocuments(*f.app).isEmpty());
+
+        // A Get that gets no answer tells the reason in the Test of the
+        // same dialog: nothing came back.
+        vortan->sim.SetAnswering(false);
+        QString silent;
+        whenModal<SerialDialog>(seen, [&](SerialDialog* d) {
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            silent = d->TestResult()->text();
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        QVERIFY(seen);
+        QVERIFY2(silent.contains(QStringLiteral("nothing came back")), qPrintable(silent));
+        QVERIFY(OpenBoxes("NoReply").isEmpty());
     }
 
     void updateParamsTakesTheDevicesValues() {
         QVERIFY(vortan->ok());
-        startSerial("device-update", vortan->path);
+        startSerial("device-update", vortan->path, "[Midi]\nReplyTimeout=1\n");
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         std::string text = ProgramText(*f.doc()->Program());
         const std::size_t at = text.find("0.1 5 0.8");
@@ -344,6 +638,19 @@ private slots:
         QVERIFY(f.doc()->IsModified());
         // Merged, not loaded: the document keeps its file.
         QVERIFY(f.doc()->GetPathName().find("untitled") == std::string::npos);
+
+        // Values apply only to the request that asked for them: an answer
+        // after the wait ended is a program of its own.
+        vortan->sim.SetAnswering(false);
+        f.frame()->RouteCommand(cmd::kUpdateParams);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "No reply from the Vortan");
+        std::string later = text;
+        later.replace(at + 6, 3, "3.2");
+        vortan->sim.send(BuildMessage(1, kCodeProgram, later));
+        DEVICE_TRY_COMPARE(ArrivedDocuments(*f.app).size(), qsizetype(1));
+        QCOMPARE(ProgramText(*ArrivedDocuments(*f.app)[0]->Program()), later);
+        QCOMPARE(ProgramText(*f.doc()->Program()), text);
     }
 
     void getDbaseUserFilesAndSetup() {
@@ -511,6 +818,20 @@ private slots:
                  f.scripted->last().text.c_str());
         QVERIFY(!link().AwaitingReply());
         QVERIFY(f.scripted->statusTexts.back().rfind("Block #", 0) != 0);
+        // The Monitor's record has the failure and the half program that
+        // was dropped, each once.
+        std::vector<std::string> notes;
+        for (const MonitorEntry& e : f.frame()->Device()->Log().Entries())
+            if (e.IsNote()) notes.push_back(e.note);
+        QCOMPARE(int(notes.size()), 2);
+        QVERIFY2(notes[0].rfind("A message from the device was dropped (code 10", 0) == 0,
+                 notes[0].c_str());
+        QVERIFY2(notes[1].rfind("Midi In Error: ", 0) == 0 &&
+                     notes[1].find(path + " failed") != std::string::npos,
+                 notes[1].c_str());
+        // Its field in the status bar says so too.
+        QTRY_VERIFY2(f.frame()->LinkPane()->text().endsWith(QStringLiteral(": failed")),
+                     qPrintable(f.frame()->LinkPane()->text()));
     }
 
     // A port another program holds: the user is told at once who.

@@ -4,7 +4,9 @@
 // where no JACK server can start or another MIDI system is in use.
 #include <unistd.h>
 
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,9 @@
 #include "core/nodrel/nodrel_writer.h"
 #include "core/program/ndr_file.h"
 #include "gui/comms/device_controller.h"
+#include "gui/comms/midi_config_dialog.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -122,6 +126,19 @@ private slots:
         f.frame()->RouteCommand(cmd::kMidiGet);
         QTRY_COMPARE_WITH_TIMEOUT(f.doc()->GetPathName(), std::string("untitled.ndr"), 60000);
         QCOMPARE(ProgramText(*f.doc()->Program()), sent);
+
+        // Test in the MIDI configuration asks the Vortan over the ports chosen.
+        bool seen = false;
+        QString answered;
+        whenModal<MidiConfigDialog>(seen, [&](MidiConfigDialog* d) {
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Test")), Qt::LeftButton);
+            answered = d->TestResult()->text();
+            d->reject();
+        });
+        f.frame()->RouteCommand(cmd::kMidiConfig);
+        QVERIFY(seen);
+        QVERIFY2(answered.startsWith(QStringLiteral("The Vortan answered with its program")),
+                 qPrintable(answered));
 
         // A 64 KB answer arrives whole.
         f.scripted->saveAnswers.push_back(f.path("files.bin"));

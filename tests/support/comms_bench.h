@@ -27,15 +27,20 @@ inline std::string DemoDatabasePath() {
     return std::string(MORVELIN_SOURCE_DIR) + "/data/demo_dbase.txt";
 }
 
+// A window waiting for a reply; by default one that asked for a program
+// (a document's Get).
 struct RecordingTarget : ReplyTarget {
     struct Reply {
         int code;
         bool hasReceiver;
         std::string text;
+        ReplyStanding standing;
     };
     std::vector<Reply> replies;
+    bool takesProgram = true;
+    bool TakesProgram() const override { return takesProgram; }
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> r) override {
-        replies.push_back({code, r != nullptr, r ? r->Text() : std::string()});
+        replies.push_back({code, r != nullptr, r ? r->Text() : std::string(), AnswerStanding()});
     }
 };
 
@@ -78,7 +83,20 @@ public:
         ++replaced;
         kept = std::move(old);
     }
-    void ShowText(const std::string& text) override { texts.push_back(text); }
+    void ShowText(int, const std::string& text) override { texts.push_back(text); }
+    // Boxes kept open (modeless) when keepBoxesOpen; programs opened in
+    // windows of their own when openPrograms.
+    bool ShowDeviceError(const std::string& text) override {
+        if (!keepBoxesOpen) return DeviceHost::ShowDeviceError(text);
+        openBoxes.push_back(text);
+        return true;
+    }
+    bool OpenArrivedProgram(const std::string& text, ProgramArrival how) override {
+        if (!openPrograms) return false;
+        arrived.push_back({text, how});
+        return true;
+    }
+    void Noted(const std::string& line) override { notes.push_back(line); }
     void ShowUserObject(const UserObjectRecord& r) override { objects.push_back(r); }
     std::string UploadFolder() const override {
         return uploadFolder.empty() ? folder.string() : uploadFolder;
@@ -98,6 +116,11 @@ public:
     int replaced = 0;
     std::vector<std::string> texts;
     std::vector<UserObjectRecord> objects;
+    bool keepBoxesOpen = false;
+    std::vector<std::string> openBoxes;
+    bool openPrograms = false;
+    std::vector<std::pair<std::string, ProgramArrival>> arrived;
+    std::vector<std::string> notes;
     SysexLink link;
     DeviceReceiver receiver{*this};
     LoopbackInput* input = nullptr;

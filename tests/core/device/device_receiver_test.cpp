@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
 
 #include "core/dbase/database_file.h"
 #include "tests/support/comms_bench.h"
@@ -161,13 +163,126 @@ TEST_F(FrameTest, AcceptedCodesDoNothing) {
     EXPECT_TRUE(bench.ui.offeredPaths.empty());
 }
 
-TEST_F(FrameTest, UnsolicitedProgramIsSavedWhole) {
+// A program nobody asked for opens in a window of its own; where none
+// can be opened it is offered for saving as the Nodrel file it is, which
+// both tools read, never as a raw message.
+TEST_F(FrameTest, UnsolicitedProgramIsAProgram) {
+    const std::string text = "KNOB k \"K\" 0 1 0.5 0\r\n" + std::string(20000, ';');
+    bench.openPrograms = true;
+    Receive(kCodeProgram, text, 8192);
+    ASSERT_EQ(bench.arrived.size(), 1u);
+    EXPECT_EQ(bench.arrived[0].first, text);
+    EXPECT_EQ(bench.arrived[0].second, ProgramArrival::Unasked);
+    EXPECT_EQ(bench.ui.statusTexts.back(), kProgramUnaskedText);
+    EXPECT_TRUE(bench.ui.offeredPaths.empty());
+
+    bench.openPrograms = false;
     std::string path = (bench.folder / "got.ndr").string();
     bench.ui.saveAnswers.push_back(path);
-    std::string m = BuildMessage(1, kCodeProgram, std::string(20000, 'p'));
-    bench.input->Receive(m, 8192);
+    Receive(kCodeProgramErrorsOnScreen, text, 8192);
     EXPECT_EQ(bench.ui.offeredPaths, std::vector<std::string>{"unknown.ndr"});
-    EXPECT_EQ(ReadAll(path), m);
+    EXPECT_EQ(ReadAll(path), text);
+}
+
+// Only the answer to a request that still waits for a program reaches
+// its window; a program to a Send, or to a window whose wait ended, is a
+// program of its own.
+TEST_F(FrameTest, AProgramReachesOnlyTheRequestWaitingForIt) {
+    bench.simulate = false;
+    bench.openPrograms = true;
+    SysexLink::Clock::time_point now{};
+    bench.link.SetClock([&] { return now; });
+    struct Case {
+        bool takesProgram;
+        bool timeOut;
+        bool reachesTarget;
+        ProgramArrival how;
+    } cases[] = {
+        {true, false, true, ProgramArrival::Unasked},
+        {true, true, false, ProgramArrival::Late},
+        {false, false, false, ProgramArrival::Unasked},  // the answer to a Send
+        {false, true, false, ProgramArrival::Unasked},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        target.takesProgram = c.takesProgram;
+        bench.arrived.clear();
+        bench.link.Request(&target, kCodeGetProgram, {}, true);
+        if (c.timeOut) {
+            now += std::chrono::seconds(kDefaultReplyTimeout + 1);
+            bench.link.CheckReplyTimeout();
+        }
+        Receive(kCodeProgram, "DELAY d 1 2\r\n");
+        ASSERT_EQ(target.replies.size(), 1u);
+        EXPECT_EQ(target.replies[0].hasReceiver, c.reachesTarget);
+        EXPECT_EQ(bench.arrived.size(), c.reachesTarget ? 0u : 1u);
+        if (!c.reachesTarget && !bench.arrived.empty()) {
+            EXPECT_EQ(bench.arrived[0].second, c.how);
+            EXPECT_EQ(bench.arrived[0].first, "DELAY d 1 2\r\n");
+        }
+    }
+}
+
+// Ten boxes stay open while the device goes on; the rest are counted, and
+// boxes open again as soon as some have closed.
+TEST_F(FrameTest, AFloodOfReportsKeepsTenBoxesOpen) {
+    bench.keepBoxesOpen = true;
+    for (int i = 0; i < 500; ++i) Receive(kCodeDeviceError, "report " + std::to_string(i));
+    ASSERT_EQ(bench.openBoxes.size(), 10u);
+    EXPECT_EQ(bench.openBoxes.back(), "report 9");
+    EXPECT_EQ(bench.receiver.ErrorsNotShown(), 490);
+    EXPECT_EQ(bench.ui.statusTexts.back(), "490 more reports of the Vortan not shown");
+    EXPECT_EQ(bench.notes.size(), 490u);
+    EXPECT_EQ(bench.notes.back(), "Not shown (ten reports are open): report 499");
+    for (int i = 0; i < 3; ++i) bench.receiver.ErrorBoxClosed();
+    for (int i = 0; i < 5; ++i) Receive(kCodeDeviceError, "later " + std::to_string(i));
+    ASSERT_EQ(bench.openBoxes.size(), 13u);
+    EXPECT_EQ(bench.openBoxes.back(), "later 2");
+    EXPECT_EQ(bench.receiver.OpenErrorBoxes(), 10);
+    for (int i = 0; i < 10; ++i) bench.receiver.ErrorBoxClosed();
+    EXPECT_EQ(bench.receiver.ErrorsNotShown(), 0);
+    EXPECT_TRUE(bench.ui.boxes.empty());  // none was modal
+}
+
+// A Ui whose save dialog stays open while more dumps arrive.
+class DumpFloodUi : public ScriptedUi {
+public:
+    std::function<void()> whileChoosing;
+    std::optional<std::string> chooseSaveFile(const std::string& t, const std::string& p,
+                                              const std::vector<FileFilter>& f,
+                                              const std::string& e) override {
+        if (whileChoosing) std::exchange(whileChoosing, nullptr)();
+        return ScriptedUi::chooseSaveFile(t, p, f, e);
+    }
+};
+
+// 300 unsolicited dumps: one save dialog, then one question for the rest.
+TEST_F(FrameTest, AFloodOfDumpsAsksOnceForTheRest) {
+    for (const BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::No}) {
+        DumpFloodUi flood;
+        const std::filesystem::path dir =
+            bench.folder / (answer == BoxAnswer::Yes ? "all" : "first");
+        std::filesystem::create_directories(dir);
+        flood.saveAnswers.push_back((dir / "files.bin").string());
+        flood.answer(answer);
+        flood.whileChoosing = [&] {
+            for (int i = 1; i < 300; ++i) Receive(kCodeSetup, {});
+        };
+        Receive(kCodeUserFiles, {});
+        EXPECT_EQ(flood.offeredPaths.size(), 1u);
+        ASSERT_EQ(flood.boxes.size(), 1u);
+        EXPECT_EQ(flood.boxes[0].text, "299" + std::string(kMoreDumpsText));
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+        EXPECT_EQ(files, answer == BoxAnswer::Yes ? 300u : 1u);
+        EXPECT_EQ(ReadAll(dir / "files.bin"), BuildMessage(1, kCodeUserFiles, {}));
+        if (answer == BoxAnswer::Yes) {
+            EXPECT_EQ(ReadAll(dir / "nvram.bin"), BuildMessage(1, kCodeSetup, {}));
+            EXPECT_TRUE(std::filesystem::exists(dir / "nvram-299.bin"));
+        } else {
+            EXPECT_EQ(flood.statusTexts.back(), "299 messages from the Vortan discarded");
+        }
+    }
 }
 
 TEST_F(FrameTest, DatabaseUploadReplacesTheDatabase) {

@@ -246,9 +246,18 @@ TEST_F(LinkTest, BytesBeforeTheStartByteDoNotLoseTheMessage) {
     EXPECT_EQ(receiver.processed[0].second, m);
 }
 
+// After the reply time the target is kept (its window hears that its
+// wait is over), but an answer that comes then is a late one: it opens a
+// window of its own instead of replacing the one that asked.
 TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
     SysexLink::Clock::time_point now{};
     link.SetClock([&] { return now; });
+    std::vector<std::string> notes;
+    link.SetEventHandler([&](const LinkEvent& e) {
+        if (e.kind != LinkEvent::kState && e.kind != LinkEvent::kSent &&
+            e.kind != LinkEvent::kReceived)
+            notes.push_back(e.text);
+    });
     RecordingTarget target;
     link.Request(&target, kCodeGetProgram, {}, true);
     now += std::chrono::seconds(9);
@@ -258,9 +267,15 @@ TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
     link.CheckReplyTimeout();
     link.CheckReplyTimeout();
     EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 1);
+    bench.openPrograms = true;
     bench.input->Receive(BuildMessage(1, kCodeProgram, "late"), 0);
     ASSERT_EQ(target.replies.size(), 1u);
-    EXPECT_EQ(target.replies[0].text, "late");
+    EXPECT_FALSE(target.replies[0].hasReceiver);
+    EXPECT_EQ(target.replies[0].standing, ReplyStanding::TimedOut);
+    ASSERT_EQ(bench.arrived.size(), 1u);
+    EXPECT_EQ(bench.arrived[0].first, "late");
+    EXPECT_EQ(bench.arrived[0].second, ProgramArrival::Late);
+    EXPECT_EQ(notes, std::vector<std::string>{"No reply from the Vortan"});
 
     // A long reply that started before the deadline was set (while the
     // request's tail was still on its way) is no silence, however long
@@ -289,6 +304,67 @@ TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
     now += std::chrono::hours(24);
     link.CheckReplyTimeout();
     EXPECT_EQ(std::count(status.begin(), status.end(), "No reply from the Vortan"), 0);
+}
+
+// Where a request stood when a message began decides whether the message
+// can be its answer.
+TEST_F(LinkTest, TheAnswerKnowsWhereItsRequestStood) {
+    SysexLink::Clock::time_point now{};
+    link.SetClock([&] { return now; });
+    std::vector<std::string> notes;
+    link.SetEventHandler([&](const LinkEvent& e) {
+        if (e.kind != LinkEvent::kState && e.kind != LinkEvent::kSent &&
+            e.kind != LinkEvent::kReceived)
+            notes.push_back(e.text);
+    });
+    const std::string answer = BuildMessage(1, kCodeProgram, "answer");
+    RecordingTarget target;
+
+    // Sent whole, then answered.
+    link.Request(&target, kCodeGetProgram, {}, true);
+    EXPECT_EQ(target.Standing(), ReplyStanding::Awaited);
+    bench.input->Receive(answer, 0);
+    ASSERT_EQ(target.replies.size(), 1u);
+    EXPECT_EQ(target.replies.back().standing, ReplyStanding::Awaited);
+    EXPECT_TRUE(target.replies.back().hasReceiver);
+
+    // A message already on the line when the request went: its first
+    // block came before the request, its end after.
+    bench.input->Receive(answer.substr(0, 6), 0);
+    link.Request(&target, kCodeGetProgram, {}, true);
+    bench.input->Receive(answer.substr(6), 0);
+    ASSERT_EQ(target.replies.size(), 2u);
+    EXPECT_EQ(target.replies.back().standing, ReplyStanding::Queued);
+    EXPECT_FALSE(target.replies.back().hasReceiver);
+
+    // A cancelled send: the device's answer to the cut message is not the
+    // answer its window waited for.
+    out.deferDone = true;
+    link.Request(&target, kCodeProgram, std::string(5000, 'a'), true);
+    EXPECT_EQ(target.Standing(), ReplyStanding::Sending);
+    link.Cancel();
+    out.CompletePieces();
+    out.CompletePieces();
+    EXPECT_FALSE(link.Busy());
+    EXPECT_EQ(target.Standing(), ReplyStanding::Abandoned);
+    bench.input->Receive(answer, 0);
+    ASSERT_EQ(target.replies.size(), 3u);
+    EXPECT_EQ(target.replies.back().standing, ReplyStanding::Abandoned);
+    EXPECT_FALSE(target.replies.back().hasReceiver);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().rfind("send cancelled after ", 0), 0u) << notes.back();
+
+    // A wait ended by Cancel after the request went whole: the program
+    // that comes then is nobody's answer.
+    out.deferDone = false;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    EXPECT_EQ(target.Standing(), ReplyStanding::Awaited);
+    link.Cancel();
+    EXPECT_EQ(target.Standing(), ReplyStanding::Abandoned);
+    EXPECT_EQ(link.CurrentReplyTarget(), nullptr);
+    bench.input->Receive(answer, 0);
+    EXPECT_EQ(target.replies.size(), 3u);
+    EXPECT_EQ(notes.back().rfind("receive cancelled after 0 bytes", 0), 0u) << notes.back();
 }
 
 // Broken and oversized messages are dropped, each said once, and the

@@ -1,6 +1,10 @@
 #include "core/link/serial_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/comms_bench.h"
 
@@ -102,4 +106,21 @@ TEST(ReceiveFuzz, RandomSplitsAndNoiseLoseNothing) {
         }
         EXPECT_EQ(bench.texts, expect) << "round " << round;
     }
+}
+
+TEST(SerialPorts, TheSystemsPortsInNaturalOrder) {
+    namespace fs = std::filesystem;
+    const fs::path dev = fs::temp_directory_path() / ("morvelin-dev-" + std::to_string(::getpid()));
+    fs::remove_all(dev);
+    fs::create_directories(dev / "serial" / "by-id");
+    for (const char* name : {"ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "ttySx", "tty1", "pts"})
+        std::ofstream(dev / name).put('x');
+    std::ofstream(dev / "serial" / "by-id" / "usb-Maker_Cable-if00-port0").put('x');
+    const std::vector<std::string> expected = {
+        (dev / "ttyS2").string(), (dev / "ttyS10").string(), (dev / "ttyUSB0").string(),
+        (dev / "ttyACM1").string(),
+        (dev / "serial" / "by-id" / "usb-Maker_Cable-if00-port0").string()};
+    EXPECT_EQ(SystemSerialPorts(dev.string()), expected);
+    fs::remove_all(dev);
+    EXPECT_TRUE(SystemSerialPorts(dev.string()).empty());
 }
