@@ -104,6 +104,7 @@ const std::vector<CommandInfo>& CommandTable() {
 
         // Preferences ▸ User Config stands first in both Preferences menus.
         {kUserConfig, "User Config", "Set the options and the drawing colours", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
+        {kKeyboardShortcuts, "Keyboard Shortcuts...", "Choose the keys of the commands", nullptr, nullptr, 0, kMenuPrefs | kMenuFramePrefs},
 
         // Midi. Config stands in the frame's Midi menu and the program's
         // Preferences menu; its text becomes the transport's ("MIDI config").

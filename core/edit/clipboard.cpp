@@ -331,6 +331,7 @@ bool Paste(EditContext& ctx) {
     for (const auto& m : modules) std::erase(pasted, m.get());
     modules.clear();
     if (pasted.empty()) return false;
+    if (ctx.placer) ctx.placer->PlaceAdded(p, pasted, true);
     SelectPasted(ctx, pasted);
     if (fromText) ConnectTextReferences(p, pasted);
     if (!headInputs.empty() && p.m_Head) {

@@ -8,6 +8,7 @@
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
 #include "core/textview/module_selection.h"
+#include "core/textview/text_edit.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
@@ -81,6 +82,18 @@ Module* InsertionPoint(const EditContext& ctx) {
     return NotAfterTail(p, at);
 }
 
+std::string StoredValuesText(const Module& module) {
+    std::string out;
+    for (const ModuleField* f : module.fields()) {
+        const std::string problem = StoredValueProblem(*f);
+        if (problem.empty()) continue;
+        const Module* owner = f->owner() ? f->owner() : &module;
+        out += (out.empty() ? "" : "\r\n") + InstanceName(*owner) + " " +
+               FieldAttribute(*f, AttributeCode::NAME) + " = " + f->value() + ": " + problem;
+    }
+    return out;
+}
+
 int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
     HistoryScope scope(ctx.history());
     NdrFile& p = ctx.program();
@@ -88,8 +101,7 @@ int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
     if (!at || !create || count <= 0) return 0;
     Module* firstSelected = ctx.selection.First();
     ScopedUndoGroup group(kAddModuleGroup);
-    int added = 0;
-    Module* last = nullptr;
+    std::vector<Module*> added;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<Module> m = create();
         if (!m) continue;
@@ -97,14 +109,19 @@ int AddModules(EditContext& ctx, const ModuleFactory& create, int count) {
         Module* raw = m.get();
         if (!p.AddModule(m, at, true)) continue;
         at = raw;
-        last = raw;
-        ++added;
+        added.push_back(raw);
     }
-    if (!added) return 0;  // the group is discarded
+    if (added.empty()) return 0;  // the group is discarded
+    if (ctx.placer) ctx.placer->PlaceAdded(p, added, false);
+    // A library component may hold values outside their limits: said as a
+    // typed value's would be, once (the modules added are made alike).
+    if (const std::string bad = StoredValuesText(*added.front()); !bad.empty())
+        messageBox(std::string(kStoredValuesText) + bad, kDataEntryErrorCaption, BoxIcon::Warning);
+    Module* last = added.back();
     p.DisconnectFrom(p.Contains(firstSelected) ? firstSelected : nullptr, false);
     ctx.selection.SelectModule(last, 0);
     group.commit();
-    return added;
+    return int(added.size());
 }
 
 CtrlAResult CtrlA(EditContext& ctx) {

@@ -52,6 +52,11 @@ using ModuleFactory = std::function<std::unique_ptr<Module>()>;
 // Where new modules go: after the last selected module, or after the last
 // module before the tail when nothing is selected; never after the tail.
 Module* InsertionPoint(const EditContext& ctx);
+// The module's values (a SuperModule's inner ones too) that lie outside
+// their limits or are no numbers, one line each ("flt freq = 0: below the
+// minimum 20"), as the command-line check reports them; empty when none.
+std::string StoredValuesText(const Module& module);
+inline constexpr const char* kStoredValuesText = "Values outside their limits:\r\n";
 // Inserts `count` modules made by `create` after the insertion point in
 // the group "Add Module" and selects the last. The number inserted.
 int AddModules(EditContext& ctx, const ModuleFactory& create, int count);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/undo/live_ref.h"
 
@@ -74,6 +75,18 @@ struct FindState {
     uint16_t lineCount = 0;  // modules passed so far
 };
 
+// Where modules a command adds go. The graphic window gives one that puts
+// them on free space in what it shows; without one they stay where the
+// program's AddModule put them (the text view has no places).
+class ModulePlacer {
+public:
+    virtual ~ModulePlacer() = default;
+    // `added` are in the program already; keepArrangement: move them as
+    // one block (a paste), else one by one.
+    virtual void PlaceAdded(NdrFile& program, const std::vector<Module*>& added,
+                            bool keepArrangement) const = 0;
+};
+
 // Every command that changes the program opens a HistoryScope on
 // history() first, so that what it records goes into its own document's
 // history whichever window was in front.
@@ -82,6 +95,7 @@ struct EditContext {
     ModuleSelection& selection;
     const NdrDbase& db;
     FindState* search = nullptr;  // the view's; Find needs it
+    const ModulePlacer* placer = nullptr;
 
     NdrFile& program() const { return doc.Program(); }
     // The document's history: every command records its group there.

@@ -81,14 +81,34 @@ OpChoice::OpChoice(const NdrDbase& db, const LibraryIndex* library) : m_Db(db), 
 void OpChoice::fillOperators() {
     m_Operators.clear();
     m_Components.clear();
-    const int g = SelectedGroup();
-    if (g < 0) return;
-    if (IsLibraryGroup(g)) {
-        m_Components = m_Library->ComponentsOf(m_Groups[size_t(g)]);
-        return;
+    const auto byName = [this](size_t a, size_t b) {
+        return LessIgnoreCase(m_Library->Records()[a]->name, m_Library->Records()[b]->name);
+    };
+    if (!m_Filter.empty()) {
+        const std::string want = FoldCase(m_Filter);
+        const auto holds = [&want](const std::string& text) {
+            return FoldCase(text).find(want) != std::string::npos;
+        };
+        for (const auto& op : m_Db.Operators())
+            if (op->OperatorClass() != kSystemGroup &&
+                (holds(op->Name()) ||
+                 holds(op->AttributeText(FieldType::OPERATOR, AttributeCode::DESCRIPTION))))
+                m_Operators.push_back(op.get());
+        if (m_Library)
+            for (size_t i = 0; i < m_Library->Records().size(); ++i)
+                if (holds(m_Library->Records()[i]->name)) m_Components.push_back(i);
+        std::sort(m_Components.begin(), m_Components.end(), byName);
+    } else {
+        const int g = SelectedGroup();
+        if (g < 0) return;
+        if (IsLibraryGroup(g)) {
+            m_Components = m_Library->ComponentsOf(m_Groups[size_t(g)]);
+            std::sort(m_Components.begin(), m_Components.end(), byName);
+            return;
+        }
+        for (const auto& op : m_Db.Operators())
+            if (op->OperatorClass() == m_Groups[size_t(g)]) m_Operators.push_back(op.get());
     }
-    for (const auto& op : m_Db.Operators())
-        if (op->OperatorClass() == m_Groups[size_t(g)]) m_Operators.push_back(op.get());
     std::sort(m_Operators.begin(), m_Operators.end(),
               [](const OperatorDesc* a, const OperatorDesc* b) {
                   return LessIgnoreCase(a->Name(), b->Name());
@@ -111,6 +131,11 @@ int OpChoice::SelectedOperator() const {
     return m_LastOp >= 0 && size_t(m_LastOp) < n ? m_LastOp : -1;
 }
 
+void OpChoice::SetFilter(const std::string& text) {
+    m_Filter = text;
+    fillOperators();
+}
+
 void OpChoice::SelectGroup(int index) {
     if (index != m_LastGroup) {
         m_LastGroup = index;
@@ -120,11 +145,15 @@ void OpChoice::SelectGroup(int index) {
 }
 
 const OperatorDesc* OpChoice::Accept(int operatorIndex) {
-    m_LastOp = operatorIndex;
-    WriteIntSetting(kOpDialogSection, kLastGroupKey, m_LastGroup);
-    WriteIntSetting(kOpDialogSection, kLastOpKey, m_LastOp);
-    const int i = SelectedOperator();
-    m_Chosen = i >= 0 && IsLibraryGroup(SelectedGroup()) ? int(m_Components[size_t(i)]) : -1;
+    const size_t n = m_Operators.size() + m_Components.size();
+    const int i = operatorIndex >= 0 && size_t(operatorIndex) < n ? operatorIndex : -1;
+    if (m_Filter.empty()) {
+        m_LastOp = operatorIndex;
+        WriteIntSetting(kOpDialogSection, kLastGroupKey, m_LastGroup);
+        WriteIntSetting(kOpDialogSection, kLastOpKey, m_LastOp);
+    }
+    m_Chosen =
+        i >= int(m_Operators.size()) ? int(m_Components[size_t(i) - m_Operators.size()]) : -1;
     return i >= 0 && size_t(i) < m_Operators.size() ? m_Operators[size_t(i)] : nullptr;
 }
 

@@ -53,12 +53,21 @@ public:
     void SelectGroup(int index);
     void SelectOperator(int index) { m_LastOp = index; }
 
+    // The search field: with a text, the second list holds the operators
+    // whose name or description and the library components whose name
+    // holds it (letter case ignored), whatever group is selected: the
+    // operators sorted, then the components sorted. The empty text gives
+    // the selected group's list back.
+    void SetFilter(const std::string& text);
+    const std::string& Filter() const { return m_Filter; }
     // OK: remembers the operator index, writes both indexes to the
     // settings and returns the chosen operator (nullptr when none, or when
     // a library group is selected: see ChosenComponent).
     const OperatorDesc* Accept(int operatorIndex);
-    // After Accept on a library group: the chosen component's record
-    // position; -1 otherwise.
+    // (A choice from a search is not remembered: the indexes are the
+    // group's.)
+    // After Accept on a library group or a component found by a search: the chosen component's
+    // record position; -1 otherwise.
     int ChosenComponent() const { return m_Chosen; }
 
     const NdrDbase& database() const { return m_Db; }
@@ -75,6 +84,7 @@ private:
     int m_LastGroup = 0;
     int m_LastOp = 0;
     int m_Chosen = -1;
+    std::string m_Filter;
 };
 
 // Create-module: a new module of the operator with its instance name set

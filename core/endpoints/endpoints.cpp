@@ -18,6 +18,11 @@ TransportChoice ChoiceFromSettings(const LinkSettings& settings) {
     c.midiApi = ChooseMidiApi(settings.midiSystem);
     c.midiIn = settings.midiIn;
     c.midiOut = settings.midiOut;
+    if (!settings.midiPortsChosen) {
+        // Nothing chosen yet (a first start): the first ports there are.
+        c.midiIn = c.midiOut = "0";
+        c.looseNames = true;
+    }
     c.inputBlockSize = std::size_t(settings.inputBlockSize);
     return c;
 }

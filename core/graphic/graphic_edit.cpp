@@ -157,11 +157,22 @@ void AlignModules(const std::vector<Module*>& modules, bool left) {
     if (modules.empty()) return;
     const Rect16 first = modules.front()->m_Box;
     for (Module* m : modules) {
+        if ((left ? m->m_Box.left : m->m_Box.top) == (left ? first.left : first.top)) continue;
+        RecordMoveModule(*m);
         if (left)
             MoveBoxTo(*m, first.left, m->m_Box.top);
         else
             MoveBoxTo(*m, m->m_Box.left, first.top);
     }
+}
+
+bool AlignCommand(const std::vector<Module*>& modules, bool left, UndoGroup* history) {
+    HistoryScope scope(history);
+    ScopedUndoGroup group(kAlignGroup);
+    AlignModules(modules, left);
+    if (!group.group()->HasSteps()) return false;
+    group.commit();
+    return true;
 }
 
 }  // namespace morvelin

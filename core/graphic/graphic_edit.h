@@ -65,7 +65,11 @@ bool DeleteConnections(ModuleField& field, NdrFile& program);
 // disconnected).
 bool DisconnectCommand(ModuleField& field, NdrFile& program, UndoGroup* history);
 
-// "Left" / "Top": every selected module takes the first one's left (top).
+// "Left" / "Top": every selected module takes the first one's left (top),
+// recording "MoveModule" for each module that moves.
 void AlignModules(const std::vector<Module*>& modules, bool left);
+// AlignModules as one "Align" command of `history` (nothing recorded when
+// no module moved). Whether a module moved.
+bool AlignCommand(const std::vector<Module*>& modules, bool left, UndoGroup* history);
 
 }  // namespace morvelin

@@ -281,6 +281,12 @@ bool GraphicLayout::makeWire(ModuleField& f, const GraphicOptions& o, Wire& w) c
     if (!src || f.m_Slot == 0) return false;
     if (src == m_Constants[0] || src == m_Constants[1] || src == m_Constants[2]) return false;
     if (IsFieldHidden(f) || IsFieldHidden(*src)) return false;
+    // A connection inside a SuperModule is seen in its editing window, not
+    // as a loop from the SuperModule's own output to its own input.
+    if (const Module* fo = f.owner(); fo && src->owner() && fo != src->owner()) {
+        const Module* top = TopModule(fo);
+        if (top && top != fo && top == TopModule(src->owner())) return false;
+    }
     w = Wire{};
     w.input = &f;
     w.source = src;

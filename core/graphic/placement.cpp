@@ -20,10 +20,11 @@ namespace morvelin {
 namespace {
 
 // Keeps every box as it was: offsetting snaps to the grid, so moving
-// back by the same amount would not give the old places again.
-class OffsetAllStep : public UndoStep {
+// back by the same amount would not give the old places again, and
+// re-Position throws every place away.
+class AllBoxesStep : public UndoStep {
 public:
-    explicit OffsetAllStep(NdrFile& p) : UndoStep(kOffsetAllStep) {
+    AllBoxesStep(NdrFile& p, const char* name) : UndoStep(name) {
         for (Module* m : p.modules()) m_Boxes.push_back({LiveRef<Module>(m), m->m_Box, Rect16{}});
     }
     void Undo() override {
@@ -223,7 +224,7 @@ void RecordMoveModule(Module& module) {
 }
 
 void OffsetAll(int dx, int dy, NdrFile& program) {
-    if (UndoRecording()) RecordUndo(std::make_unique<OffsetAllStep>(program));
+    if (UndoRecording()) RecordUndo(std::make_unique<AllBoxesStep>(program, kOffsetAllStep));
     for (Module* m : program.modules()) {
         if (m->m_Box.width() == 0) continue;
         MoveBoxTo(*m, long(m->m_Box.left) + dx, long(m->m_Box.top) + dy);
@@ -235,6 +236,7 @@ void OffsetAll(int dx, int dy, NdrFile& program) {
 void Reposition(NdrFile& program) {
     Module* h = program.m_Head;
     if (!h) return;
+    if (UndoRecording()) RecordUndo(std::make_unique<AllBoxesStep>(program, kRepositionStep));
     const Relations rel = BuildRelations(program);
     const int kSig = int(ConnKind::Signal);
 

@@ -15,7 +15,11 @@ class Module;
 class NdrFile;
 
 inline constexpr const char* kRepositionCaption = "Reposition";
-inline constexpr const char* kRepositionText = "This operation cannot be undone.\r\nContinue ?";
+inline constexpr const char* kRepositionText =
+    "Every module is laid out again from its connections.\r\nContinue ?";
+inline constexpr const char* kRepositionGroup = "re-Position";
+inline constexpr const char* kRepositionStep = "Reposition";
+inline constexpr const char* kAlignGroup = "Align";
 inline constexpr const char* kOffsetAllStep = "OffsetAll";
 inline constexpr const char* kMoveGroup = "Move";
 inline constexpr const char* kMoveModuleStep = "MoveModule";
@@ -24,7 +28,8 @@ inline constexpr const char* kMoveModuleStep = "MoveModule";
 // path from the inputs to the outputs as one row at y = 100, x = 100 +
 // 150 n (a row that would leave the 16-bit space goes on in a band
 // below), the other modules beside and below the modules they exchange
-// values with, and the rest in a row below everything. Records nothing.
+// values with, and the rest in a row below everything. Records
+// "Reposition", which gives every box back.
 void Reposition(NdrFile& program);
 
 // Records "OffsetAll" (undoing shifts back), then moves every module whose

@@ -11,8 +11,13 @@ LinkSettings LinkSettings::Read() {
     if (transport >= -1 && transport <= 2) s.transport = transport;
     const int address = ReadIntSetting(kDriversSection, kMidiIdKey, int16_t(s.address));
     if (address >= 0 && address <= 127) s.address = uint8_t(address);
-    s.midiIn = ReadTextSetting(kDriversSection, kMidiInKey, s.midiIn);
-    s.midiOut = ReadTextSetting(kDriversSection, kMidiOutKey, s.midiOut);
+    // A value no setting holds tells a missing key from a stored one.
+    const std::string missing(1, '\x01');
+    const std::string in = ReadTextSetting(kDriversSection, kMidiInKey, missing);
+    const std::string out = ReadTextSetting(kDriversSection, kMidiOutKey, missing);
+    s.midiPortsChosen = in != missing || out != missing;
+    if (in != missing) s.midiIn = in;
+    if (out != missing) s.midiOut = out;
     const std::string system = ReadTextSetting(kDriversSection, kMidiSystemKey, "");
     if (system == "ALSA" || system == "JACK") s.midiSystem = system;
     const int piece = ReadIntSetting(kMidiSection, kSendBufferSizeKey, int16_t(s.pieceSize));

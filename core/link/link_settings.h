@@ -14,6 +14,9 @@ struct LinkSettings {
     uint8_t address = 1;  // [Drivers] MIDI ID, 0 to 127
     std::string midiIn = "SB16 MIDI In";
     std::string midiOut = "SB16 MIDI Out";
+    // Whether MIDI In or MIDI Out is stored; when neither is, the first
+    // ports there are stand for them and no notice is due.
+    bool midiPortsChosen = false;
     // "ALSA" or "JACK" to insist on one; empty: ALSA where its sequencer
     // opens, otherwise JACK.
     std::string midiSystem;

@@ -8,6 +8,8 @@
 #include "core/dbase/ndr_dbase.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
+#include "core/textview/text_edit.h"
+#include "core/ui/ui.h"
 
 namespace morvelin {
 
@@ -223,6 +225,27 @@ int EditPointAt(PointTable& table, const GraphGeometry& g, int x, int y, int tol
     return i;
 }
 
+std::vector<int> EditPointsAlong(PointTable& table, const GraphGeometry& g, int x0, int y0, int x1,
+                                 int y1) {
+    std::vector<int> changed;
+    if (x1 < x0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int n = std::min(int(table.m_NumPoints), g.count);
+    for (int i = 0; i < n; ++i) {
+        const int x = g.X(i);
+        if (x < x0 || x > x1) continue;
+        const double t = x1 > x0 ? double(x - x0) / double(x1 - x0) : 0.0;
+        const int y = int(std::lround(y0 + t * (y1 - y0)));
+        const double v = g.YToValue(g.ClampY(y));
+        if (v == table.m_WaveData[size_t(i)]) continue;
+        table.m_WaveData[size_t(i)] = v;
+        changed.push_back(i);
+    }
+    return changed;
+}
+
 // ---------------------------------------------------------------- bars
 
 int BarPosition(double v, double lo, double hi) {
@@ -231,7 +254,9 @@ int BarPosition(double v, double lo, double hi) {
 }
 
 double BarScroll(ScrollCode code, double v, double lo, double hi, int thumb) {
-    const double line = std::trunc((hi - lo) / 100.0);
+    // One hundredth of the range: a step the bar and its box show (a whole
+    // unit would not move a bar of 0 .. 1 at all).
+    const double line = (hi - lo) / 100.0;
     const double step = (hi - lo) / 4.0;
     switch (code) {
     case ScrollCode::LineUp: v -= line; break;
@@ -333,6 +358,45 @@ bool Harmonics::ScrollBar(Bar bar, int h, ScrollCode code, int thumb) {
         }
     }
     return Resynthesise();
+}
+
+bool Harmonics::TypeValue(Bar bar, int h, const std::string& text, bool& clipped) {
+    if (h < 0 || h >= kHarmonicBars || bar == Bar::Overall || (bar == Bar::Phase && h < 1))
+        return false;
+    const size_t a = text.find_first_not_of(" \t");
+    const std::string t = a == std::string::npos
+                              ? std::string()
+                              : text.substr(a, text.find_last_not_of(" \t") + 1 - a);
+    char* end = nullptr;
+    const double v = t.empty() ? 0.0 : std::strtod(t.c_str(), &end);
+    if (t.empty() || !end || *end != '\0' || !std::isfinite(v)) {
+        messageBox("\"" + text + "\" is not a number", kBadNumberCaption, BoxIcon::Warning);
+        return false;
+    }
+    const double lo = bar == Bar::Phase || h == 0 ? -1.0 : 0.0;
+    if (v < lo) {
+        messageBox(std::string(kMinimumText) + kValueIsText + FormatNumber(lo),
+                   kDataEntryErrorCaption, BoxIcon::Warning);
+        return false;
+    }
+    if (v > 1.0) {
+        messageBox(std::string(kMaximumText) + kValueIsText + FormatNumber(1.0),
+                   kDataEntryErrorCaption, BoxIcon::Warning);
+        return false;
+    }
+    const double scale = m_Scale != 0.0 ? m_Scale : 1.0;
+    Row& row = m_Rows[size_t(h)];
+    if (bar == Bar::Level) {
+        amplitude[size_t(h)] = v * scale;
+        row.levelPos = BarPosition(amplitude[size_t(h)], h == 0 ? -m_Scale : 0.0, m_Scale);
+        row.levelText = FormatPoint(v);
+    } else {
+        phase[size_t(h)] = v * kPi;
+        row.phasePos = BarPosition(phase[size_t(h)], -kPi, kPi);
+        row.phaseText = FormatPoint(v);
+    }
+    clipped = Resynthesise();
+    return true;
 }
 
 bool Harmonics::Resynthesise() {

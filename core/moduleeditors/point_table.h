@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/textview/scroll_geometry.h"
 
@@ -110,6 +111,11 @@ struct GraphGeometry {
 // Press (tolerance 4) or drag (tolerance 8) at (x, y): the point changed, or
 // -1 when none was hit or its value stayed.
 int EditPointAt(PointTable& table, const GraphGeometry& g, int x, int y, int tolerance);
+// A drag from (x0, y0) to (x1, y1): every point whose column lies between
+// the two positions takes the value on the straight line between them, so
+// a quick stroke leaves no point at its old value. The points changed.
+std::vector<int> EditPointsAlong(PointTable& table, const GraphGeometry& g, int x0, int y0, int x1,
+                                 int y1);
 
 // A bar shows a value of lo .. hi at trunc((v - lo) / (hi - lo) * 100).
 int BarPosition(double v, double lo, double hi);
@@ -153,6 +159,13 @@ public:
     // Scrolls a bar of harmonic h and rebuilds the points; whether the
     // result was clipped.
     bool ScrollBar(Bar bar, int h, ScrollCode code, int thumb);
+    // A value typed into the level or phase box of harmonic h, in the box's
+    // units (level: a share of the full scale, -1 .. 1 for the constant
+    // and 0 .. 1 for the others; phase: a share of pi, -1 .. 1). No number
+    // or out of range: the box a typed value gets, nothing changes, false.
+    // Else the row follows and the points are rebuilt (`clipped` says
+    // whether they were).
+    bool TypeValue(Bar bar, int h, const std::string& text, bool& clipped);
     // Rebuilds the points from the harmonics and the gain.
     bool Resynthesise();
     bool Clipped() const { return m_Clipped; }

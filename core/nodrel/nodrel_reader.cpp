@@ -272,6 +272,13 @@ bool ReadProgramFile(const std::string& path, const NdrDbase& db, bool quiet, Nd
     if (extended) {
         ok = ReadProgramArchive(data, path, program);
         program.m_Path = ToUpperAscii(path);
+        // A SuperModule stored alone (a library component) keeps the inputs
+        // its outside fed empty: they take the program's silent source, as
+        // when the component is inserted, so the program can be written.
+        if (ok) {
+            SuppressUndo quiet;
+            program.DisconnectFrom(nullptr, false);
+        }
     } else {
         ok = ReadProgramText(data, &db, quiet, program) != 0;
         if (!ok) fail(data.empty() ? "The file is empty" : "No module could be read from it");

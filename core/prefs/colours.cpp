@@ -25,7 +25,7 @@ constexpr std::array<DrawColourDef, kDrawColourCount> kDefs = {{
 // enough to read on the dark background.
 constexpr std::array<uint32_t, kDrawColourCount> kDarkDefaults = {{
     Rgb(96, 200, 96),    // signal
-    Rgb(110, 160, 255),  // control
+    Rgb(150, 190, 255),  // control: a light blue, clear on near black
     Rgb(240, 120, 240),  // misc
     Rgb(255, 96, 96),    // selection
     Rgb(240, 120, 240),  // supermod

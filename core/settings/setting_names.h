@@ -67,6 +67,7 @@ inline constexpr const char* kOpenFileFolderKey  = "OpenFile";
 inline constexpr const char* kBinaryOpenFolderKey = "BinaryOpen";
 inline constexpr const char* kSmodCreateFolderKey = "Smodcreate";
 inline constexpr const char* kSmodSaveFolderKey  = "Smodsave";
+inline constexpr const char* kExportPictureFolderKey = "ExportPicture";
 inline constexpr const char* kInputDlgPlacementKey = "InputDlg";
 inline constexpr const char* kOpDialogPlacementKey = "OpDialog";
 inline constexpr const char* kTextDialogPlacementKey = "TextDialog";
@@ -105,6 +106,10 @@ inline constexpr const char* kSerialDataBitsKey  = "databits";
 inline constexpr const char* kSerialStopBitsKey  = "stopbits";
 inline constexpr const char* kSerialParityKey    = "parity";
 inline constexpr const char* kSerialFlowControlKey = "flowcontrol";
+
+// [Keys]: a command's keys chosen by the user, keyed by the command's id
+// ("57603=Ctrl+S"); keys joined by '|', an empty value for none.
+inline constexpr const char* kKeysSection        = "Keys";
 // clang-format on
 
 }  // namespace morvelin

@@ -39,7 +39,11 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (last)
-        if (CMorvelinApp* app = CMorvelinApp::Instance()) app->CloseSuperModuleEditors(doc);
+        if (CMorvelinApp* app = CMorvelinApp::Instance();
+            app && !app->CloseSuperModuleEditors(doc)) {
+            event->ignore();
+            return;
+        }
     if (last && !doc->SaveModified()) {
         event->ignore();
         return;

@@ -48,6 +48,7 @@
 #include "gui/graphic/graphic_view.h"
 #include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
+#include "gui/prefs/key_shortcuts_dialog.h"
 #include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -70,7 +71,7 @@ QIcon resourceIcon(const char* resource) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = QColor::fromRgba(line[x]);
-            if (c.alpha() > 0 && qGray(line[x]) < 110) {
+            if (c.alpha() > 0 && qGray(line[x]) < 140) {
                 // Near black has no hue to keep: a light grey instead.
                 QColor lighter = c.value() < 40 ? QColor(170, 170, 176) : c.lighter(220);
                 lighter.setAlpha(c.alpha());
@@ -155,38 +156,7 @@ QIcon themedIcon(const char* name, QIcon fallback) {
 
 // The keys of a command row: key names joined by '|', "<Name>" for the
 // desktop's own keys of a standard action.
-QList<QKeySequence> keySequences(const char* keys) {
-    static const QHash<QString, QKeySequence::StandardKey> standard = {
-        {QStringLiteral("<New>"), QKeySequence::New},
-        {QStringLiteral("<Open>"), QKeySequence::Open},
-        {QStringLiteral("<Close>"), QKeySequence::Close},
-        {QStringLiteral("<SaveAs>"), QKeySequence::SaveAs},
-        {QStringLiteral("<Quit>"), QKeySequence::Quit},
-        {QStringLiteral("<ZoomIn>"), QKeySequence::ZoomIn},
-        {QStringLiteral("<ZoomOut>"), QKeySequence::ZoomOut},
-        {QStringLiteral("<NextChild>"), QKeySequence::NextChild},
-    };
-    const QStringList names = QString::fromLatin1(keys).split(QLatin1Char('|'));
-    // A standard action alone takes all of the desktop's keys for it; in a
-    // list, its first.
-    if (names.size() == 1)
-        if (auto it = standard.find(names.front()); it != standard.end()) {
-            const QList<QKeySequence> keys = QKeySequence::keyBindings(*it);
-            // A desktop that names no key for leaving a program (no
-            // desktop at all, say) still gets the usual one.
-            if (keys.isEmpty() && *it == QKeySequence::Quit)
-                return {QKeySequence(Qt::CTRL | Qt::Key_Q)};
-            return keys;
-        }
-    QList<QKeySequence> out;
-    for (const QString& k : names) {
-        if (auto it = standard.find(k); it != standard.end())
-            out << QKeySequence(*it);
-        else
-            out << QKeySequence::fromString(k, QKeySequence::PortableText);
-    }
-    return out;
-}
+QList<QKeySequence> keySequences(const char* keys) { return KeySequencesOf(SplitKeys(keys)); }
 
 // A command's icon: the desktop theme's, else one of the style's, of our
 // resources or drawn.
@@ -295,6 +265,7 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
     if (!keys.isEmpty()) a->setShortcut(keys);
     connect(a, &QAction::triggered, this, [this, id] {
         RouteCommand(id);
+        if (CMorvelinView* v = ActiveView()) v->KeepDisplayInFront();
         UpdateCommandStates();
     });
     m_Actions.insert(id, a);
@@ -312,6 +283,34 @@ void CMainFrame::createActions() {
         if (c.flags & kCmdAboutRole) a->setMenuRole(QAction::AboutRole);
         if (c.flags & kCmdFrameKey) addAction(a);
     }
+    m_KeyBindings.Load();
+    applyKeyBindings();
+}
+
+void CMainFrame::applyKeyBindings() {
+    for (const CommandInfo& c : CommandTable()) {
+        QAction* a = Action(c.id);
+        if (!a || (c.flags & kCmdHidden)) continue;
+        const bool rebound = std::find(m_Rebound.begin(), m_Rebound.end(), c.id) != m_Rebound.end();
+        if (m_KeyBindings.IsDefault(c.id) && !rebound) continue;
+        if (!rebound) m_Rebound.push_back(c.id);
+        const QList<QKeySequence> keys = KeySequencesOf(m_KeyBindings.Keys(c.id));
+        a->setShortcuts(keys);
+        QString text = tr(c.text);
+        if (!m_KeyBindings.IsDefault(c.id)) {
+            if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) text.truncate(tab);
+            if (!keys.isEmpty())
+                text += QLatin1Char('\t') + keys.front().toString(QKeySequence::NativeText);
+        }
+        a->setText(text);
+    }
+}
+
+void CMainFrame::SetKeys(const KeyBindings& keys) {
+    m_KeyBindings = keys;
+    m_KeyBindings.Save();
+    applyKeyBindings();
+    UpdateCommandStates();
 }
 
 QMenu* CMainFrame::buildMenu(MenuId id) {
@@ -657,6 +656,7 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // Between commands the history of the document shown in front is
     // current (each command makes its own document's history current).
     if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
+    CMorvelinView::DisplayFollows(ActiveView());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
@@ -743,6 +743,11 @@ bool CMainFrame::RouteCommand(int id) {
 bool CMainFrame::OnCommand(int id) {
     if (onDeviceCommand(id)) return true;
     switch (id) {
+    case cmd::kKeyboardShortcuts: {
+        KeyShortcutsDialog dlg(m_KeyBindings, this);
+        if (dlg.exec() == QDialog::Accepted) SetKeys(dlg.Bindings());
+        return true;
+    }
     case cmd::kViewToolbar: m_ToolBar->setVisible(!m_ToolBar->isVisible()); return true;
     case cmd::kViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
     case cmd::kWindowCascade: cascadeKeepingSizes(); return true;
@@ -861,7 +866,8 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kDefaultHelp:
     case cmd::kHelpUsing:
     case cmd::kHelp:
-    case cmd::kOnModules: return true;
+    case cmd::kOnModules:
+    case cmd::kKeyboardShortcuts: return true;
     default: return false;
     }
 }

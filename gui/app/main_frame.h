@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/commands/commands.h"
+#include "core/commands/key_bindings.h"
 #include "gui/app/command_target.h"
 
 class QAction;
@@ -79,6 +80,10 @@ public:
     // The action that carries a command id (nullptr when the menus hold
     // none: commands that are not built are not in the menus).
     QAction* Action(int id) const { return m_Actions.value(id); }
+    // The commands' keys in use ([Keys] over the table's).
+    const KeyBindings& Keys() const { return m_KeyBindings; }
+    // Gives the actions the keys and keeps them in [Keys].
+    void SetKeys(const KeyBindings& keys);
     // The menu of the current menu set whose title, ignoring one leading
     // '&' and letter case, is `title`.
     QMenu* FindMenu(const QString& title) const;
@@ -120,6 +125,9 @@ private:
     // The size a new program window opens at in the area as it is now.
     QSize programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const;
     void createActions();
+    // Puts the bindings' keys on the actions; a command given other keys
+    // than the table's shows them in its menu text.
+    void applyKeyBindings();
     void createMenus();
     // A menu of the table, with its rows and submenus.
     QMenu* buildMenu(MenuId id);
@@ -147,6 +155,8 @@ private:
     QLabel* m_LinkPane = nullptr;
     QLabel* m_ScrlPane = nullptr;
     QHash<int, QAction*> m_Actions;
+    KeyBindings m_KeyBindings;
+    std::vector<int> m_Rebound;    // commands whose keys were changed this run
     QList<QMenu*> m_FrameMenus;    // resource 2: no document open
     QList<QMenu*> m_ProgramMenus;  // resource 3: a program document is active
     bool m_ProgramMenuShown = false;

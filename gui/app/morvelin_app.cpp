@@ -448,7 +448,7 @@ void CMorvelinApp::closeDocumentWindows(CMorvelinDoc* doc) {
         if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
 }
 
-void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
+bool CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
     std::vector<CMorvelinDoc*> editors;
     for (const auto& d : m_Documents)
         if (d->ParentDocument() == parent) editors.push_back(d.get());
@@ -457,10 +457,10 @@ void CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
         bool open = false;
         for (const auto& d : m_Documents) open = open || d.get() == e;
         if (!open) continue;
-        CloseSuperModuleEditors(e);
-        if (!e->SaveModified()) continue;
+        if (!CloseSuperModuleEditors(e) || !e->SaveModified()) return false;
         closeDocumentWindows(e);
     }
+    return true;
 }
 
 CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {

@@ -113,8 +113,9 @@ public:
     // document in a window of its own; nullptr when it cannot be made.
     CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
     // Closes the SuperModule editing windows opened from the document's
-    // views (deepest first, each asking its question).
-    void CloseSuperModuleEditors(CMorvelinDoc* parent);
+    // views (deepest first, each asking its question). False when one was
+    // answered Cancel and stays open: the parent must stay open too.
+    bool CloseSuperModuleEditors(CMorvelinDoc* parent);
     // A new window on the document (Window > New Window).
     CMorvelinView* CreateView(CMorvelinDoc* doc);
     const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }

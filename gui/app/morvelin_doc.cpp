@@ -285,9 +285,11 @@ bool CMorvelinDoc::SaveModified() {
         SModule* s = EditedSuperModule();
         const std::string question =
             s ? SaveSuperModuleQuestion(*s) : std::string("Save changes to \"\" ?");
-        if (ui().messageBox(question, kSuperModuleEditorCaption, BoxIcon::Question,
-                            BoxButtons::YesNo) == BoxAnswer::Yes)
-            CommitToParent();
+        const BoxAnswer a = ui().messageBox(question, kSuperModuleEditorCaption, BoxIcon::Question,
+                                            BoxButtons::YesNoCancel);
+        // Cancel keeps the window and its changes open.
+        if (a == BoxAnswer::Cancel) return false;
+        if (a == BoxAnswer::Yes) CommitToParent();
         // Either way the window closes without asking again.
         SetModifiedFlag(false);
         return true;
@@ -372,8 +374,7 @@ bool CMorvelinDoc::OnCommand(int id) {
         // Closing the document closes all its windows (one question). Its
         // SuperModule editing windows close before it is asked: their
         // changes go into it.
-        m_App->CloseSuperModuleEditors(this);
-        if (!SaveModified()) return true;
+        if (!m_App->CloseSuperModuleEditors(this) || !SaveModified()) return true;
         SetModifiedFlag(false);
         for (CMorvelinView* v : QList<CMorvelinView*>(m_Views))
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();

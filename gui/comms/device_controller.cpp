@@ -174,20 +174,30 @@ void DeviceController::ConfigureLink() {
     const int t = s.transport;
     m_Transport = t;
     if (t == kTransportNone) {
-        ChooseTransport();
-        // Cancelled: MIDI, as when the dialog cannot be shown.
-        if (m_Transport == kTransportNone) m_Transport = kTransportMidi;
+        // A first start: MIDI until asked, and the question once the main
+        // window stands, with MIDI chosen (Cancel keeps it, and the next
+        // start asks again).
+        m_Transport = kTransportMidi;
+        m_TransportStored = false;
+        QTimer::singleShot(0, this, [this] {
+            ChooseTransport();
+            if (m_FrameWindow) m_FrameWindow->activateWindow();
+        });
     }
     CreateEndpoints();
-    m_Link.CheckConfiguration();
+    // The notice only where chosen ports are missing: before any choice
+    // the first ports there are stand in.
+    if (m_Transport != kTransportMidi || s.midiPortsChosen) m_Link.CheckConfiguration();
 }
 
 void DeviceController::ChooseTransport() {
     CommsTypeDialog dlg(m_FrameWindow, m_Transport);
     if (dlg.exec() != QDialog::Accepted) return;
     const int choice = dlg.Choice();
-    if (choice < 0 || choice == m_Transport) return;
+    if (choice < 0 || (choice == m_Transport && m_TransportStored)) return;
     WriteTransportSetting(choice);
+    m_TransportStored = true;
+    if (choice == m_Transport) return;
     const bool made = m_Transport != kTransportNone;
     m_Transport = choice;
     if (made) {

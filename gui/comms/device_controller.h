@@ -144,6 +144,7 @@ private:
     LinkDriver m_Driver{m_Link};
     DeviceReceiver m_Receiver{*this};
     int m_Transport = kTransportMidi;
+    bool m_TransportStored = true;  // [Drivers] CommName holds m_Transport
     QTimer m_MonitorRefresh;
     std::unique_ptr<UserObjectWindow> m_UserObjects;
     std::unique_ptr<MonitorLog> m_Log;

@@ -42,6 +42,13 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     m_Operators->setWhatsThis(
         Tr("The operators of the chosen class, or the components of the chosen library group. "
            "Double-click one to add it."));
+    m_Search = new QLineEdit(this);
+    m_Search->setObjectName(QStringLiteral("search"));
+    m_Search->setPlaceholderText(Tr("Search operators and components"));
+    m_Search->setAccessibleName(Tr("Search"));
+    m_Search->setWhatsThis(
+        Tr("Type part of a name or description: the list shows the operators and library "
+           "components that hold it, whatever class is chosen."));
     m_Num = new QLineEdit(QStringLiteral("1"), this);
     m_Num->setObjectName(QStringLiteral("Num"));
     m_Num->setWhatsThis(Tr("How many modules of the chosen operator to add, one after the other."));
@@ -66,6 +73,7 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     num->addWidget(m_Num);
     num->addStretch(1);
     auto* col = new QVBoxLayout(this);
+    col->addWidget(m_Search);
     col->addLayout(lists, 1);
     col->addLayout(num);
     col->addWidget(buttons);
@@ -81,9 +89,17 @@ OpDialog::OpDialog(const NdrDbase& db, QWidget* parent)
     connect(m_Operators, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_Filling) m_Choice.SelectOperator(row);
     });
+    connect(m_Search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_Choice.SetFilter(text.trimmed().toStdString());
+        fillOperators();
+        if (!text.trimmed().isEmpty() && m_Operators->count() > 0) m_Operators->setCurrentRow(0);
+    });
     connect(m_Groups, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_Operators, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     new WindowPlacement(this, kOpDialogPlacementKey);
+    // Typing searches at once; Tab reaches the lists.
+    setTabOrder(m_Search, m_Groups);
+    m_Search->setFocus();
 }
 
 OpDialog::~OpDialog() = default;
@@ -136,12 +152,12 @@ std::unique_ptr<Module> OpDialog::CreateModule() const {
 }
 
 void OpDialog::showInfo() {
-    if (libraryGroup()) {
+    const int row = m_Operators->currentRow();
+    const auto& ops = m_Choice.Operators();
+    if (m_Choice.Filter().empty() ? libraryGroup() : row >= int(ops.size())) {
         messageBox(kNoLibraryHelpText, "", BoxIcon::Information, BoxButtons::Ok);
         return;
     }
-    const int row = m_Operators->currentRow();
-    const auto& ops = m_Choice.Operators();
     if (row < 0 || size_t(row) >= ops.size()) return;
     ModuleHelpWindow::ShowOperator(ops[size_t(row)], this);
 }

@@ -36,6 +36,7 @@ public:
 
     QListWidget* GroupList() const { return m_Groups; }
     QListWidget* OperatorList() const { return m_Operators; }
+    QLineEdit* SearchField() const { return m_Search; }
     QLineEdit* NumEdit() const { return m_Num; }
 
 public slots:
@@ -49,6 +50,7 @@ private:
     OpChoice m_Choice;
     QListWidget* m_Groups;
     QListWidget* m_Operators;
+    QLineEdit* m_Search = nullptr;
     QLineEdit* m_Num;
     QPushButton* m_Info;
     bool libraryGroup() const;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
+#include <filesystem>
 
 #include "core/commands/commands.h"
 #include "core/commands/context_menu.h"
@@ -20,10 +21,12 @@
 #include "core/graphic/graphic_navigation.h"
 #include "core/graphic/placement.h"
 #include "core/prefs/colours.h"
+#include "core/prefs/remembered.h"
 #include "core/program/caption_box.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/undo/undo.h"
 #include "gui/app/main_frame.h"
@@ -830,22 +833,44 @@ void GrafView::RepositionCommand() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
     if (CaptionBox(kRepositionCaption, kRepositionText, true) != BoxAnswer::Yes) return;
+    // One command: Undo gives every box back as it was before.
     HistoryScope history(GetDocument()->UndoHistory());
-    ScopedUndoGroup group("");
+    ScopedUndoGroup group(kRepositionGroup);
     Reposition(*p);
-    // Re-Position records nothing: no Undo gives the old places back.
-    GetDocument()->SetModifiedFlag(true);
     ZoomToFit(false);
-    if (group.group()->HasSteps()) group.commit();
+    group.commit();
     RecomputeLayout();
     repaintDocument();
 }
 
 void GrafView::align(bool left) {
-    AlignModules(Selection().Modules(), left);
-    GetDocument()->SetModifiedFlag(true);
+    if (!AlignCommand(Selection().Modules(), left, GetDocument()->UndoHistory())) return;
     RecomputeLayout();
     repaintDocument();
+}
+
+const ModulePlacer* GrafView::newModulePlacer() {
+    if (!GraphicMode() || !GetDocument()->Program()) return nullptr;
+    ensureLayout();
+    const LPoint a = DeviceToLogical(QPoint(0, 0));
+    const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
+    m_Placer.visible = LRect{a.x, a.y, b.x, b.y};
+    m_Placer.topLevel = GetDocument()->ParentView() == nullptr;
+    m_Placer.placed = Rect16{};
+    return &m_Placer;
+}
+
+void GrafView::revealPlaced() {
+    const Rect16 r = m_Placer.placed;
+    m_Placer.placed = Rect16{};
+    if (r.width() <= 0) return;
+    const LPoint a = DeviceToLogical(QPoint(0, 0));
+    const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
+    if (r.left >= a.x && r.top >= a.y && r.right <= b.x && r.bottom <= b.y) return;
+    RecomputeLayout();
+    ensureLayout();
+    Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+    ScrollTo(std::max(0, r.left - kS / 4), std::max(0, r.top - kS / 4));
 }
 
 void GrafView::toggleShow(uint16_t bit) {
@@ -937,12 +962,17 @@ bool GrafView::OnCommand(int id) {
         return done;
     }
     if (id == cmd::kExportPicture) {
+        // The program's own name with .png, in the folder pictures went last.
+        std::string name = std::filesystem::path(GetDocument()->GetPathName()).stem().string();
+        if (name.empty()) name = GetDocument()->GetTitle();
+        name = std::filesystem::path(name).stem().string();
+        if (name.empty()) name = "picture";
         const std::optional<std::string> file =
-            ui().chooseSaveFile("Export Picture", "",
-                                {{"PNG pictures (*.png)", "*.png"},
-                                 {"SVG drawings (*.svg)", "*.svg"},
-                                 {"PDF documents (*.pdf)", "*.pdf"}},
-                                "png");
+            ChooseRememberedSaveFile(kExportPictureFolderKey, "Export Picture", name + ".png",
+                                     {{"PNG pictures (*.png)", "*.png"},
+                                      {"SVG drawings (*.svg)", "*.svg"},
+                                      {"PDF documents (*.pdf)", "*.pdf"}},
+                                     "png");
         if (file) ExportPicture(*file);
         return true;
     }
@@ -990,7 +1020,11 @@ bool GrafView::OnCommand(int id) {
         CMorvelinView::OnCommand(id);
         RecomputeLayout();
         return true;
-    default: return CMorvelinView::OnCommand(id);
+    default: {
+        const bool done = CMorvelinView::OnCommand(id);
+        revealPlaced();
+        return done;
+    }
     }
 }
 

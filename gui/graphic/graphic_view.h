@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 
+#include "core/graphic/free_place.h"
 #include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_layout.h"
 #include "core/graphic/graphic_navigation.h"
@@ -80,6 +81,7 @@ protected:
     void DrawProgram(QPainter& painter) override;
     LRect FieldEditArea(ModuleField* field) override;
     bool ShowsText() const override;
+    const ModulePlacer* newModulePlacer() override;
     bool ScrollsByMoving() const override;
 
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,6 +115,8 @@ private:
     void endNudge();
     void goToModuleCommand();
     void drawMarks(QPainter& painter);
+    // Scrolls what the last command placed into view.
+    void revealPlaced();
     GraphicPaintState paintState();
     // Copies the area from the cached picture (made again when stale);
     // false when the zoom shows connectors or texts, or the picture would be
@@ -160,6 +164,7 @@ private:
     QPoint m_LastMove;
     LPoint m_Pointer;    // the pointer while a connection is dragged
     GraphicDrag m_Drag;  // modules, an I/O box or a connection
+    FreeSpacePlacer m_Placer;
     LiveRef<ModuleField> m_PendingName;
 
     // Keyboard.

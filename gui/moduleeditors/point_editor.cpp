@@ -113,13 +113,26 @@ void WaveformGraph::edit(const QPoint& pos, int tolerance) {
 }
 
 void WaveformGraph::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) edit(event->position().toPoint(), 4);
+    if (event->button() != Qt::LeftButton) return;
+    m_Last = event->position().toPoint();
+    edit(m_Last, 4);
 }
 
 void WaveformGraph::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->buttons() & Qt::LeftButton) {
-        edit(pos, 8);
+        // Every point the pointer passed since the last event, however fast.
+        const GraphGeometry g = Geometry();
+        const std::vector<int> changed =
+            EditPointsAlong(m_Table, g, m_Last.x(), m_Last.y(), pos.x(), pos.y());
+        m_Last = pos;
+        if (changed.empty()) {
+            edit(pos, 8);
+            return;
+        }
+        update();
+        emit pointChanged(changed.back());
+        emit hoverValue(changed.back(), m_Table.m_WaveData[size_t(changed.back())]);
         return;
     }
     const GraphGeometry g = Geometry();
@@ -276,7 +289,6 @@ HarmonicsPanel::HarmonicsPanel(PointEditor* editor, PointTable& table)
     const auto makeBox = [this](int id) {
         auto* box = new QLineEdit(this);
         box->setObjectName(Id(id));
-        box->setReadOnly(true);
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0.000")) + 16);
         return box;
     };
@@ -291,6 +303,8 @@ HarmonicsPanel::HarmonicsPanel(PointEditor* editor, PointTable& table)
         connect(row.level, &QAbstractSlider::actionTriggered, this, [this, h](int action) {
             scrolled(Harmonics::Bar::Level, h, m_Rows[size_t(h)].level, action);
         });
+        connect(row.levelBox, &QLineEdit::returnPressed, this,
+                [this, h] { typed(Harmonics::Bar::Level, h); });
         if (ids.phaseBar >= 0) {
             row.phase = makeBar(ids.phaseBar);
             row.phaseBox = makeBox(ids.phaseBox);
@@ -299,6 +313,8 @@ HarmonicsPanel::HarmonicsPanel(PointEditor* editor, PointTable& table)
             connect(row.phase, &QAbstractSlider::actionTriggered, this, [this, h](int action) {
                 scrolled(Harmonics::Bar::Phase, h, m_Rows[size_t(h)].phase, action);
             });
+            connect(row.phaseBox, &QLineEdit::returnPressed, this,
+                    [this, h] { typed(Harmonics::Bar::Phase, h); });
         }
     }
     const int last = kHarmonicBars + 1;
@@ -358,6 +374,22 @@ void HarmonicsPanel::scrolled(Harmonics::Bar bar, int h, QScrollBar* scrollBar, 
         m_Rows[size_t(h)].phaseBox->setText(toQ(r.phaseText));
     }
     PlaceThumb(scrollBar, std::clamp(pos, 0, 100));
+    m_Clip->SetClipped(clipped);
+    m_Editor->Graph()->update();
+    m_Editor->OkButton()->setEnabled(true);
+}
+
+void HarmonicsPanel::typed(Harmonics::Bar bar, int h) {
+    RowWidgets& w = m_Rows[size_t(h)];
+    QLineEdit* box = bar == Harmonics::Bar::Level ? w.levelBox : w.phaseBox;
+    bool clipped = false;
+    const bool taken = m_Harmonics->TypeValue(bar, h, box->text().toStdString(), clipped);
+    // Refused: the box shows the value that holds again.
+    const Harmonics::Row& r = m_Harmonics->RowAt(h);
+    box->setText(toQ(bar == Harmonics::Bar::Level ? r.levelText : r.phaseText));
+    if (!taken) return;
+    QScrollBar* bar_ = bar == Harmonics::Bar::Level ? w.level : w.phase;
+    PlaceThumb(bar_, std::clamp(bar == Harmonics::Bar::Level ? r.levelPos : r.phasePos, 0, 100));
     m_Clip->SetClipped(clipped);
     m_Editor->Graph()->update();
     m_Editor->OkButton()->setEnabled(true);

@@ -45,6 +45,7 @@ protected:
 private:
     void edit(const QPoint& p, int tolerance);
     PointTable& m_Table;
+    QPoint m_Last;  // where the pressed pointer was last
 };
 
 class PointEditor : public QDialog {
@@ -112,6 +113,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A value typed into a level or phase box and entered.
+    void typed(Harmonics::Bar bar, int h);
     struct RowWidgets {
         QScrollBar* level = nullptr;
         QLineEdit* levelBox = nullptr;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 
 #include "core/commands/commands.h"
 #include "core/commands/context_menu.h"
@@ -100,11 +101,19 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
 
     m_Bubble = new BubbleWind(viewport());
     m_Spec = new SpecDialog(this, this);
+    // Undo and Redo typed in the display undo in this view's document (the
+    // display shows only for the view in front, where the commands go).
+    if (CMorvelinApp* app = CMorvelinApp::Instance())
+        if (CMainFrame* f = app->MainFrame())
+            for (int id : {cmd::kEditUndo, cmd::kEditRedo})
+                if (QAction* a = f->Action(id)) m_Spec->addAction(a);
+    AllViews().push_back(this);
     m_BubbleTimer.setInterval(500);
     connect(&m_BubbleTimer, &QTimer::timeout, this, &CMorvelinView::BubbleTick);
 }
 
 CMorvelinView::~CMorvelinView() {
+    std::erase(AllViews(), this);
     m_BubbleTimer.stop();
     // The display commits an open edit into this view's program: it goes
     // while the view still stands.
@@ -235,6 +244,35 @@ void CMorvelinView::InvalidateSelection(bool) {
 
 void CMorvelinView::RefreshSpecifierDisplay() {
     if (m_Spec) m_Spec->Refresh(m_Selection, m_Document->Program());
+}
+
+std::vector<CMorvelinView*>& CMorvelinView::AllViews() {
+    static std::vector<CMorvelinView*> views;
+    return views;
+}
+
+void CMorvelinView::DisplayFollows(CMorvelinView* front) {
+    if (!front || !front->m_Spec) return;
+    // Where the display stood when a switch took it away, until a view in
+    // front has a module to show there.
+    static std::optional<QRect> pending;
+    for (CMorvelinView* v : AllViews()) {
+        if (v == front || !v->m_Spec || !v->m_Spec->isVisible()) continue;
+        v->m_Spec->CommitEdit();
+        pending = v->m_Spec->geometry();
+        v->m_Spec->hide();
+    }
+    if (!pending || front->m_Spec->isVisible()) return;
+    front->RefreshSpecifierDisplay();
+    if (!front->m_Spec->Grid().ShownModule()) return;
+    front->m_Spec->setGeometry(*pending);
+    pending.reset();
+    front->m_Spec->show();
+    front->m_Spec->raise();
+}
+
+void CMorvelinView::KeepDisplayInFront() {
+    if (m_Spec && m_Spec->isVisible()) m_Spec->raise();
 }
 
 void CMorvelinView::SpecValueChanged(bool /*modified*/) {
@@ -731,7 +769,7 @@ void CMorvelinView::OnDeviceReply(int kind, const std::string& data) {
 
 EditContext CMorvelinView::editContext() {
     return EditContext{m_Document->Editing(), m_Selection, m_Document->Program()->database(),
-                       &m_Find};
+                       &m_Find, newModulePlacer()};
 }
 
 bool CMorvelinView::textMode() const { return ShowsText(); }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/edit/edit_context.h"
 #include "core/prefs/font_setting.h"
@@ -87,6 +88,13 @@ public:
 
     // The view's specifier display (created hidden with the view).
     SpecDialog* SpecifierDisplay() const { return m_Spec; }
+    // The view in front changed: a specifier display on screen is that
+    // view's, showing its selection (or nothing) where the other one was;
+    // the other views' displays go, so no click edits a program not in front.
+    static void DisplayFollows(CMorvelinView* front);
+    // Keeps a display on screen above the main window (after a command
+    // from the main window's menu).
+    void KeepDisplayInFront();
     // Hands the selection and the program to the specifier display.
     void RefreshSpecifierDisplay();
 
@@ -129,6 +137,8 @@ protected:
     // What the editing commands work on in this view.
     EditContext editContext();
     static Module* ModuleOfHit(const ModuleSelection& hit);
+    // Where modules added by a command go (none: where the program puts them).
+    virtual const ModulePlacer* newModulePlacer() { return nullptr; }
     bool runEditCommand(int id);
     void selectionTouched();
     void repaintDocument();
@@ -185,6 +195,7 @@ private:
     bool m_FirstUpdate = true;
 
     SpecDialog* m_Spec = nullptr;
+    static std::vector<CMorvelinView*>& AllViews();
 
     // In-place editor.
     QLineEdit* m_Editor = nullptr;

@@ -935,17 +935,23 @@ private slots:
         f.start("firststart");
         WriteFile(f.path("MORVELIN.INI"), "[Mode]\nSampleMode=0\n");
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<CommsTypeDialog*>(t)) {
-                    seen = true;
-                    QCOMPARE(d->windowTitle(), QStringLiteral("Preferences"));
-                    d->findChild<QRadioButton*>(QStringLiteral("1001"))->setChecked(true);
-                    d->accept();
-                }
+        bool frameFirst = false, midiChosen = false;
+        whenModal<CommsTypeDialog>(seen, [&](CommsTypeDialog* d) {
+            // The main window stands behind the question, MIDI chosen.
+            frameFirst = f.app && f.frame() && f.frame()->isVisible();
+            midiChosen = d->findChild<QRadioButton*>(QStringLiteral("1000"))->isChecked();
+            QCOMPARE(d->windowTitle(), QStringLiteral("Preferences"));
+            d->findChild<QRadioButton*>(QStringLiteral("1001"))->setChecked(true);
+            d->accept();
         });
         QVERIFY(f.launch({}));
-        QVERIFY(seen);
+        QTRY_VERIFY_WITH_TIMEOUT(seen, 3000);
+        QVERIFY(frameFirst);
+        QVERIFY(midiChosen);
+        // No notice about MIDI configuration: nothing was configured yet.
+        for (const ShownBox& b : f.scripted->boxes)
+            QVERIFY2(b.text.find("configuration may be necessary") == std::string::npos,
+                     b.text.c_str());
         QCOMPARE(ReadIntSetting("Drivers", "CommName", -1), int16_t(1));
         f.frame()->UpdateCommandStates();
         QCOMPARE(f.frame()->Action(cmd::kMidiConfig)->text(), QStringLiteral("Serial config"));

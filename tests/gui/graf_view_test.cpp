@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QWindow>
 #include <QtTest>
+#include <filesystem>
 
 #include "core/commands/commands.h"
 #include "core/graphic/graphic_layout.h"
@@ -421,6 +422,21 @@ private slots:
         f.frame()->RouteCommand(cmd::kReposition);
         QCOMPARE(f.module("cho")->m_Box.top, f.module("lp")->m_Box.top);
         QVERIFY(f.module("cho")->m_Box.left > f.module("lp")->m_Box.left);
+    }
+
+    void exportPictureOffersTheProgramsNameInTheFolderUsedLast() {
+        std::filesystem::create_directories(f.path("pictures"));
+        f.scripted->saveAnswers.push_back(f.path("pictures/first.png"));
+        f.frame()->RouteCommand(cmd::kExportPicture);
+        QVERIFY(!f.scripted->offeredPaths.empty());
+        QCOMPARE(
+            QString::fromStdString(f.scripted->offeredPaths.back()).section(QLatin1Char('/'), -1),
+            QStringLiteral("graphic.png"));
+        QVERIFY(QFileInfo::exists(f.qpath("pictures/first.png")));
+        // The next time: the same name, in the folder chosen.
+        f.scripted->saveAnswers.push_back(std::nullopt);
+        f.frame()->RouteCommand(cmd::kExportPicture);
+        QCOMPARE(f.scripted->offeredPaths.back(), f.path("pictures/graphic.png"));
     }
 
     void exportWritesPictures_data() {

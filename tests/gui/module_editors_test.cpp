@@ -190,6 +190,44 @@ private slots:
         QCOMPARE(value("amp2", "gain"), std::string("1"));
     }
 
+    void theDisplayFollowsTheDocumentInFront() {
+        openDisplay("amp2");
+        SpecDialog* first = display();
+        CMorvelinDoc* firstDoc = f.doc();
+        // A new program in front: the old program's display goes; nothing
+        // is selected in the new one, so nothing shows.
+        f.frame()->RouteCommand(cmd::kFileNew);
+        QApplication::processEvents();
+        QVERIFY(f.doc() != firstDoc);
+        QVERIFY(!first->isVisible());
+        QVERIFY(!display()->isVisible());
+        // Back to the first program: its display comes back with its module.
+        f.frame()->MdiArea()->setActiveSubWindow(f.frame()->MdiArea()->subWindowList().front());
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), firstDoc);
+        QVERIFY(first->isVisible());
+        QCOMPARE(cell(0, 1), std::string("AMP"));
+
+        // Ctrl+Z typed in the display undoes in its document.
+        const int row = rowOf("gain");
+        GridWind* g = first->GridWindow();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cellPos(row, 1));
+        QLineEdit* ed = g->CellEditor();
+        QVERIFY(ed && ed->isVisible());
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("2.5"));
+        QTest::keyClick(ed, Qt::Key_Return);
+        QTest::keyClick(ed, Qt::Key_Escape);
+        QCOMPARE(value("amp2", "gain"), std::string("2.5"));
+        first->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QTest::keyClick(g->viewport(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value("amp2", "gain"), std::string("1"));
+        QVERIFY(!firstDoc->IsModified());
+        // Undo leaves nothing selected: the display shows nothing.
+        QVERIFY(!first->isVisible());
+    }
+
     void aValueTypedButNotEnteredIsSaved() {
         openDisplay("amp2");
         GridWind* g = display()->GridWindow();
@@ -382,6 +420,58 @@ private slots:
         f.frame()->RouteCommand(cmd::kModuleSpecific);
         QVERIFY(cancelled);
         QCOMPARE(value("wave", "point1"), std::string("0"));
+    }
+
+    void aQuickStrokeAndTypedHarmonics() {
+        select("wave");
+        bool ran = false;
+        const ModalDriver driver = WhenModal([&ran](QWidget* w) {
+            auto* ed = qobject_cast<PointEditor*>(w);
+            QVERIFY(ed);
+            ran = true;
+            WaveformGraph* g = ed->Graph();
+            const GraphGeometry geo = g->Geometry();
+            // One move from point 1 at the top to point 20 at the bottom:
+            // every point between follows the stroke.
+            SendMouse(g, QEvent::MouseButtonPress, QPoint(geo.X(1), geo.m), Qt::LeftButton);
+            SendMouse(g, QEvent::MouseMove, QPoint(geo.X(20), g->height() - geo.m - 1),
+                      Qt::LeftButton);
+            SendMouse(g, QEvent::MouseButtonRelease, QPoint(geo.X(20), g->height() - geo.m - 1),
+                      Qt::NoButton);
+            const auto& d = ed->Table().m_WaveData;
+            QCOMPARE(d[1], 1.0);
+            for (int i = 2; i <= 20; ++i)
+                QVERIFY2(d[size_t(i)] < d[size_t(i - 1)], qPrintable(QString::number(i)));
+            QVERIFY(d[20] < -0.95);
+            QCOMPARE(d[21], 0.0);
+
+            // 0.5 typed into the first harmonic's level box and entered.
+            ed->Zero();
+            QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("Harmonics")),
+                              Qt::LeftButton);
+            HarmonicsPanel* panel = ed->Panel();
+            auto* box = panel->findChild<QLineEdit*>(QStringLiteral("1082"));
+            QVERIFY(box && !box->isReadOnly());
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("0.5"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->text(), QStringLiteral("0.500"));
+            QVERIFY(std::abs(ed->Table().m_WaveData[0] - 0.5) < 1e-9);
+            QCOMPARE(panel->findChild<QScrollBar*>(QStringLiteral("1064"))->sliderPosition(), 50);
+            // Out of range: the box says so and the value holds.
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("2"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->text(), QStringLiteral("0.500"));
+            // One arrow click moves the bar and its box by a step one can see.
+            QScrollBar* bar = panel->findChild<QScrollBar*>(QStringLiteral("1064"));
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QCOMPARE(box->text(), QStringLiteral("0.510"));
+            ed->reject();
+        });
+        f.frame()->RouteCommand(cmd::kModuleSpecific);
+        QVERIFY(ran);
+        QCOMPARE(f.scripted->last().text, std::string("Maximum value is: 1"));
     }
 
     void harmonicsPanelBarRebuildsTheTable() {

@@ -22,6 +22,7 @@
 #include "gui/dialogs/op_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/dialogs/super_module_dialog.h"
+#include "gui/graphic/graphic_view.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -201,6 +202,50 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(order(), QStringLiteral("adc - rate depth lfo1 - lp cho dly mix rev demo"));
         QVERIFY(!enabled(cmd::kEditUndo));
+    }
+
+    void combinedModulesDrawNoLoopAndTheEditorsCloseHasCancel() {
+        QVERIFY(launchDemo());
+        QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
+        menu(cmd::kViewAsGraphic);
+        auto* graf = qobject_cast<GrafView*>(f.view());
+        QVERIFY(graf && graf->GraphicMode());
+        auto* front = static_cast<SModule*>(f.module("front"));
+        QVERIFY(front && front->IsSuperModule());
+        // The link inside is kept, and drawn only where it is seen.
+        QCOMPARE(field("cho~", "in")->source(), field("lp~", "out"));
+        for (const Wire& w : graf->Graphic().Wires())
+            QVERIFY2(!(front->Encloses(w.input->owner()) && front->Encloses(w.source->owner())),
+                     "a wire from the SuperModule to itself");
+        QVERIFY(std::any_of(graf->Graphic().Wires().begin(), graf->Graphic().Wires().end(),
+                            [&](const Wire& w) { return w.source == field("cho~", "out"); }));
+
+        // The editing window's question has Cancel, which keeps it open.
+        CMorvelinDoc* parent = f.doc();
+        menu(cmd::kEditSuperModule);
+        CMorvelinDoc* editor = f.doc();
+        QVERIFY(editor != parent);
+        editor->SetModifiedFlag(true);
+        f.scripted->answer(BoxAnswer::Cancel);
+        menu(cmd::kFileClose);
+        QApplication::processEvents();
+        QCOMPARE(f.scripted->last().caption, std::string("SuperModule Editor"));
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        // Closing the program asks the editing window first; Cancel there
+        // keeps both.
+        f.frame()->MdiArea()->setActiveSubWindow(f.frame()->MdiArea()->subWindowList().front());
+        QApplication::processEvents();
+        QCOMPARE(f.doc(), parent);
+        f.scripted->answer(BoxAnswer::Cancel);
+        menu(cmd::kFileClose);
+        QApplication::processEvents();
+        QCOMPARE(f.app->Documents().size(), size_t(2));
+        f.scripted->answer(BoxAnswer::No);
+        f.frame()->MdiArea()->setActiveSubWindow(f.frame()->MdiArea()->subWindowList().back());
+        QApplication::processEvents();
+        menu(cmd::kFileClose);
+        QApplication::processEvents();
+        QCOMPARE(f.app->Documents().size(), size_t(1));
     }
 
     void editWindowCommitsIntoTheParentWithOneUndo_data() {

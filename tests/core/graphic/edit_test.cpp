@@ -188,4 +188,19 @@ TEST_F(GraphicEditTest, AlignTakesTheFirstModulesEdge) {
     EXPECT_EQ(At("f2"), "500,150");
 }
 
+TEST_F(GraphicEditTest, AlignIsOneCommandThatUndoes) {
+    MoveBoxTo(*M("f1"), 100, 150);
+    MoveBoxTo(*M("f2"), 500, 300);
+    UndoGroup root;
+    ASSERT_TRUE(AlignCommand({M("f1"), M("f2")}, true, &root));
+    EXPECT_EQ(At("f2"), "100,300");
+    ASSERT_EQ(root.StepCount(), 1u);
+    EXPECT_EQ(root.StepAt(0)->GetName(), "Align");
+    // Aligned already: nothing moves, nothing is recorded.
+    EXPECT_FALSE(AlignCommand({M("f1"), M("f2")}, true, &root));
+    EXPECT_EQ(root.StepCount(), 1u);
+    root.UndoSteps(1);
+    EXPECT_EQ(At("f2"), "500,300");
+}
+
 }  // namespace

@@ -142,6 +142,30 @@ TEST_F(GraphicTest, OffsetAllSnapsAndUndoesAsOneStep) {
     EXPECT_EQ(M("f1")->m_Box.width(), 100);
 }
 
+TEST_F(GraphicTest, RepositionAndItsFitUndoAsOneCommand) {
+    Load(
+        "HEADM adc \"t\" tag f1-out adc-null\r\nFILT f1 adc-left 440 1.0 \"\"\r\n"
+        "KNOB k 0.25\r\nTAIL tail\r\n");
+    MoveBoxTo(*M("f1"), 700, 300);
+    MoveBoxTo(*M("k"), 900, 500);
+    UndoGroup root;
+    SetCurrentUndoGroup(&root);
+    {
+        ScopedUndoGroup group(kRepositionGroup);
+        Reposition(*program);
+        OffsetAll(12, -75, *program);  // the fit that follows
+        group.commit();
+    }
+    SetCurrentUndoGroup(nullptr);
+    ASSERT_EQ(root.StepCount(), 1u);
+    EXPECT_EQ(At("f1"), "100,25");
+    root.UndoSteps(1);
+    EXPECT_EQ(At("f1"), "700,300");
+    EXPECT_EQ(At("k"), "900,500");
+    root.RedoSteps(1);
+    EXPECT_EQ(At("f1"), "100,25");
+}
+
 TEST(ZoomToFit, FitAllMovesToTheMarginsAndChoosesTheRatio) {
     FitInput in;
     in.bounds = Rect16{100, 100, 500, 200};

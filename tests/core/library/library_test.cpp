@@ -6,8 +6,11 @@
 
 #include <fstream>
 
+#include "core/edit/edit_commands.h"
 #include "core/edit/op_choice.h"
 #include "core/edit/supermod_commands.h"
+#include "core/nodrel/nodrel_reader.h"
+#include "core/nodrel/nodrel_writer.h"
 #include "core/settings/setting_names.h"
 #include "core/supermod/smodule.h"
 #include "tests/core/edit/edit_fixture.h"
@@ -258,6 +261,46 @@ TEST_F(Library, NamesAreCutToSixCharactersAndCounted) {
     EXPECT_EQ(back->InnerCount(), 2u);
 }
 
+TEST_F(Library, AComponentFileOpenedAsAProgramWritesWithoutACheckFiring) {
+    // f1's input was fed from outside the SuperModule: stored empty.
+    Component("PAIR00.ndx", "PAIR");
+    NdrFile opened(db);
+    ASSERT_TRUE(ReadProgramFile((libDir / "PAIR00.ndx").string(), db, false, opened));
+    const std::string text = ProgramText(opened);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.last().text;
+    EXPECT_NE(text.find("adc-null"), std::string::npos) << text;
+}
+
+TEST_F(Library, AComponentsValueOutsideItsLimitsIsSaidWhenInserted) {
+    // A component stored with f1's frequency below its minimum of 20.
+    ModuleField* freq = nullptr;
+    for (ModuleField* f : smod->fields())
+        if (f->owner() && InstanceName(*f->owner()).rfind("f1", 0) == 0 &&
+            FieldAttribute(*f, AttributeCode::NAME) == "freq")
+            freq = f;
+    ASSERT_NE(freq, nullptr);
+    freq->SetValue("0");
+    fs::create_directories(libDir);
+    LibraryIndex& index = LibraryIndex::Global();
+    index.Scan(db, oldFile);
+    smod->m_Name = "LOWF";
+    ASSERT_TRUE(AddToLibrary(*smod, db, Choose("library")));
+    ui.boxes.clear();
+    auto c = ctx();
+    ASSERT_EQ(AddModules(
+                  c, [&] { return std::unique_ptr<Module>(index.LoadComponent(0, db)); }, 1),
+              1);
+    Module* added = d->selection.First();
+    ASSERT_NE(added, nullptr);
+    // Said as the check reports it, and the value is kept as stored.
+    const std::string problems = StoredValuesText(*added);
+    EXPECT_NE(problems.find("freq = 0: below the minimum 20"), std::string::npos) << problems;
+    ExpectOneBox(ui, kStoredValuesText + problems, kDataEntryErrorCaption, BoxIcon::Warning);
+    // An operator's own defaults say nothing.
+    ui.boxes.clear();
+    EXPECT_EQ(StoredValuesText(*M("k1")), "");
+}
+
 TEST_F(Library, AGroupChosenGoesIntoItsFolderWhateverItsCase) {
     Component("Delays/STEREO00.ndx", "Stereo");
     LibraryIndex& index = LibraryIndex::Global();
@@ -422,6 +465,38 @@ TEST_F(Library, LibraryFolderIsTheOldFileCutAtItsFirstDot) {
 
 // Add Operator lists the library's groups after the operator classes and
 // remembers a library group and component as it does an operator class.
+TEST_F(Library, AddOperatorsSearchFindsOperatorsAndComponentsSorted) {
+    // Scanned in file order: TRIPLE00 before ALPHA00 would be wrong.
+    Component("delays/TRIPLE00.ndx", "TRIPLE");
+    Component("delays/DUAL00.ndx", "DUAL");
+    Component("delays/ALPHA00.ndx", "ALPHA_FILT");
+    LibraryIndex index;
+    index.Scan(db, oldFile);
+    OpChoice c(db, &index);
+    const int delays = int(c.Groups().size()) - 1;
+    c.SelectGroup(delays);
+    EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"ALPHA_FILT", "DUAL", "TRIPLE"}));
+    // "filt": the operator by its name, the component by its, sorted.
+    c.SetFilter("filt");
+    EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"FILT", "ALPHA_FILT"}));
+    // A description is searched too ("A resonant filter"), letter case ignored.
+    c.SetFilter("RESONANT");
+    EXPECT_EQ(c.OperatorNames(), (std::vector<std::string>{"FILT"}));
+    c.SetFilter("filt");
+    EXPECT_EQ(c.Accept(1), nullptr);
+    ASSERT_GE(c.ChosenComponent(), 0);
+    EXPECT_EQ(index.Records()[size_t(c.ChosenComponent())]->name, "ALPHA_FILT");
+    EXPECT_NE(c.Accept(0), nullptr);
+    EXPECT_EQ(c.ChosenComponent(), -1);
+    c.SetFilter("nothing like it");
+    EXPECT_TRUE(c.OperatorNames().empty());
+    EXPECT_EQ(c.Accept(0), nullptr);
+    EXPECT_EQ(c.ChosenComponent(), -1);
+    // Cleared: the group's list again.
+    c.SetFilter("");
+    EXPECT_EQ(c.OperatorNames().size(), 3u);
+}
+
 TEST_F(Library, AddOperatorOffersAndRemembersLibraryGroups) {
     Component("ECHO00.ndx", "ECHO");
     Component("delays/DUAL00.ndx", "DUAL");

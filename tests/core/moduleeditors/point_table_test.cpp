@@ -173,6 +173,50 @@ TEST_F(PointEditorTest, DraggingAPointStoresTheValueUnderThePointer) {
     EXPECT_EQ(EditPointAt(t, g, g.X(5) + 6, 100, 8), -1);  // between columns
 }
 
+TEST_F(PointEditorTest, AQuickStrokeSetsEveryPointItPassed) {
+    PointTable t(MakePointSource(*M("wave"), nullptr));
+    t.Open();
+    const GraphGeometry g = GraphGeometry::Compute(400, 300, 32, -1.0, 1.0);
+    for (int i = 0; i < 32; ++i) t.m_WaveData[size_t(i)] = 0.3;
+    // From point 2 at the top to point 10 at the bottom in one mouse move,
+    // and back from right to left.
+    const std::vector<int> changed =
+        EditPointsAlong(t, g, g.X(2), g.ValueToY(1.0), g.X(10), g.ValueToY(-1.0));
+    EXPECT_EQ(changed, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_DOUBLE_EQ(t.m_WaveData[2], 1.0);
+    EXPECT_NEAR(t.m_WaveData[6], 0.0, 0.02);
+    EXPECT_NEAR(t.m_WaveData[10], -1.0, 0.02);
+    EXPECT_DOUBLE_EQ(t.m_WaveData[11], 0.3);
+    EXPECT_EQ(EditPointsAlong(t, g, g.X(4) + 2, g.ValueToY(-0.25), g.X(3) - 2, g.ValueToY(-0.25)),
+              (std::vector<int>{3, 4}));
+    // Between two columns nothing is passed.
+    EXPECT_TRUE(EditPointsAlong(t, g, g.X(4) + 1, 10, g.X(4) + 3, 20).empty());
+}
+
+TEST_F(PointEditorTest, TypedHarmonicsAreRangeCheckedAndRebuildThePoints) {
+    double v[kMaxPoints] = {};
+    Harmonics h(v, 32, -1.0, 1.0);
+    h.Refresh();
+    bool clipped = true;
+    ASSERT_TRUE(h.TypeValue(Harmonics::Bar::Level, 1, " 0.5 ", clipped));
+    EXPECT_FALSE(clipped);
+    EXPECT_EQ(h.RowAt(1).levelText, "0.500");
+    EXPECT_EQ(h.RowAt(1).levelPos, 50);
+    EXPECT_NEAR(v[0], 0.5, 1e-9);
+    EXPECT_TRUE(ui.boxes.empty());
+    // The constant may be negative, the others not; the phase is a share of pi.
+    EXPECT_TRUE(h.TypeValue(Harmonics::Bar::Level, 0, "-0.25", clipped));
+    EXPECT_FALSE(h.TypeValue(Harmonics::Bar::Level, 2, "-0.1", clipped));
+    EXPECT_EQ(ui.last().text, "Minimum value is: 0");
+    EXPECT_FALSE(h.TypeValue(Harmonics::Bar::Phase, 1, "1.5", clipped));
+    EXPECT_EQ(ui.last().text, "Maximum value is: 1");
+    EXPECT_FALSE(h.TypeValue(Harmonics::Bar::Level, 1, "half", clipped));
+    EXPECT_EQ(ui.last().caption, "Bad numeric value");
+    EXPECT_DOUBLE_EQ(h.amplitude[1], 0.5);  // refused values change nothing
+    EXPECT_TRUE(h.TypeValue(Harmonics::Bar::Phase, 1, "0.5", clipped));
+    EXPECT_NEAR(h.phase[1], kPi / 2, 1e-9);
+}
+
 TEST(BarMapping, PositionsAndScrolls) {
     EXPECT_EQ(BarPosition(0.25, -1.0, 1.0), 62);
     EXPECT_EQ(BarPosition(1.0, 0.0, 2.0), 50);
@@ -185,7 +229,8 @@ TEST(BarMapping, PositionsAndScrolls) {
     };
     // clang-format off
     const Case cases[] = {
-        {ScrollCode::LineDown, 0.5, 0.0, 1.0, 0, 0.5},      // narrower than 100: no line moves
+        {ScrollCode::LineDown, 0.5, 0.0, 1.0, 0, 0.51},     // a hundredth of any range
+        {ScrollCode::LineUp, 0.5, -1.0, 1.0, 0, 0.48},
         {ScrollCode::LineDown, 10.0, 0.0, 1000.0, 0, 20.0},
         {ScrollCode::LineUp, 5.0, 0.0, 1000.0, 0, 0.0},     // clamped
         {ScrollCode::PageDown, 0.3, 0.0, 1.0, 0, 0.5},

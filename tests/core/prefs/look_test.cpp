@@ -85,6 +85,9 @@ TEST(ViewInkTest, LightFormsAreTheTextViewsOwnAndDarkFormsReadOnTheDarkBackgroun
     for (ViewInk ink : {ViewInk::BoxFill, ViewInk::HiddenFieldBack, ViewInk::SelectionBand,
                         ViewInk::GridFixedBack, ViewInk::EditorBack})
         EXPECT_LT(Brightness(ViewInkColour(ink, true)), 110u) << int(ink);
+    // Wires and names in their colours read as well as text (blue least
+    // of all, so the control colour is checked for it).
+    EXPECT_GE(Brightness(DefaultDrawColour(kControlColour, true)), back + 140);
     for (int i = 0; i < kDrawColourCount; ++i) {
         EXPECT_GE(Brightness(DefaultDrawColour(i, true)), back + 80) << i;
         EXPECT_EQ(DefaultDrawColour(i, false), DrawColourDefinition(i).defaultColour) << i;
