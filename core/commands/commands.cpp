@@ -50,6 +50,8 @@ const std::vector<CommandInfo>& CommandTable() {
         {kAddRepeatingField, "Add Repeating Field\tCtrl+A", "Add one repeat of the selected field's group", nullptr, nullptr, sep, kMenuEdit},
         {kDeleteRepeatingField, "Delete Repeating Field\tDel", "Remove the selected field's repeat", nullptr, nullptr, 0, kMenuEdit},
         {kEditFind, "&Find...\tCtrl+F", "Find a module by name, or text in a text window", "Ctrl+F", "edit-find", sep, kMenuEdit},
+        // Ctrl+G is Get: going to a module takes Ctrl+M.
+        {kGoToModule, "&Go to module...\tCtrl+M", "Select a module by its name or its operator's name and show it", "Ctrl+M", nullptr, 0, kMenuEdit},
         {kEditReplace, "R&eplace...\tCtrl+H", "Replace text in a text window", "Ctrl+H", "edit-find-replace", 0, kMenuEdit},
         {kSelectAll, "Select All", "Select every module", nullptr, nullptr, sep, kMenuEdit},
         {kHideField, "Hide Field\tAlt+H", "Hide or show the selected connection", nullptr, nullptr, 0, kMenuEdit},
@@ -88,6 +90,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kShowMisc, "show Misc", "Show the user-object connections", nullptr, nullptr, check, kMenuView},
         {kShowUnconnects, "show unconnects", "Show connectors that are not connected", nullptr, nullptr, check, kMenuView},
         {kShowLineNumbers, "show Line Numbers", nullptr, nullptr, nullptr, check | sep, kMenuView},
+        {kViewOverview, "Overview", "Show the whole program in a small window; drag its rectangle to move the view", nullptr, nullptr, check | sep, kMenuView},
         {kReposition, "re-Position", "Lay the program out again from its connections", nullptr, nullptr, sep, kMenuView},
         {kFont, "Font", "Choose the font of the text view", nullptr, nullptr, 0, kMenuView},
         {kZoomIn, "In\tAlt+", "Enlarge the view", "Alt++|Alt+=|<ZoomIn>", "zoom-in", 0, kMenuZoom},

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "core/commands/context_menu.h"
 #include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_edit.h"
+#include "core/graphic/graphic_navigation.h"
 #include "core/graphic/placement.h"
 #include "core/prefs/colours.h"
 #include "core/prefs/remembered.h"
@@ -32,7 +34,9 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/ui_texts.h"
+#include "gui/dialogs/go_to_module_dialog.h"
 #include "gui/graphic/graphic_painter.h"
+#include "gui/graphic/overview_window.h"
 #include "gui/graphic/picture_export.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/textview/bubble_window.h"
@@ -57,13 +61,22 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, pare
            "or Ctrl+click to add or remove one, drag on empty space to select an area. Drag "
            "modules to move them; drag from a connector onto one of the other direction to "
            "connect them (Ctrl on a numbered input adds a repetition). Delete at a connector "
-           "breaks its connections. Ctrl+wheel zooms."));
+           "breaks its connections. Ctrl+wheel zooms. The arrow keys go to the nearest "
+           "module that way, Tab and Shift+Tab through the modules in program order, "
+           "Shift+arrows move the selected modules, Enter opens the specifier display, "
+           "Escape clears the selection."));
     m_GraphicsFont.Load(kGraphicsFontSection);
     if (NdrFile* p = doc->Program(); p && p->GetViewMode() == ViewMode::kGraphic)
         Geometry().SetRatioPointer(&p->m_ZoomRatio);
     m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
     m_RubberBand->hide();
+    m_FlashTimer = new QTimer(this);
+    m_FlashTimer->setSingleShot(true);
+    connect(m_FlashTimer, &QTimer::timeout, this, [this] {
+        m_Flash = LiveRef<Module>();
+        viewport()->update();
+    });
 }
 
 GrafView::~GrafView() { m_GraphicsFont.Save(); }
@@ -161,6 +174,7 @@ void GrafView::DrawProgram(QPainter& painter) {
         PaintGraphicSelection(painter, m_Graphic, st, area);
     else
         PaintGraphic(painter, m_Graphic, *p, st, area);
+    drawMarks(painter);
     // While a connection is dragged a thin line follows the pointer.
     if (m_Dragging && Selection().SelectedField()) {
         const Rect16& c = Selection().SelectedField()->m_ConnRect;
@@ -194,9 +208,10 @@ bool GrafView::paintFromPicture(QPainter& painter, const GraphicPaintState& st,
                                 const QRect& device) {
     const float ratio = Geometry().Ratio();
     // Only where the paint draws little per box (no connectors, no
-    // texts), not while boxes move, and for a picture of a few screens.
+    // texts), not while boxes move (dragged or by Shift+arrows), and for a
+    // picture of a few screens.
     const GraphicDetail detail = DetailAt(ratio, st);
-    if (!m_PictureCaching || m_Dragging || detail.connectors || detail.texts) {
+    if (!m_PictureCaching || m_Dragging || m_Nudge.Active() || detail.connectors || detail.texts) {
         m_Picture.image = QImage();
         m_Picture.valid = false;
         return false;
@@ -325,6 +340,12 @@ void GrafView::InvalidateSelection(bool erase) {
         return;
     }
     invalidateField(Selection().SelectedField());
+    // The focus mark stands a little outside the box.
+    if (const Module* m = FocusModule()) {
+        const Rect16& b = m->m_Box;
+        InvalidateLogical(
+            LRect{b.left - kS / 4, b.top - kS / 4, b.right + kS / 4, b.bottom + kS / 4});
+    }
     // Past a few dozen boxes one rectangle around them all costs less
     // than a region of many (and a paint of it no more than a screenful).
     const std::vector<Module*> mods = Selection().Modules();
@@ -383,6 +404,7 @@ void GrafView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    endNudge();
     rememberPress(event);
     CommitFieldEdit();
     NdrFile* p = GetDocument()->Program();
@@ -551,17 +573,158 @@ void GrafView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GrafView::keyPressEvent(QKeyEvent* event) {
-    if (GraphicMode()) {
-        const int step = kS;
-        switch (event->key()) {
-        case Qt::Key_Left: ScrollTo(Geometry().ScrollX() - step, Geometry().ScrollY()); return;
-        case Qt::Key_Right: ScrollTo(Geometry().ScrollX() + step, Geometry().ScrollY()); return;
-        case Qt::Key_Up: ScrollTo(Geometry().ScrollX(), Geometry().ScrollY() - step); return;
-        case Qt::Key_Down: ScrollTo(Geometry().ScrollX(), Geometry().ScrollY() + step); return;
-        default: break;
-        }
-    }
+    if (GraphicMode() && graphicKey(event)) return;
     CMorvelinView::keyPressEvent(event);
+}
+
+bool GrafView::graphicKey(QKeyEvent* event) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    StepDirection dir{};
+    bool arrow = true;
+    switch (event->key()) {
+    case Qt::Key_Left: dir = StepDirection::Left; break;
+    case Qt::Key_Right: dir = StepDirection::Right; break;
+    case Qt::Key_Up: dir = StepDirection::Up; break;
+    case Qt::Key_Down: dir = StepDirection::Down; break;
+    default: arrow = false; break;
+    }
+    if (arrow && mods == Qt::ShiftModifier) {
+        nudge(dir);
+        return true;
+    }
+    // Shift going down starts no new run; anything else ends the one going.
+    if (event->key() != Qt::Key_Shift) endNudge();
+    if (arrow && mods == Qt::ControlModifier) {
+        // Ctrl+arrows scroll by one module's width.
+        const int step = kS;
+        const int dx = dir == StepDirection::Left ? -step : dir == StepDirection::Right ? step : 0;
+        const int dy = dir == StepDirection::Up ? -step : dir == StepDirection::Down ? step : 0;
+        ScrollTo(Geometry().ScrollX() + dx, Geometry().ScrollY() + dy);
+        return true;
+    }
+    if (arrow && mods == Qt::NoModifier) {
+        ensureLayout();
+        const std::vector<Module*> all = NavigableModules(*p);
+        Module* from = FocusModule();
+        goTo(from ? NearestInDirection(all, *from, dir) : NextInOrder(all, nullptr, true));
+        return true;
+    }
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        const bool forward = event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+        goTo(NextInOrder(NavigableModules(*p), FocusModule(), forward));
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SpecifierDisplay() &&
+        Selection().Count() > 0) {
+        RefreshSpecifierDisplay();
+        SpecifierDisplay()->show();
+        SpecifierDisplay()->raise();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_Flash = LiveRef<Module>();
+        viewport()->update();
+    }
+    return false;
+}
+
+void GrafView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) endNudge();
+    CMorvelinView::keyReleaseEvent(event);
+}
+
+void GrafView::focusOutEvent(QFocusEvent* event) {
+    endNudge();
+    viewport()->update();  // the focus mark goes
+    CMorvelinView::focusOutEvent(event);
+}
+
+bool GrafView::focusNextPrevChild(bool next) {
+    // Tab goes through the modules of a graphic, not to the next widget.
+    const NdrFile* p = GetDocument()->Program();
+    if (GraphicMode() && p && !NavigableModules(*p).empty()) return false;
+    return CMorvelinView::focusNextPrevChild(next);
+}
+
+QFont GrafView::GraphicsFont() const { return ToQFont(m_GraphicsFont); }
+
+Module* GrafView::FocusModule() const {
+    const ModuleSelection& sel = const_cast<GrafView*>(this)->Selection();
+    if (ModuleField* f = sel.SelectedField()) return f->owner();
+    return sel.First();
+}
+
+void GrafView::goTo(Module* module) {
+    if (!module) return;  // nothing that way: the selection stays
+    InvalidateSelection();
+    Selection().SetProgram(GetDocument()->Program());
+    Selection().SelectModule(module, 0);
+    const Rect16& b = module->m_Box;
+    EnsureVisible(LRect{b.left - kS / 4, b.top - kS / 4, b.right + kS / 4, b.bottom + kS / 4});
+    viewport()->update();
+    selectionTouched();
+}
+
+void GrafView::nudge(StepDirection direction) {
+    NdrFile* p = GetDocument()->Program();
+    const std::vector<Module*> mods = Selection().Modules();
+    if (!p || mods.empty() || Selection().SelectedField()) return;
+    ensureLayout();
+    if (!m_Nudge.Active()) {
+        const Rect16& b = mods.front()->m_Box;
+        m_NudgeAt = LPoint{b.left, b.top};
+        m_Nudge.BeginModules(mods, m_NudgeAt, GetDocument()->UndoHistory());
+    }
+    const LPoint step = KeyboardStep(direction);
+    m_NudgeAt = LPoint{m_NudgeAt.x + step.x, m_NudgeAt.y + step.y};
+    if (m_Nudge.MoveModulesTo(m_NudgeAt, &m_Graphic, options()))
+        Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+    viewport()->update();
+}
+
+void GrafView::endNudge() {
+    NdrFile* p = GetDocument()->Program();
+    if (!m_Nudge.Active() || !p) return;
+    m_Nudge.Finish(*p);
+    RecomputeLayout();
+    repaintDocument();
+    selectionTouched();
+}
+
+void GrafView::ShowFound(Module* module) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p || !module || !GraphicMode()) return;
+    ensureLayout();
+    const float ratio = ReadableRatio(Geometry().Ratio());
+    if (ratio != Geometry().Ratio()) *Geometry().RatioPointer() = ratio;
+    const Rect16& b = module->m_Box;
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    ScrollTo(cx - int(viewport()->width() / ratio / 2), cy - int(viewport()->height() / ratio / 2));
+    m_Flash = LiveRef<Module>(module);
+    m_FlashTimer->start(1500);
+    viewport()->update();
+    GetDocument()->UpdateAllViews(this);
+}
+
+void GrafView::drawMarks(QPainter& painter) {
+    // The focus mark: a dotted frame round the module the keyboard moves
+    // from, while the view has the focus; the found module's mark: a thick
+    // frame for a moment.
+    const auto frame = [&painter](const Module& m, int gap, qreal width, Qt::PenStyle style) {
+        QPen pen(ToQColor(ViewInkColour(ViewInk::DragLine)));
+        pen.setCosmetic(true);
+        pen.setWidthF(width);
+        pen.setStyle(style);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const Rect16& b = m.m_Box;
+        painter.drawRect(
+            QRectF(b.left - gap, b.top - gap, b.width() + 2 * gap, b.height() + 2 * gap));
+    };
+    if (Module* m = FocusModule(); m && hasFocus()) frame(*m, kS / 12, 1, Qt::DotLine);
+    if (Module* m = m_Flash.get()) frame(*m, kS / 6, 4, Qt::SolidLine);
 }
 
 void GrafView::wheelEvent(QWheelEvent* event) {
@@ -752,8 +915,52 @@ bool GrafView::ExportPicture(const std::string& path) {
     return ok;
 }
 
+void GrafView::goToModuleCommand() {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    GoToModuleDialog dialog(GoToCompletions(*p), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Module* m = ResolveGoTo(*p, dialog.Name(), FocusModule());
+    if (!m) {
+        messageBox("No module or operator is named \"" + dialog.Name() + "\".", "Go to module",
+                   BoxIcon::Information, BoxButtons::Ok);
+        return;
+    }
+    if (!GraphicMode()) {
+        RevealModule(m);
+        return;
+    }
+    goTo(m);
+    ShowFound(m);
+}
+
 bool GrafView::OnCommand(int id) {
     NdrFile* p = GetDocument()->Program();
+    endNudge();
+    if (id == cmd::kGoToModule) {
+        goToModuleCommand();
+        return true;
+    }
+    if (id == cmd::kViewOverview) {
+        OverviewWindow* o = OverviewWindow::Instance(window());
+        o->setVisible(!o->isVisible());
+        if (o->isVisible()) {
+            o->raise();
+            o->Follow();
+        }
+        return true;
+    }
+    if (GraphicMode() && p && (id == cmd::kEditFind || id == cmd::kFind || id == cmd::kFindNext)) {
+        // The program's Find, then the found module is shown; a search
+        // that found nothing more leaves the selection and the view as
+        // they are.
+        const ModuleField* beforeField = Selection().SelectedField();
+        const Module* beforeModule = Selection().First();
+        const bool done = CMorvelinView::OnCommand(id);
+        if (Selection().SelectedField() != beforeField || Selection().First() != beforeModule)
+            ShowFound(FocusModule());
+        return done;
+    }
     if (id == cmd::kExportPicture) {
         // The program's own name with .png, in the folder pictures went last.
         std::string name = std::filesystem::path(GetDocument()->GetPathName()).stem().string();
@@ -847,6 +1054,14 @@ bool GrafView::OnUpdateCommand(int id, CommandState& st) {
         return true;
     }
     case cmd::kReposition: st.enabled = g; return true;
+    case cmd::kGoToModule: st.enabled = p && !NavigableModules(*p).empty(); return true;
+    case cmd::kViewOverview: {
+        const OverviewWindow* o = OverviewWindow::Existing();
+        st.checkable = true;
+        st.checked = o && o->isVisible();
+        st.enabled = g || st.checked;
+        return true;
+    }
     case cmd::kExportPicture: st.enabled = p != nullptr; return true;
     case cmd::kZoomToFit: st.enabled = true; return true;
     case cmd::kZoomSelected: st.enabled = Selection().Count() > 0; return true;

@@ -15,11 +15,13 @@
 #include "core/graphic/free_place.h"
 #include "core/graphic/graphic_drag.h"
 #include "core/graphic/graphic_layout.h"
+#include "core/graphic/graphic_navigation.h"
 #include "core/prefs/font_setting.h"
 #include "core/undo/live_ref.h"
 #include "gui/textview/morvelin_view.h"
 
 class QRubberBand;
+class QTimer;
 
 namespace morvelin {
 
@@ -50,6 +52,16 @@ public:
     // File > Export Picture... to the path (the chooser's answer).
     bool ExportPicture(const std::string& path);
     bool Dragging() const { return m_Dragging; }
+    // A module found by Find, Find Next or Go to module: shown in the
+    // middle of the window at a zoom where it can be read, and marked for
+    // a moment (FlashedModule while the mark lasts).
+    void ShowFound(Module* module);
+    Module* FlashedModule() const { return m_Flash.get(); }
+    // The module the keyboard moves from and the focus mark is drawn on:
+    // the selection's first module, or the owner of its field.
+    Module* FocusModule() const;
+    // The graphics font in logical units (the overview draws with it).
+    QFont GraphicsFont() const;
     // Whether paints at a low zoom may copy from a picture of the whole
     // program drawn once (on unless switched off to compare with a paint
     // drawn directly), and whether the last paint did.
@@ -77,6 +89,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -89,6 +104,17 @@ private:
     void finishPress(const std::vector<Module*>& before);
     void align(bool left);
     void toggleShow(uint16_t bit);
+    // The keyboard: an arrow goes to the nearest module that way, Tab to
+    // the next in program order; Shift+arrows move the selected modules,
+    // one "Move" command for a run of presses (it ends when Shift goes up,
+    // another key or a click comes, the view loses the focus or a command
+    // runs).
+    bool graphicKey(QKeyEvent* event);
+    void goTo(Module* module);
+    void nudge(StepDirection direction);
+    void endNudge();
+    void goToModuleCommand();
+    void drawMarks(QPainter& painter);
     // Scrolls what the last command placed into view.
     void revealPlaced();
     GraphicPaintState paintState();
@@ -140,6 +166,12 @@ private:
     GraphicDrag m_Drag;  // modules, an I/O box or a connection
     FreeSpacePlacer m_Placer;
     LiveRef<ModuleField> m_PendingName;
+
+    // Keyboard.
+    GraphicDrag m_Nudge;  // a run of Shift+arrows
+    LPoint m_NudgeAt;
+    LiveRef<Module> m_Flash;  // the module just found, marked for a moment
+    QTimer* m_FlashTimer = nullptr;
 
     FontSetting m_GraphicsFont;
     QPoint m_BubblePrev;

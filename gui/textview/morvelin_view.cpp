@@ -685,7 +685,9 @@ void CMorvelinView::RevealModule(Module* module) {
 
 void CMorvelinView::scrollToModuleLine(int line) {
     // `line` counts the program's modules; the view shows one line each
-    // (a SuperModule window leaves out the head and the tail).
+    // (a SuperModule window leaves out the head and the tail). A graphic
+    // shows its found module itself.
+    if (!ShowsText()) return;
     buildLayout();
     NdrFile* p = m_Document->Program();
     Module* m = p && line >= 0 && size_t(line) < p->Count() ? p->At(size_t(line)) : nullptr;

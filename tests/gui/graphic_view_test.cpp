@@ -274,16 +274,16 @@ private slots:
         QCOMPARE(f.module("lp")->m_Box.width(), before.width());
     }
 
-    // The arrow keys scroll by a whole module; Ctrl with the wheel zooms
-    // about the pointer.
+    // Ctrl+arrows scroll by a whole module (the plain arrows go from module
+    // to module); Ctrl with the wheel zooms about the pointer.
     void arrowKeysScrollAModuleAndTheWheelZoomsAboutThePointer() {
         for (int i = 0; i < 4; ++i) view()->Geometry().ZoomIn();
         view()->ScrollTo(0, 0);
         QApplication::processEvents();
         const int x = view()->Geometry().ScrollX(), y = view()->Geometry().ScrollY();
-        QTest::keyClick(view(), Qt::Key_Right);
+        QTest::keyClick(view(), Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(view()->Geometry().ScrollX(), x + 100);
-        QTest::keyClick(view(), Qt::Key_Left);
+        QTest::keyClick(view(), Qt::Key_Left, Qt::ControlModifier);
         QCOMPARE(view()->Geometry().ScrollX(), x);
         QCOMPARE(view()->Geometry().ScrollY(), y);
 
