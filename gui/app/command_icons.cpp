@@ -45,7 +45,7 @@ QIcon themedIcon(const char* name, const char* resource) {
     return QIcon::fromTheme(QString::fromLatin1(name), resourceIcon(resource));
 }
 
-// Toolbar pictures for Cut, Copy and Paste when the desktop theme has
+// Toolbar pictures for Cut, Copy, Paste and Print when the desktop theme has
 // none: drawn once in the palette's text colour, and once in its colour
 // for disabled text, so that a disabled button looks disabled (the
 // generated grey of black strokes stays black).
@@ -63,6 +63,13 @@ QPixmap drawnPixmap(const char* what, QPalette::ColorGroup group) {
         p.drawEllipse(QRectF(12, 12, 5, 5));
         p.drawLine(QPointF(7, 12.5), QPointF(14, 2));
         p.drawLine(QPointF(13, 12.5), QPointF(6, 2));
+    } else if (w == QLatin1String("print")) {
+        // A printer: the sheet going in, the body, the sheet coming out.
+        p.setBrush(QApplication::palette().color(QPalette::Base));
+        p.drawRect(QRectF(6, 2, 8, 5));
+        p.drawRoundedRect(QRectF(2, 7, 16, 7), 1.5, 1.5);
+        p.drawRect(QRectF(6, 12, 8, 6));
+        p.drawLine(QPointF(8, 15), QPointF(12, 15));
     } else if (w == QLatin1String("copy")) {
         p.setBrush(QApplication::palette().color(QPalette::Base));
         p.drawRect(QRectF(3, 2, 10, 12));
@@ -133,6 +140,7 @@ QIcon commandIcon(const char* name) {
     if (n == QLatin1String("edit-cut")) return themedIcon(name, drawnIcon("cut"));
     if (n == QLatin1String("edit-copy")) return themedIcon(name, drawnIcon("copy"));
     if (n == QLatin1String("edit-paste")) return themedIcon(name, drawnIcon("paste"));
+    if (n == QLatin1String("document-print")) return themedIcon(name, drawnIcon("print"));
     return QIcon::fromTheme(n);
 }
 
