@@ -30,6 +30,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kExportPicture, "Export Picture...", "Write the graphic as a PNG, SVG or PDF picture", nullptr, nullptr, 0, kMenuFile},
         {kCompareWithFile, "Compare with &File...", "Show what differs between the active program and another file", nullptr, nullptr, sep, kMenuFile},
         {kCompareWithSaved, "Compare with Sa&ved", "Show what differs between the active program and its saved file", nullptr, nullptr, 0, kMenuFile},
+        {kCompareWithDevice, "Compare with the &Vortan's Program", "Get the program the Vortan holds into a comparison with the active program", nullptr, nullptr, 0, kMenuFile},
         {kCompareWithKept, "Compare with the Program Kept", "Show what differs between this program from the Vortan and the one it was kept apart from", nullptr, nullptr, 0, kMenuFile},
         {kFileMru1, "", nullptr, nullptr, nullptr, kCmdHidden | sep, kBothFile},
         {kFileMru1 + 1, "", nullptr, nullptr, nullptr, kCmdHidden, kBothFile},

@@ -107,6 +107,7 @@ inline constexpr int kExportPicture   = 32872;
 inline constexpr int kCompareWithFile  = 32874;
 inline constexpr int kCompareWithSaved = 32875;
 inline constexpr int kCompareWithKept  = 32877;  // a program from the device kept apart
+inline constexpr int kCompareWithDevice = 32878;
 
 // Midi and Preferences.
 inline constexpr int kMidiSend         = 32771;

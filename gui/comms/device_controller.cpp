@@ -30,6 +30,7 @@
 #include "gui/comms/serial_dialog.h"
 #include "gui/comms/text_dialog.h"
 #include "gui/comms/user_object_window.h"
+#include "gui/diff/compare_window.h"
 #include "gui/textdoc/text_view.h"
 #include "gui/textview/morvelin_view.h"
 
@@ -41,13 +42,22 @@ namespace morvelin {
 // own (DeviceReceiver decides, from where the request stood).
 class DeviceController::DocumentTarget : public ReplyTarget {
 public:
-    enum class Asked { Get, UpdateParams, Send };
+    enum class Asked { Get, UpdateParams, Send, Compare };
     DocumentTarget(DeviceController* owner, CMorvelinDoc* doc) : m_Owner(owner), m_Doc(doc) {}
     bool TakesProgram() const override { return asked != Asked::Send; }
     void OnDeviceReply(int code, std::unique_ptr<MessageReceiver> receiver) override {
         if (!receiver || !IsProgramCode(code)) return;
         if (!m_Doc) {
             m_Owner->OpenArrived(receiver->Text(), ProgramArrival::Unasked);
+            return;
+        }
+        if (asked == Asked::Compare) {
+            // Into a comparison beside the document, never into it.
+            QPointer<CMorvelinDoc> doc = m_Doc;
+            const std::string text = receiver->Text();
+            QTimer::singleShot(0, m_Owner, [doc, text] {
+                if (doc) ShowDeviceComparison(doc, text);
+            });
             return;
         }
         m_Pending = receiver->Text();
@@ -269,6 +279,17 @@ void DeviceController::Get(CMorvelinDoc* doc) {
         if (d) Get(d);
     };
     if (GetProgram(m_Link, target) == 0) doc->SetModifiedFlag(false);
+}
+
+void DeviceController::GetForComparison(CMorvelinDoc* doc) {
+    if (!doc) return;
+    DocumentTarget* target = TargetFor(doc);
+    target->asked = DocumentTarget::Asked::Compare;
+    QPointer<CMorvelinDoc> d = doc;
+    m_Retry = [this, d] {
+        if (d) GetForComparison(d);
+    };
+    GetProgram(m_Link, target);
 }
 
 void DeviceController::UpdateParams(CMorvelinDoc* doc) {

@@ -75,6 +75,9 @@ public:
     // Get, and the values of the program received go into the document's
     // modules (when the programs match).
     void UpdateParams(CMorvelinDoc* doc);
+    // Get into a comparison beside the document (File ▸ Compare with the
+    // Vortan's Program): the document itself is left as it is.
+    void GetForComparison(CMorvelinDoc* doc);
     // Send from a text window: the window's view is the reply target.
     void SendText(CTextVw* view, const std::string& text);
     void GetDbase();

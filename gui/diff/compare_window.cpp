@@ -19,8 +19,11 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/undo/undo.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/comms/device_controller.h"
 #include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
@@ -265,7 +268,24 @@ std::unique_ptr<NdrFile> CopyOfProgram(CMorvelinDoc* doc) {
     return copy;
 }
 
+void ShowDeviceComparison(CMorvelinDoc* doc, const std::string& text) {
+    if (!doc || !doc->Program()) return;
+    auto other = std::make_unique<NdrFile>(doc->Program()->database());
+    SuppressUndo quiet;
+    // The device's text, up to a zero byte, as a received program is read.
+    const std::string program = text.substr(0, text.find('\0'));
+    if (ReadProgramText(program, &doc->Program()->database(), false, *other) <= 0) return;
+    ResolveConnections(*other, true);
+    ShowComparison(doc, std::move(other), "the Vortan's program");
+}
+
 bool RunCompareCommand(CMorvelinDoc* doc, int id) {
+    if (id == cmd::kCompareWithDevice) {
+        if (CMorvelinApp* app = CMorvelinApp::Instance())
+            if (CMainFrame* frame = app->MainFrame())
+                if (DeviceController* device = frame->Device()) device->GetForComparison(doc);
+        return true;
+    }
     if (id == cmd::kCompareWithKept) {
         // The comparison stands beside the program worked on, so that its
         // values can be taken from the one that came from the device.
@@ -296,6 +316,13 @@ bool RunCompareCommand(CMorvelinDoc* doc, int id) {
 }
 
 bool UpdateCompareCommand(CMorvelinDoc* doc, int id, CommandState& st) {
+    if (id == cmd::kCompareWithDevice) {
+        CMorvelinApp* app = CMorvelinApp::Instance();
+        CMainFrame* frame = app ? app->MainFrame() : nullptr;
+        st.enabled = !doc->IsSuperModuleEditor() && frame && frame->Device() &&
+                     !frame->Device()->Link().Busy();
+        return true;
+    }
     if (id == cmd::kCompareWithKept) {
         st.enabled = doc->ArrivedFor() != nullptr;
         return true;

@@ -68,6 +68,9 @@ private:
 // The Compare commands of a program document: runs `id` when it is one
 // (true), with the file chooser or the saved file; the states likewise.
 bool RunCompareCommand(CMorvelinDoc* doc, int id);
+// A program the device sent for a comparison (its Nodrel text) shown
+// beside the document.
+void ShowDeviceComparison(CMorvelinDoc* doc, const std::string& text);
 bool UpdateCompareCommand(CMorvelinDoc* doc, int id, CommandState& state);
 
 }  // namespace morvelin

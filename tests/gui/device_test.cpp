@@ -258,6 +258,34 @@ private slots:
         QVERIFY(!f.frame()->Action(cmd::kDisconnect)->isEnabled());
     }
 
+    void compareWithTheDevicesProgram() {
+        QVERIFY(vortan->ok());
+        startSerial("comparedevice", vortan->path);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        f.frame()->RouteCommand(cmd::kMidiSend);
+        DEVICE_TRY_VERIFY(!f.scripted->statusTexts.empty() &&
+                          f.scripted->statusTexts.back() == "Accepted by the Vortan");
+        // The user changes a value; the device still holds the old one.
+        ChangeText(*f.field("dly", "time"), "300");
+        f.doc()->SetModifiedFlag(true);
+        const std::string mine = ProgramText(*f.doc()->Program());
+        f.frame()->UpdateCommandStates();
+        QVERIFY(f.frame()->Action(cmd::kCompareWithDevice)->isEnabled());
+        f.frame()->Action(cmd::kCompareWithDevice)->trigger();
+        // Into a comparison, not into the document: no question, no change.
+        DEVICE_TRY_VERIFY(f.frame()->findChild<CompareWindow*>() != nullptr);
+        CompareWindow* compare = f.frame()->findChild<CompareWindow*>();
+        QCOMPARE(compare->Document(), f.doc());
+        QCOMPARE(compare->Entries().size(), size_t(1));
+        QCOMPARE(compare->Entries()[0].oldText, std::string("300"));
+        QCOMPARE(compare->Entries()[0].newText, std::string("250"));
+        QCOMPARE(ProgramText(*f.doc()->Program()), mine);
+        QVERIFY(f.doc()->IsModified());
+        QVERIFY(ArrivedDocuments(*f.app).isEmpty());
+        for (const ShownBox& b : f.scripted->boxes)
+            QVERIFY2(b.caption != "Loading file from MIDI", b.text.c_str());
+    }
+
     void sendFromATextWindow() {
         QVERIFY(vortan->ok());
         startSerial("device-text", vortan->path, "[Mode]\nViewText=1\n");
