@@ -88,12 +88,16 @@ void KeyBindings::SetDesktopHabits() {
         {cmd::kSelectAll, {"Ctrl+A"}},        {cmd::kAddModule, {"Ins"}},
         {cmd::kZoomIn, {"Ctrl++", "Ctrl+="}}, {cmd::kZoomOut, {"Ctrl+-"}},
     };
-    for (const auto& [id, keys] : habits) {
+    for (const auto& habit : habits) {
+        // (Named, not bound: lambdas may not capture structured bindings
+        // in every compiler the project builds with.)
+        const int id = habit.first;
+        const KeyList& keys = habit.second;
         for (auto& [other, list] : m_Keys) {
             if (other == id) continue;
-            std::erase_if(list, [&](const std::string& k) {
+            std::erase_if(list, [&keys](const std::string& k) {
                 return std::any_of(keys.begin(), keys.end(),
-                                   [&](const std::string& h) { return Folded(h) == Folded(k); });
+                                   [&k](const std::string& h) { return Folded(h) == Folded(k); });
             });
         }
         m_Keys[id] = keys;
