@@ -42,7 +42,7 @@
 #include "gui/graphic/graphic_print.h"
 #include "gui/help/help_window.h"
 #include "gui/moduleeditors/module_editor.h"
-#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/qt_prefs.h"
 #include "gui/supermod/supermod_actions.h"

@@ -15,7 +15,7 @@
 #include "core/textview/module_selection.h"
 #include "core/textview/text_layout.h"
 #include "gui/app/command_target.h"
-#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 #include "gui/textview/nscroll_view.h"
 
 class QLineEdit;

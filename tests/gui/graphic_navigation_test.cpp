@@ -16,7 +16,7 @@
 #include "gui/dialogs/go_to_module_dialog.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/graphic/overview_window.h"
-#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -292,9 +292,9 @@ private slots:
     void enterOpensTheSpecifierDisplay() {
         select("dly");
         key(Qt::Key_Return);
-        SpecDialog* spec = view()->SpecifierDisplay();
-        QVERIFY(spec != nullptr);
-        QVERIFY(spec->isVisible());
+        SpecDialog* display = view()->SpecifierDisplay();
+        QVERIFY(display != nullptr);
+        QVERIFY(display->isVisible());
     }
 };
 

@@ -10,7 +10,7 @@
 #include "core/prefs/colours.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/moduleeditors/grid_window.h"
-#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 #include "gui/prefs/desktop_look.h"
 #include "tests/gui/gui_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "gui/graphic/graphic_view.h"
 #include "gui/moduleeditors/grid_window.h"
 #include "gui/moduleeditors/point_editor.h"
-#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 #include "gui/moduleeditors/text_block_editor.h"
 #include "tests/gui/gui_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "gui/moduleeditors/spec_dialog.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

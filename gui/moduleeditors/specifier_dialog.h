@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "core/moduleeditors/spec_grid.h"
+#include "core/moduleeditors/specifier_grid.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "core/moduleeditors/spec_grid.h"
+#include "core/moduleeditors/specifier_grid.h"
 
 #include <string>
 #include <vector>
