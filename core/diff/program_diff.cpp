@@ -357,20 +357,19 @@ private:
         }
     }
 
-    std::string Members(const Side& side, const SModule& s, bool second) const {
+    std::string Members(const SModule& s, bool second) const {
         std::string out;
         for (const auto& slot : s.inner().modules()) {
             if (slot->IsComment() && !slot->IsSuperModule()) continue;
             if (!out.empty()) out += ", ";
             out += second ? NameInA(slot.get()) : InstanceName(*slot);
         }
-        (void)side;
         return out;
     }
 
     void CompareStructure(const Item& a, const Item& b, double order, int& sub) {
-        const std::string ma = Members(m_A, static_cast<const SModule&>(*a.module), false);
-        const std::string mb = Members(m_B, static_cast<const SModule&>(*b.module), true);
+        const std::string ma = Members(static_cast<const SModule&>(*a.module), false);
+        const std::string mb = Members(static_cast<const SModule&>(*b.module), true);
         if (Folded(ma) == Folded(mb)) return;
         DiffEntry e = Base(DiffKind::kStructure, a, &b);
         e.oldText = ma;

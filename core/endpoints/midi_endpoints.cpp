@@ -24,6 +24,25 @@ std::string NoPortText(const char* what, const std::string& port, MidiApi api) {
 }
 
 constexpr int kInputPollMs = 10;
+
+// The port a choice names among the ports there are: false, with the
+// reason in `error`, when there is none (JACK not running, or no port of
+// that name, the ports listed where names are matched loosely).
+bool ChosenPort(const MidiPortList& ports, bool input, const MidiPortChoice& choice,
+                int deviceNumber, std::string& name, std::string& error) {
+    const std::vector<std::string> names = ports.Names(input);
+    if (deviceNumber < 0 || std::size_t(deviceNumber) >= names.size()) {
+        std::string reason;
+        if (choice.api == MidiApi::Jack && !JackSession::Get().Open(&reason))
+            error = reason;
+        else
+            error = NoPortText(input ? "input" : "output", choice.port, choice.api) +
+                    (choice.loose ? "; the ports are:\n" + PortListText(names) : "");
+        return false;
+    }
+    name = names[std::size_t(deviceNumber)];
+    return true;
+}
 }  // namespace
 
 // ---- input ----
@@ -44,19 +63,8 @@ int MidiIn::Open() {
     m_Error.clear();
     m_Received = 0;
     std::string source;
-    if (!m_Choice.ownOnly) {
-        const std::vector<std::string> names = m_Ports.Names(true);
-        if (m_DeviceNumber < 0 || std::size_t(m_DeviceNumber) >= names.size()) {
-            std::string reason;
-            if (m_Choice.api == MidiApi::Jack && !JackSession::Get().Open(&reason))
-                m_Error = reason;
-            else
-                m_Error = NoPortText("input", m_Choice.port, m_Choice.api) +
-                          (m_Choice.loose ? "; the ports are:\n" + PortListText(names) : "");
-            return kCommBadDevice;
-        }
-        source = names[std::size_t(m_DeviceNumber)];
-    }
+    if (!m_Choice.ownOnly && !ChosenPort(m_Ports, true, m_Choice, m_DeviceNumber, source, m_Error))
+        return kCommBadDevice;
     if (m_Choice.api == MidiApi::Jack) {
         if (!JackSession::Get().OpenInput(m_Choice.ownName, source, &m_Error))
             return kCommBadDevice;
@@ -173,19 +181,9 @@ int MidiOut::Open() {
     Close();
     m_Error.clear();
     std::string destination;
-    if (!m_Choice.ownOnly) {
-        const std::vector<std::string> names = m_Ports.Names(false);
-        if (m_DeviceNumber < 0 || std::size_t(m_DeviceNumber) >= names.size()) {
-            std::string reason;
-            if (m_Choice.api == MidiApi::Jack && !JackSession::Get().Open(&reason))
-                m_Error = reason;
-            else
-                m_Error = NoPortText("output", m_Choice.port, m_Choice.api) +
-                          (m_Choice.loose ? "; the ports are:\n" + PortListText(names) : "");
-            return kCommBadDevice;
-        }
-        destination = names[std::size_t(m_DeviceNumber)];
-    }
+    if (!m_Choice.ownOnly &&
+        !ChosenPort(m_Ports, false, m_Choice, m_DeviceNumber, destination, m_Error))
+        return kCommBadDevice;
     if (m_Choice.api == MidiApi::Jack) {
         // RtMidi's JACK output drops what a cycle cannot carry: the
         // program's own client sends.

@@ -633,10 +633,10 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kNextPane: m_MdiArea->activateNextSubWindow(); return true;
     case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); return true;
     case cmd::kFilePrintSetup: RunPrintSetup(this); return true;
-    case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(this); return true;
-    case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString(), this); return true;
+    case cmd::kHelpIndex: HelpWindow::Instance()->ShowIndex(); return true;
+    case cmd::kDefaultHelp: HelpWindow::Instance()->ShowPage(QString()); return true;
     case cmd::kHelpUsing:
-        HelpWindow::Instance()->ShowPage(QLatin1String(kUsingHelpPage), this);
+        HelpWindow::Instance()->ShowPage(QLatin1String(kUsingHelpPage));
         return true;
     case cmd::kHelp: {
         // The page of the window worked in: the active program view's (text
@@ -644,15 +644,15 @@ bool CMainFrame::OnCommand(int id) {
         CMorvelinView* v = ActiveView();
         auto* g = qobject_cast<GrafView*>(v);
         if (g && g->GraphicMode())
-            HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"), this);
+            HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"));
         else if (v)
-            HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"), this);
+            HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"));
         else
-            HelpWindow::Instance()->ShowPage(QString(), this);
+            HelpWindow::Instance()->ShowPage(QString());
         return true;
     }
     // With a program view active the view answers it for its selection.
-    case cmd::kOnModules: HelpWindow::Instance()->ShowModules(this); return true;
+    case cmd::kOnModules: HelpWindow::Instance()->ShowModules(); return true;
     default: return false;
     }
 }

@@ -257,12 +257,10 @@ void HelpWindow::fillModules() {
     m_Modules->addItems(names);
 }
 
-void HelpWindow::bringUp(QWidget* from) {
+void HelpWindow::bringUp() {
     // A modal dialog blocks every window but its own: the help then stands
     // over the dialog, as a window of its own that the dialog owns.
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* owner = modal ? modal : nullptr;
-    (void)from;
+    QWidget* owner = QApplication::activeModalWidget();
     if (parentWidget() != owner) {
         const QRect place = geometry();
         if (parentWidget()) parentWidget()->removeEventFilter(this);
@@ -289,26 +287,26 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void HelpWindow::ShowPage(const QString& file, QWidget* from) {
-    bringUp(from);
+void HelpWindow::ShowPage(const QString& file) {
+    bringUp();
     if (m_HasManual)
         m_Browser->setSource(ManualUrl(file.isEmpty() ? QLatin1String(kHelpFrontPage) : file));
 }
 
-void HelpWindow::ShowIndex(QWidget* from) {
-    ShowPage(QString(), from);
+void HelpWindow::ShowIndex() {
+    ShowPage(QString());
     m_Tabs->setCurrentIndex(1);
     m_IndexFilter->setFocus();
 }
 
-void HelpWindow::ShowModules(QWidget* from) {
-    ShowPage(QLatin1String(kModulesPage), from);
+void HelpWindow::ShowModules() {
+    ShowPage(QLatin1String(kModulesPage));
     m_Tabs->setCurrentIndex(3);
     m_ModuleFilter->setFocus();
 }
 
-void HelpWindow::ShowOperator(const std::string& name, QWidget* from) {
-    bringUp(from);
+void HelpWindow::ShowOperator(const std::string& name) {
+    bringUp();
     m_Tabs->setCurrentIndex(3);
     const NdrDbase* db = CurrentDatabase();
     const OperatorDesc* op = db ? db->FindOperator(name) : nullptr;
@@ -325,6 +323,6 @@ void HelpWindow::ShowOperator(const std::string& name, QWidget* from) {
     m_Browser->setSource(OperatorUrl(op->Name()));
 }
 
-void HelpWindow::ShowPageFor(QWidget* window) { ShowPage(PageOf(window), window); }
+void HelpWindow::ShowPageFor(QWidget* window) { ShowPage(PageOf(window)); }
 
 }  // namespace morvelin

@@ -46,13 +46,13 @@ public:
     ~HelpWindow() override;
 
     // Shows a page of the manual ("editing.html"), the front page when
-    // empty; over `from`'s window, which may be a modal dialog.
-    void ShowPage(const QString& file, QWidget* from = nullptr);
-    void ShowIndex(QWidget* from = nullptr);
+    // empty; over a modal dialog when one is open.
+    void ShowPage(const QString& file);
+    void ShowIndex();
     // The page of an operator of the database in use (its name, case
     // ignored); the module list when it has none.
-    void ShowOperator(const std::string& name, QWidget* from = nullptr);
-    void ShowModules(QWidget* from = nullptr);
+    void ShowOperator(const std::string& name);
+    void ShowModules();
     // The page for a window: a program view (text or graphic) or a dialog,
     // by its object or class name.
     void ShowPageFor(QWidget* window);
@@ -68,7 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void bringUp(QWidget* from);
+    void bringUp();
     void fillModules();
     void open(const QUrl& url);
 

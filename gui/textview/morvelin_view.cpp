@@ -496,7 +496,7 @@ bool CMorvelinView::event(QEvent* event) {
         const QPoint at = viewport()->mapFrom(this, static_cast<QHelpEvent*>(event)->pos());
         if (Module* m = ModuleAtViewport(at)) {
             if (event->type() == QEvent::WhatsThis)
-                HelpWindow::Instance()->ShowOperator(m->TypeName(), this);
+                HelpWindow::Instance()->ShowOperator(m->TypeName());
             event->accept();
             return true;
         }
