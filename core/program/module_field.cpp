@@ -31,7 +31,6 @@ ModuleField::ModuleField(const OperatorEntry* entry, const std::string& text)
 
 ModuleField::~ModuleField() {
     ForgetIdentity();
-    ForgetInputState(*this);
     // Inputs still fed by this field lose their source (they would
     // otherwise point at freed memory); their owners' counts drop with it.
     for (ModuleField* d : m_Dependents) {
@@ -43,6 +42,9 @@ ModuleField::~ModuleField() {
     m_Dependents.clear();
     m_FanOut = 0;
     Unlink();
+    // Last: unlinking notes an input left without source as empty, and a
+    // note of a field that is gone would be followed later.
+    ForgetInputState(*this);
     if (m_Owner) {
         auto& det = m_Owner->m_Detached;
         for (size_t i = 0; i < det.size(); ++i)
