@@ -10,12 +10,16 @@
 #include "core/program/model_steps.h"
 #include "core/program/module_box.h"
 #include "core/program/ndr_file.h"
+#include "core/program/object_pool.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
 namespace morvelin {
 
 // ---------------------------------------------------------------- Module
+
+void* Module::operator new(std::size_t size) { return PooledNew<Module>(size); }
+void Module::operator delete(void* p, std::size_t size) { PooledDelete<Module>(p, size); }
 
 Module::Module() { RecordModuleCreation(*this); }
 
@@ -170,6 +174,11 @@ std::unique_ptr<ModuleField> Module::ReplaceFieldAt(size_t i, std::unique_ptr<Mo
     return replaced;
 }
 
+void Module::ReserveFields(size_t count) {
+    m_Fields.reserve(count);
+    m_Owned.reserve(count);
+}
+
 bool Module::Owns(const ModuleField* field) const {
     for (const auto& f : m_Owned)
         if (f.get() == field) return true;
@@ -252,6 +261,7 @@ int BuildModule(const NdrDbase& db, ModuleValues* values, const std::string& ope
     module.m_Operator = op;
 
     const auto& entries = op->Entries();
+    module.ReserveFields(entries.size());
     // The open repeated group, if any.
     bool open = false;
     bool counted = false;  // false: "Can't find iterator", read once

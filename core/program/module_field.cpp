@@ -9,6 +9,7 @@
 #include "core/program/model_steps.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/program/object_pool.h"
 
 namespace morvelin {
 
@@ -17,6 +18,9 @@ uint32_t g_SerialCounter = 0;
 }  // namespace
 
 uint32_t ModuleField::NextSerial() { return g_SerialCounter++; }
+
+void* ModuleField::operator new(std::size_t size) { return PooledNew<ModuleField>(size); }
+void ModuleField::operator delete(void* p, std::size_t size) { PooledDelete<ModuleField>(p, size); }
 
 ModuleField::ModuleField() : m_Serial(NextSerial()) {}
 

@@ -2,6 +2,7 @@
 // output field of another module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     ~ModuleField() override;
     ModuleField(const ModuleField&) = delete;
     ModuleField& operator=(const ModuleField&) = delete;
+
+    // Fields come from a pool (core/program/object_pool.h): a program's
+    // fields lie together in memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // The class name of the extended form; its items (value, repeat index,
     // flags and level) are written by core/nodrel (ndx_module.h), its

@@ -174,26 +174,18 @@ void NdrFile::SetAuthor(const std::string& text) {
 
 void NdrFile::RefreshNameIndex() {
     if (m_IndexGen == ModelGeneration()) return;
-    m_FirstByName.clear();
-    m_FieldsByName.clear();
+    m_Names.Clear(Count());
     m_TakenRuns.clear();
     std::vector<ModuleField*> names;
     for (size_t i = 0; i < Count(); ++i) {
         names.clear();
         At(i)->CollectNameFields(names, true);
-        for (const ModuleField* f : names) {
-            std::string key = FoldCase(f->value());
-            m_FirstByName.emplace(key, int(i));
-            m_FieldsByName[std::move(key)].push_back(f);
-        }
+        for (const ModuleField* f : names) m_Names.Add(f->value(), f, int(i));
     }
     m_IndexGen = ModelGeneration();
 }
 
-int NdrFile::FirstModuleNamed(const std::string& folded) const {
-    auto it = m_FirstByName.find(folded);
-    return it == m_FirstByName.end() ? -1 : it->second;
-}
+int NdrFile::FirstModuleNamed(std::string_view name) const { return m_Names.FirstPosition(name); }
 
 std::vector<ModuleField*> NdrFile::NameFields() {
     std::vector<ModuleField*> out;
@@ -203,7 +195,7 @@ std::vector<ModuleField*> NdrFile::NameFields() {
 
 Module* NdrFile::FindModule(const std::string& name) {
     RefreshNameIndex();
-    const int pos = FirstModuleNamed(FoldCase(name));
+    const int pos = FirstModuleNamed(name);
     if (pos >= 0)
         if (Module* m = At(size_t(pos))->FindByName(name)) return m;
     // The index is built from CollectNameFields; a module whose FindByName
@@ -227,12 +219,7 @@ class NdrFile::NameIndex : public NameSet {
 public:
     explicit NameIndex(NdrFile& p) : m_Program(p) { p.RefreshNameIndex(); }
     bool Taken(const std::string& name, const ModuleField* self) const override {
-        const auto& map = m_Program.m_FieldsByName;
-        auto it = map.find(FoldCase(name));
-        if (it == map.end()) return false;
-        for (const ModuleField* f : it->second)
-            if (f != self) return true;
-        return false;
+        return m_Program.m_Names.HeldByOther(name, self);
     }
     void Renamed(const ModuleField& field, const std::string& oldName,
                  uint64_t generation) override {
@@ -242,34 +229,27 @@ public:
             p.RefreshNameIndex();
             return;
         }
-        auto it = p.m_FieldsByName.find(FoldCase(oldName));
-        if (it != p.m_FieldsByName.end()) {
-            auto& v = it->second;
-            v.erase(std::remove(v.begin(), v.end(), &field), v.end());
-            if (v.empty()) {
-                // A name became free: known runs of taken names may no
-                // longer hold.
-                p.m_TakenRuns.clear();
-                p.m_FieldsByName.erase(it);
-                p.m_FirstByName.erase(FoldCase(oldName));
-            } else {
-                // The first module answering the old name may have changed.
-                int first = INT32_MAX;
-                for (const ModuleField* f : v) {
-                    const Module* top = TopModule(f->owner());
-                    const int pos = top ? p.IndexOf(top) : -1;
-                    if (pos >= 0) first = std::min(first, pos);
-                }
-                if (first != INT32_MAX) p.m_FirstByName[FoldCase(oldName)] = first;
-            }
+        NameTable& names = p.m_Names;
+        if (names.RemoveField(oldName, &field)) {
+            // A name became free: known runs of taken names may no longer
+            // hold.
+            p.m_TakenRuns.clear();
+        } else {
+            // The first module answering the old name may have changed.
+            int first = INT32_MAX;
+            names.ForEachField(oldName, [&](const ModuleField* f) {
+                const Module* top = TopModule(f->owner());
+                const int pos = top ? p.IndexOf(top) : -1;
+                if (pos >= 0) first = std::min(first, pos);
+            });
+            if (first != INT32_MAX) names.SetFirstPosition(oldName, first);
         }
-        const std::string key = FoldCase(field.value());
-        p.m_FieldsByName[key].push_back(&field);
         const Module* top = TopModule(field.owner());
         const int pos = top ? p.IndexOf(top) : -1;
+        names.Add(field.value(), &field, pos);
         if (pos >= 0) {
-            auto f = p.m_FirstByName.find(key);
-            if (f == p.m_FirstByName.end() || f->second > pos) p.m_FirstByName[key] = pos;
+            const int first = names.FirstPosition(field.value());
+            if (first < 0 || first > pos) names.SetFirstPosition(field.value(), pos);
         }
         p.m_IndexGen = ModelGeneration();
     }
@@ -498,7 +478,6 @@ int NdrFile::LinkTextConnections(bool report) {
     // Connecting changes no name and no field list: the index and the
     // lists are read in place.
     RefreshNameIndex();
-    const std::unordered_map<std::string, int>& firstByName = m_FirstByName;
     int count = 0;
     for (size_t i = 0; i < Count(); ++i) {
         Module* m = At(i);
@@ -511,10 +490,10 @@ int NdrFile::LinkTextConnections(bool report) {
                 const std::string tag = value.substr(dash + 1);
                 Module* src = m->FindByName(name);
                 if (!src) {
-                    auto it = firstByName.find(FoldCase(name));
-                    if (it != firstByName.end() && size_t(it->second) < Count())
-                        src = At(size_t(it->second))->FindByName(name);
-                    if (!src && it == firstByName.end()) {
+                    const int first = FirstModuleNamed(name);
+                    if (first >= 0 && size_t(first) < Count())
+                        src = At(size_t(first))->FindByName(name);
+                    if (!src && first < 0) {
                         // not named anywhere
                     } else if (!src) {
                         for (size_t j = 0; j < Count() && !src; ++j) src = At(j)->FindByName(name);
