@@ -92,12 +92,29 @@ public:
 
     // Shorthands for the records the model reads for every field.
     std::string Name() const { return FieldText(AttributeCode::NAME); }
+    // FieldText of NAME and of CONNECT_TAG, kept from their first use: the
+    // model compares them for every field it looks up by name or tag.
+    // Those two records are never changed in place once the entry is read
+    // (AddField and Load forget the kept texts).
+    const std::string& NameText() const {
+        if (!m_TextsKept) KeepTexts();
+        return m_NameText;
+    }
+    const std::string& TagText() const {
+        if (!m_TextsKept) KeepTexts();
+        return m_TagText;
+    }
 
     std::unique_ptr<OperatorEntry> Clone() const;
 
 private:
+    void KeepTexts() const;
+
     std::vector<std::unique_ptr<OperatorField>> m_Fields;
     FieldType m_Type = FieldType::BAD_TYPE;
+    mutable bool m_TextsKept = false;
+    mutable std::string m_NameText;
+    mutable std::string m_TagText;
 };
 
 // One operator: its entries in field order, from the OPERATOR header to the

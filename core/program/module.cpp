@@ -457,7 +457,7 @@ ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code,
     // would otherwise match it).
     if (name.empty()) return nullptr;
     for (ModuleField* f : module.fields())
-        if (EqualsIgnoreCase(FieldAttribute(*f, code), name)) return f;
+        if (FieldAttributeIs(*f, code, name)) return f;
     return nullptr;
 }
 
@@ -479,7 +479,7 @@ ModuleField* InstanceNameField(const Module& module) {
     // walking the whole list.
     for (ModuleField* f : module.fields())
         if (f->m_Entry && f->m_RepeatIndex == 0 &&
-            EqualsIgnoreCase(f->m_Entry->FieldText(AttributeCode::NAME), kInstanceNameField))
+            EqualsIgnoreCase(f->m_Entry->NameText(), kInstanceNameField))
             return f;
     return FindFieldByAttribute(kInstanceNameField, AttributeCode::NAME, module);
 }

@@ -16,7 +16,8 @@ namespace morvelin {
 
 class ObjectPool {
 public:
-    // Blocks of `size` bytes, `perChunk` to a chunk.
+    // Blocks of `size` bytes, `perChunk` to the first chunk; each further
+    // chunk is twice the one before, up to 2 MB.
     ObjectPool(std::size_t size, std::size_t perChunk);
     ~ObjectPool();
     ObjectPool(const ObjectPool&) = delete;
@@ -48,7 +49,7 @@ public:
 
     // Blocks in use, and bytes held in chunks (for tests and benchmarks).
     std::size_t LiveCount() const { return m_Live; }
-    std::size_t BytesHeld() const { return m_Chunks.size() * m_Size * m_PerChunk; }
+    std::size_t BytesHeld() const { return m_Held; }
 
 private:
     struct FreeBlock {
@@ -59,7 +60,12 @@ private:
 
     std::size_t m_Size;
     std::size_t m_PerChunk;
-    std::vector<char*> m_Chunks;
+    struct Chunk {
+        char* start;
+        std::size_t bytes;
+    };
+    std::vector<Chunk> m_Chunks;
+    std::size_t m_Held = 0;
     char* m_Next = nullptr;
     char* m_End = nullptr;
     FreeBlock* m_Free = nullptr;
@@ -74,7 +80,7 @@ template <class T>
 ObjectPool& PoolOf() {
     static auto* pool = new ObjectPool((sizeof(T) + alignof(std::max_align_t) - 1) /
                                            alignof(std::max_align_t) * alignof(std::max_align_t),
-                                       512);
+                                       64);
     return *pool;
 }
 

@@ -21,7 +21,7 @@ TEST(ObjectPool, HandsOutDistinctBlocksReusesFreedOnesAndLetsGoWhenEmpty) {
     ObjectPool pool(24, 4);
     std::set<void*> seen;
     std::vector<void*> blocks;
-    for (int i = 0; i < 10; ++i) {  // three chunks
+    for (int i = 0; i < 10; ++i) {  // chunks of 4, 8 blocks
         void* p = pool.Allocate();
         EXPECT_TRUE(seen.insert(p).second);
         // Each block is usable whole: write it all.
@@ -29,14 +29,14 @@ TEST(ObjectPool, HandsOutDistinctBlocksReusesFreedOnesAndLetsGoWhenEmpty) {
         blocks.push_back(p);
     }
     EXPECT_EQ(pool.LiveCount(), 10u);
-    EXPECT_EQ(pool.BytesHeld(), 3u * 4u * 24u);
+    EXPECT_EQ(pool.BytesHeld(), 12u * 24u);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(static_cast<unsigned char*>(blocks[size_t(i)])[23], i) << i;
 
     // A freed block is the next one given, before the chunks grow.
     pool.Release(blocks[3]);
     EXPECT_EQ(pool.Allocate(), blocks[3]);
-    EXPECT_EQ(pool.BytesHeld(), 3u * 4u * 24u);
+    EXPECT_EQ(pool.BytesHeld(), 12u * 24u);
 
     for (void* p : blocks) pool.Release(p);
     EXPECT_EQ(pool.LiveCount(), 0u);
