@@ -219,11 +219,13 @@ void OperatorDesc::Store(ObjectArchive& ar) const {
 }
 
 void OperatorDesc::Load(ObjectArchive& ar) {
+    m_ClassKept = false;
     ar.ReadObjectList(m_Entries);
     m_Name = ar.ReadString();
 }
 
 void OperatorDesc::AddEntry(std::unique_ptr<OperatorEntry> entry) {
+    m_ClassKept = false;
     if (!entry) return;
     if (entry->Type() == FieldType::OPERATOR) {
         if (const OperatorField* name = entry->FindField(AttributeCode::OPERATOR_NAME))

@@ -152,9 +152,15 @@ public:
     // (letter case ignored).
     OperatorEntry* FindEntryByText(std::string_view text, AttributeCode code) const;
 
-    // The OPERATOR_CLASS of the header ("NODE" for pass-through operators).
-    std::string OperatorClass() const {
-        return AttributeText(FieldType::OPERATOR, AttributeCode::OPERATOR_CLASS);
+    // The OPERATOR_CLASS of the header ("NODE" for pass-through operators),
+    // kept from its first use (the writer asks for every module); AddEntry
+    // and Load forget it.
+    const std::string& OperatorClass() const {
+        if (!m_ClassKept) {
+            m_Class = AttributeText(FieldType::OPERATOR, AttributeCode::OPERATOR_CLASS);
+            m_ClassKept = true;
+        }
+        return m_Class;
     }
 
     std::unique_ptr<OperatorDesc> Clone() const;
@@ -162,6 +168,8 @@ public:
 private:
     std::vector<std::unique_ptr<OperatorEntry>> m_Entries;
     std::string m_Name;
+    mutable bool m_ClassKept = false;
+    mutable std::string m_Class;
 };
 
 class NdrDbase {

@@ -79,19 +79,79 @@ bool NamedIgnoringCase(const ModuleField& f, const char* name) {
     return f.m_Entry && FoldCase(f.m_Entry->FieldText(AttributeCode::NAME)) == name;
 }
 
+// A map from modules to T for one run, read like a hash map (find, end,
+// count, []) but held by the modules' positions in the program: the
+// passes ask about every module many times, and a position needs no
+// hashing and keeps the entries of neighbouring modules together. A
+// module that is not in the program has its entry in a side map.
+template <class T>
+class ByModule {
+public:
+    struct Entry {
+        const Module* first = nullptr;
+        T second{};
+    };
+    void Bind(const ModuleList& program) {
+        m_Program = &program;
+        m_Slot.assign(program.Count(), -1);
+    }
+    const Entry* find(const Module* m) const {
+        const int pos = Position(m);
+        if (pos >= 0) {
+            const int32_t slot = m_Slot[size_t(pos)];
+            return slot < 0 ? nullptr : &m_Entries[size_t(slot)];
+        }
+        auto it = m_Others.find(m);
+        return it == m_Others.end() ? nullptr : &m_Entries[size_t(it->second)];
+    }
+    const Entry* end() const { return nullptr; }
+    size_t count(const Module* m) const { return find(m) ? 1 : 0; }
+    T& operator[](const Module* m) {
+        const int pos = Position(m);
+        int32_t& slot = pos >= 0 ? m_Slot[size_t(pos)] : m_Others.try_emplace(m, -1).first->second;
+        if (slot < 0) {
+            slot = int32_t(m_Entries.size());
+            m_Entries.push_back(Entry{m, T{}});
+        }
+        return m_Entries[size_t(slot)].second;
+    }
+    void insert(const Module* m) { (*this)[m]; }
+
+private:
+    int Position(const Module* m) const {
+        if (!m_Program || !m_Program->Contains(m)) return -1;
+        const int pos = m_Program->IndexOf(m);
+        return pos >= 0 && size_t(pos) < m_Slot.size() ? pos : -1;
+    }
+    const ModuleList* m_Program = nullptr;
+    std::vector<int32_t> m_Slot;  // by position: index into m_Entries, or -1
+    std::vector<Entry> m_Entries;
+    std::unordered_map<const Module*, int32_t> m_Others;
+};
+
 // The relations re-Position asks about, computed once per run.
 struct Relations {
     // [kind][module] -> the top-level modules it feeds / that feed it.
-    std::unordered_map<const Module*, std::vector<Module*>> feeds[3];
-    std::unordered_map<const Module*, std::vector<Module*>> fedBy[3];
-    std::unordered_set<const Module*> outsideIn[3];
-    std::unordered_set<const Module*> outsideOut[3];
-    // The first module whose signal input has a real source, with it.
-    std::unordered_map<const Module*, std::vector<Module*>> signalSources;
+    ByModule<std::vector<Module*>> feeds[3];
+    ByModule<std::vector<Module*>> fedBy[3];
+    ByModule<char> outsideIn[3];
+    ByModule<char> outsideOut[3];
 };
+
+template <class Pred>
+bool AnyIn(const ByModule<std::vector<Module*>>& map, const Module* m, Pred pred) {
+    const auto* it = map.find(m);
+    return it && std::any_of(it->second.begin(), it->second.end(), pred);
+}
 
 Relations BuildRelations(NdrFile& p) {
     Relations rel;
+    for (int k = 0; k < 3; ++k) {
+        rel.feeds[k].Bind(p);
+        rel.fedBy[k].Bind(p);
+        rel.outsideIn[k].Bind(p);
+        rel.outsideOut[k].Bind(p);
+    }
     const ModuleField* constants[3] = {nullptr, nullptr, nullptr};
     if (Module* h = p.m_Head)
         for (ModuleField* f : h->fields()) {
@@ -122,68 +182,93 @@ Relations BuildRelations(NdrFile& p) {
 }
 
 // The forward list with order labels, so that "the first module of
-// forward" among a few candidates needs no walk of the list.
+// forward" among a few candidates needs no walk of the list. Linked through
+// its nodes, which are held by the modules' positions in their program.
 class OrderedList {
 public:
     void PushBack(Module* m) {
-        const double l = m_ByLabel.empty() ? 0.0 : m_ByLabel.rbegin()->first + 1.0;
-        put(m, l);
+        Bind(m);
+        const double l = m_Last ? Node(m_Last).label + 1.0 : 0.0;
+        Link(m, m_Last, nullptr, l);
     }
     void InsertBefore(Module* anchor, Module* m) { insert(anchor, m, false); }
     void InsertAfter(Module* anchor, Module* m) { insert(anchor, m, true); }
-    bool Contains(const Module* m) const { return m_Label.count(m) != 0; }
+    bool Contains(const Module* m) const { return m_Nodes.count(m) != 0; }
     // The candidate that comes first in the list, or nullptr.
     Module* FirstOf(const std::vector<Module*>& candidates) const {
         Module* best = nullptr;
         double bl = 0;
         for (Module* c : candidates) {
-            auto it = m_Label.find(c);
-            if (it == m_Label.end()) continue;
-            if (!best || it->second < bl) {
+            const auto* it = m_Nodes.find(c);
+            if (!it) continue;
+            if (!best || it->second.label < bl) {
                 best = c;
-                bl = it->second;
+                bl = it->second.label;
             }
         }
         return best;
     }
     template <class F>
     void ForEach(F f) const {
-        for (const auto& [l, m] : m_ByLabel) f(m);
+        for (Module* m = m_First; m; m = Node(m).next) f(m);
     }
 
 private:
-    void put(Module* m, double l) {
-        m_Label[m] = l;
-        m_ByLabel[l] = m;
+    struct Place {
+        double label = 0;
+        Module* prev = nullptr;
+        Module* next = nullptr;
+    };
+    void Bind(const Module* m) {
+        if (!m_Bound && m->container()) m_Nodes.Bind(*m->container());
+        m_Bound = true;
+    }
+    const Place& Node(const Module* m) const { return m_Nodes.find(m)->second; }
+    // Puts m between prev and next (either may be none) with label l.
+    void Link(Module* m, Module* prev, Module* next, double l) {
+        m_Nodes[m] = Place{l, prev, next};
+        if (prev)
+            m_Nodes[prev].next = m;
+        else
+            m_First = m;
+        if (next)
+            m_Nodes[next].prev = m;
+        else
+            m_Last = m;
     }
     void insert(Module* anchor, Module* m, bool after) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            auto it = m_Label.find(anchor);
-            if (it == m_Label.end()) return PushBack(m);
-            auto pos = m_ByLabel.find(it->second);
+            const auto* it = m_Nodes.find(anchor);
+            if (!it) return PushBack(m);
+            const Place at = it->second;
             double lo, hi;
+            Module* prev;
+            Module* next;
             if (after) {
-                lo = it->second;
-                hi = std::next(pos) == m_ByLabel.end() ? lo + 2.0 : std::next(pos)->first;
+                prev = anchor;
+                next = at.next;
+                lo = at.label;
+                hi = next ? Node(next).label : lo + 2.0;
             } else {
-                hi = it->second;
-                lo = pos == m_ByLabel.begin() ? hi - 2.0 : std::prev(pos)->first;
+                prev = at.prev;
+                next = anchor;
+                hi = at.label;
+                lo = prev ? Node(prev).label : hi - 2.0;
             }
             const double mid = (lo + hi) / 2;
-            if (mid > lo && mid < hi) return put(m, mid);
+            if (mid > lo && mid < hi) return Link(m, prev, next, mid);
             relabel();  // the labels ran out of room here: spread them out
         }
         PushBack(m);
     }
     void relabel() {
-        std::map<double, Module*> old;
-        old.swap(m_ByLabel);
-        m_Label.clear();
         double l = 0;
-        for (const auto& [k, v] : old) put(v, l += 1024.0);
+        for (Module* m = m_First; m; m = Node(m).next) m_Nodes[m].label = l += 1024.0;
     }
-    std::unordered_map<const Module*, double> m_Label;
-    std::map<double, Module*> m_ByLabel;
+    ByModule<Place> m_Nodes;
+    Module* m_First = nullptr;
+    Module* m_Last = nullptr;
+    bool m_Bound = false;
 };
 
 // The greatest bottom among boxes of the forward list whose horizontal

@@ -424,9 +424,11 @@ void ConnectNulls(Module& module, NdrFile& program) {
 
 int CompleteEmptyInputs(Module& module, NdrFile& program) {
     int n = 0;
-    const std::vector<ModuleField*> fields = module.fields();
-    for (ModuleField* f : fields) {
-        if (!f->IsInput() || f->source() || !f->value().empty()) continue;
+    // Completing an input changes no field list: the list is read in
+    // place, by position.
+    for (size_t i = 0; i < module.FieldCount(); ++i) {
+        ModuleField* f = module.FieldAt(i);
+        if (!f->IsInput() || !f->value().empty() || f->source()) continue;
         ++n;
         if (f->Type() == FieldType::ED_CONTROL)
             ChangeSource(*f, nullptr, f->m_Entry ? DefaultValue(*f->m_Entry).c_str() : "0");

@@ -32,10 +32,9 @@ inline constexpr uint16_t kViewFlagsNotCopied = 0x10 | 0x20 | 0x40;
 
 class ModuleField : public Persistent, public Trackable {
     // What a walk over a program reads of most fields (the entry, the
-    // value, the source) shares the first 64 bytes with the object's own
-    // pointers; the rest follows in the next 64.
+    // value, flags and level) shares the first 64 bytes with the object's
+    // own pointers; the links and the views' members follow in the next 64.
     std::string m_Value;
-    ModuleField* m_Source = nullptr;
 
 public:
     // A field of no entry with the empty value (comment fields, hidden
@@ -104,8 +103,13 @@ public:
 
     // ---- members ----
     const OperatorEntry* m_Entry = nullptr;  // none: comment / repeat-count field
+    uint16_t m_Flags = 0;
+    int16_t m_RepeatIndex = 0;  // 0 outside groups, 1..count inside
+    uint16_t m_ViewFlags = 0;   // owned by the graphic view
+    uint8_t m_Level = 0;        // visibility level
 
 private:
+    ModuleField* m_Source = nullptr;
     Module* m_Owner = nullptr;
     // The inputs fed by this field; none until the first link (most fields
     // are inputs and never feed any).
@@ -124,14 +128,10 @@ private:
     int32_t m_DependentSlot = -1;
 
 public:
-    int16_t m_RepeatIndex = 0;  // 0 outside groups, 1..count inside
-    uint16_t m_FanOut = 0;      // inputs whose source is this field
-    uint16_t m_Flags = 0;
+    uint16_t m_FanOut = 0;  // inputs whose source is this field
     uint16_t m_Reserved = 0;
-    uint16_t m_Users = 0;      // on a repeat-count field: dependants
-    uint16_t m_ViewFlags = 0;  // owned by the graphic view
-    int16_t m_Slot = 0;        // graphic connector slot
-    uint8_t m_Level = 0;       // visibility level
+    uint16_t m_Users = 0;  // on a repeat-count field: dependants
+    int16_t m_Slot = 0;    // graphic connector slot
 
 private:
     friend class Module;

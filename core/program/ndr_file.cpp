@@ -65,6 +65,12 @@ void ForgetInputState(ModuleField& field) { Unnote(field); }
 size_t NotedInputCount() { return EmptyInputs().size(); }
 
 bool IsHeadModule(const Module& module) {
+    // A plain module's type name is its operator's, read in place.
+    if (!module.IsSuperModule()) {
+        if (!module.m_Operator) return false;
+        const std::string& t = module.m_Operator->Name();
+        return t.size() >= 4 && EqualsIgnoreCase(std::string_view(t).substr(0, 4), "HEAD");
+    }
     const std::string t = module.TypeName();
     return t.size() >= 4 && EqualsIgnoreCase(std::string_view(t).substr(0, 4), "HEAD");
 }
@@ -150,7 +156,11 @@ Module* NdrFile::FindNextOfType(const std::string& typeName, bool restart) {
     }
     for (; m_SearchPos < Count(); ++m_SearchPos) {
         Module* m = At(m_SearchPos);
-        if (EqualsIgnoreCase(m->TypeName(), typeName)) {
+        // A plain module's type name is its operator's, read in place.
+        const bool match = m->IsSuperModule() ? EqualsIgnoreCase(m->TypeName(), typeName)
+                           : m->m_Operator    ? EqualsIgnoreCase(m->m_Operator->Name(), typeName)
+                                              : typeName.empty();
+        if (match) {
             ++m_SearchPos;
             ++m_SearchCount;
             return m;

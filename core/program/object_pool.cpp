@@ -29,7 +29,8 @@ void ObjectPool::NewChunk() {
         chunk = static_cast<char*>(std::aligned_alloc(kLargeChunk, kLargeChunk));
         if (chunk) madvise(chunk, kLargeChunk, MADV_HUGEPAGE);
     }
-    if (!chunk) chunk = static_cast<char*>(std::malloc(bytes));
+    // Blocks of a multiple of 64 bytes start on a cache line.
+    if (!chunk) chunk = static_cast<char*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
     if (!chunk) throw std::bad_alloc();
     m_Chunks.push_back(Chunk{chunk, bytes});
     m_Held += bytes;
