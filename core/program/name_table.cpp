@@ -74,10 +74,11 @@ void NameTable::Grow() {
         if (s.group >= 0) Place(s.hash, s.group);
 }
 
-void NameTable::Add(std::string_view name, const ModuleField* field, int position) {
+bool NameTable::Add(std::string_view name, const ModuleField* field, int position) {
     const uint32_t hash = Hash(name);
     int32_t g = Find(name, hash);
-    if (g < 0) {
+    const bool added = g < 0;
+    if (added) {
         if (2 * (m_Used + 1) > m_Slots.size()) Grow();
         g = int32_t(m_Groups.size());
         Group group{uint32_t(m_Keys.size()), uint32_t(name.size()), hash, position, -1, -1};
@@ -96,6 +97,7 @@ void NameTable::Add(std::string_view name, const ModuleField* field, int positio
     else
         m_Links[size_t(group.lastLink)].next = link;
     group.lastLink = link;
+    return added;
 }
 
 int NameTable::FirstPosition(std::string_view name) const {

@@ -23,8 +23,8 @@ public:
 
     // Adds `field` to the fields holding `name`; the name's first position
     // becomes `position` when it had none (a name added again keeps the
-    // position it was first added with).
-    void Add(std::string_view name, const ModuleField* field, int position);
+    // position it was first added with). True when the name was new.
+    bool Add(std::string_view name, const ModuleField* field, int position);
     // The name's first position, or -1 when no field holds it.
     int FirstPosition(std::string_view name) const;
     void SetFirstPosition(std::string_view name, int position);

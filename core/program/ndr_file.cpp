@@ -186,11 +186,16 @@ void NdrFile::RefreshNameIndex() {
     if (m_IndexGen == ModelGeneration()) return;
     m_Names.Clear(Count());
     m_TakenRuns.clear();
+    m_FirstHolder.assign(Count(), false);
     std::vector<ModuleField*> names;
     for (size_t i = 0; i < Count(); ++i) {
         names.clear();
-        At(i)->CollectNameFields(names, true);
-        for (const ModuleField* f : names) m_Names.Add(f->value(), f, int(i));
+        Module* m = At(i);
+        m->CollectNameFields(names, true);
+        for (const ModuleField* f : names) {
+            const bool first = m_Names.Add(f->value(), f, int(i));
+            if (names.size() == 1 && !m->IsSuperModule()) m_FirstHolder[i] = first;
+        }
     }
     m_IndexGen = ModelGeneration();
 }
@@ -240,6 +245,7 @@ public:
             return;
         }
         NameTable& names = p.m_Names;
+        p.m_FirstHolder.clear();
         if (names.RemoveField(oldName, &field)) {
             // A name became free: known runs of taken names may no longer
             // hold.
@@ -481,6 +487,11 @@ void NdrFile::DisconnectFrom(Module* module, bool force) {
     }
 }
 
+namespace {
+// How many modules before a reference LinkTextConnections looks at first.
+constexpr size_t kNearby = 4;
+}  // namespace
+
 int NdrFile::LinkTextConnections(bool report) {
     SuppressUndo quiet;
     // Name -> first top-level position answering it; the names do not
@@ -499,6 +510,12 @@ int NdrFile::LinkTextConnections(bool report) {
                 const std::string name = value.substr(0, dash);
                 const std::string tag = value.substr(dash + 1);
                 Module* src = m->FindByName(name);
+                // Most references name one of the few modules just before:
+                // one that is the first to hold its name is the source,
+                // with no look-up in the whole index.
+                if (!src && m_FirstHolder.size() == Count())
+                    for (size_t j = i; j > 0 && j + kNearby > i && !src; --j)
+                        if (m_FirstHolder[j - 1]) src = At(j - 1)->MatchName(name);
                 if (!src) {
                     const int first = FirstModuleNamed(name);
                     if (first >= 0 && size_t(first) < Count())

@@ -148,6 +148,10 @@ private:
     uint16_t m_SearchCount = 0;
 
     NameTable m_Names;
+    // By top-level position: the module is a plain one and the first to
+    // hold its instance name (so a reference to that name is to it).
+    // Empty when renames were applied to the index since it was built.
+    std::vector<bool> m_FirstHolder;
     // Case-folded prefix -> a run [first, end) of numbers n for which
     // prefix + n is known to be taken; forgotten when a name is freed.
     std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> m_TakenRuns;
