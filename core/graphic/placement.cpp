@@ -159,7 +159,10 @@ Relations BuildRelations(NdrFile& p) {
             if (NamedIgnoringCase(*f, "null")) constants[1] = f;
             if (NamedIgnoringCase(*f, "nullobj")) constants[2] = f;
         }
-    for (Module* m : p.modules()) {
+    const std::vector<ModuleSlot>& all = p.modules();
+    for (size_t i = 0; i < all.size(); ++i) {
+        PrefetchAhead(all, i, 8);
+        Module* m = all[i];
         for (ModuleField* f : m->fields()) {
             const ConnKind k = KindOf(*f);
             if (k == ConnKind::None) continue;

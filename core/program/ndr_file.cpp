@@ -188,7 +188,9 @@ void NdrFile::RefreshNameIndex() {
     m_TakenRuns.clear();
     m_FirstHolder.assign(Count(), false);
     std::vector<ModuleField*> names;
+    const std::vector<ModuleSlot>& all = modules();
     for (size_t i = 0; i < Count(); ++i) {
+        PrefetchAhead(all, i);
         names.clear();
         Module* m = At(i);
         m->CollectNameFields(names, true);
