@@ -74,8 +74,7 @@ void NameTable::Grow() {
         if (s.group >= 0) Place(s.hash, s.group);
 }
 
-bool NameTable::Add(std::string_view name, const ModuleField* field, int position) {
-    const uint32_t hash = Hash(name);
+bool NameTable::Add(std::string_view name, uint32_t hash, const ModuleField* field, int position) {
     int32_t g = Find(name, hash);
     const bool added = g < 0;
     if (added) {

@@ -24,7 +24,18 @@ public:
     // Adds `field` to the fields holding `name`; the name's first position
     // becomes `position` when it had none (a name added again keeps the
     // position it was first added with). True when the name was new.
-    bool Add(std::string_view name, const ModuleField* field, int position);
+    bool Add(std::string_view name, const ModuleField* field, int position) {
+        return Add(name, Hash(name), field, position);
+    }
+    // The same with the name's HashOf already worked out.
+    bool Add(std::string_view name, uint32_t hash, const ModuleField* field, int position);
+    // The hash Add takes, and a hint that a name of that hash comes soon
+    // (a table of many names lies beyond the caches: adding names in a
+    // row, the place of each can be asked for a few names ahead).
+    static uint32_t HashOf(std::string_view name) { return Hash(name); }
+    void PrefetchPlace(uint32_t hash) const {
+        if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[hash & (m_Slots.size() - 1)]);
+    }
     // The name's first position, or -1 when no field holds it.
     int FirstPosition(std::string_view name) const;
     void SetFirstPosition(std::string_view name, int position);

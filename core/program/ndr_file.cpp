@@ -187,17 +187,33 @@ void NdrFile::RefreshNameIndex() {
     m_Names.Clear(Count());
     m_TakenRuns.clear();
     m_FirstHolder.assign(Count(), false);
+    // First every name with its hash, in one walk over the modules; then
+    // into the table, each name's place asked for some names ahead.
+    struct Named {
+        const ModuleField* field;
+        uint32_t hash;
+        uint32_t position;
+        bool sole;  // the only name of a plain module
+    };
+    std::vector<Named> named;
+    named.reserve(Count());
     std::vector<ModuleField*> names;
     const std::vector<ModuleSlot>& all = modules();
-    for (size_t i = 0; i < Count(); ++i) {
+    for (size_t i = 0; i < all.size(); ++i) {
         PrefetchAhead(all, i);
         names.clear();
-        Module* m = At(i);
+        Module* m = all[i];
         m->CollectNameFields(names, true);
-        for (const ModuleField* f : names) {
-            const bool first = m_Names.Add(f->value(), f, int(i));
-            if (names.size() == 1 && !m->IsSuperModule()) m_FirstHolder[i] = first;
-        }
+        const bool sole = names.size() == 1 && !m->IsSuperModule();
+        for (const ModuleField* f : names)
+            named.push_back(Named{f, NameTable::HashOf(f->value()), uint32_t(i), sole});
+    }
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (k + kAhead < named.size()) m_Names.PrefetchPlace(named[k + kAhead].hash);
+        const Named& n = named[k];
+        const bool first = m_Names.Add(n.field->value(), n.hash, n.field, int(n.position));
+        if (n.sole) m_FirstHolder[n.position] = first;
     }
     m_IndexGen = ModelGeneration();
 }
