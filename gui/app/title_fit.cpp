@@ -1,0 +1,92 @@
+#include "gui/app/title_fit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace morvelin {
+
+int TitleWidth(const QWidget* window) {
+    const QString title = window->windowTitle();
+    if (title.isEmpty()) return 0;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    // The bar's buttons are about as wide as the bar is high: the icon on
+    // the left, minimise, maximise and close on the right, and a margin at
+    // each end and between the title and the buttons.
+    const int button = fm.height() + 8;
+    const int need = fm.horizontalAdvance(title) + 4 * button + 3 * 8;
+    const QScreen* screen = window->screen();
+    if (!screen) return need;
+    return std::min(need, screen->availableGeometry().width());
+}
+
+void FitTitle(QWidget* window) {
+    const int need = TitleWidth(window);
+    if (window->width() >= need) return;
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(need);
+    else
+        window->resize(need, window->height());
+}
+
+TitleFit::TitleFit(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+TitleFit::~TitleFit() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool TitleFit::eventFilter(QObject* watched, QEvent* event) {
+    // Before the window is mapped: the window manager places it at the
+    // width it will keep. A message box fixes its size when it shows, and
+    // the editor's own fits itself after that.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && !qobject_cast<QMessageBox*>(w) &&
+            (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+            FitTitle(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MessageBox::event(QEvent* event) {
+    const bool done = QMessageBox::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::WindowTitleChange)
+        fitTitle();
+    return done;
+}
+
+void MessageBox::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    fitTitle();
+}
+
+void MessageBox::changeEvent(QEvent* event) {
+    QMessageBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitTitle();
+}
+
+void MessageBox::fitTitle() {
+    if (!isVisible()) return;
+    const int need = TitleWidth(this);
+    if (width() >= need) return;
+    // The height the box's texts take at the new width, as the box
+    // computes it for its own.
+    int height = this->height();
+    if (QLayout* l = layout()) {
+        l->activate();
+        height = l->hasHeightForWidth() ? l->totalHeightForWidth(need)
+                                        : l->totalMinimumSize().height();
+    }
+    setFixedSize(need, height);
+    // The new size asks for a layout again; it is the one just made.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+}
+
+}  // namespace morvelin
