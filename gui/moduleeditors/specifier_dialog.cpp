@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/program/module.h"
@@ -61,10 +63,33 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     connect(m_Minus, &QPushButton::clicked, this, [this] { m_Model->CountButton(false); });
     connect(m_Info, &QPushButton::clicked, this, &SpecDialog::info);
 
-    // Seven columns of the default width fit at first; the user's own
+    // Seven columns of the default width fit at first, and the window
+    // widens to its columns' texts when it first shows; the user's own
     // placement wins.
     resize(7 * 100 + 80, 240);
-    new WindowPlacement(this, kSpecDialogPlacementKey);
+    m_Placement = new WindowPlacement(this, kSpecDialogPlacementKey);
+}
+
+int SpecDialog::tableWidth() const {
+    int columns = 0;
+    for (int c = 0; c < m_Model->ColumnCount(); ++c) columns += m_Model->GetColumnWidth(c);
+    // Beside the table: the buttons' column, the margins, the table's
+    // frame and room for its vertical scroll bar.
+    if (layout()) layout()->activate();
+    const int around = width() - m_Grid->width() + 2 * m_Grid->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_Grid);
+    const int want = columns + around + 1;
+    const QScreen* s = screen();
+    return s ? std::min(want, s->availableGeometry().width()) : want;
+}
+
+void SpecDialog::showEvent(QShowEvent* event) {
+    if (!m_Shown && !m_Placement->Remembered()) {
+        const int want = tableWidth();
+        if (want > width()) resize(want, height());
+    }
+    m_Shown = true;
+    QDialog::showEvent(event);
 }
 
 SpecDialog::~SpecDialog() {

@@ -21,6 +21,7 @@ class ModuleField;
 class ModuleSelection;
 class NdrFile;
 class UndoGroup;
+class WindowPlacement;
 
 // What a program view offers its specifier display.
 class SpecViewHost {
@@ -57,6 +58,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // SpecHost
@@ -67,6 +69,8 @@ private:
     void HideDisplay() override;
 
     void info();
+    // The width that shows every column at its width, at most the screen's.
+    int tableWidth() const;
 
     SpecViewHost* m_View;
     std::unique_ptr<SpecGrid> m_Model;
@@ -77,6 +81,8 @@ private:
     // Set while the display's own request runs in the view: the selection
     // it changes is the display's, not a new one to show.
     bool m_InRequest = false;
+    WindowPlacement* m_Placement = nullptr;
+    bool m_Shown = false;
 };
 
 }  // namespace morvelin
