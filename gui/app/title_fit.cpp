@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
@@ -58,31 +59,44 @@ bool TitleFit::eventFilter(QObject* watched, QEvent* event) {
 bool MessageBox::event(QEvent* event) {
     const bool done = QMessageBox::event(event);
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::WindowTitleChange)
-        fitTitle();
+        fitWidth();
     return done;
 }
 
 void MessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
-    fitTitle();
+    fitWidth();
 }
 
 void MessageBox::changeEvent(QEvent* event) {
     QMessageBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitTitle();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitWidth();
 }
 
-void MessageBox::fitTitle() {
+void MessageBox::fitWidth() {
     if (!isVisible()) return;
-    const int need = TitleWidth(this);
+    int need = TitleWidth(this);
+    // A QMessageBox wraps its informative text at the width of its main
+    // text, which for a short text ("OK") breaks a path in the detail over
+    // many lines: the detail gets the width it needs, up to the width at
+    // which a box wraps its main text.
+    const auto* detail = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (detail && !detail->text().isEmpty() && detail->width() > 0) {
+        int natural = 0;
+        for (const QString& line : detail->text().split(QLatin1Char('\n')))
+            natural = std::max(natural, detail->fontMetrics().horizontalAdvance(line));
+        const QScreen* s = screen();
+        const int limit = std::min(500, s ? s->availableGeometry().width() / 2 : 500);
+        need = std::max(need, std::min(natural, limit) + width() - detail->width());
+    }
     if (width() >= need) return;
     // The height the box's texts take at the new width, as the box
     // computes it for its own.
     int height = this->height();
     if (QLayout* l = layout()) {
         l->activate();
-        height = l->hasHeightForWidth() ? l->totalHeightForWidth(need)
-                                        : l->totalMinimumSize().height();
+        height =
+            l->hasHeightForWidth() ? l->totalHeightForWidth(need) : l->totalMinimumSize().height();
     }
     setFixedSize(need, height);
     // The new size asks for a layout again; it is the one just made.

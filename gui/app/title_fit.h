@@ -40,10 +40,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// A message box that is at least as wide as its title needs. A
-// QMessageBox fixes its own size whenever its layout changes, from its
-// texts and a narrow allowance for the title; this one widens that size
-// afterwards.
+// A message box that is at least as wide as its title needs, and wide
+// enough for its detail lines up to the width at which it wraps its text.
+// A QMessageBox fixes its own size whenever its layout changes, from its
+// main text and a narrow allowance for the title; this one widens that
+// size afterwards.
 class MessageBox : public QMessageBox {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void fitTitle();
+    void fitWidth();
 };
 
 }  // namespace morvelin
