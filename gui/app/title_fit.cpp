@@ -85,6 +85,9 @@ void MessageBox::fitWidth() {
         int natural = 0;
         for (const QString& line : detail->text().split(QLatin1Char('\n')))
             natural = std::max(natural, detail->fontMetrics().horizontalAdvance(line));
+        // Advances are rounded: a line exactly as wide as its rounded
+        // advance may still wrap.
+        natural += 2;
         const QScreen* s = screen();
         const int limit = std::min(500, s ? s->availableGeometry().width() / 2 : 500);
         need = std::max(need, std::min(natural, limit) + width() - detail->width());
