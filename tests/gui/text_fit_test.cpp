@@ -73,14 +73,15 @@ QStringList CutTexts(QWidget* window) {
     const auto report = [&cut](const QString& what, const QString& text, int need, int has) {
         cut << QStringLiteral("%1 \"%2\" needs %3, has %4").arg(what, text).arg(need).arg(has);
     };
-    // The title in a bold title-bar font, with room for four bar buttons
-    // (icon, minimise, maximise, close) as wide as the font is high.
+    // The title in a bold title-bar font, with room for the bar's icon and
+    // buttons and its margins: six times the font's height, as a window
+    // manager's bar takes beside its title.
     QFont bold = QApplication::font();
     bold.setBold(true);
     const QFontMetrics titleFm(bold);
     const int screen = window->screen()->availableGeometry().width();
     const int titleNeed =
-        std::min(screen, titleFm.horizontalAdvance(window->windowTitle()) + 4 * titleFm.height());
+        std::min(screen, titleFm.horizontalAdvance(window->windowTitle()) + 6 * titleFm.height());
     if (window->width() < titleNeed)
         report("title", window->windowTitle(), titleNeed, window->width());
 
