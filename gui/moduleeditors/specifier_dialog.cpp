@@ -63,11 +63,10 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     connect(m_Minus, &QPushButton::clicked, this, [this] { m_Model->CountButton(false); });
     connect(m_Info, &QPushButton::clicked, this, &SpecDialog::info);
 
-    // Seven columns of the default width fit at first, and the window
-    // widens to its columns' texts when it first shows; the user's own
-    // placement wins.
+    // Seven columns of the default width fit at first; the user's own
+    // placement wins, widened where the columns' texts need it.
     resize(7 * 100 + 80, 240);
-    m_Placement = new WindowPlacement(this, kSpecDialogPlacementKey);
+    new WindowPlacement(this, kSpecDialogPlacementKey);
 }
 
 int SpecDialog::tableWidth() const {
@@ -84,11 +83,16 @@ int SpecDialog::tableWidth() const {
 }
 
 void SpecDialog::showEvent(QShowEvent* event) {
-    if (!m_Shown && !m_Placement->Remembered()) {
-        const int want = tableWidth();
-        if (want > width()) resize(want, height());
+    // Each time it shows, the display is at least as wide as its columns
+    // need (as far as the screen allows), however narrow it was left.
+    const int want = tableWidth();
+    if (want > width()) {
+        resize(want, height());
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            if (x() + want > area.right()) move(std::max(area.left(), area.right() - want), y());
+        }
     }
-    m_Shown = true;
     QDialog::showEvent(event);
 }
 

@@ -21,7 +21,6 @@ class ModuleField;
 class ModuleSelection;
 class NdrFile;
 class UndoGroup;
-class WindowPlacement;
 
 // What a program view offers its specifier display.
 class SpecViewHost {
@@ -81,8 +80,6 @@ private:
     // Set while the display's own request runs in the view: the selection
     // it changes is the display's, not a new one to show.
     bool m_InRequest = false;
-    WindowPlacement* m_Placement = nullptr;
-    bool m_Shown = false;
 };
 
 }  // namespace morvelin

@@ -42,8 +42,6 @@ public:
     void Anchor(QWidget* control, bool anchorRight, bool anchorBottom);
 
     const RememberedPlacement& Placement() const { return m_Placement; }
-    // Whether the window took a remembered rectangle.
-    bool Remembered() const { return m_Applied; }
 
     // The helper attached to `window`, or nullptr.
     static WindowPlacement* Of(const QWidget* window);
