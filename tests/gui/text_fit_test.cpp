@@ -1,7 +1,8 @@
 // No text of a dialog, box or table is cut: every window the editor opens
 // is as wide as its title needs with the title bar's icon and buttons, and
 // every label, button, group title, table header, table cell and column of
-// the specifier display is as wide as its text, at the default font.
+// the specifier display is as wide as its text, at the default font (and,
+// as a second test, with every size doubled by QT_SCALE_FACTOR=2).
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,17 +10,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTreeView>
 #include <functional>
 
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
+#include "core/link/monitor_log.h"
 #include "core/moduleeditors/specifier_grid.h"
 #include "gui/app/qt_ui.h"
 #include "gui/comms/device_controller.h"
@@ -125,6 +129,16 @@ QStringList CutTexts(QWidget* window) {
         const QFontMetrics fm = c->fontMetrics();
         const int need = fm.horizontalAdvance(c->currentText()) + 2 * fm.height();
         if (c->width() < need) report("combo", c->currentText(), need, c->width());
+    }
+    for (QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>()) {
+        // A pane of fixed-pitch lines (a byte dump) shows each line whole.
+        const QFontMetrics fm = e->fontMetrics();
+        const bool fixedPitch = fm.horizontalAdvance('i') == fm.horizontalAdvance('W');
+        if (!e->isVisibleTo(window) || !fixedPitch) continue;
+        const QTextDocument* d = e->document();
+        if (d->lineCount() > d->blockCount())
+            report("lines wrapped in", e->toPlainText().section('\n', 0, 0), d->lineCount(),
+                   d->blockCount());
     }
     for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
         if (!v->isVisibleTo(window) || !v->model()) continue;
@@ -264,7 +278,12 @@ private slots:
                  select("dly");
                  f.frame()->RouteCommand(cmd::kOnModules);
              }},
-            {"MIDI Monitor", [this] { f.frame()->RouteCommand(cmd::kMidiMonitor); }},
+            {"MIDI Monitor",
+             [this] {
+                 // A message longer than a line of the dump, and one cut short.
+                 f.frame()->Device()->Log().Add(0, true, std::string(40, 'x'));
+                 f.frame()->RouteCommand(cmd::kMidiMonitor);
+             }},
             {"Vortan Error", [this] { f.frame()->Device()->ShowDeviceError("Bad thing"); }},
         };
         for (const Row& r : rows) {
