@@ -24,12 +24,18 @@
 #include "core/commands/commands.h"
 #include "core/device/device_receiver.h"
 #include "core/link/monitor_log.h"
+#include "core/moduleeditors/point_table.h"
 #include "core/moduleeditors/specifier_grid.h"
 #include "gui/app/qt_ui.h"
 #include "gui/comms/device_controller.h"
+#include "gui/comms/serial_dialog.h"
 #include "gui/dialogs/input_dialog.h"
+#include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/moduleeditors/grid_window.h"
+#include "gui/moduleeditors/point_editor.h"
 #include "gui/moduleeditors/specifier_dialog.h"
+#include "gui/textdoc/text_document.h"
+#include "gui/textdoc/text_view.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -210,6 +216,10 @@ class TextFitTest : public QObject {
     Q_OBJECT
     GuiFixture f;
 
+    std::unique_ptr<CTextDocument> m_TextDoc;
+    std::unique_ptr<CTextVw> m_TextView;
+    std::unique_ptr<PointEditor> m_Points;
+
     void select(const char* module, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, mods, f.namePos(module));
     }
@@ -220,7 +230,12 @@ private slots:
         WriteFile(f.path("fit.ndr"), FitProgram());
         QVERIFY(f.launch({f.qpath("fit.ndr")}));
     }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        m_Points.reset();
+        m_TextView.reset();
+        m_TextDoc.reset();
+        f.stop();
+    }
 
     void dialogsFitTheirTexts() {
         struct Row {
@@ -252,6 +267,16 @@ private slots:
                  select("lp");
                  select("dly", Qt::ShiftModifier);
                  f.frame()->RouteCommand(cmd::kCombineModules);
+             }},
+            {"Save to Library",
+             [this] {
+                 SaveToLibraryDialog d({"delays", "filters"}, f.frame());
+                 d.exec();
+             }},
+            {"Serial config",
+             [this] {
+                 SerialDialog d(f.frame());
+                 d.exec();
              }},
             {"Edit Input Connection",
              [this] {
@@ -285,6 +310,24 @@ private slots:
                  f.frame()->RouteCommand(cmd::kMidiMonitor);
              }},
             {"Vortan Error", [this] { f.frame()->Device()->ShowDeviceError("Bad thing"); }},
+            {"point editor with its Harmonics",
+             [this] {
+                 m_Points = std::make_unique<PointEditor>(
+                     MakePointSource(*f.module("wave"), nullptr), f.frame());
+                 m_Points->show();
+                 clickButton(m_Points.get(), QStringLiteral("Harmonics"));
+             }},
+            {"Midi Controller", [this] { f.frame()->RouteCommand(cmd::kAddController); }},
+            {"MIDI Data", [this] { f.frame()->Device()->ShowText(34, "Hello from the Vortan"); }},
+            {"Find and Replace",
+             [this] {
+                 // Over a text document's view, which stays open while the
+                 // dialog shows.
+                 m_TextDoc = std::make_unique<CTextDocument>();
+                 m_TextDoc->TextDocument()->setPlainText(QStringLiteral("KNOB \"k1\" 0.25"));
+                 m_TextView = std::make_unique<CTextVw>(m_TextDoc.get());
+                 m_TextView->ShowFindDialog(true);
+             }},
         };
         for (const Row& r : rows) {
             QStringList titles;
