@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -135,6 +136,15 @@ QStringList CutTexts(QWidget* window) {
         const QFontMetrics fm = c->fontMetrics();
         const int need = fm.horizontalAdvance(c->currentText()) + 2 * fm.height();
         if (c->width() < need) report("combo", c->currentText(), need, c->width());
+    }
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        // A text shown and not typed (a path) is whole in its box, or in
+        // the box's tool tip.
+        if (!e->isVisibleTo(window) || e->text().isEmpty() || (e->isEnabled() && !e->isReadOnly()))
+            continue;
+        const int need = e->fontMetrics().horizontalAdvance(e->text());
+        const int has = e->width() - 2 * e->fontMetrics().averageCharWidth();
+        if (has < need && e->toolTip() != e->text()) report("shown text", e->text(), need, has);
     }
     for (QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>()) {
         // A pane of fixed-pitch lines (a byte dump) shows each line whole.
