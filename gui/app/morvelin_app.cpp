@@ -28,7 +28,6 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
-#include "gui/app/title_fit.h"
 #include "gui/app/ui_texts.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
@@ -57,7 +56,6 @@ CMorvelinApp::CMorvelinApp(bool qtUi) : m_InstallQtUi(qtUi) {
     g_App = this;
     initResources();
     m_UiTexts = std::make_unique<UiTexts>();
-    m_TitleFit = std::make_unique<TitleFit>();
 }
 
 CMorvelinApp::~CMorvelinApp() {

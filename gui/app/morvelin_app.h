@@ -49,7 +49,6 @@ inline constexpr const char* kProgramTemplate =
     "\nMorvelin\nMorvelin Document\nNodrels (*.ndx,*.ndr)\n.nd?\nMorvelin.Document\nMorvelin "
     "Document";
 
-class TitleFit;
 class UiTexts;
 
 class CMorvelinApp : public QObject, public CommandTarget {
@@ -176,8 +175,6 @@ private:
     bool m_Started = false;  // InitInstance is done
     // The translation of every text shown, and the controls' names.
     std::unique_ptr<UiTexts> m_UiTexts;
-    // Every window as wide as its title needs.
-    std::unique_ptr<TitleFit> m_TitleFit;
 };
 
 }  // namespace morvelin

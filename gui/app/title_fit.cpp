@@ -36,26 +36,6 @@ void FitTitle(QWidget* window) {
         window->resize(need, window->height());
 }
 
-TitleFit::TitleFit(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
-
-TitleFit::~TitleFit() {
-    if (qApp) qApp->removeEventFilter(this);
-}
-
-bool TitleFit::eventFilter(QObject* watched, QEvent* event) {
-    // Before the window is mapped: the window manager places it at the
-    // width it will keep. A message box fixes its size when it shows, and
-    // the editor's own fits itself after that.
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && !qobject_cast<QMessageBox*>(w) &&
-            (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
-            FitTitle(w);
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 bool MessageBox::event(QEvent* event) {
     const bool done = QMessageBox::event(event);
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::WindowTitleChange)

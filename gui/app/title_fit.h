@@ -4,15 +4,14 @@
 // window's icon and its buttons, and cuts what does not fit. Small dialogs
 // and message boxes size themselves to their contents, which is often
 // narrower than their title: the title is then shown cut ("Up... te").
-// TitleWidth is what a title needs; the TitleFit filter widens every
-// window to it when the window shows, and MessageBox, the editor's one
-// message box, keeps its own fixed size at least that wide. A window is
-// never made wider than its screen: only a title longer than the screen is
-// still cut, by the window manager.
+// TitleWidth is what a title needs; every window is widened to it when it
+// shows (by the UiTexts filter, once the title is translated), and
+// MessageBox, the editor's one message box, keeps its own fixed size at
+// least that wide. A window is never made wider than its screen: only a
+// title longer than the screen is still cut, by the window manager.
 #pragma once
 
 #include <QMessageBox>
-#include <QObject>
 
 class QWidget;
 
@@ -27,18 +26,6 @@ int TitleWidth(const QWidget* window);
 // Widens `window` when it is narrower than its title needs; a window of a
 // fixed width gets that width.
 void FitTitle(QWidget* window);
-
-// Applies FitTitle to every window as it shows; one lives as long as the
-// editor's application object.
-class TitleFit : public QObject {
-    Q_OBJECT
-public:
-    explicit TitleFit(QObject* parent = nullptr);
-    ~TitleFit() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
 
 // A message box that is at least as wide as its title needs, and wide
 // enough for its detail lines up to the width at which it wraps its text.
