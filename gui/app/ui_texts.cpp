@@ -183,10 +183,10 @@ UiTexts::~UiTexts() {
 
 bool UiTexts::eventFilter(QObject* watched, QEvent* event) {
     // A window about to show for the first time: its texts, and those of
-    // the widgets it holds by then.
-    // Every time a window shows, it is made as wide as its (translated)
-    // title needs, before it is mapped; a message box fixes its own size
-    // when it shows, and the editor's own fits itself then.
+    // the widgets it holds by then. Every time a window shows, it is then
+    // made as wide as its (translated) title needs, before it is mapped;
+    // a message box fixes its own size when it shows, and the editor's own
+    // fits itself then.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && !w->property(kDoneProperty).toBool()) PrepareTexts(w);
