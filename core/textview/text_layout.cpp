@@ -273,6 +273,7 @@ HoverTexts HoverTextsForHit(const ModuleSelection& scratch) {
         out.bubble = text;
         const LRect& r = scratch.m_HitRect;
         out.anchor = {r.left + r.width() / 2, r.bottom + 20};
+        out.item = r;
     }
     if (m) {
         out.status = m->TypeName();

@@ -118,6 +118,7 @@ bool FieldIsDrawn(const ModuleField& field, bool showOutputs);
 struct HoverTexts {
     std::string bubble;  // empty: no bubble
     LPoint anchor;       // logical: centre of the field's width, 20 below it
+    LRect item;          // logical: the field's rectangle (the bubble names it)
     std::string status;
 };
 HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p);
