@@ -38,6 +38,9 @@ uint32_t fieldColour(const ModuleField& f, const Module& m, const ModuleSelectio
     if (sel && sel->SelectedField() == &f) return DrawColour(kSelectionColour);
     if (f.m_Flags & kFieldUnresolved) return DrawColour(kBadSignalColour);
     if (m.IsComment()) return DrawColour(kUnconnectColour);
+    // In a SuperModule's window: an output used outside it, an input fed
+    // from outside (only the flags of that window's program carry this).
+    if (f.m_Flags & kFieldOutsideConnected) return ViewInkColour(ViewInk::OutsideField);
     if ((f.m_Flags & kFieldOutput) || isDependedCount(f)) return ViewInkColour(ViewInk::DimField);
     return ViewInkColour(ViewInk::Text);
 }
