@@ -75,6 +75,8 @@ private slots:
         QTest::newRow("zoomed in, the module at the top left") << 2 << "top left";
         QTest::newRow("the module at the window's bottom right") << 0 << "bottom right";
         QTest::newRow("zoomed out") << -2 << "";
+        QTest::newRow("after a drag of the module") << 0 << "dragged";
+        QTest::newRow("after a drag and its Undo") << 0 << "undone";
     }
     void everyConnectorGetsItsBubble() {
         QFETCH(int, zoomIns);
@@ -85,6 +87,21 @@ private slots:
         port()->repaint();
         const Rect16& b = f.module("dly")->m_Box;
         if (place == "top left") view()->ScrollTo(b.left - 30, b.top - 30);
+        if (place == "dragged" || place == "undone") {
+            // The connectors move with the box: what the bubble finds is
+            // where they are drawn now.
+            view()->Graphic();
+            const QPoint from = centre(Rect16{b.left, b.top, b.right, int16_t(b.top + 20)});
+            const Rect16 before = b;
+            QTest::mousePress(port(), Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 5; ++i) QTest::mouseMove(port(), from + QPoint(12 * i, 40 * i));
+            QTest::mouseRelease(port(), Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 200));
+            QVERIFY(!(f.module("dly")->m_Box == before));
+            if (place == "undone") {
+                f.frame()->RouteCommand(cmd::kEditUndo);
+                QVERIFY(f.module("dly")->m_Box == before);
+            }
+        }
         if (place == "bottom right") {
             // A window just big enough for the module: the bubbles of the
             // lowest connectors and of the output would fall outside it.
