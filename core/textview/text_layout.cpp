@@ -110,6 +110,9 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
             // A comment shows as it stands in the file: ";" and its text.
             std::string text =
                 m.IsComment() && !f->m_Entry ? ";" + f->value() : FieldText(*f, kDisplayForm);
+            if (opt.shownTexts)
+                if (auto it = opt.shownTexts->find(f->m_Serial); it != opt.shownTexts->end())
+                    text = it->second;
             const int w = metrics.TextWidth(text);
             const int h = metrics.TextHeight(text);
             TextItem item;

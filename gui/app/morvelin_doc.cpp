@@ -336,6 +336,8 @@ bool CMorvelinDoc::FillSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
     CMorvelinDoc* pdoc = parent->GetDocument();
     makeProgram();
     if (!morvelin::FillSuperModuleEditor(smod, *pdoc->Program(), *m_Program, m_Links)) return false;
+    m_OutsideTexts.clear();
+    for (const ExternalLink& l : m_Links) m_OutsideTexts[l.inner] = l.shown;
     m_ParentView = parent;
     m_ParentDoc = pdoc;
     m_EditedSModule = LiveRef<Module>(&smod);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/document/document_io.h"
 #include "core/document/document_rules.h"
@@ -127,6 +128,9 @@ public:
     CMorvelinDoc* ParentDocument() const { return m_ParentDoc; }
     SModule* EditedSuperModule() const;
     const std::vector<ExternalLink>& ExternalLinks() const { return m_Links; }
+    // By identity number, the outside source each input fed from outside
+    // shows in a SuperModule editing window's text; empty otherwise.
+    const std::unordered_map<uint32_t, std::string>& OutsideTexts() const { return m_OutsideTexts; }
     // Puts the window's modules back into the parent program in place of
     // the edited SuperModule ("Save changes" on closing). False when the
     // parent or the SuperModule is gone.
@@ -174,6 +178,7 @@ private:
     QPointer<CMorvelinDoc> m_ArrivedFor;
     LiveRef<Module> m_EditedSModule;
     std::vector<ExternalLink> m_Links;
+    std::unordered_map<uint32_t, std::string> m_OutsideTexts;
     int m_NestingLevel = 0;
     bool m_RepaintPending = false;
     QList<QPointer<CTextDocument>> m_TextDocuments;

@@ -153,6 +153,7 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
     o.textMode = ShowsText();
+    if (!m_Document->OutsideTexts().empty()) o.shownTexts = &m_Document->OutsideTexts();
     return o;
 }
 

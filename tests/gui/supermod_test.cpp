@@ -288,6 +288,14 @@ private slots:
                                  qPrintable(QStringLiteral("%1 %2").arg(c.module, c.field)));
                     }
         QCOMPARE(seen, int(std::size(cases)));
+        // The inputs fed from outside show their sources there, not the
+        // window's own null source that feeds them inside.
+        for (const TextLine& l : f.view()->Layout().Lines())
+            for (const TextItem& i : l.items) {
+                if (i.field.get() == field("lp", "in")) QCOMPARE(i.text, std::string("adc-in1"));
+                if (i.field.get() == field("cho", "rate"))
+                    QCOMPARE(i.text, std::string("lfo1-out"));
+            }
 
         // The graphic: the inside of each connector.
         menu(cmd::kViewAsGraphic);
