@@ -1,6 +1,7 @@
 #include "core/graphic/placement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -186,37 +187,6 @@ private:
     std::map<double, Module*> m_ByLabel;
 };
 
-// The greatest bottom among boxes of the forward list whose horizontal
-// span meets [left, right]; boxes are S wide while re-Position runs.
-class BottomIndex {
-public:
-    void Add(const Rect16& b) {
-        auto& v = m_ByLeft[b.left];
-        v = std::max(v, int(b.bottom));
-        m_Max = std::max(m_Max, int(b.bottom));
-        m_Any = true;
-    }
-    bool Query(int left, int right, int& bottom) const {
-        bool found = false;
-        for (auto it = m_ByLeft.lower_bound(left - kS); it != m_ByLeft.end() && it->first <= right;
-             ++it) {
-            if (it->first + kS < left) continue;
-            if (!found || it->second > bottom) bottom = it->second;
-            found = true;
-        }
-        return found;
-    }
-    bool Max(int& bottom) const {
-        bottom = m_Max;
-        return m_Any;
-    }
-
-private:
-    std::map<int, int> m_ByLeft;
-    int m_Max = 0;
-    bool m_Any = false;
-};
-
 }  // namespace
 
 void RecordMoveModule(Module& module) {
@@ -235,9 +205,73 @@ void OffsetAll(int dx, int dy, NdrFile& program) {
 
 namespace {
 
-// The horizontal pitch of the signal row and the boxes one band of it holds.
+// The horizontal pitch of the signal row and the most boxes a row holds
+// inside the 16-bit space.
 constexpr int kStep = kS + kS / 2;
 constexpr int kPerBand = (kMaxCoord - 2 * kS) / kStep + 1;
+// Between one band and the next there is room for the wires that run back
+// to the left; the rows of unconnected modules need less.
+constexpr int kBandGap = 2 * kS;
+constexpr int kLeftoverGap = kS / 2;
+// A band holds at least this many boxes: a short row is better read whole
+// than cut into stubs.
+constexpr long kMinBand = 12;
+// What the fit adds around the boxes (the input and output columns and the
+// margins), for comparing a layout's shape with the window's.
+constexpr int kPageMarginX = 3 * kS;
+constexpr int kPageMarginY = kS;
+
+int BoxHeight(const Module& m) { return (kS / 4) * int(m.m_Rows); }
+
+long FloorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The size of the boxes' area of a layout and whether it fits the space.
+struct Extent {
+    long width = 0, height = 0;
+    bool fits = true;
+};
+
+double Shape(const Extent& e) {
+    return double(e.width + kPageMarginX) / double(e.height + kPageMarginY);
+}
+
+// How many boxes of a row of `count` one band holds, given `measure(n)`,
+// the extent with bands of n. The row stays whole while it is short (under
+// two bands of kMinBand) or at most twice as wide as the page's shape;
+// otherwise the bands are as many as bring the layout's shape nearest to
+// the page's, evenly filled, each with at least kMinBand boxes. Without a
+// shape (0) a row is cut only where it would leave the 16-bit space.
+template <class Measure>
+long ChooseBandLength(long count, double aspect, Measure measure) {
+    if (count <= 1) return 1;
+    const bool paged = aspect > 0 && std::isfinite(aspect);
+    const Extent whole = measure(count);
+    if (whole.fits && (!paged || count < 2 * kMinBand || Shape(whole) <= 2 * aspect)) return count;
+    if (!paged || count < 2 * kMinBand) return kPerBand;
+    auto lengthFor = [count](long bands) { return (count + bands - 1) / bands; };
+    // More bands make the layout narrower: the fewest whose shape is no
+    // wider than the page's, or the one before it, whichever is nearer.
+    long lo = 2, hi = count / kMinBand;
+    while (lo < hi) {
+        const long mid = (lo + hi) / 2;
+        if (Shape(measure(lengthFor(mid))) <= aspect)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    long best = 0;
+    double nearest = 0;
+    for (long bands : {lo - 1, lo}) {
+        const Extent e = measure(lengthFor(bands));
+        if (!e.fits) continue;
+        const double d = std::fabs(std::log(Shape(e) / aspect));
+        if (best == 0 || d < nearest) {
+            best = bands;
+            nearest = d;
+        }
+    }
+    return best != 0 ? lengthFor(best) : kPerBand;
+}
 
 template <class Pred>
 bool AnyIn(const std::unordered_map<const Module*, std::vector<Module*>>& map, const Module* m,
@@ -344,25 +378,18 @@ struct RepositionRun {
         }
     }
 
-    // 6. The signal row; bands below when a row reaches the end of the space.
+    // 6. The signal row, as one long strip: the n-th module in column n.
+    // A module's place is kept as a column (x = S + 150 column) and a top
+    // until the strip is cut into bands, so the strip can be longer than
+    // the 16-bit space.
     void PlaceSignalRow() {
-        int tallest = kS;
-        for (Module* m : forwardOrder) tallest = std::max(tallest, (kS / 4) * int(m->m_Rows));
-        bandPitch = tallest + 2 * kS;
-        // The boxes placed so far, for the push-down below what spans a
-        // column. The head stays at (0, 0), which marks a box as not placed
-        // (step 7): it is no box of the picture and keeps nothing from
-        // hanging below the row.
-        for (size_t n = 0; n < forwardOrder.size(); ++n) {
-            Module* m = forwardOrder[n];
-            const long band = long(n) / kPerBand;
-            MoveBoxTo(*m, kS + kStep * long(n % kPerBand), kS + band * bandPitch);
-            bottoms.Add(m->m_Box);
-        }
+        for (size_t n = 0; n < forwardOrder.size(); ++n) Put(*forwardOrder[n], long(n), kS);
     }
 
     // 7. Attach the rest of connection kind k beside what they feed or are
-    // fed by, until no more can be attached.
+    // fed by, until no more can be attached: one column left (-1) or right
+    // (+1) of the anchor, below whatever that column already holds. The
+    // head has no place in the strip: nothing hangs beside it.
     void Attach(int k) {
         for (;;) {
             int placed = 0;
@@ -383,12 +410,8 @@ struct RepositionRun {
                     anchor = forward.FirstOf(b->second);
                     if (anchor) dir = 1;
                 }
-                if (!anchor) {
-                    unplaced[kept++] = m;
-                    continue;
-                }
-                Rect16 r = anchor->m_Box;
-                if (r.left == 0 && r.top == 0) {
+                auto at = anchor ? spots.find(anchor) : spots.end();
+                if (at == spots.end()) {
                     unplaced[kept++] = m;
                     continue;
                 }
@@ -397,14 +420,11 @@ struct RepositionRun {
                     forward.InsertBefore(anchor, m);
                 else
                     forward.InsertAfter(anchor, m);
-                long left = long(r.left) + long(r.width() + kS / 2) * dir;
-                long top = r.top;
-                int bottom = 0;
-                const int l = ClampLeft(left, kS);
-                if (bottoms.Query(l, l + r.width(), bottom) && bottom >= top)
-                    top += bottom - top + kS / 4;
-                MoveBoxTo(*m, left, top);
-                bottoms.Add(m->m_Box);
+                const long column = at->second.column + dir;
+                long top = at->second.top;
+                if (auto c = columnBottom.find(column); c != columnBottom.end() && c->second >= top)
+                    top = c->second + kS / 4;
+                Put(*m, column, top);
                 ++placed;
             }
             unplaced.resize(kept);
@@ -412,21 +432,103 @@ struct RepositionRun {
         }
     }
 
-    // 8. Leftovers in a row below everything.
-    void PlaceLeftovers() {
-        int lowest = 0;
-        if (!bottoms.Max(lowest) || lowest <= 0) return;
-        long n = 0;
-        long y = long(lowest) + kS / 4;
-        for (Module* m : unplaced) {
-            if (m == h) continue;
-            if (n == kPerBand) {
-                n = 0;
-                y += bandPitch;
-            }
-            MoveBoxTo(*m, kS + kStep * n, y);
-            ++n;
+    // The strip's extent when it is cut into bands of n row columns.
+    Extent MeasureBands(long n) const {
+        const long rowColumns = long(forwardOrder.size());
+        const long bands = (rowColumns + n - 1) / n;
+        std::vector<long> height(size_t(bands), 0);
+        long minLocal = 0, maxLocal = 0;
+        for (long c = firstColumn; c <= lastColumn; ++c) {
+            const long b = std::clamp(FloorDiv(c, n), 0L, bands - 1);
+            const long local = c - b * n;
+            minLocal = std::min(minLocal, local);
+            maxLocal = std::max(maxLocal, local);
+            height[size_t(b)] = std::max(height[size_t(b)], columnHeight[size_t(c - firstColumn)]);
         }
+        Extent e;
+        for (long hb : height) e.height += hb;
+        e.height += (bands - 1) * kBandGap;
+        e.width = (maxLocal - minLocal) * kStep + kS;
+        e.fits = kS + kStep * minLocal >= kMinCoord && kS + kStep * maxLocal + kS <= kMaxCoord &&
+                 kS + e.height <= kMaxCoord;
+        return e;
+    }
+
+    // The strip cut into bands of the chosen length, each below the one
+    // before it with room for what hangs below its row; the order within a
+    // band is the strip's. Columns left of the row's first stay with the
+    // first band, those right of its last with the last band.
+    void PlaceBands(double aspect) {
+        if (spots.empty()) return;
+        const long rowColumns = long(forwardOrder.size());
+        columnHeight.assign(size_t(lastColumn - firstColumn + 1), 0);
+        for (const auto& [c, bottom] : columnBottom)
+            columnHeight[size_t(c - firstColumn)] = bottom - kS;
+        const long n = std::max(1L, ChooseBandLength(rowColumns, aspect, [this](long length) {
+                                    return MeasureBands(length);
+                                }));
+        const long bands = std::max(1L, (rowColumns + n - 1) / n);
+        auto bandOf = [&](long c) { return std::clamp(FloorDiv(c, n), 0L, bands - 1); };
+        std::vector<long> bottom(size_t(bands), kS);
+        for (const auto& [c, b] : columnBottom)
+            bottom[size_t(bandOf(c))] = std::max(bottom[size_t(bandOf(c))], b);
+        std::vector<long> rowTop(size_t(bands), kS);
+        for (long b = 1; b < bands; ++b)
+            rowTop[size_t(b)] = rowTop[size_t(b - 1)] + (bottom[size_t(b - 1)] - kS) + kBandGap;
+        for (const auto& [m, spot] : spots) {
+            const long b = bandOf(spot.column);
+            Module& mod = *m;
+            MoveBoxTo(mod, kS + kStep * (spot.column - b * n), rowTop[size_t(b)] + spot.top - kS);
+            blockLeft = std::min(blockLeft, long(mod.m_Box.left));
+            blockRight = std::max(blockRight, long(mod.m_Box.right));
+            blockBottom = std::max(blockBottom, long(mod.m_Box.bottom));
+        }
+    }
+
+    // 8. Leftovers in rows below everything (from the row's origin when
+    // nothing else has a place), cut as a long row is.
+    void PlaceLeftovers(double aspect) {
+        std::vector<Module*> rest;
+        int tallest = 0;
+        for (Module* m : unplaced)
+            if (m != h) {
+                rest.push_back(m);
+                tallest = std::max(tallest, BoxHeight(*m));
+            }
+        if (rest.empty()) return;
+        const bool below = blockBottom > 0;
+        const long top = below ? blockBottom + kS / 4 : kS;
+        const long count = long(rest.size());
+        const long blockWidth = below ? blockRight - blockLeft : 0;
+        const long blockHeight = below ? blockBottom - kS + kS / 4 : 0;
+        auto measure = [&](long n) {
+            const long rows = (count + n - 1) / n;
+            Extent e;
+            e.width = std::max(blockWidth, (n - 1) * kStep + kS);
+            e.height = blockHeight + rows * tallest + (rows - 1) * kLeftoverGap;
+            e.fits = (n - 1) * kStep + 2 * kS <= kMaxCoord && kS + e.height <= kMaxCoord;
+            return e;
+        };
+        const long n = std::max(1L, ChooseBandLength(count, aspect, measure));
+        long y = top;
+        int rowTallest = 0;
+        for (long i = 0; i < count; ++i) {
+            if (i > 0 && i % n == 0) {
+                y += rowTallest + kLeftoverGap;
+                rowTallest = 0;
+            }
+            MoveBoxTo(*rest[size_t(i)], kS + kStep * (i % n), y);
+            rowTallest = std::max(rowTallest, BoxHeight(*rest[size_t(i)]));
+        }
+    }
+
+    void Put(Module& m, long column, long top) {
+        spots[&m] = Spot{column, top};
+        const long bottom = top + BoxHeight(m);
+        auto [it, added] = columnBottom.try_emplace(column, bottom);
+        if (!added) it->second = std::max(it->second, bottom);
+        firstColumn = std::min(firstColumn, column);
+        lastColumn = std::max(lastColumn, column);
     }
 
     static constexpr int kSig = int(ConnKind::Signal);
@@ -441,13 +543,22 @@ struct RepositionRun {
     std::unordered_set<const Module*> inBackward;
     std::unordered_set<const Module*> inUnplaced;
     std::vector<Module*> forwardOrder;  // forward's own modules in order reached
-    BottomIndex bottoms;
-    int bandPitch = 0;
+    // Places in the strip, and the lowest bottom of each of its columns.
+    struct Spot {
+        long column = 0;
+        long top = 0;
+    };
+    std::unordered_map<Module*, Spot> spots;
+    std::unordered_map<long, long> columnBottom;
+    long firstColumn = 0, lastColumn = 0;
+    std::vector<long> columnHeight;  // by column - firstColumn, below the row's top
+    // The boxes of the bands once placed.
+    long blockLeft = kMaxCoord, blockRight = 0, blockBottom = 0;
 };
 
 }  // namespace
 
-void Reposition(NdrFile& program) {
+void Reposition(NdrFile& program, double aspect) {
     if (!program.m_Head) return;
     if (UndoRecording()) RecordUndo(std::make_unique<AllBoxesStep>(program, kRepositionStep));
     RepositionRun run(program);
@@ -455,7 +566,8 @@ void Reposition(NdrFile& program) {
     run.AppendBackward();
     run.PlaceSignalRow();
     for (int k = 0; k < 3; ++k) run.Attach(k);
-    run.PlaceLeftovers();
+    run.PlaceBands(aspect);
+    run.PlaceLeftovers(aspect);
     for (Module* m : program.modules()) m->m_LayoutDirty = 1;
 }
 

@@ -20,6 +20,7 @@
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/graphic_navigation.h"
 #include "core/graphic/placement.h"
+#include "core/layout/module_layout.h"
 #include "core/prefs/colours.h"
 #include "core/prefs/remembered.h"
 #include "core/program/caption_box.h"
@@ -68,6 +69,7 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, pare
     m_GraphicsFont.Load(kGraphicsFontSection);
     if (NdrFile* p = doc->Program(); p && p->GetViewMode() == ViewMode::kGraphic)
         Geometry().SetRatioPointer(&p->m_ZoomRatio);
+    if (NdrFile* p = doc->Program()) m_PlaceOnFirstFit = HasNoPlaces(*p);
     m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
     m_RubberBand->hide();
@@ -154,6 +156,15 @@ void GrafView::DrawProgram(QPainter& painter) {
     if (!p) return;
     Geometry().SetLineSizes(kS, kS);
     const bool pendingFit = p->m_ZoomRatio == -1.0f;
+    if (pendingFit && m_PlaceOnFirstFit) {
+        // A program read without places: laid out by re-Position for this
+        // window's shape (and not as one row in program order), as part of
+        // opening it, so nothing to undo.
+        m_PlaceOnFirstFit = false;
+        SuppressUndo quiet;
+        Reposition(*p, windowAspect());
+        dropLayout();
+    }
     ensureLayout();
     if (pendingFit) {
         // A freshly read plain file: lay out, then fit, then paint. The
@@ -829,6 +840,11 @@ void GrafView::ZoomToFit(bool selectedOnly) {
     GetDocument()->UpdateAllViews(this);
 }
 
+double GrafView::windowAspect() const {
+    const QSize s = viewport()->size();
+    return s.width() > 0 && s.height() > 0 ? double(s.width()) / s.height() : kPageAspect;
+}
+
 void GrafView::RepositionCommand() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
@@ -836,7 +852,7 @@ void GrafView::RepositionCommand() {
     // One command: Undo gives every box back as it was before.
     HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group(kRepositionGroup);
-    Reposition(*p);
+    Reposition(*p, windowAspect());
     ZoomToFit(false);
     group.commit();
     RecomputeLayout();
