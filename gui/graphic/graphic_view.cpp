@@ -853,6 +853,9 @@ void GrafView::RepositionCommand() {
     HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group(kRepositionGroup);
     Reposition(*p, windowAspect());
+    // Every box moved: the fit measures the picture built again, with the
+    // output column where the new layout puts it.
+    dropLayout();
     ZoomToFit(false);
     group.commit();
     RecomputeLayout();

@@ -213,6 +213,14 @@ private slots:
         auto windowShape = [this] {
             return double(view()->viewport()->width()) / view()->viewport()->height();
         };
+        // The fit fills the window one way: the picture is measured after
+        // the boxes moved, not with the output column where it stood.
+        auto fills = [this] {
+            const GraphicLayout& g = view()->Graphic();
+            const double r = program().m_ZoomRatio;
+            return std::max(g.ExtentX() * r / view()->viewport()->width(),
+                            g.ExtentY() * r / view()->viewport()->height()) > 0.85;
+        };
         auto rows = [this] {
             std::set<int> tops;
             for (Module* m : view()->Graphic().Modules()) tops.insert(m->m_Box.top);
@@ -223,6 +231,7 @@ private slots:
         QVERIFY2(
             shapeOf() > windowShape() / 2 && shapeOf() < windowShape() * 2,
             qPrintable(QStringLiteral("%1 in a window of %2").arg(shapeOf()).arg(windowShape())));
+        QVERIFY(fills());
         for (Module* m : view()->Graphic().Modules()) QCOMPARE(landing(m), QString());
         // Opening changed nothing the user made.
         QVERIFY(!f.doc()->IsModified());
@@ -243,6 +252,7 @@ private slots:
             shapeOf() > windowShape() / 2 && shapeOf() < windowShape() * 2,
             qPrintable(QStringLiteral("%1 in a window of %2").arg(shapeOf()).arg(windowShape())));
         QVERIFY(shapeOf() < wideShape);
+        QVERIFY(fills());
         for (Module* m : view()->Graphic().Modules()) QCOMPARE(landing(m), QString());
         f.frame()->UpdateCommandStates();
         QCOMPARE(f.frame()->Action(cmd::kEditUndo)->text(),
