@@ -166,6 +166,24 @@ void GraphicLayout::Build(NdrFile& program, const GraphicOptions& o) {
     m_Built = true;
 }
 
+int LayOutProgramIoBeside(NdrFile& program, const GraphicOptions& o) {
+    int extentX = 0;
+    for (const Module* m : program.modules()) {
+        if (m == program.m_Head || m == program.m_Tail) continue;
+        if (m->m_Box.width() == kS && m->m_Rows != 0)
+            extentX = std::max(extentX, int(m->m_Box.right));
+    }
+    if (extentX < kIoBoxWidth) extentX = kIoBoxWidth;
+    extentX += kIoBoxHeight;
+    Module* head = program.m_Head;
+    if (!head || !o.topLevel) return 0;
+    SetGlobalVisibilityLevel(o.level);
+    if (head->m_LayoutDirty) LayoutModule(o.showFlags, *head);
+    int right = extentX;
+    LayOutProgramIo(*head, program.m_IoPositions, extentX, right);
+    return right - extentX;
+}
+
 GraphicLayout::CellSpan GraphicLayout::spanOf(int left, int top, int right, int bottom) {
     return CellSpan{FloorDiv(left, kCell), FloorDiv(top, kCell), FloorDiv(right, kCell),
                     FloorDiv(bottom, kCell)};
@@ -198,6 +216,7 @@ void GraphicLayout::indexModules() {
     m_ModuleCells.clear();
     m_ModuleSpans.assign(m_Modules.size(), CellSpan{});
     m_ModuleIndex.clear();
+    m_ModuleIndex.reserve(m_Modules.size());
     for (uint32_t i = 0; i < m_Modules.size(); ++i) {
         m_ModuleSpans[i] = moduleSpan(*m_Modules[i]);
         m_ModuleIndex[m_Modules[i]] = i;
@@ -346,6 +365,9 @@ void GraphicLayout::BuildWires(NdrFile& program, const GraphicOptions& o) {
             if (NamedIgnoringCase(*f, "null")) m_Constants[1] = f;
             if (NamedIgnoringCase(*f, "nullobj")) m_Constants[2] = f;
         }
+    // Room for every module's wires at once: growing the table as it
+    // fills costs more than filling it.
+    m_WiresOf.reserve(program.Count());
     for (Module* m : program.modules()) {
         if (m->m_Rows == 0) continue;
         for (ModuleField* f : m->fields()) {

@@ -131,6 +131,11 @@ private:
 // `rightEdge` becomes the furthest right edge reached.
 std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& savedTops, int columnX,
                                    int& rightEdge);
+// The program's I/O boxes laid out as Build lays them out beside the
+// modules' boxes as they are now, without the rest of the picture (for a
+// fit right after every module moved). Returns the width of the output
+// column (0 for a window without I/O boxes).
+int LayOutProgramIoBeside(NdrFile& program, const GraphicOptions& options);
 // The sink label: "> " and the name cut before its first "in" (not at 0).
 std::string SinkLabel(const std::string& name);
 

@@ -93,6 +93,10 @@ struct Relations {
 
 Relations BuildRelations(NdrFile& p) {
     Relations rel;
+    // Room for every module at once: growing the tables costs more than
+    // the look-ups do.
+    for (auto& m : rel.feeds) m.reserve(p.Count());
+    for (auto& m : rel.fedBy) m.reserve(p.Count());
     const ModuleField* constants[3] = {nullptr, nullptr, nullptr};
     if (Module* h = p.m_Head)
         for (ModuleField* f : h->fields()) {
@@ -289,6 +293,9 @@ struct RepositionRun {
     // 2. The forward list and the backward list hold the head.
     explicit RepositionRun(NdrFile& program) : h(program.m_Head), rel(BuildRelations(program)) {
         unplaced.reserve(program.Count());
+        spots.reserve(program.Count());
+        columnBottom.reserve(program.Count());
+        inUnplaced.reserve(program.Count());
         for (Module* m : program.modules()) {
             unplaced.push_back(m);
             LayoutModule(program.m_ShowFlags, *m);

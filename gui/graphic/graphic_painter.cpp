@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -143,6 +144,50 @@ void drawModule(QPainter& p, Module& m, const GraphicPaintState& st, const Graph
 // Boxes of a few pixels: plain rectangles in two batches, the selected
 // ones filled with the selection's colour (a wide outline would cover a
 // box this small, and costs a stroke each).
+// On screen (a thin cosmetic pen, a scale and a shift) rectangles and
+// lines are mapped to whole device pixels here and drawn without a
+// transformation: the raster engine then fills and strokes them on its
+// fast path instead of transforming each one. Elsewhere (printing) they
+// are drawn as given.
+bool onScreenScale(const QPainter& p) {
+    return p.pen().isCosmetic() && p.pen().widthF() <= 1.0 &&
+           p.worldTransform().type() <= QTransform::TxScale;
+}
+
+void drawRectsFast(QPainter& p, const QVector<QRectF>& rects) {
+    if (!onScreenScale(p)) {
+        p.drawRects(rects);
+        return;
+    }
+    const QTransform t = p.worldTransform();
+    QVector<QRect> device;
+    device.reserve(rects.size());
+    for (const QRectF& r : rects) {
+        const QPointF a = t.map(r.topLeft()), b = t.map(r.bottomRight());
+        device.push_back(QRect(QPoint(qRound(a.x()), qRound(a.y())),
+                               QPoint(qRound(b.x()) - 1, qRound(b.y()) - 1)));
+    }
+    p.save();
+    p.resetTransform();
+    p.drawRects(device);
+    p.restore();
+}
+
+void drawLinesFast(QPainter& p, const QVector<QLineF>& lines) {
+    if (!onScreenScale(p)) {
+        p.drawLines(lines);
+        return;
+    }
+    const QTransform t = p.worldTransform();
+    QVector<QLine> device;
+    device.reserve(lines.size());
+    for (const QLineF& l : lines) device.push_back(t.map(l).toLine());
+    p.save();
+    p.resetTransform();
+    p.drawLines(device);
+    p.restore();
+}
+
 void drawPlainBoxes(QPainter& p, const std::vector<Module*>& mods, const GraphicPaintState& st,
                     bool selectedOnly) {
     QVector<QRectF> plain, selected;
@@ -161,13 +206,13 @@ void drawPlainBoxes(QPainter& p, const std::vector<Module*>& mods, const Graphic
     if (!plain.isEmpty()) {
         p.setPen(outlinePen(false, st));
         p.setBrush(ink(ViewInk::BoxFill, st));
-        p.drawRects(plain);
+        drawRectsFast(p, plain);
     }
     if (!selected.isEmpty()) {
         const QColor c = ToQColor(DrawColour(kSelectionColour));
         p.setPen(makePen(c, 1, st));
         p.setBrush(c);
-        p.drawRects(selected);
+        drawRectsFast(p, selected);
     }
     p.restore();
 }
@@ -198,26 +243,32 @@ QPen wirePen(const Wire& w, const GraphicPaintState& st) {
 // batch per pen.
 void drawPlainWires(QPainter& p, const std::vector<const Wire*>& wires,
                     const GraphicPaintState& st) {
+    // One batch per pen: the pen follows from the wire's kind and whether
+    // it is dotted. At this scale the stubs at either end are less than a
+    // pixel: a wire is one line from its input to its source.
     struct Batch {
+        bool used = false;
         QPen pen;
         QVector<QLineF> lines;
     };
-    std::vector<Batch> batches;
+    std::array<Batch, 8> batches;
     for (const Wire* w : wires) {
-        const QPen pen = wirePen(*w, st);
-        auto it = std::find_if(batches.begin(), batches.end(), [&](const Batch& b) {
-            return b.pen.color() == pen.color() && b.pen.style() == pen.style();
-        });
-        if (it == batches.end()) it = batches.insert(batches.end(), Batch{pen, {}});
-        for (int i = 1; i < w->pointCount; ++i)
-            it->lines.push_back(
-                QLineF(w->points[i - 1].x, w->points[i - 1].y, w->points[i].x, w->points[i].y));
+        if (w->pointCount < 2) continue;
+        Batch& b = batches[size_t((int(w->kind) + 1) * 2 + (w->dotted ? 1 : 0)) % batches.size()];
+        if (!b.used) {
+            b.used = true;
+            b.pen = wirePen(*w, st);
+        }
+        const LPoint& from = w->points[0];
+        const LPoint& to = w->points[w->pointCount - 1];
+        b.lines.push_back(QLineF(from.x, from.y, to.x, to.y));
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (const Batch& b : batches) {
+        if (!b.used) continue;
         p.setPen(b.pen);
-        p.drawLines(b.lines);
+        drawLinesFast(p, b.lines);
     }
     p.restore();
 }

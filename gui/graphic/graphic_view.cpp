@@ -139,10 +139,10 @@ void GrafView::RecomputeLayout() {
     SetGlobalVisibilityLevel(uint8_t(GetDocument()->NestingLevel()));
     // Unplaced modules are laid out by the next paint, which also places
     // them; laying them out here would pile them up where their empty box
-    // stands.
+    // stands. The placed ones are laid out here, so the next build of the
+    // picture need not lay them out again.
     for (Module* m : p->modules())
         if (m->m_Box.width() == kS) LayoutModule(p->m_ShowFlags, *m);
-    m_RedoLayout = true;
     dropLayout();
     viewport()->update();
 }
@@ -815,9 +815,14 @@ void GrafView::SwitchToGraphic() {
 }
 
 void GrafView::ZoomToFit(bool selectedOnly) {
+    if (!GetDocument()->Program()) return;
+    ensureLayout();
+    fitWith(selectedOnly, m_Graphic.RightColumnWidth());
+}
+
+void GrafView::fitWith(bool selectedOnly, int rightColumnWidth) {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
-    ensureLayout();
     std::vector<Module*> mods;
     if (selectedOnly) {
         mods = Selection().Modules();
@@ -828,7 +833,7 @@ void GrafView::ZoomToFit(bool selectedOnly) {
     Geometry().SetScrollPosition(0, 0);
     const FitResult r =
         ApplyZoomToFit(*p, mods, !selectedOnly, GetDocument()->ParentView() == nullptr,
-                       m_Graphic.RightColumnWidth(), viewport()->width(), viewport()->height());
+                       rightColumnWidth, viewport()->width(), viewport()->height());
     if (Geometry().RatioPointer() != &p->m_ZoomRatio) *Geometry().RatioPointer() = r.ratio;
     // The fit laid every module out (its bounds) and may have moved them
     // all: the picture is built again, the modules' rows are current.
@@ -853,13 +858,11 @@ void GrafView::RepositionCommand() {
     HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group(kRepositionGroup);
     Reposition(*p, windowAspect());
-    // Every box moved: the fit measures the picture built again, with the
-    // output column where the new layout puts it.
-    dropLayout();
-    ZoomToFit(false);
+    // Every box moved: the fit measures the new layout with the output
+    // column beside it (not where the picture before had it), and the
+    // picture is built once, after the fit, as the new layout is painted.
+    fitWith(false, LayOutProgramIoBeside(*p, options()));
     group.commit();
-    RecomputeLayout();
-    repaintDocument();
 }
 
 void GrafView::align(bool left) {
@@ -870,7 +873,8 @@ void GrafView::align(bool left) {
 
 const ModulePlacer* GrafView::newModulePlacer() {
     if (!GraphicMode() || !GetDocument()->Program()) return nullptr;
-    ensureLayout();
+    // The boxes and the I/O boxes as drawn are what new modules keep clear of.
+    if (!m_QueryingStates) ensureLayout();
     const LPoint a = DeviceToLogical(QPoint(0, 0));
     const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
     m_Placer.visible = LRect{a.x, a.y, b.x, b.y};
@@ -1048,6 +1052,15 @@ bool GrafView::OnCommand(int id) {
 }
 
 bool GrafView::OnUpdateCommand(int id, CommandState& st) {
+    // Whether a command is available places nothing: its context needs no
+    // picture made current (after an edit that would build it twice).
+    const bool querying = m_QueryingStates;
+    m_QueryingStates = true;
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{m_QueryingStates, querying};
     const NdrFile* p = GetDocument()->Program();
     const bool g = GraphicMode();
     switch (id) {

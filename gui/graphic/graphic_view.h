@@ -101,6 +101,9 @@ private:
     GraphicOptions options() const;
     void ensureLayout();
     void dropLayout();
+    // The fit (ZoomToFit) with the width of the output column it makes
+    // room for; the picture is built again after it.
+    void fitWith(bool selectedOnly, int rightColumnWidth);
     void invalidateField(const ModuleField* field);
     bool deleteAtConnector();
     void finishPress(const std::vector<Module*>& before);
@@ -134,6 +137,8 @@ private:
     // The program was read without places: the first fit lays it out by
     // re-Position for the window's shape (the window's size is known then).
     bool m_PlaceOnFirstFit = false;
+    // Inside OnUpdateCommand: a command's availability is asked, nothing runs.
+    bool m_QueryingStates = false;
     bool m_PaintEnabled = true;
     uint64_t m_LayoutBuilds = 0;  // grows with every build of m_Graphic
 
