@@ -100,6 +100,8 @@ CMorvelinView::CMorvelinView(CMorvelinDoc* doc, QWidget* parent)
     connect(DesktopLook::Instance(), &DesktopLook::Changed, this, &CMorvelinView::takeLook);
 
     m_Bubble = new BubbleWind(viewport());
+    // What the bubble names moves away under a still pointer.
+    connect(this, &NScrollView::ShownAreaMoved, m_Bubble, &QWidget::hide);
     m_Spec = new SpecDialog(this, this);
     // Undo and Redo typed in the display undo in this view's document (the
     // display shows only for the view in front, where the commands go).
@@ -151,6 +153,7 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.level = m_Document->NestingLevel();
     o.skipHeadTail = m_Document->ParentView() != nullptr;
     o.textMode = ShowsText();
+    if (!m_Document->OutsideTexts().empty()) o.shownTexts = &m_Document->OutsideTexts();
     return o;
 }
 
@@ -231,10 +234,6 @@ void CMorvelinView::DrawProgram(QPainter& p) {
             p.setPen(selected ? selText : toQColor(item.colour));
             p.drawText(QPoint(item.x, item.y + ascent), text);
         }
-    }
-    if (m_FirstUpdate) {
-        m_FirstUpdate = false;
-        if (ReadIntSetting(kQuentaraSection, kBubbleKey, 500) != 0) m_BubbleTimer.start();
     }
 }
 
@@ -570,21 +569,23 @@ void CMorvelinView::focusInEvent(QFocusEvent* event) {
 
 void CMorvelinView::showEvent(QShowEvent* event) {
     NScrollView::showEvent(event);
+    // The hover timer runs from the first show on, in either rendering.
+    if (m_FirstUpdate) {
+        m_FirstUpdate = false;
+        if (ReadIntSetting(kQuentaraSection, kBubbleKey, 500) != 0) m_BubbleTimer.start();
+    }
     viewport()->update();
-}
-
-void CMorvelinView::leaveEvent(QEvent* event) {
-    m_Bubble->hide();
-    NScrollView::leaveEvent(event);
 }
 
 void CMorvelinView::BubbleTick() {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    if (!frame || frame->ActiveView() != this) return;
+    if (!frame || frame->ActiveView() != this || !m_Bubble->MayShow()) {
+        m_Bubble->hide();
+        return;
+    }
     const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
-    if (BubbleMouseMoved(LPoint{m_PrevMouse.x(), m_PrevMouse.y()}, LPoint{now.x(), now.y()}) ||
-        !viewport()->rect().contains(now)) {
+    if (BubbleMouseMoved(LPoint{m_PrevMouse.x(), m_PrevMouse.y()}, LPoint{now.x(), now.y()})) {
         m_Bubble->hide();
     } else {
         const HoverTexts t = HoverTextsAt(m_Layout, m_Document->Program(), DeviceToLogical(now));
@@ -593,7 +594,7 @@ void CMorvelinView::BubbleTick() {
             ui().setStatusText(t.status);
         }
         const LPoint a = Geometry().LogicalToDevice(t.anchor);
-        m_Bubble->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+        m_Bubble->ShowAt(QPoint(a.x, a.y), toQ(t.bubble), LogicalToDevice(t.item));
     }
     m_PrevMouse = now;
 }

@@ -126,7 +126,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
     // Where the in-place editor of a field goes, logical units.
     virtual LRect FieldEditArea(ModuleField* field);
