@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/graphic/graphic_geometry.h"
@@ -156,38 +157,41 @@ bool onScreenScale(const QPainter& p) {
            p.worldTransform().type() <= QTransform::TxScale;
 }
 
-void drawRectsFast(QPainter& p, const QVector<QRectF>& rects) {
+// Draws `given` as it is, or on the screen mapped to device pixels first
+// (`toDevice`) and drawn without the transformation.
+template <class Given, class ToDevice>
+void drawOnDevice(QPainter& p, const QVector<Given>& given, ToDevice toDevice) {
+    auto draw = [&p](const auto& items) {
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(items)>::value_type, QRectF> ||
+                      std::is_same_v<typename std::decay_t<decltype(items)>::value_type, QRect>)
+            p.drawRects(items);
+        else
+            p.drawLines(items);
+    };
     if (!onScreenScale(p)) {
-        p.drawRects(rects);
+        draw(given);
         return;
     }
     const QTransform t = p.worldTransform();
-    QVector<QRect> device;
-    device.reserve(rects.size());
-    for (const QRectF& r : rects) {
-        const QPointF a = t.map(r.topLeft()), b = t.map(r.bottomRight());
-        device.push_back(QRect(QPoint(qRound(a.x()), qRound(a.y())),
-                               QPoint(qRound(b.x()) - 1, qRound(b.y()) - 1)));
-    }
+    QVector<decltype(toDevice(t, given.front()))> device;
+    device.reserve(given.size());
+    for (const Given& g : given) device.push_back(toDevice(t, g));
     p.save();
     p.resetTransform();
-    p.drawRects(device);
+    draw(device);
     p.restore();
 }
 
+void drawRectsFast(QPainter& p, const QVector<QRectF>& rects) {
+    drawOnDevice(p, rects, [](const QTransform& t, const QRectF& r) {
+        const QPointF a = t.map(r.topLeft()), b = t.map(r.bottomRight());
+        return QRect(QPoint(qRound(a.x()), qRound(a.y())),
+                     QPoint(qRound(b.x()) - 1, qRound(b.y()) - 1));
+    });
+}
+
 void drawLinesFast(QPainter& p, const QVector<QLineF>& lines) {
-    if (!onScreenScale(p)) {
-        p.drawLines(lines);
-        return;
-    }
-    const QTransform t = p.worldTransform();
-    QVector<QLine> device;
-    device.reserve(lines.size());
-    for (const QLineF& l : lines) device.push_back(t.map(l).toLine());
-    p.save();
-    p.resetTransform();
-    p.drawLines(device);
-    p.restore();
+    drawOnDevice(p, lines, [](const QTransform& t, const QLineF& l) { return t.map(l).toLine(); });
 }
 
 void drawPlainBoxes(QPainter& p, const std::vector<Module*>& mods, const GraphicPaintState& st,
