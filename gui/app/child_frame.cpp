@@ -6,11 +6,11 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
-CChildFrame::CChildFrame(CMorvelinView* view) : m_View(view) {
+CChildFrame::CChildFrame(ProgramView* view) : m_View(view) {
     setObjectName(QStringLiteral("ChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view);
@@ -58,7 +58,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     if (last) {
         if (CMorvelinApp* app = CMorvelinApp::Instance()) app->DocumentClosed(doc);
     } else {
-        for (CMorvelinView* v : doc->Views())
+        for (ProgramView* v : doc->Views())
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->UpdateTitle();
     }
 }

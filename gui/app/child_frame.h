@@ -6,12 +6,12 @@
 
 namespace morvelin {
 
-class CMorvelinView;
+class ProgramView;
 
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit CChildFrame(CMorvelinView* view);
+    explicit CChildFrame(ProgramView* view);
     // The window title: the document's title, with ":n" when the document
     // has more than one window.
     void UpdateTitle();
@@ -20,7 +20,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    CMorvelinView* m_View;
+    ProgramView* m_View;
 };
 
 }  // namespace morvelin

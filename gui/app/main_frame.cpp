@@ -47,7 +47,7 @@
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/key_shortcuts_dialog.h"
 #include "gui/textdoc/text_view.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
@@ -143,7 +143,7 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
     if (!keys.isEmpty()) a->setShortcut(keys);
     connect(a, &QAction::triggered, this, [this, id] {
         RouteCommand(id);
-        if (CMorvelinView* v = ActiveView()) v->KeepDisplayInFront();
+        if (ProgramView* v = ActiveView()) v->KeepDisplayInFront();
         UpdateCommandStates();
     });
     m_Actions.insert(id, a);
@@ -419,9 +419,9 @@ void CMainFrame::PruneProgramMenu() {
     }
 }
 
-CMorvelinView* CMainFrame::ActiveView() const {
+ProgramView* CMainFrame::ActiveView() const {
     QMdiSubWindow* w = WorkingSubWindow();
-    return w ? qobject_cast<CMorvelinView*>(w->widget()) : nullptr;
+    return w ? qobject_cast<ProgramView*>(w->widget()) : nullptr;
 }
 
 CTextFrame* CMainFrame::ActiveTextFrame() const {
@@ -492,11 +492,11 @@ QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
 }
 
 CMorvelinDoc* CMainFrame::ActiveDocument() const {
-    CMorvelinView* v = ActiveView();
+    ProgramView* v = ActiveView();
     return v ? v->GetDocument() : nullptr;
 }
 
-QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const {
+QSize CMainFrame::programWindowSize(QMdiSubWindow* child, ProgramView* view) const {
     // Three quarters of the area, wider and taller where the program's
     // lines need it and the area has room.
     const QSize area = m_MdiArea->viewport()->size();
@@ -507,7 +507,7 @@ QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) c
     return {std::max(480, w), std::max(320, h)};
 }
 
-QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
+QMdiSubWindow* CMainFrame::AddChildWindow(ProgramView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     dropSystemMenuKeys(child);
@@ -534,7 +534,7 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     // Between commands the history of the document shown in front is
     // current (each command makes its own document's history current).
     if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
-    CMorvelinView::DisplayFollows(ActiveView());
+    ProgramView::DisplayFollows(ActiveView());
     UpdateCaption();
     UpdateCommandStates();
     emit activeViewChanged();
@@ -596,7 +596,7 @@ void CMainFrame::UpdateCommandStates() {
         bool handled = false;
         if (CTextFrame* t = ActiveTextFrame()) handled = t->OnUpdateCommand(id, st);
         if (!handled)
-            if (CMorvelinView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
+            if (ProgramView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
         if (!handled)
             if (CMorvelinDoc* d = ActiveDocument()) handled = d->OnUpdateCommand(id, st);
         if (!handled) handled = OnUpdateCommand(id, st);
@@ -612,7 +612,7 @@ bool CMainFrame::RouteCommand(int id) {
     // Each command records into its own document's history: the view's
     // commands and the core's editing commands open it themselves.
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
-    if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
+    if (ProgramView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
     if (OnCommand(id)) return true;
     return m_App->OnCommand(id);
@@ -641,7 +641,7 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kHelp: {
         // The page of the window worked in: the active program view's (text
         // or graphic) or the frame's front page.
-        CMorvelinView* v = ActiveView();
+        ProgramView* v = ActiveView();
         auto* g = qobject_cast<GrafView*>(v);
         if (g && g->GraphicMode())
             HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"));

@@ -15,7 +15,7 @@ namespace morvelin {
 
 class CMainFrame;
 class CMorvelinDoc;
-class CMorvelinView;
+class ProgramView;
 class CTextFrame;
 class QtUi;
 class RecoveryStore;
@@ -111,13 +111,13 @@ public:
     void OpenHandedFiles(const QStringList& files);
     // "Edit" on a SuperModule of the view's program: a SuperModule editing
     // document in a window of its own; nullptr when it cannot be made.
-    CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
+    CMorvelinDoc* OpenSuperModuleEditor(ProgramView* parent, SModule& smod);
     // Closes the SuperModule editing windows opened from the document's
     // views (deepest first, each asking its question). False when one was
     // answered Cancel and stays open: the parent must stay open too.
     bool CloseSuperModuleEditors(CMorvelinDoc* parent);
     // A new window on the document (Window > New Window).
-    CMorvelinView* CreateView(CMorvelinDoc* doc);
+    ProgramView* CreateView(CMorvelinDoc* doc);
     const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }
     // Asks every modified document; false when the user cancelled.
     bool SaveAllModified();

@@ -170,7 +170,7 @@ void RunTextPrint(QPlainTextEdit& text, bool preview) {
     text.print(&printer);
 }
 
-void RunPrint(CMorvelinView& view, bool preview) {
+void RunPrint(ProgramView& view, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageSetup(printer);
     // The job's name, and the title of a PDF it writes: the program's
@@ -219,10 +219,12 @@ void RunPrint(CMorvelinView& view, bool preview) {
         }
         return;
     }
+    auto* text = qobject_cast<CMorvelinView*>(&view);
+    if (!text) return;
     if (preview) {
         QPrintPreviewDialog dlg(&printer, &view);
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &view,
-                         [&view](QPrinter* pr) { PrintTextPages(view, *pr); });
+                         [text](QPrinter* pr) { PrintTextPages(*text, *pr); });
         dlg.exec();
         return;
     }
@@ -230,7 +232,7 @@ void RunPrint(CMorvelinView& view, bool preview) {
         QPrintDialog dlg(&printer, &view);
         if (dlg.exec() != QDialog::Accepted) return;
     }
-    PrintTextPages(view, printer);
+    PrintTextPages(*text, printer);
 }
 
 }  // namespace morvelin

@@ -195,7 +195,7 @@ private slots:
         QVERIFY(f.launch({f.qpath("graphic.ndr")}));
         QVERIFY(f.view() != nullptr);
         QCOMPARE(qobject_cast<GrafView*>(f.view()), nullptr);
-        QVERIFY(!f.view()->Layout().Lines().empty());
+        QVERIFY(!f.textView()->Layout().Lines().empty());
     }
 
     void dragConnects_data() {

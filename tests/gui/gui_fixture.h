@@ -92,30 +92,36 @@ public:
         if (QMdiSubWindow* w = frame()->MdiArea()->activeSubWindow()) w->showMaximized();
         frame()->activateWindow();
         if (!QTest::qWaitForWindowActive(frame())) return false;
-        if (CMorvelinView* v = view()) v->setFocus();
+        if (ProgramView* v = view()) v->setFocus();
         QApplication::processEvents();
         return true;
     }
     std::string path(const char* name) const { return (dir / name).string(); }
     QString qpath(const char* name) const { return QString::fromStdString(path(name)); }
     CMainFrame* frame() const { return app->MainFrame(); }
-    CMorvelinView* view() const { return frame()->ActiveView(); }
+    ProgramView* view() const { return frame()->ActiveView(); }
+    // The active view when it is the Nodrel text view.
+    CMorvelinView* textView() const { return qobject_cast<CMorvelinView*>(view()); }
     CMorvelinDoc* doc() const { return frame()->ActiveDocument(); }
 
     // Device position of the middle of a module's name or of a field, on
     // the line of the module with that instance name.
     QPoint namePos(const char* instance) const {
-        view()->RefreshLayout();
-        for (const TextLine& l : view()->Layout().Lines()) {
+        CMorvelinView* view = textView();
+        if (!view) return QPoint(-1, -1);
+        view->RefreshLayout();
+        for (const TextLine& l : view->Layout().Lines()) {
             Module* m = l.module.get();
             if (m && InstanceName(*m) == instance)
-                return view()->LogicalToDevice(l.nameRect).center();
+                return view->LogicalToDevice(l.nameRect).center();
         }
         return QPoint(-1, -1);
     }
     QPoint fieldPos(const char* instance, const char* field) const {
-        view()->RefreshLayout();
-        for (const TextLine& l : view()->Layout().Lines()) {
+        CMorvelinView* view = textView();
+        if (!view) return QPoint(-1, -1);
+        view->RefreshLayout();
+        for (const TextLine& l : view->Layout().Lines()) {
             Module* m = l.module.get();
             if (!m || InstanceName(*m) != instance) continue;
             for (const TextItem& i : l.items)
@@ -123,7 +129,7 @@ public:
                     FieldAttribute(*i.field.get(), AttributeCode::NAME) == field) {
                     LRect r = i.rect;
                     r.right = r.left + 6;  // well inside the text
-                    return view()->LogicalToDevice(r).center();
+                    return view->LogicalToDevice(r).center();
                 }
         }
         return QPoint(-1, -1);

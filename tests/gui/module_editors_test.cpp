@@ -112,7 +112,7 @@ class ModuleEditorsTest : public QObject {
     }
     std::string lineText(const char* module) {
         f.view()->RefreshLayout();
-        for (const TextLine& l : f.view()->Layout().Lines()) {
+        for (const TextLine& l : f.textView()->Layout().Lines()) {
             Module* m = l.module.get();
             if (!m || InstanceName(*m) != module) continue;
             std::string out;
