@@ -1,5 +1,6 @@
 #include "gui/app/child_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 #include "gui/app/main_frame.h"
@@ -16,6 +17,24 @@ CChildFrame::CChildFrame(ProgramView* view) : m_View(view) {
     setWidget(view);
     CMorvelinDoc* doc = view->GetDocument();
     connect(doc, &CMorvelinDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    UpdateTitle();
+}
+
+void CChildFrame::SwapView(ProgramView* view) {
+    ProgramView* old = m_View;
+    if (!old || !view || view == old) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == old || old->isAncestorOf(focus));
+    const QRect at = old->geometry();
+    setWidget(view);
+    view->setGeometry(at);
+    view->show();
+    m_View = view;
+    view->TakeOver(*old);
+    old->Retire();
+    // Kept until it goes: a window closed before then takes it along.
+    old->setParent(this);
+    if (focused) view->setFocus();
     UpdateTitle();
 }
 

@@ -15,6 +15,9 @@ public:
     // The window title: the document's title, with ":n" when the document
     // has more than one window.
     void UpdateTitle();
+    // Shows `view` in place of the current view, which retires; the
+    // selection, the focus and the place in the program carry over.
+    void SwapView(ProgramView* view);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

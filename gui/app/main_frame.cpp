@@ -43,6 +43,7 @@
 #include "gui/diff/compare_window.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/graphic/overview_window.h"
 #include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/key_shortcuts_dialog.h"
@@ -540,6 +541,13 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     emit activeViewChanged();
 }
 
+void CMainFrame::ViewsSwapped() {
+    ProgramView::DisplayFollows(ActiveView());
+    if (OverviewWindow* o = OverviewWindow::Existing()) o->Follow();
+    UpdateCommandStates();
+    emit activeViewChanged();
+}
+
 void CMainFrame::UpdateCaption() {
     QString caption = QString::fromLatin1(kFrameTitle);
     // A maximized child window puts its title into the frame's caption
@@ -642,8 +650,7 @@ bool CMainFrame::OnCommand(int id) {
         // The page of the window worked in: the active program view's (text
         // or graphic) or the frame's front page.
         ProgramView* v = ActiveView();
-        auto* g = qobject_cast<GrafView*>(v);
-        if (g && g->GraphicMode())
+        if (qobject_cast<GrafView*>(v))
             HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"));
         else if (v)
             HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"));

@@ -58,6 +58,9 @@ public:
     CMorvelinDoc* ActiveDocument() const;
     // Puts a view in a new child window and shows it.
     QMdiSubWindow* AddChildWindow(ProgramView* view);
+    // Views were swapped for views of another kind: the specifier display,
+    // the command states and whoever follows the active view catch up.
+    void ViewsSwapped();
     // The active general text window, or nullptr.
     CTextFrame* ActiveTextFrame() const;
     // The child window the user works in: the active one, or the one

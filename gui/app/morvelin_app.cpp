@@ -466,10 +466,37 @@ bool CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
     return true;
 }
 
+bool CMorvelinApp::wantsGraphic(const CMorvelinDoc* doc) const {
+    // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise
+    // mode 2 is the graphic's and every other mode the text view's.
+    const NdrFile* p = doc->Program();
+    return !TextOnly() && p && p->GetViewMode() == ViewMode::kGraphic;
+}
+
+ProgramView* CMorvelinApp::newView(CMorvelinDoc* doc) const {
+    if (wantsGraphic(doc)) return new GrafView(doc);
+    return new CMorvelinView(doc);
+}
+
+void CMorvelinApp::MatchViewsToMode(CMorvelinDoc* doc) {
+    const bool graphic = wantsGraphic(doc);
+    for (ProgramView* old : QList<ProgramView*>(doc->Views())) {
+        if ((qobject_cast<GrafView*>(old) != nullptr) == graphic) continue;
+        auto* child = qobject_cast<CChildFrame*>(old->parentWidget());
+        if (!child) continue;
+        ProgramView* view = newView(doc);
+        doc->ReplaceView(old, view);
+        // A SuperModule editing window opened from the old view belongs
+        // to the new one.
+        for (const auto& d : m_Documents)
+            if (d->ParentView() == old) d->SetParentView(view);
+        child->SwapView(view);
+    }
+    if (m_MainFrame) m_MainFrame->ViewsSwapped();
+}
+
 ProgramView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
-    // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise the
-    // graphic view shows them (as text while their view mode is 0).
-    ProgramView* view = TextOnly() ? new CMorvelinView(doc) : new GrafView(doc);
+    ProgramView* view = newView(doc);
     m_MainFrame->AddChildWindow(view);
     for (ProgramView* v : doc->Views())
         if (auto* child = qobject_cast<CChildFrame*>(v->parentWidget())) child->UpdateTitle();

@@ -118,6 +118,10 @@ public:
     bool CloseSuperModuleEditors(CMorvelinDoc* parent);
     // A new window on the document (Window > New Window).
     ProgramView* CreateView(CMorvelinDoc* doc);
+    // The program's view mode changed: each window of the document whose
+    // view is not of the kind for that mode gets one that is, with the
+    // selection, the focus and the place in the program carried over.
+    void MatchViewsToMode(CMorvelinDoc* doc);
     const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }
     // Asks every modified document; false when the user cancelled.
     bool SaveAllModified();
@@ -153,6 +157,10 @@ signals:
     void runEnded();
 
 private:
+    // Whether the document's program is shown by the graphic view.
+    bool wantsGraphic(const CMorvelinDoc* doc) const;
+    // A view of the kind for the program's view mode.
+    ProgramView* newView(CMorvelinDoc* doc) const;
     // Opens the recovered copy of a text document in a text window.
     void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();

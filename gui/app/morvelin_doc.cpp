@@ -351,6 +351,15 @@ void CMorvelinDoc::AddView(ProgramView* view) {
 
 void CMorvelinDoc::RemoveView(ProgramView* view) { m_Views.removeAll(view); }
 
+void CMorvelinDoc::ReplaceView(ProgramView* old, ProgramView* view) {
+    m_Views.removeAll(view);
+    const qsizetype at = m_Views.indexOf(old);
+    if (at < 0)
+        m_Views.append(view);
+    else
+        m_Views[at] = view;
+}
+
 void CMorvelinDoc::UpdateAllViews(ProgramView* sender) {
     // Every change that is shown is one the recovery copy must take.
     ++m_Changes;

@@ -128,6 +128,9 @@ public:
     const QList<ProgramView*>& Views() const { return m_Views; }
     void AddView(ProgramView* view);
     void RemoveView(ProgramView* view);
+    // `view` takes the place of `old` in the list (a change of view mode).
+    void ReplaceView(ProgramView* old, ProgramView* view);
+    void SetParentView(ProgramView* view) { m_ParentView = view; }
     // Repaints every view but `sender`.
     void UpdateAllViews(ProgramView* sender);
     // The history changed (a command, Undo, Redo, a save): the caption

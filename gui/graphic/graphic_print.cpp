@@ -22,6 +22,7 @@
 #include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/prefs/qt_prefs.h"
+#include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
 
@@ -182,7 +183,7 @@ void RunPrint(ProgramView& view, bool preview) {
     }
     printer.setCreator(QStringLiteral("Morvelin"));
     auto* graf = qobject_cast<GrafView*>(&view);
-    const bool graphic = graf && graf->GraphicMode();
+    const bool graphic = graf != nullptr;
     // With no orientation chosen, a program wider than tall prints across
     // the page.
     if (graphic && ReadPageSetup().orientation < 0)

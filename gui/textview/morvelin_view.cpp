@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <algorithm>
 
+#include "core/commands/commands.h"
 #include "core/edit/edit_commands.h"
 #include "core/prefs/colours.h"
 #include "core/program/module.h"
@@ -66,6 +66,57 @@ void CMorvelinView::lookChanged() {
     m_LayoutValid = false;
 }
 
+bool CMorvelinView::OnCommand(int id) {
+    if (id != cmd::kViewAsGraphic) return ProgramView::OnCommand(id);
+    // [Mode] TextOnly keeps programs in this view.
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    NdrFile* p = GetDocument()->Program();
+    if (!app || app->TextOnly() || !p) return false;
+    WriteIntSetting(kViewsSection, kViewModeKey, int(ViewMode::kGraphic));
+    CancelFieldEdit();
+    if (p->GetViewMode() != ViewMode::kGraphic) {
+        p->SetViewMode(ViewMode::kGraphic);
+        // The I/O boxes of the head are placed afresh.
+        if (p->m_Head)
+            for (ModuleField* f : p->m_Head->fields()) f->m_ConnRect = Rect16{};
+    }
+    // The graphic view takes this view's place.
+    app->MatchViewsToMode(GetDocument());
+    return true;
+}
+
+bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
+    CMorvelinApp* app = CMorvelinApp::Instance();
+    if (id != cmd::kViewAsGraphic || !app || app->TextOnly())
+        return ProgramView::OnUpdateCommand(id, st);
+    const NdrFile* p = GetDocument()->Program();
+    st.enabled = true;
+    st.checkable = true;
+    st.checked = p && p->GetViewMode() == ViewMode::kGraphic;
+    return true;
+}
+
+Module* CMorvelinView::moduleInView() {
+    buildLayout();
+    // The first line that reaches below the top of the window.
+    const int top = Geometry().ScrollY();
+    for (const TextLine& l : m_Layout.Lines())
+        if (l.top + l.height > top) return l.module.get();
+    return nullptr;
+}
+
+void CMorvelinView::bringIntoView(Module* module) {
+    buildLayout();
+    Geometry().SetClientSize(viewport()->width(), viewport()->height());
+    const TextLine* line = m_Layout.LineOf(module);
+    if (!line) return;
+    const int top = Geometry().ScrollY();
+    const int bottom = DeviceToLogical(QPoint(0, viewport()->height())).y;
+    // A line in full view stays where it is; another comes to the top.
+    if (line->top < top || line->top + line->height > bottom)
+        ScrollTo(Geometry().ScrollX(), line->top);
+}
+
 LRect CMorvelinView::FieldEditArea(ModuleField* field) {
     buildLayout();
     return m_Layout.FieldRect(field);
@@ -110,19 +161,12 @@ void CMorvelinView::buildLayout() {
 
 void CMorvelinView::RefreshLayout() {
     buildLayout();
-    Geometry().SetClientSize(viewport()->width(), viewport()->height());
+    ProgramView::RefreshLayout();
 }
 
 QSize CMorvelinView::ContentSizeHint() {
     buildLayout();
-    const float r = Geometry().Ratio();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int frame = 2 * frameWidth();
-    // Room for a little margin right and below, and for both scroll bars
-    // (the vertical one shows whenever the lines do not fit).
-    const int w = int(float(Geometry().ExtentX()) * r) + frame + bar + 16;
-    const int h = int(float(Geometry().ExtentY()) * r) + frame + bar + 16;
-    return {w, h};
+    return ProgramView::ContentSizeHint();
 }
 
 void CMorvelinView::DrawProgram(QPainter& p) {
@@ -168,7 +212,7 @@ void CMorvelinView::InvalidateSelection(bool) {
 
 void CMorvelinView::ModelChanged() {
     m_LayoutValid = false;
-    viewport()->update();
+    ProgramView::ModelChanged();
 }
 
 void CMorvelinView::leftPress(const QPoint& pos, unsigned keyFlags) {

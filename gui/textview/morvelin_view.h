@@ -29,6 +29,8 @@ public:
     void RefreshLayout() override;
     QSize ContentSizeHint() override;
     void BubbleTick() override;
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
 
     // Draws the Nodrel lines (printing).
     void DrawLinesForPrint(QPainter& painter) { CMorvelinView::DrawProgram(painter); }
@@ -49,6 +51,8 @@ protected:
     void moveSelection(int dx, int dy) override;
     void scrollToModuleLine(int line) override;
     void lookChanged() override;
+    Module* moduleInView() override;
+    void bringIntoView(Module* module) override;
 
 private:
     void buildLayout();

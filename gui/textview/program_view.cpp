@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "core/commands/commands.h"
@@ -18,7 +19,10 @@
 #include "core/edit/double_click.h"
 #include "core/edit/edit_commands.h"
 #include "core/edit/external_control.h"
+#include "core/graphic/graphic_navigation.h"
+#include "core/layout/module_layout.h"
 #include "core/prefs/colours.h"
+#include "core/prefs/remembered.h"
 #include "core/program/caption_box.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -31,8 +35,11 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/app/ui_texts.h"
+#include "gui/dialogs/go_to_module_dialog.h"
 #include "gui/edit/edit_actions.h"
 #include "gui/graphic/graphic_print.h"
+#include "gui/graphic/overview_window.h"
+#include "gui/graphic/picture_export.h"
 #include "gui/help/help_window.h"
 #include "gui/moduleeditors/module_editor.h"
 #include "gui/moduleeditors/specifier_dialog.h"
@@ -90,8 +97,109 @@ ProgramView::~ProgramView() {
     delete m_Spec;
     m_Spec = nullptr;
     if (m_Editor) m_Editor->removeEventFilter(this);
+    // A retired view left its document (which may be gone by now).
+    if (m_Retired) return;
     m_Font.Save();
     if (m_Document) m_Document->RemoveView(this);
+}
+
+// Counts the events of this view being handled; the last one done lets a
+// retired view go.
+struct ProgramView::Handling {
+    explicit Handling(ProgramView* v) : view(v) { ++view->m_HandlingEvents; }
+    ~Handling() {
+        if (--view->m_HandlingEvents == 0 && view->m_DeleteWhenDone) {
+            view->m_DeleteWhenDone = false;
+            view->deleteLater();
+        }
+    }
+    ProgramView* view;
+};
+
+bool ProgramView::viewportEvent(QEvent* event) {
+    Handling handling(this);
+    return NScrollView::viewportEvent(event);
+}
+
+void ProgramView::Retire() {
+    if (m_Retired) return;
+    m_Retired = true;
+    std::erase(AllViews(), this);
+    m_BubbleTimer.stop();
+    m_Bubble->hide();
+    CancelFieldEdit();
+    if (m_Spec) {
+        m_Spec->CommitEdit();
+        delete m_Spec;
+        m_Spec = nullptr;
+    }
+    m_Font.Save();
+    if (m_Document) m_Document->RemoveView(this);
+    hide();
+    // Inside an event of its own (a command chosen from its context menu)
+    // the widget stays until that event is done.
+    if (m_HandlingEvents > 0)
+        m_DeleteWhenDone = true;
+    else
+        deleteLater();
+}
+
+void ProgramView::TakeOver(ProgramView& from) {
+    NdrFile* p = m_Document->Program();
+    const ModuleSelection& was = from.Selection();
+    m_Selection.SetProgram(p);
+    m_Selection.Clear();
+    m_Selection.m_ShowOutputs = was.m_ShowOutputs;
+    if (ModuleField* f = was.SelectedField()) {
+        m_Selection.SelectField(f);
+    } else {
+        for (Module* m : was.Modules()) m_Selection.SelectModule(m, kKeyControl);
+    }
+    m_Selection.Prune();
+    if (Module* m = from.moduleInView()) bringIntoView(m);
+    enteredMode();
+    // The display on screen stays where it was, now this view's.
+    if (from.m_Spec && from.m_Spec->isVisible() && m_Spec) {
+        const QRect at = from.m_Spec->geometry();
+        from.m_Spec->CommitEdit();
+        from.m_Spec->hide();
+        RefreshSpecifierDisplay();
+        m_Spec->setGeometry(at);
+        m_Spec->show();
+    }
+    viewport()->update();
+    selectionTouched();
+}
+
+Module* ProgramView::FocusModule() const {
+    if (ModuleField* f = m_Selection.SelectedField()) return f->owner();
+    return m_Selection.First();
+}
+
+bool ProgramView::ExportPicture(const std::string& path) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return false;
+    std::string error, reason;
+    const bool ok = ExportProgramPicture(*p, path, error, &reason);
+    if (!ok) detailBox(error, kExportPictureCaption, reason);
+    ModelChanged();
+    return ok;
+}
+
+void ProgramView::showGoneTo(Module* module) { RevealModule(module); }
+
+void ProgramView::goToModuleCommand() {
+    NdrFile* p = GetDocument()->Program();
+    if (!p) return;
+    GoToModuleDialog dialog(GoToCompletions(*p), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Module* m = ResolveGoTo(*p, dialog.Name(), FocusModule());
+    if (!m) {
+        messageBox("No module or operator is named \"" + dialog.Name() + "\".", "Go to module",
+                   BoxIcon::Information, BoxButtons::Ok);
+        return;
+    }
+    showGoneTo(m);
 }
 
 QFont ProgramView::GetFont() const { return ToQFont(m_Font); }
@@ -258,6 +366,7 @@ void ProgramView::DoubleClickSelection() {
 }
 
 bool ProgramView::event(QEvent* event) {
+    Handling handling(this);
     // Alt+H toggles the selected connection here; the menu bar would take
     // it as the Help menu's mnemonic.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -435,6 +544,41 @@ bool ProgramView::runEditCommand(int id) {
 }
 
 bool ProgramView::OnCommand(int id) {
+    if (id == cmd::kGoToModule) {
+        goToModuleCommand();
+        return true;
+    }
+    if (id == cmd::kViewOverview) {
+        OverviewWindow* o = OverviewWindow::Instance(window());
+        o->setVisible(!o->isVisible());
+        if (o->isVisible()) {
+            o->raise();
+            o->Follow();
+        }
+        return true;
+    }
+    if (id == cmd::kExportPicture) {
+        // The program's own name with .png, in the folder pictures went last.
+        std::string name = std::filesystem::path(GetDocument()->GetPathName()).stem().string();
+        if (name.empty()) name = GetDocument()->GetTitle();
+        name = std::filesystem::path(name).stem().string();
+        if (name.empty()) name = "picture";
+        const std::optional<std::string> file =
+            ChooseRememberedSaveFile(kExportPictureFolderKey, "Export Picture", name + ".png",
+                                     {{"PNG pictures (*.png)", "*.png"},
+                                      {"SVG drawings (*.svg)", "*.svg"},
+                                      {"PDF documents (*.pdf)", "*.pdf"}},
+                                     "png");
+        if (file) ExportPicture(*file);
+        return true;
+    }
+    if (id == cmd::kShowUnconnects) {
+        if (NdrFile* p = m_Document->Program()) {
+            p->m_ShowFlags ^= kShowUnconnected;
+            repaintDocument();
+        }
+        return true;
+    }
     // Edit ▸ Find... is the program's Find here.
     if (id == cmd::kEditFind) id = cmd::kFind;
     // The command records into this document's history, whichever
@@ -461,6 +605,8 @@ bool ProgramView::OnCommand(int id) {
             ScrollTo(0, 0);
             Geometry().ResetRatio();
             repaintDocument();
+            // A graphic view gives its place to a text view.
+            if (CMorvelinApp* app = CMorvelinApp::Instance()) app->MatchViewsToMode(m_Document);
         }
         return true;
     }
@@ -524,6 +670,24 @@ bool ProgramView::OnUpdateCommand(int id, CommandState& st) {
     case cmd::kViewAsText:
     case cmd::kFont:
     case cmd::kRedraw: st.enabled = true; return true;
+    case cmd::kGoToModule:
+        st.enabled = m_Document->Program() && !NavigableModules(*m_Document->Program()).empty();
+        return true;
+    case cmd::kViewOverview: {
+        // Here only to close it: it shows graphic views.
+        const OverviewWindow* o = OverviewWindow::Existing();
+        st.checkable = true;
+        st.checked = o && o->isVisible();
+        st.enabled = st.checked;
+        return true;
+    }
+    case cmd::kExportPicture: st.enabled = m_Document->Program() != nullptr; return true;
+    case cmd::kShowUnconnects:
+        st.enabled = true;
+        st.checkable = true;
+        st.checked =
+            m_Document->Program() && (m_Document->Program()->m_ShowFlags & kShowUnconnected);
+        return true;
     case cmd::kViewAsNodrel:
         st.enabled = true;
         st.checkable = true;

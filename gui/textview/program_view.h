@@ -72,6 +72,21 @@ public:
     void OnDeviceReply(int kind, const std::string& data);
     // The double-click rules for the current selection.
     void DoubleClickSelection();
+    // The module the keyboard moves from and the focus mark is drawn on:
+    // the selection's first module, or the owner of its field.
+    Module* FocusModule() const;
+    // File > Export Picture... to the path (the chooser's answer).
+    bool ExportPicture(const std::string& path);
+
+    // The program's view mode changed and this view, of the other kind,
+    // takes the place of `from`: its selection, its specifier display on
+    // screen and the module it showed come along.
+    void TakeOver(ProgramView& from);
+    // Leaves the document and the specifier display (a view of the other
+    // kind has taken its place); the widget goes once no event of its own
+    // is being handled any more.
+    void Retire();
+    bool Retired() const { return m_Retired; }
 
     // The hover bubble's tick (the timer calls it every 500 ms).
     virtual void BubbleTick() = 0;
@@ -112,6 +127,7 @@ protected:
     QColor GetBackgroundColour() const override;
 
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +159,15 @@ protected:
     void rememberPress(QMouseEvent* event);
     // The look of the desktop changed (a view that keeps colours drops them).
     virtual void lookChanged() {}
+    // The module the view shows at its top (lines) or middle (a picture),
+    // and scrolling so that a module can be seen if it cannot now.
+    virtual Module* moduleInView() = 0;
+    virtual void bringIntoView(Module* module) = 0;
+    // A view made for a change of the program's view mode is in place.
+    virtual void enteredMode() {}
+    // Go to module found one.
+    virtual void showGoneTo(Module* module);
+    void goToModuleCommand();
 
     // The press that started what the mouse does now.
     bool m_ButtonDown = false;
@@ -171,6 +196,12 @@ private:
     bool m_ShowLineNumbers = false;
     FindState m_Find;  // Find (F2) and Find next (F3)
     bool m_FirstUpdate = true;
+    // Events of this view being handled (an event loop may run inside one:
+    // a context menu), and whether it goes when the last is done.
+    int m_HandlingEvents = 0;
+    bool m_Retired = false;
+    bool m_DeleteWhenDone = false;
+    struct Handling;
 
     SpecDialog* m_Spec = nullptr;
     static std::vector<ProgramView*>& AllViews();

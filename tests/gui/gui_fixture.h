@@ -24,6 +24,7 @@
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/graphic/graphic_view.h"
 #include "gui/textview/morvelin_view.h"
 #include "tests/gui/modal_watchdog.h"
 #include "tests/support/files.h"
@@ -102,6 +103,12 @@ public:
     ProgramView* view() const { return frame()->ActiveView(); }
     // The active view when it is the Nodrel text view.
     CMorvelinView* textView() const { return qobject_cast<CMorvelinView*>(view()); }
+    // Whether the program in front is shown as a graphic: in view mode 2,
+    // in the graphic view.
+    bool graphicShown() const {
+        return qobject_cast<GrafView*>(view()) && doc()->Program() &&
+               doc()->Program()->GetViewMode() == ViewMode::kGraphic;
+    }
     CMorvelinDoc* doc() const { return frame()->ActiveDocument(); }
 
     // Device position of the middle of a module's name or of a field, on

@@ -113,7 +113,7 @@ private slots:
     void addedModulesLandOnFreeSpace() {
         QVERIFY(f.launch({}));
         f.frame()->RouteCommand(cmd::kFileNew);
-        QVERIFY(view() && view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         view()->setFocus();
         // A new program's first module: clear of the input boxes.
         Module* first = addByKey(QStringLiteral("MONO"), QStringLiteral("DELAY"));

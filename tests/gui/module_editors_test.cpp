@@ -573,7 +573,7 @@ private slots:
     void theGraphicViewHasTheDisplayAndTheEditors() {
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
         auto* graf = qobject_cast<GrafView*>(f.view());
-        QVERIFY(graf && graf->GraphicMode());
+        QVERIFY(graf && f.graphicShown());
         // The program was read without positions: place every box.
         f.frame()->RouteCommand(cmd::kReposition);
         f.frame()->RouteCommand(cmd::kZoomToFit);

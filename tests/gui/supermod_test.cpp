@@ -209,7 +209,7 @@ private slots:
         QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
         menu(cmd::kViewAsGraphic);
         auto* graf = qobject_cast<GrafView*>(f.view());
-        QVERIFY(graf && graf->GraphicMode());
+        QVERIFY(graf && f.graphicShown());
         auto* front = static_cast<SModule*>(f.module("front"));
         QVERIFY(front && front->IsSuperModule());
         // The link inside is kept, and drawn only where it is seen.
