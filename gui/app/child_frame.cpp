@@ -7,6 +7,8 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
+#include "gui/moduleeditors/grid_window.h"
+#include "gui/moduleeditors/specifier_dialog.h"
 #include "gui/textview/program_view.h"
 
 namespace morvelin {
@@ -23,18 +25,26 @@ CChildFrame::CChildFrame(ProgramView* view) : m_View(view) {
 void CChildFrame::SwapView(ProgramView* view) {
     ProgramView* old = m_View;
     if (!old || !view || view == old) return;
+    // The focus in the view, or in its specifier display, stays there.
     QWidget* focus = QApplication::focusWidget();
     const bool focused = focus && (focus == old || old->isAncestorOf(focus));
+    SpecDialog* display = old->SpecifierDisplay();
+    const bool displayFocused = focus && display && display->isAncestorOf(focus);
     const QRect at = old->geometry();
-    setWidget(view);
+    view->setParent(this);
     view->setGeometry(at);
     view->show();
+    setWidget(view);
     m_View = view;
     view->TakeOver(*old);
     old->Retire();
     // Kept until it goes: a window closed before then takes it along.
     old->setParent(this);
     if (focused) view->setFocus();
+    if (SpecDialog* d = view->SpecifierDisplay(); displayFocused && d && d->isVisible()) {
+        d->activateWindow();
+        if (QWidget* grid = d->GridWindow()) grid->setFocus();
+    }
     UpdateTitle();
 }
 

@@ -478,8 +478,9 @@ ProgramView* CMorvelinApp::newView(CMorvelinDoc* doc) const {
     return new CMorvelinView(doc);
 }
 
-void CMorvelinApp::MatchViewsToMode(CMorvelinDoc* doc) {
+bool CMorvelinApp::MatchViewsToMode(CMorvelinDoc* doc) {
     const bool graphic = wantsGraphic(doc);
+    bool swapped = false;
     for (ProgramView* old : QList<ProgramView*>(doc->Views())) {
         if ((qobject_cast<GrafView*>(old) != nullptr) == graphic) continue;
         auto* child = qobject_cast<CChildFrame*>(old->parentWidget());
@@ -491,8 +492,10 @@ void CMorvelinApp::MatchViewsToMode(CMorvelinDoc* doc) {
         for (const auto& d : m_Documents)
             if (d->ParentView() == old) d->SetParentView(view);
         child->SwapView(view);
+        swapped = true;
     }
-    if (m_MainFrame) m_MainFrame->ViewsSwapped();
+    if (swapped && m_MainFrame) m_MainFrame->ViewsSwapped();
+    return swapped;
 }
 
 ProgramView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {

@@ -121,7 +121,8 @@ public:
     // The program's view mode changed: each window of the document whose
     // view is not of the kind for that mode gets one that is, with the
     // selection, the focus and the place in the program carried over.
-    void MatchViewsToMode(CMorvelinDoc* doc);
+    // True when a view was replaced.
+    bool MatchViewsToMode(CMorvelinDoc* doc);
     const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }
     // Asks every modified document; false when the user cancelled.
     bool SaveAllModified();

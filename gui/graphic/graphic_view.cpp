@@ -766,13 +766,18 @@ Module* GrafView::moduleInView() {
     ensureLayout();
     const LPoint a = DeviceToLogical(QPoint(0, 0));
     const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
+    const auto onScreen = [&a, &b](const Rect16& r) {
+        return r.right >= a.x && r.left <= b.x && r.bottom >= a.y && r.top <= b.y;
+    };
+    // The module worked on when it can be seen, else the box on screen
+    // nearest the middle of the window.
+    if (Module* m = FocusModule(); m && onScreen(m->m_Box)) return m;
     const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
-    // The box on screen nearest the middle of the window.
     Module* nearest = nullptr;
     long long best = 0;
     for (Module* m : NavigableModules(*p)) {
         const Rect16& r = m->m_Box;
-        if (r.right < a.x || r.left > b.x || r.bottom < a.y || r.top > b.y) continue;
+        if (!onScreen(r)) continue;
         const long long dx = (r.left + r.right) / 2 - cx, dy = (r.top + r.bottom) / 2 - cy;
         if (!nearest || dx * dx + dy * dy < best) {
             nearest = m;
@@ -936,11 +941,13 @@ bool GrafView::OnCommand(int id) {
     }
     if (!p) return ProgramView::OnCommand(id);
     switch (id) {
-    case cmd::kViewAsNodrel:
+    case cmd::kViewAsNodrel: {
+        const bool done = ProgramView::OnCommand(id);
         // The program keeps its own zoom for the next time it is a graphic.
         Geometry().SetRatioPointer(nullptr);
         dropLayout();
-        return ProgramView::OnCommand(id);
+        return done;
+    }
     case cmd::kShowControl: toggleShow(kShowControl); return true;
     case cmd::kShowAudio: toggleShow(kShowSignal); return true;
     case cmd::kShowMisc: toggleShow(kShowMisc); return true;

@@ -98,23 +98,26 @@ bool CMorvelinView::OnUpdateCommand(int id, CommandState& st) {
 
 Module* CMorvelinView::moduleInView() {
     buildLayout();
-    // The first line that reaches below the top of the window.
-    const int top = Geometry().ScrollY();
+    const int height = viewport()->height();
+    const auto shown = [this, height](const TextLine& l) {
+        const QRect d = LogicalToDevice(LRect{0, l.top, 1, l.top + l.height});
+        return d.bottom() >= 0 && d.top() < height;
+    };
+    // The module worked on when its line can be seen, else the first line
+    // in the window.
+    if (const TextLine* l = m_Layout.LineOf(FocusModule()); l && shown(*l)) return FocusModule();
     for (const TextLine& l : m_Layout.Lines())
-        if (l.top + l.height > top) return l.module.get();
+        if (shown(l)) return l.module.get();
     return nullptr;
 }
 
 void CMorvelinView::bringIntoView(Module* module) {
-    buildLayout();
-    Geometry().SetClientSize(viewport()->width(), viewport()->height());
+    RefreshLayout();
     const TextLine* line = m_Layout.LineOf(module);
     if (!line) return;
-    const int top = Geometry().ScrollY();
-    const int bottom = DeviceToLogical(QPoint(0, viewport()->height())).y;
     // A line in full view stays where it is; another comes to the top.
-    if (line->top < top || line->top + line->height > bottom)
-        ScrollTo(Geometry().ScrollX(), line->top);
+    const LRect r{line->nameRect.left, line->top, line->nameRect.right, line->top + line->height};
+    if (!viewport()->rect().contains(LogicalToDevice(r))) ScrollTo(Geometry().ScrollX(), line->top);
 }
 
 LRect CMorvelinView::FieldEditArea(ModuleField* field) {

@@ -156,8 +156,8 @@ void ProgramView::TakeOver(ProgramView& from) {
         for (Module* m : was.Modules()) m_Selection.SelectModule(m, kKeyControl);
     }
     m_Selection.Prune();
-    if (Module* m = from.moduleInView()) bringIntoView(m);
     enteredMode();
+    if (Module* m = from.moduleInView()) bringIntoView(m);
     // The display on screen stays where it was, now this view's.
     if (from.m_Spec && from.m_Spec->isVisible() && m_Spec) {
         const QRect at = from.m_Spec->geometry();
@@ -601,13 +601,17 @@ bool ProgramView::OnCommand(int id) {
     case cmd::kZoomIn: ZoomIn(); return true;
     case cmd::kZoomOut: ZoomOut(); return true;
     case cmd::kViewAsNodrel: {
-        if (SwitchToNodrelMode(m_Document->Program())) {
-            ScrollTo(0, 0);
-            Geometry().ResetRatio();
-            repaintDocument();
-            // A graphic view gives its place to a text view.
-            if (CMorvelinApp* app = CMorvelinApp::Instance()) app->MatchViewsToMode(m_Document);
+        if (!SwitchToNodrelMode(m_Document->Program())) return true;
+        // A graphic view gives its place to a text view, which starts at
+        // its own zoom and takes over what this one showed.
+        if (CMorvelinApp* app = CMorvelinApp::Instance();
+            app && app->MatchViewsToMode(m_Document)) {
+            m_Document->UpdateAllViews(nullptr);
+            return true;
         }
+        ScrollTo(0, 0);
+        Geometry().ResetRatio();
+        repaintDocument();
         return true;
     }
     case cmd::kFilePrint:
