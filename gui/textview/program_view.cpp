@@ -104,16 +104,18 @@ ProgramView::~ProgramView() {
 }
 
 // Counts the events of this view being handled; the last one done lets a
-// retired view go.
+// retired view go. An event may delete the view itself (its deferred
+// deletion): then there is nothing left to count.
 struct ProgramView::Handling {
     explicit Handling(ProgramView* v) : view(v) { ++view->m_HandlingEvents; }
     ~Handling() {
+        if (!view) return;
         if (--view->m_HandlingEvents == 0 && view->m_DeleteWhenDone) {
             view->m_DeleteWhenDone = false;
             view->deleteLater();
         }
     }
-    ProgramView* view;
+    QPointer<ProgramView> view;
 };
 
 bool ProgramView::viewportEvent(QEvent* event) {
