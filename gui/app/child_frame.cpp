@@ -26,8 +26,11 @@ void CChildFrame::SwapView(ProgramView* view) {
     ProgramView* old = m_View;
     if (!old || !view || view == old) return;
     // The focus in the view, or in its specifier display, stays there.
+    // (A command from the view's context menu comes while the menu has it:
+    // the window's own focus widget counts then.)
     QWidget* focus = QApplication::focusWidget();
-    const bool focused = focus && (focus == old || old->isAncestorOf(focus));
+    const auto inOld = [old](QWidget* w) { return w && (w == old || old->isAncestorOf(w)); };
+    const bool focused = inOld(focus) || inOld(window()->focusWidget());
     SpecDialog* display = old->SpecifierDisplay();
     const bool displayFocused = focus && display && display->isAncestorOf(focus);
     const QRect at = old->geometry();
