@@ -109,6 +109,9 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     emit titleChanged();
     if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
     UpdateAllViews(nullptr);
+    // A program whose signals could not all be found is read in Nodrel
+    // mode: its windows show it as text then.
+    m_App->MatchViewsToMode(this);
     return ok;
 }
 

@@ -67,8 +67,8 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : ProgramView(doc, parent
            "Shift+arrows move the selected modules, Enter opens the specifier display, "
            "Escape clears the selection."));
     m_GraphicsFont.Load(kGraphicsFontSection);
-    if (NdrFile* p = doc->Program(); p && p->GetViewMode() == ViewMode::kGraphic)
-        Geometry().SetRatioPointer(&p->m_ZoomRatio);
+    // The zoom is the program's own (kept with it for the next time).
+    if (NdrFile* p = doc->Program()) Geometry().SetRatioPointer(&p->m_ZoomRatio);
     m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
     m_RubberBand->hide();

@@ -4,7 +4,8 @@
 // carried over; Undo reaches across the change, the overview follows the
 // view in front, a SuperModule window keeps its parent, and the old view
 // goes without leaving anything pointing at it (also when the change
-// comes from the old view's own context menu).
+// comes from the old view's own context menu), and a program received in
+// Nodrel mode is shown as text.
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -209,6 +210,20 @@ private slots:
         letRetiredViewsGo();
         QVERIFY(!graf);
         QCOMPARE(f.doc()->Views().size(), qsizetype(1));
+    }
+
+    // A program from the device whose signals cannot all be found is read
+    // in Nodrel mode: the graphic gives its place to the text view.
+    void aReceivedProgramReadAsTextIsShownAsText() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QVERIFY(f.graphicShown());
+        f.view()->OnDeviceReply(
+            8,
+            "HEADM adc \"Got\" demo 2 2 lp-out lp-out 1 adc-nullobj adc-nullobj\r\n"
+            "LOWPASS lp nowhere-out 2000\r\nTAIL demo\r\n");
+        QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kNodrel);
+        QVERIFY(f.textView() != nullptr);
+        QVERIFY(f.maybeModule("lp") != nullptr);
     }
 
     // A SuperModule editing window opened from a view keeps its parent
