@@ -62,13 +62,38 @@ bool MakeBackup(const std::string& path) {
     return !ec;
 }
 
-bool CanSaveInPlace(const std::string& path) {
+namespace {
+// A path of a file of its own: not one of the names for documents without.
+bool namesAFile(const std::string& path) {
     if (path.empty() || equalsIgnoreCase(path, kUntitledProgramPath) ||
         equalsIgnoreCase(path, kReceivedProgramPath) ||
         equalsIgnoreCase(path, kArrivedProgramPath) || equalsIgnoreCase(path, kSuperModulePath))
         return false;
-    if (!fs::path(path).is_absolute()) return false;
-    return IsWritable(path);
+    return fs::path(path).is_absolute();
+}
+}  // namespace
+
+bool CanSaveInPlace(const std::string& path) { return namesAFile(path) && IsWritable(path); }
+
+std::string WhyNotWritable(const std::string& path) {
+    if (!namesAFile(path)) return std::string();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec)) || ec) return std::string();
+    std::string reason;
+    if (MayWriteFile(path, &reason)) return std::string();
+    return reason.empty() ? std::string("it may not be written") : reason;
+}
+
+std::string NotWritableSaveText(const std::string& path, const std::string& reason) {
+    // The reasons of MayWriteFile, worded to follow "because".
+    std::string why = reason;
+    const std::string folder = "the folder: ";
+    if (why.rfind(folder, 0) == 0)
+        why = "its folder takes no new files (" + why.substr(folder.size()) + ")";
+    else if (why.rfind("the ", 0) != 0 && why.rfind("it ", 0) != 0)
+        why = "of an error (" + why + ")";
+    return "The program cannot be saved to \"" + path + "\" because " + why +
+           ". Choose another name for it.";
 }
 
 void DocumentState::SetPathName(const std::string& path) {

@@ -48,6 +48,15 @@ bool MakeBackup(const std::string& path);
 // real file path (not one of the names above, not relative) and writable.
 bool CanSaveInPlace(const std::string& path);
 
+// Why the existing file at `path` may not be written ("the file is
+// read-only", ...), or "" when it may, when it does not exist, and for the
+// names above that stand for no file.
+std::string WhyNotWritable(const std::string& path);
+// The sentence Save shows for such a file before it asks for another name.
+std::string NotWritableSaveText(const std::string& path, const std::string& reason);
+// After the title of a window whose file may not be written.
+inline constexpr const char* kReadOnlyMark = " [read-only]";
+
 // Title, path name and modified flag of a document, with the marks that
 // show unsaved changes: the title ends in "*" and the path name begins
 // with "~" while the document is modified.

@@ -57,6 +57,7 @@ constexpr std::array<InkPair, int(ViewInk::Count)> kInks = {{
     {Rgb(0, 0, 0),            Rgb(200, 200, 200)},  // EditorInk
     {Rgb(0, 0, 255),          Rgb(110, 160, 255)},  // EditorWave
     {Rgb(192, 192, 192),      Rgb(90, 90, 96)},     // EditorHandle
+    {Rgb(140, 140, 140),      Rgb(140, 140, 140)},  // OutsideField
 }};
 // clang-format on
 

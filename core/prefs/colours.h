@@ -109,6 +109,7 @@ enum class ViewInk : int {
     EditorInk,         // module editors: axes, handles and their outlines
     EditorWave,        // module editors: the curve
     EditorHandle,      // module editors: the inside of a handle
+    OutsideField,      // a SuperModule's window: fields and connectors joined outside
     Count
 };
 uint32_t ViewInkColour(ViewInk ink, bool dark);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/dbase/ndr_dbase.h"
+#include "core/nodrel/field_text.h"
 #include "core/program/field_attributes.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
@@ -76,7 +77,7 @@ bool FillSuperModuleEditor(const SModule& smod, const NdrFile& parentIn, NdrFile
             const bool real = !IsNullSource(*e);
             c->m_Flags |= kFieldOutsideConnected;
             if (real) c->m_Flags |= kFieldExternal;
-            links.push_back({c->m_Serial, src->m_Serial, real});
+            links.push_back({c->m_Serial, src->m_Serial, real, FieldText(*e, kDisplayForm)});
         }
     }
 

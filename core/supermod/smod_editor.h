@@ -32,6 +32,9 @@ struct ExternalLink {
     uint32_t inner = 0;   // identity number of the input
     uint32_t source = 0;  // identity number of its source outside
     bool real = false;    // the source is not one of the head's constants
+    // The input's text in the parent program ("adc-left"): the window
+    // shows it in place of the null source that feeds the input inside.
+    std::string shown;
 };
 
 // "Save changes to "name" ?"

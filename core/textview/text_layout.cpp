@@ -38,6 +38,9 @@ uint32_t fieldColour(const ModuleField& f, const Module& m, const ModuleSelectio
     if (sel && sel->SelectedField() == &f) return DrawColour(kSelectionColour);
     if (f.m_Flags & kFieldUnresolved) return DrawColour(kBadSignalColour);
     if (m.IsComment()) return DrawColour(kUnconnectColour);
+    // In a SuperModule's window: an output used outside it, an input fed
+    // from outside (only the flags of that window's program carry this).
+    if (f.m_Flags & kFieldOutsideConnected) return ViewInkColour(ViewInk::OutsideField);
     if ((f.m_Flags & kFieldOutput) || isDependedCount(f)) return ViewInkColour(ViewInk::DimField);
     return ViewInkColour(ViewInk::Text);
 }
@@ -107,6 +110,9 @@ void TextLayout::Build(NdrFile& program, const ModuleSelection* sel, const TextM
             // A comment shows as it stands in the file: ";" and its text.
             std::string text =
                 m.IsComment() && !f->m_Entry ? ";" + f->value() : FieldText(*f, kDisplayForm);
+            if (opt.shownTexts)
+                if (auto it = opt.shownTexts->find(f->m_Serial); it != opt.shownTexts->end())
+                    text = it->second;
             const int w = metrics.TextWidth(text);
             const int h = metrics.TextHeight(text);
             TextItem item;
@@ -273,6 +279,7 @@ HoverTexts HoverTextsForHit(const ModuleSelection& scratch) {
         out.bubble = text;
         const LRect& r = scratch.m_HitRect;
         out.anchor = {r.left + r.width() / 2, r.bottom + 20};
+        out.item = r;
     }
     if (m) {
         out.status = m->TypeName();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/program/module.h"
@@ -64,6 +65,10 @@ struct TextLayoutOptions {
     bool skipHeadTail = false;
     // The view mode allows text (mode 0); otherwise nothing is laid out.
     bool textMode = true;
+    // By field identity number, texts shown in place of the fields' own:
+    // a SuperModule editing window's inputs fed from outside show their
+    // outside source. Null: none.
+    const std::unordered_map<uint32_t, std::string>* shownTexts = nullptr;
 };
 
 class TextLayout {
@@ -118,6 +123,7 @@ bool FieldIsDrawn(const ModuleField& field, bool showOutputs);
 struct HoverTexts {
     std::string bubble;  // empty: no bubble
     LPoint anchor;       // logical: centre of the field's width, 20 below it
+    LRect item;          // logical: the field's rectangle (the bubble names it)
     std::string status;
 };
 HoverTexts HoverTextsAt(const TextLayout& layout, NdrFile* program, LPoint p);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include "core/document/document_rules.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
@@ -57,6 +58,7 @@ void CChildFrame::UpdateTitle() {
     QString title = toQ(doc->GetTitle());
     const int n = static_cast<int>(doc->Views().size());
     if (n > 1) title += QStringLiteral(":%1").arg(doc->Views().indexOf(m_View) + 1);
+    if (doc->ShowsReadOnly()) title += QString::fromLatin1(kReadOnlyMark);
     setWindowTitle(title);
 }
 

@@ -37,6 +37,7 @@
 #include "gui/app/qt_ui.h"
 #include "gui/app/text_frame.h"
 #include "gui/app/ui_texts.h"
+#include "gui/app/window_icon_guard.h"
 #include "gui/comms/device_controller.h"
 #include "gui/comms/midi_controller_dialog.h"
 #include "gui/comms/user_object_window.h"
@@ -105,6 +106,12 @@ bool CMainFrame::Create() {
     m_MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_MdiArea);
     connect(m_MdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+    // Back from another program: the front document's file may have been
+    // made read-only, or writable, meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            if (CMorvelinDoc* d = ActiveDocument()) d->CheckFileWritable();
+    });
 
     createActions();
     createMenus();
@@ -478,6 +485,7 @@ static void dropSystemMenuKeys(QMdiSubWindow* child) {
 QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
     m_MdiArea->addSubWindow(child);
     dropSystemMenuKeys(child);
+    KeepOpenOnIconDoubleClick(child);
     CTextVw* view = child->View();
     connect(view, &CTextVw::sendRequested, this, [this, view](const std::string& text) {
         if (m_Device) m_Device->SendText(view, text);
@@ -512,6 +520,7 @@ QMdiSubWindow* CMainFrame::AddChildWindow(ProgramView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     dropSystemMenuKeys(child);
+    KeepOpenOnIconDoubleClick(child);
     connect(child, &QMdiSubWindow::windowStateChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCaption); });
     child->setWindowIcon(windowIcon());
@@ -534,7 +543,11 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
     if (program != m_ProgramMenuShown) showMenuSet(program);
     // Between commands the history of the document shown in front is
     // current (each command makes its own document's history current).
-    if (CMorvelinDoc* d = ActiveDocument()) SetFrontHistory(d->UndoHistory());
+    if (CMorvelinDoc* d = ActiveDocument()) {
+        SetFrontHistory(d->UndoHistory());
+        // The file may have been made read-only, or writable, meanwhile.
+        d->CheckFileWritable();
+    }
     ProgramView::DisplayFollows(ActiveView());
     UpdateCaption();
     UpdateCommandStates();
@@ -556,7 +569,7 @@ void CMainFrame::UpdateCaption() {
     QMdiSubWindow* active = m_MdiArea ? m_MdiArea->activeSubWindow() : nullptr;
     const bool maximized = active && active->isMaximized();
     if (CMorvelinDoc* doc = ActiveDocument(); doc && !maximized)
-        caption += QStringLiteral(" - ") + toQ(doc->GetTitle());
+        caption += QStringLiteral(" - ") + toQ(doc->Caption());
     else if (CTextFrame* t = ActiveTextFrame(); t && !maximized)
         caption += QStringLiteral(" - ") + t->windowTitle();
     setWindowTitle(caption);

@@ -221,9 +221,29 @@ void CMorvelinDoc::HistoryChanged() {
 
 void CMorvelinDoc::SetPathName(const std::string& path, bool addToRecentFiles) {
     m_State.SetPathName(path);
+    m_FileReadOnly = !WhyNotWritable(m_State.UnmarkedPath()).empty();
     if (addToRecentFiles) m_App->AddToRecentFileList(pathToQ(path));
     emit titleChanged();
     if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+void CMorvelinDoc::SetReadOnly(bool readOnly) {
+    if (readOnly == m_ReadOnly) return;
+    m_ReadOnly = readOnly;
+    emit titleChanged();
+    if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+void CMorvelinDoc::CheckFileWritable() {
+    const bool readOnly = !WhyNotWritable(m_State.UnmarkedPath()).empty();
+    if (readOnly == m_FileReadOnly) return;
+    m_FileReadOnly = readOnly;
+    emit titleChanged();
+    if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
+}
+
+std::string CMorvelinDoc::Caption() const {
+    return ShowsReadOnly() ? GetTitle() + kReadOnlyMark : GetTitle();
 }
 
 void CMorvelinDoc::SetTitle(const std::string& title) {
@@ -270,8 +290,15 @@ bool CMorvelinDoc::DoFileSave() {
     m_State.MarkPath(false);
     const std::string path = m_State.PathName();
     if (m_ReadOnly || !CanSaveInPlace(path)) {
-        // No file of its own yet, or a file that may not be written: ask.
+        // No file of its own yet, or a file that may not be written: ask
+        // for another name, after saying why for a file that exists.
         m_State.MarkPath(m_State.IsModified());
+        const std::string why = m_ReadOnly ? std::string() : WhyNotWritable(path);
+        if (!why.empty()) {
+            CheckFileWritable();
+            ui().messageBox(NotWritableSaveText(path, why), kCannotWriteCaption, BoxIcon::Warning,
+                            BoxButtons::Ok);
+        }
         return DoSaveAs();
     }
     const bool ok = saveWithPath(path);
@@ -312,6 +339,8 @@ bool CMorvelinDoc::FillSuperModuleEditor(ProgramView* parent, SModule& smod) {
     CMorvelinDoc* pdoc = parent->GetDocument();
     makeProgram();
     if (!morvelin::FillSuperModuleEditor(smod, *pdoc->Program(), *m_Program, m_Links)) return false;
+    m_OutsideTexts.clear();
+    for (const ExternalLink& l : m_Links) m_OutsideTexts[l.inner] = l.shown;
     m_ParentView = parent;
     m_ParentDoc = pdoc;
     m_EditedSModule = LiveRef<Module>(&smod);
@@ -399,8 +428,9 @@ bool CMorvelinDoc::OnCommand(int id) {
 bool CMorvelinDoc::OnUpdateCommand(int id, CommandState& st) {
     switch (id) {
     case cmd::kFileSave:
-        // Enabled when the file named by the current path may be written.
-        st.enabled = !IsSuperModuleEditor() && !m_ReadOnly && IsWritable(m_State.UnmarkedPath());
+        // Also for a file that may not be written: Save says why and asks
+        // for another name.
+        st.enabled = !IsSuperModuleEditor();
         return true;
     case cmd::kFileSaveAs: st.enabled = !IsSuperModuleEditor(); return true;
     case cmd::kFileClose:

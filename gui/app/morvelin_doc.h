@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/document/document_io.h"
 #include "core/document/document_rules.h"
@@ -58,8 +59,16 @@ public:
     void KnowFileOnDisk(const std::string& path);
     // Read-only: opened while another editor has the file; Save asks for
     // another name, and the file is never written from here.
-    void SetReadOnly(bool readOnly) { m_ReadOnly = readOnly; }
+    void SetReadOnly(bool readOnly);
     bool IsReadOnly() const { return m_ReadOnly; }
+    // Whether the document's windows say " [read-only]" after the title:
+    // opened read-only, or its file on disk may not be written. The file
+    // is looked at when the path is set and when a window of the document
+    // comes to the front (CheckFileWritable).
+    bool ShowsReadOnly() const { return m_ReadOnly || m_FileReadOnly; }
+    void CheckFileWritable();
+    // The title with that mark: the caption of the document's windows.
+    std::string Caption() const;
     // Tells other editors that this one has the file open for editing (a
     // lock in the recovery folder), for as long as it is this document's.
     void HoldFile(const std::string& path);
@@ -119,6 +128,9 @@ public:
     CMorvelinDoc* ParentDocument() const { return m_ParentDoc; }
     SModule* EditedSuperModule() const;
     const std::vector<ExternalLink>& ExternalLinks() const { return m_Links; }
+    // By identity number, the outside source each input fed from outside
+    // shows in a SuperModule editing window's text; empty otherwise.
+    const std::unordered_map<uint32_t, std::string>& OutsideTexts() const { return m_OutsideTexts; }
     // Puts the window's modules back into the parent program in place of
     // the edited SuperModule ("Save changes" on closing). False when the
     // parent or the SuperModule is gone.
@@ -169,6 +181,7 @@ private:
     QPointer<CMorvelinDoc> m_ArrivedFor;
     LiveRef<Module> m_EditedSModule;
     std::vector<ExternalLink> m_Links;
+    std::unordered_map<uint32_t, std::string> m_OutsideTexts;
     int m_NestingLevel = 0;
     bool m_RepaintPending = false;
     QList<QPointer<CTextDocument>> m_TextDocuments;
@@ -187,9 +200,10 @@ private:
     ChangeStamp m_CopiedAt;  // of the copy last written
     void releaseHeldFile();
     bool m_ReadOnly = false;
-    std::string m_HeldPath;  // the file whose open lock this document holds
-    std::string m_DiskPath;  // the file read or last saved; empty for none
-    DiskStamp m_DiskStamp;   // as it was then
+    bool m_FileReadOnly = false;  // the file on disk may not be written
+    std::string m_HeldPath;       // the file whose open lock this document holds
+    std::string m_DiskPath;       // the file read or last saved; empty for none
+    DiskStamp m_DiskStamp;        // as it was then
 
     class EditAdapter : public EditDocument {
     public:

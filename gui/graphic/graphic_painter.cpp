@@ -87,12 +87,14 @@ QPen outlinePen(bool selected, const GraphicPaintState& st) {
 }
 
 void drawConnector(QPainter& p, const ModuleField& f, const GraphicPaintState& st) {
-    const QColor kc = ToQColor(KindColour(f));
+    // In a SuperModule's window the connectors joined outside it (outputs
+    // used outside, inputs fed from outside) are grey and filled.
+    const bool outside = f.m_Flags & kFieldOutsideConnected;
+    const QColor kc = outside ? ink(ViewInk::OutsideField, st) : ToQColor(KindColour(f));
     const bool dotted = st.level > 0 && st.level == f.m_Level;
     const bool thick = isSelectedField(&f, st) && !(f.m_Flags & kFieldExternal);
     p.setPen(makePen(kc, thick ? 3 : 1, st, dotted ? Qt::DotLine : Qt::SolidLine));
-    p.setBrush((f.m_Flags & kFieldOutsideConnected) ? QBrush(kc)
-                                                    : QBrush(ink(ViewInk::BoxFill, st)));
+    p.setBrush(outside ? QBrush(kc) : QBrush(ink(ViewInk::BoxFill, st)));
     const QRectF r = toRectF(f.m_ConnRect);
     p.drawEllipse(r);
     const ModuleField* count = f.m_RepeatField;

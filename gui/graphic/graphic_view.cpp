@@ -143,7 +143,6 @@ void GrafView::RecomputeLayout() {
 void GrafView::DrawProgram(QPainter& painter) {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
-    startBubble();
     Geometry().SetLineSizes(kS, kS);
     const bool pendingFit = p->m_ZoomRatio == -1.0f;
     ensureLayout();
@@ -352,11 +351,13 @@ void GrafView::BubbleTick() {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     NdrFile* p = GetDocument()->Program();
-    if (!frame || frame->ActiveView() != this || !p) return;
+    if (!frame || frame->ActiveView() != this || !p || !Bubble()->MayShow()) {
+        Bubble()->hide();
+        return;
+    }
     const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
     if (m_Dragging ||
-        BubbleMouseMoved(LPoint{m_BubblePrev.x(), m_BubblePrev.y()}, LPoint{now.x(), now.y()}) ||
-        !viewport()->rect().contains(now)) {
+        BubbleMouseMoved(LPoint{m_BubblePrev.x(), m_BubblePrev.y()}, LPoint{now.x(), now.y()})) {
         Bubble()->hide();
     } else {
         ensureLayout();
@@ -370,7 +371,7 @@ void GrafView::BubbleTick() {
             ui().setStatusText(t.status);
         }
         const LPoint a = Geometry().LogicalToDevice(t.anchor);
-        Bubble()->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+        Bubble()->ShowAt(QPoint(a.x, a.y), toQ(t.bubble), LogicalToDevice(t.item));
     }
     m_BubblePrev = now;
 }

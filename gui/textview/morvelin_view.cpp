@@ -132,6 +132,7 @@ TextLayoutOptions CMorvelinView::layoutOptions() const {
     o.level = GetDocument()->NestingLevel();
     o.skipHeadTail = GetDocument()->ParentView() != nullptr;
     o.textMode = ShowsText();
+    if (!GetDocument()->OutsideTexts().empty()) o.shownTexts = &GetDocument()->OutsideTexts();
     return o;
 }
 
@@ -206,7 +207,6 @@ void CMorvelinView::DrawProgram(QPainter& p) {
             p.drawText(QPoint(item.x, item.y + ascent), text);
         }
     }
-    startBubble();
 }
 
 void CMorvelinView::InvalidateSelection(bool) {
@@ -349,10 +349,12 @@ Module* CMorvelinView::ModuleAtViewport(const QPoint& at) {
 void CMorvelinView::BubbleTick() {
     CMorvelinApp* app = CMorvelinApp::Instance();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    if (!frame || frame->ActiveView() != this) return;
+    if (!frame || frame->ActiveView() != this || !m_Bubble->MayShow()) {
+        m_Bubble->hide();
+        return;
+    }
     const QPoint now = viewport()->mapFromGlobal(QCursor::pos());
-    if (BubbleMouseMoved(LPoint{m_PrevMouse.x(), m_PrevMouse.y()}, LPoint{now.x(), now.y()}) ||
-        !viewport()->rect().contains(now)) {
+    if (BubbleMouseMoved(LPoint{m_PrevMouse.x(), m_PrevMouse.y()}, LPoint{now.x(), now.y()})) {
         m_Bubble->hide();
     } else {
         const HoverTexts t = HoverTextsAt(m_Layout, GetDocument()->Program(), DeviceToLogical(now));
@@ -361,7 +363,7 @@ void CMorvelinView::BubbleTick() {
             ui().setStatusText(t.status);
         }
         const LPoint a = Geometry().LogicalToDevice(t.anchor);
-        m_Bubble->ShowAt(QPoint(a.x, a.y), toQ(t.bubble));
+        m_Bubble->ShowAt(QPoint(a.x, a.y), toQ(t.bubble), LogicalToDevice(t.item));
     }
     m_PrevMouse = now;
 }

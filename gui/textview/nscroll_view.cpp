@@ -82,6 +82,7 @@ QPoint NScrollView::deviceOffset() const {
 void NScrollView::showMoved() {
     const QPoint d = m_ShownOffset - deviceOffset();
     m_ShownOffset = deviceOffset();
+    if (!d.isNull() || m_ShownRatio != m_Geometry.Ratio()) emit ShownAreaMoved();
     // At another zoom than the one shown, or for a view that draws things
     // pinned to the window, everything is painted again.
     if (!ScrollsByMoving() || m_ShownRatio != m_Geometry.Ratio()) {
@@ -100,6 +101,10 @@ void NScrollView::showMoved() {
 
 void NScrollView::paintEvent(QPaintEvent* event) {
     m_PaintRect = event->rect();
+    // A zoom, or a scroll that did not go through showMoved (EnsureVisible).
+    if (m_ShownRatio != 0.0f &&
+        (m_ShownRatio != m_Geometry.Ratio() || m_ShownOffset != deviceOffset()))
+        emit ShownAreaMoved();
     QPainter painter(viewport());
     const QColor bg = GetBackgroundColour();
     painter.fillRect(viewport()->rect(), bg);

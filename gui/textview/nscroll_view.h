@@ -36,6 +36,10 @@ public:
     // Scrolls to a logical position (limited to the range).
     void ScrollTo(int x, int y);
 
+signals:
+    // What the window shows moved or changed its zoom (a scroll, a zoom).
+    void ShownAreaMoved();
+
 protected:
     virtual QFont GetFont() const = 0;
     virtual QColor GetBackgroundColour() const;

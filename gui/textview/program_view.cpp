@@ -77,6 +77,8 @@ ProgramView::ProgramView(CMorvelinDoc* doc, QWidget* parent)
     connect(DesktopLook::Instance(), &DesktopLook::Changed, this, &ProgramView::takeLook);
 
     m_Bubble = new BubbleWind(viewport());
+    // What the bubble names moves away under a still pointer.
+    connect(this, &NScrollView::ShownAreaMoved, m_Bubble, &QWidget::hide);
     m_Spec = new SpecDialog(this, this);
     // Undo and Redo typed in the display undo in this view's document (the
     // display shows only for the view in front, where the commands go).
@@ -302,13 +304,6 @@ void ProgramView::moveSelection(int, int) {}
 
 void ProgramView::scrollToModuleLine(int) {}
 
-void ProgramView::startBubble() {
-    if (m_FirstUpdate) {
-        m_FirstUpdate = false;
-        if (ReadIntSetting(kQuentaraSection, kBubbleKey, 500) != 0) m_BubbleTimer.start();
-    }
-}
-
 void ProgramView::selectionTouched() {
     // Assistive technology hears which module and field has the focus.
     const QString focus = Tr(SelectionDescription(Selection()));
@@ -447,12 +442,12 @@ void ProgramView::focusInEvent(QFocusEvent* event) {
 
 void ProgramView::showEvent(QShowEvent* event) {
     NScrollView::showEvent(event);
+    // The hover timer runs from the first show on, in either rendering.
+    if (m_FirstUpdate) {
+        m_FirstUpdate = false;
+        if (ReadIntSetting(kQuentaraSection, kBubbleKey, 500) != 0) m_BubbleTimer.start();
+    }
     viewport()->update();
-}
-
-void ProgramView::leaveEvent(QEvent* event) {
-    m_Bubble->hide();
-    NScrollView::leaveEvent(event);
 }
 
 std::unique_ptr<QMenu> ProgramView::BuildContextMenu(QWidget* parent, unsigned viewMask) {

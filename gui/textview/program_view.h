@@ -132,7 +132,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
     // Where the in-place editor of a field goes, logical units.
     virtual LRect FieldEditArea(ModuleField* field) = 0;
@@ -143,8 +142,6 @@ protected:
     // Scrolls to the line of the program's module of that index where the
     // view shows lines (a Find, Go to module, an added module).
     virtual void scrollToModuleLine(int line);
-    // The hover bubble starts with the first paint (the setting allowing).
-    void startBubble();
 
     // What the editing commands work on in this view.
     EditContext editContext();

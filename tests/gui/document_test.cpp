@@ -3,15 +3,21 @@
 // (also with a typed value not yet confirmed), reopening, Undo and Redo
 // in the window, the file-type names of the file dialog, the SuperModule
 // path and a program received as text, also into a changed document.
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStyle>
 
 #include "core/commands/commands.h"
 #include "core/recovery/recovery_store.h"
 #include "core/settings/setting_names.h"
 #include "gui/app/qt_ui.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/when_modal.h"
 
 using namespace morvelin;
 using namespace morvelin::testing;
@@ -171,6 +177,117 @@ private slots:
         QVERIFY(!doc->IsReadOnly());
         // The copy is this editor's now: the other one is told.
         QVERIFY(other.OpenElsewhere(f.path("copy.ndx")));
+    }
+
+    // A file that may not be written: the window says so in its caption,
+    // from the open on and again when it comes to the front; Save says why
+    // in a box, then the Save As dialog asks for another name (the real
+    // box and dialog, answered as a user would).
+    void readOnlyFileIsMarkedAndSaveSaysWhy() {
+        ::chmod(f.path("demo.ndr").c_str(), 0444);
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("DEMO.NDR [read-only]"));
+        QCOMPARE(f.frame()->windowTitle(),
+                 QStringLiteral("Morvelin Windows Application - [DEMO.NDR [read-only]]"));
+        modify();
+        QCOMPARE(window()->windowTitle(), QStringLiteral("DEMO.NDR* [read-only]"));
+        f.frame()->UpdateCommandStates();
+        QVERIFY(enabled(cmd::kFileSave));
+
+        QtUi qt;
+        bool boxSeen = false, dialogSeen = false, dialogAfterBox = false;
+        QString boxText, boxTitle;
+        whenModal<QMessageBox>(boxSeen, [&](QMessageBox* box) {
+            boxText = box->text();
+            boxTitle = box->windowTitle();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        whenModal<QFileDialog>(dialogSeen, [&](QFileDialog* d) {
+            dialogAfterBox = boxSeen;
+            // Typed as a user would (the dialog offers the file's own name).
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(f.qpath("copy.ndx"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        f.frame()->RouteCommand(cmd::kFileSave);
+        QVERIFY(boxSeen && dialogSeen && dialogAfterBox);
+        QCOMPARE(boxTitle, QStringLiteral("Cannot write to file"));
+        QCOMPARE(boxText, QStringLiteral("The program cannot be saved to \"%1\" because the "
+                                         "file is read-only. Choose another name for it.")
+                              .arg(f.qpath("demo.ndr")));
+        QCOMPARE(ReadFile(f.path("demo.ndr")), std::string(kDemoProgram));
+        QVERIFY(fs::exists(f.path("copy.ndx")));
+        QVERIFY(!f.doc()->IsModified());
+        QCOMPARE(window()->windowTitle(), QStringLiteral("COPY.NDX"));
+
+        // Made read-only meanwhile (elsewhere), then writable again: the
+        // caption follows when the window comes to the front.
+        CMorvelinDoc* copy = f.doc();
+        QMdiSubWindow* copyWindow = window();
+        ::chmod(f.path("copy.ndx").c_str(), 0444);
+        f.frame()->RouteCommand(cmd::kFileNew);
+        QVERIFY(f.doc() != copy);
+        for (bool readOnly : {true, false}) {
+            f.frame()->MdiArea()->setActiveSubWindow(copyWindow);
+            QApplication::processEvents();
+            QCOMPARE(f.doc(), copy);
+            QCOMPARE(copyWindow->windowTitle(), readOnly ? QStringLiteral("COPY.NDX [read-only]")
+                                                         : QStringLiteral("COPY.NDX"));
+            ::chmod(f.path("copy.ndx").c_str(), 0644);
+            f.frame()->MdiArea()->activateNextSubWindow();
+            QApplication::processEvents();
+        }
+        ::chmod(f.path("demo.ndr").c_str(), 0644);
+    }
+
+    // A double click on a document window's icon leaves it open, in its
+    // title bar and, maximized, in the menu bar; a double click elsewhere
+    // on the title bar still maximizes.
+    void iconDoubleClickLeavesTheWindowOpen() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        QPointer<QMdiSubWindow> w = window();
+        auto closeMenus = [] {
+            QApplication::processEvents();
+            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        };
+        QWidget* corner = f.frame()->menuBar()->cornerWidget(Qt::TopLeftCorner);
+        QVERIFY(w->isMaximized() && corner && corner->isVisible());
+        QTest::mouseMove(corner, corner->rect().center());
+        QTest::mouseDClick(corner, Qt::LeftButton, Qt::NoModifier, corner->rect().center());
+        QTest::mouseRelease(corner, Qt::LeftButton, Qt::NoModifier, corner->rect().center());
+        closeMenus();
+        QVERIFY(w && w->isVisible());
+
+        w->showNormal();
+        QApplication::processEvents();
+        QVERIFY(!w->isMaximized());
+        const int bar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+        // As the window system delivers it: the press opens the window
+        // menu, whose grab takes the second click, as a double click.
+        const QPoint icon(bar / 2 + 2, bar / 2);
+        QTest::mouseMove(w, icon);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, icon);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, icon);
+        QWidget* menu = QApplication::activePopupWidget();
+        QVERIFY(menu && menu == w->systemMenu());
+        const QPoint inMenu = menu->mapFromGlobal(w->mapToGlobal(icon));
+        QTest::mouseDClick(menu, Qt::LeftButton, Qt::NoModifier, inMenu);
+        QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, inMenu);
+        closeMenus();
+        QVERIFY(w && w->isVisible());
+        // (The pointer comes first: the window learns what it is over.)
+        QTest::mouseMove(w, QPoint(bar / 2 + 2, bar / 2));
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(bar / 2 + 2, bar / 2));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(bar / 2 + 2, bar / 2));
+        closeMenus();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(f.app->Documents().size(), size_t(1));
+        QTest::mouseMove(w, QPoint(w->width() / 2, bar / 2));
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, bar / 2));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, bar / 2));
+        closeMenus();
+        QVERIFY(w && w->isMaximized());
     }
 
     void newThenSaveAsExtendedForm() {

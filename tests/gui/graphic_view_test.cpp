@@ -664,7 +664,8 @@ private slots:
     void hoverBubbleNamesTheConnector() {
         const QPoint at = conn("cho", "rate");
         QCursor::setPos(port()->mapToGlobal(at));
-        view()->BubbleTick();  // moved since the last tick: stays hidden
+        QApplication::processEvents();  // the pointer enters the window
+        view()->BubbleTick();           // moved since the last tick: stays hidden
         view()->BubbleTick();
         QVERIFY(view()->Bubble()->isVisible());
         QCOMPARE(view()->Bubble()->Text(), QStringLiteral("rate"));

@@ -13,6 +13,7 @@
 
 #include "core/commands/commands.h"
 #include "core/library/library.h"
+#include "core/prefs/colours.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/supermod/smod_editor.h"
@@ -23,6 +24,7 @@
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/dialogs/super_module_dialog.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/prefs/qt_prefs.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -246,6 +248,73 @@ private slots:
         menu(cmd::kFileClose);
         QApplication::processEvents();
         QCOMPARE(f.app->Documents().size(), size_t(1));
+    }
+
+    // The editing window greys what is joined to the outside by the flags
+    // the window's program carries: the lowpass's input fed from the head
+    // and the chorus's rate input fed by the LFO, and the chorus's output
+    // that the delay and the mixer use; what stays inside is drawn as
+    // everywhere else.
+    void editWindowGreysWhatIsJoinedOutside() {
+        QVERIFY(launchDemo());
+        QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
+        menu(cmd::kEditSuperModule);
+        CMorvelinDoc* editor = f.doc();
+        QCOMPARE(editor->NestingLevel(), 1);
+        const uint32_t grey = ViewInkColour(ViewInk::OutsideField);
+        struct Case {
+            const char* module;
+            const char* field;
+            bool outside;
+        };
+        const Case cases[] = {{"lp", "in", true},      {"lp", "freq", false},
+                              {"lp", "out", false},    {"cho", "in", false},
+                              {"cho", "rate", true},   {"cho", "voices", false},
+                              {"cho", "depth", false}, {"cho", "out", true}};
+        for (const Case& c : cases)
+            QVERIFY2(bool(field(c.module, c.field)->m_Flags & kFieldOutsideConnected) == c.outside,
+                     c.field);
+
+        // The text: the fields it draws (outputs only on request).
+        f.view()->Selection().m_ShowOutputs = true;
+        f.view()->RefreshLayout();
+        int seen = 0;
+        for (const TextLine& l : f.textView()->Layout().Lines())
+            for (const TextItem& i : l.items)
+                for (const Case& c : cases)
+                    if (i.field.get() == field(c.module, c.field)) {
+                        ++seen;
+                        QVERIFY2((i.colour == grey) == c.outside,
+                                 qPrintable(QStringLiteral("%1 %2").arg(c.module, c.field)));
+                    }
+        QCOMPARE(seen, int(std::size(cases)));
+        // The inputs fed from outside show their sources there, not the
+        // window's own null source that feeds them inside.
+        for (const TextLine& l : f.textView()->Layout().Lines())
+            for (const TextItem& i : l.items) {
+                if (i.field.get() == field("lp", "in")) QCOMPARE(i.text, std::string("adc-in1"));
+                if (i.field.get() == field("cho", "rate"))
+                    QCOMPARE(i.text, std::string("lfo1-out"));
+            }
+
+        // The graphic: the inside of each connector.
+        menu(cmd::kViewAsGraphic);
+        auto* graf = qobject_cast<GrafView*>(f.view());
+        QVERIFY(graf && f.graphicShown() && f.doc() == editor);
+        // (The first paint fits the zoom, which moves everything.)
+        graf->viewport()->grab();
+        graf->Graphic();
+        const QImage shot = graf->viewport()->grab().toImage();
+        const QColor white = ToQColor(ViewInkColour(ViewInk::BoxFill));
+        for (const Case& c : cases) {
+            const Rect16& r = field(c.module, c.field)->m_ConnRect;
+            if (r.width() == 0) continue;  // no connector (a value)
+            const QPoint at =
+                graf->LogicalToDevice(LRect{r.left, r.top, r.right, r.bottom}).center();
+            const QColor inside = shot.pixelColor(at);
+            QVERIFY2(inside == (c.outside ? ToQColor(grey) : white),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(c.module, c.field, inside.name())));
+        }
     }
 
     void editWindowCommitsIntoTheParentWithOneUndo_data() {

@@ -246,7 +246,8 @@ private slots:
         QVERIFY(v->BubbleTimerActive());
         const QPoint at = f.fieldPos("dly", "maxtime");
         QCursor::setPos(v->viewport()->mapToGlobal(at));
-        v->BubbleTick();  // moved since the last tick: stays hidden
+        QApplication::processEvents();  // the pointer enters the window
+        v->BubbleTick();                // moved since the last tick: stays hidden
         QVERIFY(!v->Bubble()->isVisible());
         v->BubbleTick();
         QVERIFY(v->Bubble()->isVisible());

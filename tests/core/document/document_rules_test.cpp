@@ -134,6 +134,41 @@ TEST_F(ViewTest, WritableTestAndSaveWithBackup) {
     EXPECT_FALSE(IsWritable(dir.string()));  // a folder is no file to write
 }
 
+// Why a document's file may not be saved to, and the sentence Save shows
+// before it asks for another name.
+TEST_F(ViewTest, WhyAFileMayNotBeWritten) {
+    const std::string file = Path("RO.NDX");
+    WriteFile(file, "x");
+    struct Case {
+        std::string path;
+        mode_t mode;  // for `file` only
+        std::string why;
+    };
+    const Case cases[] = {
+        {file, 0644, ""},
+        {file, 0444, "the file is read-only"},
+        {Path("MISSING.NDX"), 0, ""},  // Save creates it
+        {kUntitledProgramPath, 0, ""},
+        {kSuperModulePath, 0, ""},
+        {"relative.ndx", 0, ""},
+        {dir.string(), 0, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        if (c.path == file) ::chmod(file.c_str(), c.mode);
+        EXPECT_EQ(WhyNotWritable(c.path), c.why) << c.path << " " << c.mode;
+    }
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(NotWritableSaveText("/p/x.ndx", "the file is read-only"),
+              "The program cannot be saved to \"/p/x.ndx\" because the file is read-only. "
+              "Choose another name for it.");
+    EXPECT_EQ(NotWritableSaveText("/p/x.ndx", "the folder: Permission denied"),
+              "The program cannot be saved to \"/p/x.ndx\" because its folder takes no new "
+              "files (Permission denied). Choose another name for it.");
+    EXPECT_EQ(NotWritableSaveText("/p/x.ndx", "Input/output error"),
+              "The program cannot be saved to \"/p/x.ndx\" because of an error (Input/output "
+              "error). Choose another name for it.");
+}
+
 // A program of this many knobs needs more archive numbers than the
 // extended form holds (each knob is a module and two fields).
 std::string KnobProgram(int knobs) {

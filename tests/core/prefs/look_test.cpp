@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -77,13 +78,22 @@ TEST(ViewInkTest, LightFormsAreTheTextViewsOwnAndDarkFormsReadOnTheDarkBackgroun
     EXPECT_LT(back, 64u);
     // Text and lines stand out from the background in the dark look; the
     // fields drawn dim stay dimmer than ordinary text.
-    for (ViewInk ink : {ViewInk::Text, ViewInk::LineNumber, ViewInk::BoxOutline,
-                        ViewInk::GridFixedText, ViewInk::GridSelectedText,
-                        ViewInk::SpecSelectedText, ViewInk::EditorInk, ViewInk::EditorWave})
+    for (ViewInk ink :
+         {ViewInk::Text, ViewInk::LineNumber, ViewInk::BoxOutline, ViewInk::GridFixedText,
+          ViewInk::GridSelectedText, ViewInk::SpecSelectedText, ViewInk::EditorInk,
+          ViewInk::EditorWave, ViewInk::OutsideField})
         EXPECT_GE(Brightness(ViewInkColour(ink, true)), back + 96) << int(ink);
     EXPECT_LT(Brightness(ViewInkColour(ViewInk::DimField, true)),
               Brightness(ViewInkColour(ViewInk::Text, true)));
     EXPECT_GT(Brightness(ViewInkColour(ViewInk::DimField, true)), back + 48);
+    // What a SuperModule's window greys is told apart from text and from
+    // the dim fields in either look.
+    for (bool dark : {false, true})
+        for (ViewInk other : {ViewInk::Text, ViewInk::DimField})
+            EXPECT_GE(std::abs(int(Brightness(ViewInkColour(ViewInk::OutsideField, dark))) -
+                               int(Brightness(ViewInkColour(other, dark)))),
+                      24)
+                << dark << int(other);
     // Areas stay dark.
     for (ViewInk ink : {ViewInk::BoxFill, ViewInk::HiddenFieldBack, ViewInk::SelectionBand,
                         ViewInk::GridFixedBack, ViewInk::EditorBack})

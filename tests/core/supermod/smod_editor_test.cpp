@@ -69,6 +69,9 @@ TEST_F(SuperModuleEditor, TheWindowShowsACopyBetweenAHeadAndATail) {
     EXPECT_TRUE(links[0].real);
     EXPECT_EQ(links[0].inner, EF("f1", "in")->m_Serial);
     EXPECT_EQ(links[0].source, F("adc", "left")->m_Serial);
+    // What the window shows for them: their sources outside.
+    EXPECT_EQ(links[0].shown, "adc-left");
+    EXPECT_EQ(links[1].shown, "k1-out");
     // The parent is untouched.
     EXPECT_EQ(Inner(*smod, 0, "in")->source(), F("adc", "left"));
 }

@@ -201,6 +201,9 @@ TEST_F(ViewTest, HoverTexts) {
     const LRect r = layout.FieldRect(F("filt", "gain"));
     EXPECT_EQ(t.anchor.x, r.left + r.width() / 2);
     EXPECT_EQ(t.anchor.y, r.bottom + 20);
+    // The item the bubble names: the pointer leaving it hides the bubble.
+    EXPECT_TRUE(t.item.left == r.left && t.item.top == r.top && t.item.right == r.right &&
+                t.item.bottom == r.bottom);
     t = HoverTextsAt(layout, program.get(), FieldAt("mix", "in2"));
     EXPECT_EQ(t.bubble, "in2");
     EXPECT_EQ(t.status, "MIX: mix:in2 from adc-right");
