@@ -68,7 +68,40 @@ void GridModel::SetClientSize(int width, int height) {
 int GridModel::GetColumnWidth(int column) const {
     if (column >= 0 && size_t(column) < m_ColumnWidths.size() && m_ColumnWidths[column] != -1)
         return m_ColumnWidths[column];
-    return m_DefaultColumnWidth;
+    return std::max(m_DefaultColumnWidth, FittedWidth(column));
+}
+
+int GridModel::FittedWidth(int column) const {
+    if (column < 0 || size_t(column) >= m_FittedWidths.size()) return 0;
+    return m_FittedWidths[size_t(column)];
+}
+
+void GridModel::FitColumns() {
+    m_FittedWidths.clear();
+    const int columns = ColumnCount(), rows = RowCount();
+    if (!m_Surface || columns > kMaxFittedColumns || rows > kMaxFittedRows) return;
+    const int row = m_CurrentRow, column = m_CurrentColumn;
+    m_FittedWidths.assign(size_t(std::max(0, columns)), 0);
+    std::string text;
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            m_CurrentRow = r;
+            m_CurrentColumn = c;
+            int16_t state = 0;
+            GetCellText(text, state);
+            const int width = m_Surface->TextWidth(text);
+            if (width <= 0) continue;
+            // The text stands between the two insets of a cell, whose
+            // header cells give up one pixel more to their border.
+            m_FittedWidths[size_t(c)] =
+                std::max(m_FittedWidths[size_t(c)], width + 2 * m_EdgeZone + 2);
+        }
+    m_CurrentRow = row;
+    m_CurrentColumn = column;
+    // The hooks' view of the current cell as it was.
+    int16_t state = 0;
+    GetCellText(text, state);
+    invalidateAll();
 }
 
 void GridModel::SetColumnWidth(int column, int width) {

@@ -26,6 +26,9 @@ inline constexpr int kIgnoredColumnWidth = 0x7FFF;
 inline constexpr int kMinColumnWidth = 9;
 // Stored column indices beyond this are not taken from the settings file.
 inline constexpr int kMaxStoredColumn = 1024;
+// FitColumns measures grids of at most this many columns and rows.
+inline constexpr int kMaxFittedColumns = 64;
+inline constexpr int kMaxFittedRows = 4096;
 
 // Colours as 0x00RRGGBB.
 inline constexpr uint32_t GridRgb(int r, int g, int b) {
@@ -68,6 +71,12 @@ public:
     virtual void SetCapture(bool capture) = 0;
     virtual void SetSizingCursor(bool sizing) = 0;
     virtual void SetScrollBars(bool horizontal, bool vertical, int hThumb, int vThumb) = 0;
+    // The width of a text as a cell draws it; 0 where the surface cannot
+    // measure texts (the columns then keep the default width).
+    virtual int TextWidth(const std::string& text) const {
+        (void)text;
+        return 0;
+    }
 };
 
 // One cell of a paint, with everything needed to draw it.
@@ -126,11 +135,20 @@ public:
     const std::string& Name() const { return m_Name; }
 
     // ---- columns ----
+    // A column the user sized keeps that width; any other is as wide as
+    // its widest text (header and rows, as FitColumns last measured them),
+    // and never narrower than the default width.
     int GetColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
     // "c,w,c,w" of the columns whose entry is not -1.
     std::string ColumnWidthsText() const;
     void ReadColumnWidths(const std::string& text);
+    // Measures every cell's text through the surface: the widths the
+    // columns need for their texts. Called when the content or the font
+    // changes. The current cell stays where it was.
+    void FitColumns();
+    // The width a column's texts need, 0 when not measured.
+    int FittedWidth(int column) const;
 
     // ---- layout ----
     // The top of each row shown from y = 0: fixed rows first, then from
@@ -241,6 +259,7 @@ private:
     int m_ResizeColumn = -1;
     GridRect m_CurrentRect;
     std::vector<int> m_ColumnWidths;
+    std::vector<int> m_FittedWidths;
     int m_ClientWidth = 0, m_ClientHeight = 0;
     bool m_HBar = false, m_VBar = false;
     bool m_Created = false;

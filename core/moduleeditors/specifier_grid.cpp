@@ -114,6 +114,8 @@ void SpecGrid::Refresh(const ModuleSelection& selection, NdrFile* program) {
     // The same module may have gained or lost fields (an undo, a command of
     // the view): the rows always follow it.
     Recount();
+    // The columns take the widths of the texts shown now.
+    FitColumns();
     if (m) invalidateAll();
 }
 
@@ -306,7 +308,7 @@ void SpecGrid::CountButton(bool plus) {
     if (m_Host) m_Host->RunViewCommand(plus ? cmd::kAddRepeatingField : cmd::kDeleteRepeatingField);
     Recount();
     updateButtons();
-    invalidateAll();
+    FitColumns();
 }
 
 }  // namespace morvelin

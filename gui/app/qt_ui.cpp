@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "gui/app/title_fit.h"
 #include "gui/app/ui_texts.h"
 
 namespace morvelin {
@@ -105,7 +106,7 @@ BoxAnswer QtUi::messageBox(const std::string& text, const std::string& caption, 
 
 BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
                           const std::string& detail, BoxIcon icon, BoxButtons buttons) {
-    QMessageBox box(qtIcon(icon), captionOf(caption), Tr(text), qtButtons(buttons), dialogParent());
+    MessageBox box(qtIcon(icon), captionOf(caption), Tr(text), qtButtons(buttons), dialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!detail.empty()) {
         box.setInformativeText(Tr(detail));
@@ -122,9 +123,9 @@ BoxAnswer QtUi::detailBox(const std::string& text, const std::string& caption,
 
 BoxAnswer QtUi::captionBox(const std::string& text, const std::string& caption, bool yesNo,
                            bool& dontShowAgain) {
-    QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information, captionOf(caption),
-                    Tr(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    dialogParent());
+    MessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information, captionOf(caption),
+                   Tr(text), yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                   dialogParent());
     box.setTextFormat(Qt::PlainText);
     auto* check = new QCheckBox(Tr("Don't show this again"), &box);
     box.setCheckBox(check);

@@ -12,12 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSet>
 #include <QTranslator>
 
 #include "core/io/program_folder.h"
 #include "core/ui/translate.h"
 #include "gui/app/qt_ui.h"
+#include "gui/app/title_fit.h"
 
 namespace morvelin {
 
@@ -181,10 +183,17 @@ UiTexts::~UiTexts() {
 
 bool UiTexts::eventFilter(QObject* watched, QEvent* event) {
     // A window about to show for the first time: its texts, and those of
-    // the widgets it holds by then.
+    // the widgets it holds by then. Every time a window shows, it is then
+    // made as wide as its (translated) title needs, before it is mapped;
+    // a message box fixes its own size when it shows, and the editor's own
+    // fits itself then.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && !w->property(kDoneProperty).toBool()) PrepareTexts(w);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && !qobject_cast<QMessageBox*>(w) &&
+            (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+            FitTitle(w);
     }
     return QObject::eventFilter(watched, event);
 }

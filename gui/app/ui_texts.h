@@ -8,7 +8,8 @@
 // call of its own. The editor fills the core's hook from the Qt
 // translators installed (LoadTranslations: share/morvelin/translations).
 // The filter also gives each input control of a window an accessible name
-// from its label, where it has none.
+// from its label, where it has none, and makes each window as wide as its
+// translated title needs (FitTitle, gui/app/title_fit.h).
 #pragma once
 
 #include <QObject>

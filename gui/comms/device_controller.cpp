@@ -22,6 +22,7 @@
 #include "core/ui/ui.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/text_frame.h"
+#include "gui/app/title_fit.h"
 #include "gui/app/ui_texts.h"
 #include "gui/comms/comms_type_dialog.h"
 #include "gui/comms/midi_config_dialog.h"
@@ -426,9 +427,9 @@ void DeviceController::OfferRetry() {
     if (m_Testing || !m_Retry || m_RetryBox) return;
     // Modeless: an answer still on its way (a slow line) is taken while
     // the box is open, and closes it.
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kCommunicationsCaption),
-                                QString::fromLatin1(kNoReplyText),
-                                QMessageBox::Retry | QMessageBox::Cancel, m_FrameWindow);
+    auto* box = new MessageBox(QMessageBox::Warning, QString::fromLatin1(kCommunicationsCaption),
+                               QString::fromLatin1(kNoReplyText),
+                               QMessageBox::Retry | QMessageBox::Cancel, m_FrameWindow);
     box->setObjectName(QStringLiteral("NoReply"));
     box->setInformativeText(Tr("The request went out, but nothing came back within %1 s.")
                                 .arg(LinkSettings::Read().replyTimeout));
@@ -548,9 +549,9 @@ bool DeviceController::ShowDeviceError(const std::string& text) {
     // Over a dialog that is open (the Test of a configuration), the box
     // belongs to it, so it can be closed while the dialog stays.
     QWidget* owner = QApplication::activeModalWidget();
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kDeviceErrorCaption),
-                                QString::fromLatin1(text.data(), int(text.size())), QMessageBox::Ok,
-                                owner ? owner : m_FrameWindow.data());
+    auto* box = new MessageBox(QMessageBox::Warning, QString::fromLatin1(kDeviceErrorCaption),
+                               QString::fromLatin1(text.data(), int(text.size())), QMessageBox::Ok,
+                               owner ? owner : m_FrameWindow.data());
     box->setObjectName(QStringLiteral("VortanError"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

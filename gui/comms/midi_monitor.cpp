@@ -7,8 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/document/document_rules.h"
 #include "core/io/safe_write.h"
@@ -53,7 +55,18 @@ MidiMonitor::MidiMonitor(QWidget* owner, MonitorLog& log) : QWidget(owner, Qt::T
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
     layout->addLayout(buttons);
-    resize(520, 420);
+    // Wide enough for a whole line of the byte dump (sixteen bytes and
+    // their characters), so no line of it wraps.
+    MonitorEntry full;
+    full.bytes = std::string(16, 'W');
+    full.length = full.bytes.size() + 1;  // with the mark of a cut message
+    const QString line = QString::fromStdString(HexDump(full)).section(QLatin1Char('\n'), 0, 0);
+    const int dumpWidth = m_Bytes->fontMetrics().horizontalAdvance(line) +
+                          2 * int(m_Bytes->document()->documentMargin()) +
+                          2 * m_Bytes->frameWidth() +
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_Bytes) + 4;
+    const QMargins around = layout->contentsMargins();
+    resize(std::max(520, dumpWidth + around.left() + around.right()), 420);
     Refresh();
 }
 

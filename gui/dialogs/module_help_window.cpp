@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -11,6 +12,22 @@
 #include "gui/app/qt_ui.h"
 
 namespace morvelin {
+
+namespace {
+
+// The size that shows every cell of a table.
+QSize TableContentSize(const QTableWidget& table) {
+    // Each column as wide as its contents made it.
+    int width = 0;
+    for (int c = 0; c < table.columnCount(); ++c) width += table.columnWidth(c);
+    int height = table.horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < table.rowCount(); ++r) height += table.rowHeight(r);
+    const int frame = 2 * table.frameWidth();
+    const int bar = table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
+    return QSize(width + frame + bar, height + frame);
+}
+
+}  // namespace
 
 ModuleHelpWindow::ModuleHelpWindow(const ModuleHelp& help, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ModuleHelp"));
@@ -40,14 +57,17 @@ ModuleHelpWindow::ModuleHelpWindow(const ModuleHelp& help, QWidget* parent) : QD
                                         QStringLiteral("Description"), QStringLiteral("Group")});
     m_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_Table->verticalHeader()->hide();
-    m_Table->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < int(help.fields.size()); ++r) {
         const HelpFieldRow& row = help.fields[size_t(r)];
         const std::string cells[6] = {row.name,         row.type,        row.limits,
                                       row.defaultValue, row.description, row.group};
         for (int c = 0; c < 6; ++c) m_Table->setItem(r, c, new QTableWidgetItem(toQ(cells[c])));
     }
+    // Every column as wide as its texts; the last one then takes what
+    // the window has over.
     m_Table->resizeColumnsToContents();
+    const QSize content = TableContentSize(*m_Table);
+    m_Table->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -56,7 +76,12 @@ ModuleHelpWindow::ModuleHelpWindow(const ModuleHelp& help, QWidget* parent) : QD
     col->addWidget(desc);
     col->addWidget(m_Table, 1);
     col->addWidget(buttons);
-    resize(620, 360);
+    // The window opens large enough for the whole table (up to the share
+    // of the screen a window takes at first), so no text of it is cut.
+    m_Table->setMinimumSize(content);
+    adjustSize();
+    m_Table->setMinimumSize(0, 0);
+    resize(size().expandedTo(QSize(620, 360)));
 }
 
 ModuleHelpWindow* ModuleHelpWindow::open(bool ok, const ModuleHelp& help, QWidget* parent) {

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 #include "core/prefs/colours.h"
 #include "core/textview/module_selection.h"
@@ -189,6 +191,7 @@ void GridWind::paintEvent(QPaintEvent*) {
     p.setBackgroundMode(Qt::TransparentMode);
     m_Painting = true;
     const std::vector<GridCell> cells = m_Model->Paint();
+    m_CutCells.clear();
     m_Painting = false;
     const QPen thick(Rgb(m_Model->m_TextColour), 2);
     for (const GridCell& c : cells) {
@@ -205,12 +208,41 @@ void GridWind::paintEvent(QPaintEvent*) {
         p.drawLine(l, t, l, b);
         p.setPen(Rgb(c.textColour));
         const QRect tr = ToQ(c.text);
+        // A text wider than its column (one the user made narrow) ends in
+        // an ellipsis, and its tool tip shows it whole.
+        QString text = toQ(c.value);
+        if (fontMetrics().horizontalAdvance(text) > tr.width()) {
+            m_CutCells.emplace_back(ToQ(c.rect), text);
+            text = fontMetrics().elidedText(text, Qt::ElideRight, tr.width());
+        }
         p.save();
         p.setClipRect(tr);
         p.drawText(
             tr, (c.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine,
-            toQ(c.value));
+            text);
         p.restore();
+    }
+}
+
+int GridWind::TextWidth(const std::string& text) const {
+    return fontMetrics().horizontalAdvance(toQ(text));
+}
+
+bool GridWind::showCellTip(const QPoint& at, const QPoint& global) {
+    for (const auto& [rect, text] : m_CutCells)
+        if (rect.contains(at)) {
+            QToolTip::showText(global, text, viewport(), rect);
+            return true;
+        }
+    QToolTip::hideText();
+    return false;
+}
+
+void GridWind::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_Model->m_RowHeight = std::max(m_Model->m_RowHeight, fontMetrics().height() + 4);
+        m_Model->FitColumns();
     }
 }
 
@@ -231,6 +263,10 @@ bool GridWind::viewportEvent(QEvent* event) {
     HistoryScope scope(history());
     if (event->type() == QEvent::Resize)
         m_Model->SetClientSize(viewport()->width(), viewport()->height());
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (showCellTip(help->pos(), help->globalPos())) return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

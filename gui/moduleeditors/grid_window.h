@@ -5,7 +5,11 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QRect>
+#include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/moduleeditors/grid_model.h"
 
@@ -42,6 +46,7 @@ public:
     void SetCapture(bool) override {}
     void SetSizingCursor(bool sizing) override;
     void SetScrollBars(bool horizontal, bool vertical, int hThumb, int vThumb) override;
+    int TextWidth(const std::string& text) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,8 +59,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The full text of a cut cell under the pointer, as its tool tip.
+    bool showCellTip(const QPoint& at, const QPoint& global);
     // The cells' colours for the desktop's light or dark look.
     void takeLook();
     void scrollAction(bool horizontal, int action);
@@ -66,6 +74,8 @@ private:
     std::function<UndoGroup*()> m_History;
     QLineEdit* m_Editor = nullptr;
     bool m_Painting = false;
+    // The cells of the last paint whose text was cut, with their texts.
+    std::vector<std::pair<QRect, QString>> m_CutCells;
 };
 
 // The grid's key for a Qt key.

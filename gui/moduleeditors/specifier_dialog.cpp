@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/program/module.h"
@@ -62,9 +64,36 @@ SpecDialog::SpecDialog(SpecViewHost* view, QWidget* parent)
     connect(m_Info, &QPushButton::clicked, this, &SpecDialog::info);
 
     // Seven columns of the default width fit at first; the user's own
-    // placement wins.
+    // placement wins, widened where the columns' texts need it.
     resize(7 * 100 + 80, 240);
     new WindowPlacement(this, kSpecDialogPlacementKey);
+}
+
+int SpecDialog::tableWidth() const {
+    int columns = 0;
+    for (int c = 0; c < m_Model->ColumnCount(); ++c) columns += m_Model->GetColumnWidth(c);
+    // Beside the table: the buttons' column, the margins, the table's
+    // frame and room for its vertical scroll bar.
+    if (layout()) layout()->activate();
+    const int around = width() - m_Grid->width() + 2 * m_Grid->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_Grid);
+    const int want = columns + around + 1;
+    const QScreen* s = screen();
+    return s ? std::min(want, s->availableGeometry().width()) : want;
+}
+
+void SpecDialog::showEvent(QShowEvent* event) {
+    // Each time it shows, the display is at least as wide as its columns
+    // need (as far as the screen allows), however narrow it was left.
+    const int want = tableWidth();
+    if (want > width()) {
+        resize(want, height());
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            if (x() + want > area.right()) move(std::max(area.left(), area.right() - want), y());
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 SpecDialog::~SpecDialog() {

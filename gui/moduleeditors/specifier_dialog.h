@@ -57,6 +57,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // SpecHost
@@ -67,6 +68,8 @@ private:
     void HideDisplay() override;
 
     void info();
+    // The width that shows every column at its width, at most the screen's.
+    int tableWidth() const;
 
     SpecViewHost* m_View;
     std::unique_ptr<SpecGrid> m_Model;

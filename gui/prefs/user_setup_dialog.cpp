@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/app/qt_ui.h"
 #include "gui/app/ui_texts.h"
@@ -32,7 +34,7 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
             "An option of the editor, kept in its settings; some take effect at the next start."));
         connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
             m_Setup->SetOption(option, on);
-            if (option == UserOption::OldHead) m_Database->setText(toQ(m_Setup->DatabaseText()));
+            if (option == UserOption::OldHead) showDatabase();
         });
         m_Boxes[i] = box;
         options->addWidget(box);
@@ -41,8 +43,7 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
     m_Database = new QLineEdit(this);
     m_Database->setObjectName(QStringLiteral("database1057"));
     m_Database->setEnabled(false);
-    m_Database->setText(toQ(m_Setup->DatabaseText()));
-    m_Database->setMinimumWidth(320);
+    showDatabase();
     m_Database->setWhatsThis(
         Tr("The module database the editor loads; \" *\" marks one that is not the default."));
     auto* dbRow = new QFormLayout;
@@ -81,6 +82,20 @@ UserSetupDialog::UserSetupDialog(QWidget* parent)
     col->addWidget(notice);
     col->addWidget(colours);
     col->addWidget(buttons);
+}
+
+void UserSetupDialog::showDatabase() {
+    // The path whole where the screen allows (a long one would be cut
+    // inside the box); a path wider still shows whole in its tool tip.
+    const QString path = toQ(m_Setup->DatabaseText());
+    m_Database->setText(path);
+    m_Database->setToolTip(path);
+    const QFontMetrics fm = m_Database->fontMetrics();
+    const int want = fm.horizontalAdvance(path) + 2 * fm.averageCharWidth() + 8;
+    const QScreen* s = screen();
+    const int most = s ? s->availableGeometry().width() * 2 / 3 : 640;
+    m_Database->setMinimumWidth(std::clamp(want, 320, std::max(320, most)));
+    m_Database->setCursorPosition(0);
 }
 
 UserSetupDialog::~UserSetupDialog() = default;

@@ -36,6 +36,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shows the database's path in a box as wide as the path needs.
+    void showDatabase();
+
     std::unique_ptr<UserSetup> m_Setup;
     std::array<QCheckBox*, kUserOptionCount> m_Boxes{};
     std::array<QWidget*, kDrawColourCount> m_Placeholders{};

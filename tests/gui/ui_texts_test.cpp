@@ -24,6 +24,7 @@
 #include "gui/dialogs/program_name_dialog.h"
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/prefs/user_setup_dialog.h"
+#include "tests/gui/cut_texts.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/when_modal.h"
 
@@ -147,6 +148,9 @@ private slots:
                      qPrintable(which + QStringLiteral(": ") + untranslated(d.get()).join(" | ")));
             QVERIFY2(unnamed(d.get()).isEmpty(),
                      qPrintable(which + QStringLiteral(": ") + unnamed(d.get()).join(" | ")));
+            // The translated texts (two characters longer here) still fit.
+            QVERIFY2(CutTexts(d.get()).isEmpty(),
+                     qPrintable(which + QStringLiteral(": ") + CutTexts(d.get()).join(" | ")));
             // Shown again, nothing is translated twice.
             d->hide();
             d->show();

@@ -378,5 +378,54 @@ TEST_F(GridTest, PaintOutlinesTheSelectionAndTracksFullCells) {
     EXPECT_EQ(g.LastFullRow(), 6);
 }
 
+// Texts of ten pixels a character, and a grid of given cell texts.
+class MeasuringSurface : public RecordingSurface {
+public:
+    int TextWidth(const std::string& text) const override { return 10 * int(text.size()); }
+};
+
+class TextGrid : public TestGrid {
+public:
+    void GetCellText(std::string& text, int16_t& state) override {
+        state = 0;
+        const int r = CurrentRow(), c = CurrentColumn();
+        text = size_t(r) < cells.size() && size_t(c) < cells[size_t(r)].size()
+                   ? cells[size_t(r)][size_t(c)]
+                   : std::string();
+    }
+    std::vector<std::vector<std::string>> cells;
+};
+
+TEST_F(GridTest, ColumnsTheUserDidNotSizeFitTheirWidestText) {
+    MeasuringSurface measuring;
+    TextGrid g;
+    g.columns = 4;
+    g.cells = {{"type", "DELAY", "description", "min"},
+               {"maxtime", "1000", "longest delay in ms", "1"},
+               {"mix", "0.5", "delayed part of the output", "0"}};
+    g.Create(&measuring, "TextGrid");
+    g.SetClientSize(700, 150);
+    g.SetColumnWidth(1, 60);  // the user's own
+    g.SetCurrent(2, 1);
+    g.FitColumns();
+    struct Case {
+        int column, width;
+    };
+    // Each text between the two insets and the header's border pixel;
+    // never narrower than the default; the user's width wins.
+    const Case cases[] = {{0, 100}, {1, 60}, {2, 26 * 10 + 2 * 4 + 2}, {3, 100}};
+    for (const Case& c : cases) EXPECT_EQ(g.GetColumnWidth(c.column), c.width) << c.column;
+    EXPECT_EQ(g.CurrentRow(), 2);
+    EXPECT_EQ(g.CurrentColumn(), 1);
+    // Only the user's widths are kept in the settings.
+    EXPECT_EQ(g.ColumnWidthsText(), "1,60");
+    // A surface that measures nothing leaves the default widths.
+    TextGrid plain;
+    plain.cells = g.cells;
+    plain.Create(&surface, "PlainGrid");
+    plain.FitColumns();
+    EXPECT_EQ(plain.GetColumnWidth(2), 100);
+}
+
 }  // namespace
 }  // namespace morvelin
