@@ -27,8 +27,9 @@ void HelpReposition(std::FILE* out) {
                  "Reads the program IN, lays it out again from its connections as the editor's\n"
                  "re-Position does (the audio path from the inputs to the outputs in one row at\n"
                  "y = 100, x = 100, 250, 400, ...; the other modules beside and below the ones\n"
-                 "they exchange values with; the unconnected ones in a row below), without the\n"
-                 "fit to a window, and writes it to OUT in the form OUT's extension selects;\n"
+                 "they exchange values with; the unconnected ones in a row below; a long row\n"
+                 "wraps into bands one under another, for a 4:3 page), without the fit to a\n"
+                 "window, and writes it to OUT in the form OUT's extension selects;\n"
                  "an extended OUT asks the editor to fit it to the window when it opens.\n\n"
                  "--database DB  the module database (default: the one the editor loads)\n");
 }

@@ -8,6 +8,7 @@
 #include "core/document/document_rules.h"
 #include "core/io/regular_file.h"
 #include "core/io/safe_write.h"
+#include "core/layout/module_layout.h"
 #include "core/nodrel/head_upgrade.h"
 #include "core/nodrel/nodrel_reader.h"
 #include "core/nodrel/nodrel_writer.h"
@@ -42,7 +43,14 @@ bool OpenProgramFile(NdrFile& program, const std::string& path) {
     }
     // Temporary files left by saves of this file that were interrupted.
     RemoveStaleTemporaries(path);
-    ResolveConnections(program, true);
+    // A program written without places (by a script, or by a tool that
+    // keeps none) opens as a graphic whenever programs open as one, even
+    // after "as Nodrel" was chosen for another: its view lays it out by
+    // re-Position. One with unresolved references stays in the text view,
+    // which shows them.
+    if (ResolveConnections(program, true) == 0 && HasNoPlaces(program) &&
+        DefaultViewMode() == uint16_t(ViewMode::kGraphic))
+        program.SetViewMode(ViewMode::kGraphic);
     return true;
 }
 

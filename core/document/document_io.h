@@ -16,9 +16,11 @@ inline constexpr const char* kCannotBackupCaption = "Cannot make backup";
 
 // Open document (path), once a database is loaded: " SUPERMOD" (letter
 // case ignored) leaves the program empty; any other path is read by the
-// Nodrel reader and its connections are resolved. A file that cannot be
-// read shows the error box "Cannot open file" with the path. Nothing is
-// recorded for undo.
+// Nodrel reader and its connections are resolved; a program without
+// places whose references all resolve takes the graphic view mode when
+// programs open as a graphic (the default view mode), whatever "as Nodrel"
+// left in the settings. A file that cannot be read shows the error box
+// "Cannot open file" with the path. Nothing is recorded for undo.
 bool OpenProgramFile(NdrFile& program, const std::string& path);
 
 // Load received text: the path name becomes "untitled.ndr", every module

@@ -118,7 +118,10 @@ void GraphicLayout::Clear() {
     m_WireSpans.clear();
     m_ModuleIndex.clear();
     m_WiresOf.clear();
+    m_WireModules.clear();
+    m_WiresOfMade = false;
     m_ExtentX = m_ExtentY = m_RightColumnX = m_RightColumnWidth = 0;
+    m_CellsUsed = CellSpan{};
 }
 
 void GraphicLayout::Build(NdrFile& program, const GraphicOptions& o) {
@@ -166,13 +169,47 @@ void GraphicLayout::Build(NdrFile& program, const GraphicOptions& o) {
     m_Built = true;
 }
 
+int LayOutProgramIoBeside(NdrFile& program, const GraphicOptions& o) {
+    int extentX = 0;
+    for (const Module* m : program.modules()) {
+        if (m == program.m_Head || m == program.m_Tail) continue;
+        if (m->m_Box.width() == kS && m->m_Rows != 0)
+            extentX = std::max(extentX, int(m->m_Box.right));
+    }
+    if (extentX < kIoBoxWidth) extentX = kIoBoxWidth;
+    extentX += kIoBoxHeight;
+    Module* head = program.m_Head;
+    if (!head || !o.topLevel) return 0;
+    SetGlobalVisibilityLevel(o.level);
+    if (head->m_LayoutDirty) LayoutModule(o.showFlags, *head);
+    int right = extentX;
+    LayOutProgramIo(*head, program.m_IoPositions, extentX, right);
+    return right - extentX;
+}
+
 GraphicLayout::CellSpan GraphicLayout::spanOf(int left, int top, int right, int bottom) {
     return CellSpan{FloorDiv(left, kCell), FloorDiv(top, kCell), FloorDiv(right, kCell),
                     FloorDiv(bottom, kCell)};
 }
 
+bool GraphicLayout::Covers(const LRect& q, const CellSpan& used) {
+    return used.right >= used.left && FloorDiv(q.left, kCell) <= used.left &&
+           FloorDiv(q.top, kCell) <= used.top && FloorDiv(q.right, kCell) >= used.right &&
+           FloorDiv(q.bottom, kCell) >= used.bottom;
+}
+
 void GraphicLayout::addToCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
                                const CellSpan& c, uint32_t index) {
+    if (c.right >= c.left && c.bottom >= c.top) {
+        if (m_CellsUsed.right < m_CellsUsed.left) {
+            m_CellsUsed = c;
+        } else {
+            m_CellsUsed.left = std::min(m_CellsUsed.left, c.left);
+            m_CellsUsed.top = std::min(m_CellsUsed.top, c.top);
+            m_CellsUsed.right = std::max(m_CellsUsed.right, c.right);
+            m_CellsUsed.bottom = std::max(m_CellsUsed.bottom, c.bottom);
+        }
+    }
     for (int cx = c.left; cx <= c.right; ++cx)
         for (int cy = c.top; cy <= c.bottom; ++cy) cells[cellKey(cx, cy)].push_back(index);
 }
@@ -205,9 +242,22 @@ void GraphicLayout::indexModules() {
     }
 }
 
+void GraphicLayout::makeWiresOf() {
+    if (m_WiresOfMade) return;
+    m_WiresOf.clear();
+    for (uint32_t i = 0; i < m_Wires.size(); ++i) {
+        const Module* m = m_WireModules[i];
+        m_WiresOf[m].push_back(i);
+        if (const Module* from = TopModule(m_Wires[i].source->owner()); from && from != m)
+            m_WiresOf[from].push_back(i);
+    }
+    m_WiresOfMade = true;
+}
+
 void GraphicLayout::ModulesMoved(const std::vector<Module*>& moved, const GraphicOptions& o) {
     if (!m_Built) return;
     SetGlobalVisibilityLevel(o.level);
+    makeWiresOf();
     std::vector<uint32_t> wires;
     for (Module* m : moved) {
         auto at = m_ModuleIndex.find(m);
@@ -244,7 +294,9 @@ std::vector<Module*> GraphicLayout::ModulesMeeting(const LRect& q) const {
     };
     const long cellsX = long(FloorDiv(q.right, kCell)) - FloorDiv(q.left, kCell) + 1;
     const long cellsY = long(FloorDiv(q.bottom, kCell)) - FloorDiv(q.top, kCell) + 1;
-    if (cellsX * cellsY > long(m_Modules.size())) {
+    // Over many cells, or over every cell that holds a box (the whole
+    // program in the window), a walk of the list costs less than the cells.
+    if (cellsX * cellsY > long(m_Modules.size()) || Covers(q, m_CellsUsed)) {
         for (Module* m : m_Modules)
             if (meets(m)) out.push_back(m);
         return out;
@@ -337,7 +389,9 @@ void GraphicLayout::BuildWires(NdrFile& program, const GraphicOptions& o) {
     m_Wires.clear();
     m_WireCells.clear();
     m_LongWires.clear();
+    m_WireModules.clear();
     m_WiresOf.clear();
+    m_WiresOfMade = false;
     SetGlobalVisibilityLevel(o.level);
     m_Constants[0] = m_Constants[1] = m_Constants[2] = nullptr;
     if (Module* head = program.m_Head)
@@ -351,11 +405,8 @@ void GraphicLayout::BuildWires(NdrFile& program, const GraphicOptions& o) {
         for (ModuleField* f : m->fields()) {
             Wire w;
             if (!makeWire(*f, o, w)) continue;
-            const uint32_t i = uint32_t(m_Wires.size());
             m_Wires.push_back(w);
-            m_WiresOf[m].push_back(i);
-            if (const Module* from = TopModule(w.source->owner()); from && from != m)
-                m_WiresOf[from].push_back(i);
+            m_WireModules.push_back(m);
         }
     }
     m_WireSpans.assign(m_Wires.size(), CellSpan{});
@@ -370,7 +421,7 @@ std::vector<const Wire*> GraphicLayout::WiresMeeting(const LRect& q) const {
     };
     const long cellsX = long(FloorDiv(q.right, kCell)) - FloorDiv(q.left, kCell) + 1;
     const long cellsY = long(FloorDiv(q.bottom, kCell)) - FloorDiv(q.top, kCell) + 1;
-    if (cellsX * cellsY > long(m_Wires.size())) {
+    if (cellsX * cellsY > long(m_Wires.size()) || Covers(q, m_CellsUsed)) {
         for (const Wire& w : m_Wires)
             if (meets(w)) out.push_back(&w);
         return out;

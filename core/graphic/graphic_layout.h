@@ -89,8 +89,12 @@ private:
         int left = 0, top = 0, right = -1, bottom = -1;
     };
     static CellSpan spanOf(int left, int top, int right, int bottom);
-    static void addToCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
-                           const CellSpan& span, uint32_t index);
+    // Adds the index to the cells; m_CellsUsed grows to hold them.
+    void addToCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells, const CellSpan& span,
+                    uint32_t index);
+    // Whether the rectangle covers every cell of `used` (a walk of the
+    // lists then finds what meets it for less than the cells).
+    static bool Covers(const LRect& q, const CellSpan& used);
     static void removeFromCells(std::unordered_map<int64_t, std::vector<uint32_t>>& cells,
                                 const CellSpan& span, uint32_t index);
     CellSpan moduleSpan(const Module& m) const;
@@ -113,13 +117,19 @@ private:
     std::unordered_map<int64_t, std::vector<uint32_t>> m_ModuleCells;
     std::unordered_map<int64_t, std::vector<uint32_t>> m_WireCells;
     std::vector<uint32_t> m_LongWires;  // wires too long to index by cell
+    CellSpan m_CellsUsed;               // every cell that holds a box or a wire
     // Where each module and wire was indexed, so that a move can take it
     // out of exactly those cells.
     std::vector<CellSpan> m_ModuleSpans;
     std::vector<CellSpan> m_WireSpans;  // empty span: a long wire
     std::unordered_map<const Module*, uint32_t> m_ModuleIndex;
     // The wires into and out of each top-level module.
+    // Made on the first move after a build (a build that no drag follows
+    // need not pay for it), from the module each wire goes into.
     std::unordered_map<const Module*, std::vector<uint32_t>> m_WiresOf;
+    std::vector<const Module*> m_WireModules;  // by wire: the module it goes into
+    bool m_WiresOfMade = false;
+    void makeWiresOf();
     const ModuleField* m_Constants[3] = {nullptr, nullptr, nullptr};
 };
 
@@ -131,6 +141,11 @@ private:
 // `rightEdge` becomes the furthest right edge reached.
 std::vector<IoBox> LayOutProgramIo(Module& head, std::array<int16_t, 64>& savedTops, int columnX,
                                    int& rightEdge);
+// The program's I/O boxes laid out as Build lays them out beside the
+// modules' boxes as they are now, without the rest of the picture (for a
+// fit right after every module moved). Returns the width of the output
+// column (0 for a window without I/O boxes).
+int LayOutProgramIoBeside(NdrFile& program, const GraphicOptions& options);
 // The sink label: "> " and the name cut before its first "in" (not at 0).
 std::string SinkLabel(const std::string& name);
 

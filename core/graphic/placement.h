@@ -24,13 +24,23 @@ inline constexpr const char* kOffsetAllStep = "OffsetAll";
 inline constexpr const char* kMoveGroup = "Move";
 inline constexpr const char* kMoveModuleStep = "MoveModule";
 
+// The shape (width / height) of the page a layout is made for when no
+// window says otherwise: 4:3.
+inline constexpr double kPageAspect = 4.0 / 3.0;
+
 // Throws every position away and lays the program out again: the signal
 // path from the inputs to the outputs as one row at y = 100, x = 100 +
-// 150 n (a row that would leave the 16-bit space goes on in a band
-// below), the other modules beside and below the modules they exchange
-// values with, and the rest in a row below everything. Records
-// "Reposition", which gives every box back.
-void Reposition(NdrFile& program);
+// 150 n, the other modules beside and below the modules they exchange
+// values with, and the rest in a row below everything. A long row wraps
+// into bands, one under another, so that the layout has about the shape
+// `aspect` (width / height) of the window that shows it: a row stays
+// whole while it is short or no more than twice as wide as that shape;
+// otherwise it is cut into even bands of at least 12 modules, in the row's
+// order within each band, as many as bring the layout's shape nearest to
+// `aspect`. An aspect of 0 cuts a row only where it would leave the 16-bit
+// space. Connections are not changed. Records "Reposition", which gives
+// every box back.
+void Reposition(NdrFile& program, double aspect = kPageAspect);
 
 // Records "OffsetAll" (undoing shifts back), then moves every module whose
 // box has a width by (dx, dy) with width 100 and snaps it to the grid.

@@ -140,4 +140,14 @@ Rect16 ContentExtent(NdrFile& program, uint16_t showFlags) {
     return ExtentWithout(program, showFlags, program.m_Head, program.m_Tail);
 }
 
+bool HasNoPlaces(const NdrFile& program) {
+    bool any = false;
+    for (const Module* m : program.modules()) {
+        if (m == program.m_Head || m == program.m_Tail) continue;
+        if (m->m_Box.width() == kModuleSize) return false;
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace morvelin

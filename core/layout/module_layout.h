@@ -27,6 +27,10 @@ int LayoutModule(uint16_t showFlags, Module& module);
 // program's leaves out its head and tail.
 Rect16 ContentExtent(ModuleList& list, uint16_t showFlags);
 Rect16 ContentExtent(NdrFile& program, uint16_t showFlags);
+// True when the program has modules besides its head and tail and none of
+// them has a place (a box S wide): a program written without layout items,
+// which the graphic shows only once re-Position has laid it out.
+bool HasNoPlaces(const NdrFile& program);
 // A layout item of a Nodrel line (";=x,y,width[,...][ f= i,v,...]"):
 // false unless the token begins with ";=" and holds at least three items;
 // then the module is laid out with all show flags and its box set.

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/graphic/graphic_geometry.h"
@@ -145,6 +147,53 @@ void drawModule(QPainter& p, Module& m, const GraphicPaintState& st, const Graph
 // Boxes of a few pixels: plain rectangles in two batches, the selected
 // ones filled with the selection's colour (a wide outline would cover a
 // box this small, and costs a stroke each).
+// On screen (a thin cosmetic pen, a scale and a shift) rectangles and
+// lines are mapped to whole device pixels here and drawn without a
+// transformation: the raster engine then fills and strokes them on its
+// fast path instead of transforming each one. Elsewhere (printing) they
+// are drawn as given.
+bool onScreenScale(const QPainter& p) {
+    return p.pen().isCosmetic() && p.pen().widthF() <= 1.0 &&
+           p.worldTransform().type() <= QTransform::TxScale;
+}
+
+// Draws `given` as it is, or on the screen mapped to device pixels first
+// (`toDevice`) and drawn without the transformation.
+template <class Given, class ToDevice>
+void drawOnDevice(QPainter& p, const QVector<Given>& given, ToDevice toDevice) {
+    auto draw = [&p](const auto& items) {
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(items)>::value_type, QRectF> ||
+                      std::is_same_v<typename std::decay_t<decltype(items)>::value_type, QRect>)
+            p.drawRects(items);
+        else
+            p.drawLines(items);
+    };
+    if (!onScreenScale(p)) {
+        draw(given);
+        return;
+    }
+    const QTransform t = p.worldTransform();
+    QVector<decltype(toDevice(t, given.front()))> device;
+    device.reserve(given.size());
+    for (const Given& g : given) device.push_back(toDevice(t, g));
+    p.save();
+    p.resetTransform();
+    draw(device);
+    p.restore();
+}
+
+void drawRectsFast(QPainter& p, const QVector<QRectF>& rects) {
+    drawOnDevice(p, rects, [](const QTransform& t, const QRectF& r) {
+        const QPointF a = t.map(r.topLeft()), b = t.map(r.bottomRight());
+        return QRect(QPoint(qRound(a.x()), qRound(a.y())),
+                     QPoint(qRound(b.x()) - 1, qRound(b.y()) - 1));
+    });
+}
+
+void drawLinesFast(QPainter& p, const QVector<QLineF>& lines) {
+    drawOnDevice(p, lines, [](const QTransform& t, const QLineF& l) { return t.map(l).toLine(); });
+}
+
 void drawPlainBoxes(QPainter& p, const std::vector<Module*>& mods, const GraphicPaintState& st,
                     bool selectedOnly) {
     QVector<QRectF> plain, selected;
@@ -163,13 +212,13 @@ void drawPlainBoxes(QPainter& p, const std::vector<Module*>& mods, const Graphic
     if (!plain.isEmpty()) {
         p.setPen(outlinePen(false, st));
         p.setBrush(ink(ViewInk::BoxFill, st));
-        p.drawRects(plain);
+        drawRectsFast(p, plain);
     }
     if (!selected.isEmpty()) {
         const QColor c = ToQColor(DrawColour(kSelectionColour));
         p.setPen(makePen(c, 1, st));
         p.setBrush(c);
-        p.drawRects(selected);
+        drawRectsFast(p, selected);
     }
     p.restore();
 }
@@ -200,26 +249,32 @@ QPen wirePen(const Wire& w, const GraphicPaintState& st) {
 // batch per pen.
 void drawPlainWires(QPainter& p, const std::vector<const Wire*>& wires,
                     const GraphicPaintState& st) {
+    // One batch per pen: the pen follows from the wire's kind and whether
+    // it is dotted. At this scale the stubs at either end are less than a
+    // pixel: a wire is one line from its input to its source.
     struct Batch {
+        bool used = false;
         QPen pen;
         QVector<QLineF> lines;
     };
-    std::vector<Batch> batches;
+    std::array<Batch, 8> batches;
     for (const Wire* w : wires) {
-        const QPen pen = wirePen(*w, st);
-        auto it = std::find_if(batches.begin(), batches.end(), [&](const Batch& b) {
-            return b.pen.color() == pen.color() && b.pen.style() == pen.style();
-        });
-        if (it == batches.end()) it = batches.insert(batches.end(), Batch{pen, {}});
-        for (int i = 1; i < w->pointCount; ++i)
-            it->lines.push_back(
-                QLineF(w->points[i - 1].x, w->points[i - 1].y, w->points[i].x, w->points[i].y));
+        if (w->pointCount < 2) continue;
+        Batch& b = batches[size_t((int(w->kind) + 1) * 2 + (w->dotted ? 1 : 0)) % batches.size()];
+        if (!b.used) {
+            b.used = true;
+            b.pen = wirePen(*w, st);
+        }
+        const LPoint& from = w->points[0];
+        const LPoint& to = w->points[w->pointCount - 1];
+        b.lines.push_back(QLineF(from.x, from.y, to.x, to.y));
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (const Batch& b : batches) {
+        if (!b.used) continue;
         p.setPen(b.pen);
-        p.drawLines(b.lines);
+        drawLinesFast(p, b.lines);
     }
     p.restore();
 }

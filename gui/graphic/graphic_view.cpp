@@ -20,6 +20,7 @@
 #include "core/graphic/graphic_edit.h"
 #include "core/graphic/graphic_navigation.h"
 #include "core/graphic/placement.h"
+#include "core/layout/module_layout.h"
 #include "core/prefs/colours.h"
 #include "core/prefs/remembered.h"
 #include "core/program/caption_box.h"
@@ -69,6 +70,7 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : ProgramView(doc, parent
     m_GraphicsFont.Load(kGraphicsFontSection);
     // The zoom is the program's own (kept with it for the next time).
     if (NdrFile* p = doc->Program()) Geometry().SetRatioPointer(&p->m_ZoomRatio);
+    if (NdrFile* p = doc->Program()) m_PlaceOnFirstFit = HasNoPlaces(*p);
     m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
     m_RubberBand->hide();
@@ -132,10 +134,10 @@ void GrafView::RecomputeLayout() {
     SetGlobalVisibilityLevel(uint8_t(GetDocument()->NestingLevel()));
     // Unplaced modules are laid out by the next paint, which also places
     // them; laying them out here would pile them up where their empty box
-    // stands.
+    // stands. The placed ones are laid out here, so the next build of the
+    // picture need not lay them out again.
     for (Module* m : p->modules())
         if (m->m_Box.width() == kS) LayoutModule(p->m_ShowFlags, *m);
-    m_RedoLayout = true;
     dropLayout();
     viewport()->update();
 }
@@ -145,6 +147,15 @@ void GrafView::DrawProgram(QPainter& painter) {
     if (!p) return;
     Geometry().SetLineSizes(kS, kS);
     const bool pendingFit = p->m_ZoomRatio == -1.0f;
+    if (pendingFit && m_PlaceOnFirstFit) {
+        // A program read without places: laid out by re-Position for this
+        // window's shape (and not as one row in program order), as part of
+        // opening it, so nothing to undo.
+        m_PlaceOnFirstFit = false;
+        SuppressUndo quiet;
+        Reposition(*p, windowAspect());
+        dropLayout();
+    }
     ensureLayout();
     if (pendingFit) {
         // A freshly read plain file: lay out, then fit, then paint. The
@@ -812,9 +823,14 @@ void GrafView::showGoneTo(Module* module) {
 }
 
 void GrafView::ZoomToFit(bool selectedOnly) {
+    if (!GetDocument()->Program()) return;
+    ensureLayout();
+    fitWith(selectedOnly, m_Graphic.RightColumnWidth());
+}
+
+void GrafView::fitWith(bool selectedOnly, int rightColumnWidth) {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
-    ensureLayout();
     std::vector<Module*> mods;
     if (selectedOnly) {
         mods = Selection().Modules();
@@ -825,7 +841,7 @@ void GrafView::ZoomToFit(bool selectedOnly) {
     Geometry().SetScrollPosition(0, 0);
     const FitResult r =
         ApplyZoomToFit(*p, mods, !selectedOnly, GetDocument()->ParentView() == nullptr,
-                       m_Graphic.RightColumnWidth(), viewport()->width(), viewport()->height());
+                       rightColumnWidth, viewport()->width(), viewport()->height());
     if (Geometry().RatioPointer() != &p->m_ZoomRatio) *Geometry().RatioPointer() = r.ratio;
     // The fit laid every module out (its bounds) and may have moved them
     // all: the picture is built again, the modules' rows are current.
@@ -837,6 +853,11 @@ void GrafView::ZoomToFit(bool selectedOnly) {
     GetDocument()->UpdateAllViews(this);
 }
 
+double GrafView::windowAspect() const {
+    const QSize s = viewport()->size();
+    return s.width() > 0 && s.height() > 0 ? double(s.width()) / s.height() : kPageAspect;
+}
+
 void GrafView::RepositionCommand() {
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
@@ -844,11 +865,12 @@ void GrafView::RepositionCommand() {
     // One command: Undo gives every box back as it was before.
     HistoryScope history(GetDocument()->UndoHistory());
     ScopedUndoGroup group(kRepositionGroup);
-    Reposition(*p);
-    ZoomToFit(false);
+    Reposition(*p, windowAspect());
+    // Every box moved: the fit measures the new layout with the output
+    // column beside it (not where the picture before had it), and the
+    // picture is built once, after the fit, as the new layout is painted.
+    fitWith(false, LayOutProgramIoBeside(*p, options()));
     group.commit();
-    RecomputeLayout();
-    repaintDocument();
 }
 
 void GrafView::align(bool left) {
@@ -859,7 +881,8 @@ void GrafView::align(bool left) {
 
 const ModulePlacer* GrafView::newModulePlacer() {
     if (!GetDocument()->Program()) return nullptr;
-    ensureLayout();
+    // The boxes and the I/O boxes as drawn are what new modules keep clear of.
+    if (!m_QueryingStates) ensureLayout();
     const LPoint a = DeviceToLogical(QPoint(0, 0));
     const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
     m_Placer.visible = LRect{a.x, a.y, b.x, b.y};
@@ -979,6 +1002,15 @@ bool GrafView::OnCommand(int id) {
 }
 
 bool GrafView::OnUpdateCommand(int id, CommandState& st) {
+    // Whether a command is available places nothing: its context needs no
+    // picture made current (after an edit that would build it twice).
+    const bool querying = m_QueryingStates;
+    m_QueryingStates = true;
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{m_QueryingStates, querying};
     const NdrFile* p = GetDocument()->Program();
     switch (id) {
     case cmd::kViewAsGraphic:

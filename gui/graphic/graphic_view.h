@@ -43,6 +43,8 @@ public:
     void SwitchToGraphic();
     // "re-Position" with its question.
     void RepositionCommand();
+    // The shape re-Position lays a program out for: the window's.
+    double windowAspect() const;
     // "to Fit" (all) or "Selected".
     void ZoomToFit(bool selectedOnly);
     ModuleField* ConnectionTarget() const { return m_Drag.Target(); }
@@ -97,6 +99,9 @@ private:
     GraphicOptions options() const;
     void ensureLayout();
     void dropLayout();
+    // The fit (ZoomToFit) with the width of the output column it makes
+    // room for; the picture is built again after it.
+    void fitWith(bool selectedOnly, int rightColumnWidth);
     void invalidateField(const ModuleField* field);
     bool deleteAtConnector();
     void finishPress(const std::vector<Module*>& before);
@@ -126,6 +131,11 @@ private:
     uint64_t m_BuiltListGeneration = 0;
     uint16_t m_BuiltFlags = 0;
     bool m_RedoLayout = true;
+    // The program was read without places: the first fit lays it out by
+    // re-Position for the window's shape (the window's size is known then).
+    bool m_PlaceOnFirstFit = false;
+    // Inside OnUpdateCommand: a command's availability is asked, nothing runs.
+    bool m_QueryingStates = false;
     bool m_PaintEnabled = true;
     uint64_t m_LayoutBuilds = 0;  // grows with every build of m_Graphic
 

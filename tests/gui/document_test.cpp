@@ -107,7 +107,7 @@ private slots:
         // Reopened, the program has the saved value.
         f.frame()->RouteCommand(cmd::kFileClose);
         QVERIFY(f.app->Documents().empty());
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1500"));
     }
 
@@ -161,11 +161,11 @@ private slots:
         QVERIFY(other.Begin());
         QVERIFY(other.HoldOpenFile(f.path("demo.ndr")));
         f.scripted->answer(BoxAnswer::No);
-        QVERIFY(!f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(!f.open(f.qpath("demo.ndr")));
         QCOMPARE(f.scripted->last().caption, std::string("File open in another editor"));
         QCOMPARE(f.app->Documents().size(), size_t(1));
         f.scripted->answer(BoxAnswer::Yes);
-        CMorvelinDoc* doc = f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        CMorvelinDoc* doc = f.open(f.qpath("demo.ndr"));
         QVERIFY(doc && doc->IsReadOnly());
         QApplication::processEvents();
         QCOMPARE(f.doc(), doc);
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(f.app->Documents().empty());
         QCOMPARE(ReadFile(f.path("demo.ndr")), original);
         // Yes: saved, then closed.
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         modify();
         f.scripted->clear();
         f.scripted->answer(BoxAnswer::Yes);
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(f.app->Documents().empty());
         QVERIFY(ReadFile(f.path("demo.ndr")).find(" 1500 ") != std::string::npos);
         // Exit asks too: Cancel keeps the frame.
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         modify();
         f.scripted->answer(BoxAnswer::Cancel);
         QVERIFY(!f.frame()->close());
@@ -360,10 +360,10 @@ private slots:
 
     void reopeningAModifiedFileGivesASecondWindow() {
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         QCOMPARE(f.app->Documents().size(), size_t(1));  // unmodified: the same one
         modify();
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         QCOMPARE(f.app->Documents().size(), size_t(2));
         QCOMPARE(f.field("dly", "maxtime")->value(), std::string("1000"));  // as on disk
     }

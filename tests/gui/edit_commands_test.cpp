@@ -437,7 +437,7 @@ private slots:
         menu(cmd::kFileClose);
         QApplication::processEvents();
         QVERIFY(f.app->Documents().empty());
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("built.ndx")));
+        QVERIFY(f.open(f.qpath("built.ndx")));
         QCOMPARE(order(), QStringLiteral("adc ") + qname + QStringLiteral(" me"));
         QCOMPARE(f.field(name.c_str(), "in")->source(), f.field("adc", "in2"));
         QCOMPARE(f.field(name.c_str(), "freq")->value(), std::string("1500"));
@@ -513,7 +513,7 @@ private slots:
         QVERIFY(launchWith(kDemoProgram));
         CMorvelinDoc* a = f.doc();
         QMdiSubWindow* aWindow = f.frame()->MdiArea()->activeSubWindow();
-        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        f.open(f.qpath("demo.ndr"));
         QApplication::processEvents();
         CMorvelinDoc* b = f.doc();
         ProgramView* bView = f.view();

@@ -45,6 +45,8 @@ class FrameTest : public QObject {
         f.scripted = std::make_unique<ScriptedUi>();
         f.app = std::make_unique<CMorvelinApp>(false);
         if (!f.app->InitInstance(files)) return false;
+        if (f.asText)
+            for (const auto& d : f.app->Documents()) f.showAsText(d.get());
         return QTest::qWaitForWindowExposed(f.frame());
     }
     bool enabled(int id) const { return f.frame()->Action(id)->isEnabled(); }
@@ -86,7 +88,7 @@ private slots:
         QVERIFY(f.app->Documents().empty());
         QCOMPARE(f.frame()->windowTitle(), QStringLiteral("Morvelin Windows Application"));
         // Open fails the same way.
-        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        f.open(f.qpath("demo.ndr"));
         QCOMPARE(f.scripted->boxes.size(), size_t(2));
         QVERIFY(f.app->Documents().empty());
     }
@@ -176,7 +178,7 @@ private slots:
         // Items of later features, put there as their tasks will.
         view->addAction(QStringLiteral("as Text"))->setData(cmd::kViewAsText);
         view->addAction(QStringLiteral("Undo Tree"))->setData(cmd::kUndoTree);
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         f.view()->setFocus();
         // The focus arrives through the event loop, later on a busy machine.
         QTRY_VERIFY(f.view()->hasFocus());
@@ -204,7 +206,7 @@ private slots:
         QCOMPARE(f.app->RecentFiles(),
                  (QStringList{QString::fromStdString(keep), QStringLiteral("/x/supermod.ndx")}));
         // The list is written at exit in its new order.
-        f.app->OpenDocumentFile(f.qpath("demo.ndr"));
+        f.open(f.qpath("demo.ndr"));
         f.app->ExitInstance();
         QCOMPARE(ReadTextSetting("Recent File List", "File1", "?"), keep);
         QCOMPARE(ReadTextSetting("Recent File List", "File2", "?"), std::string("/x/supermod.ndx"));
@@ -383,7 +385,8 @@ private slots:
     }
 
     void commandLineStartSizesTheWindow() {
-        f.start(QTest::currentTestFunction());
+        // In the text view from the start: the window is sized for its lines.
+        f.start(QTest::currentTestFunction(), "[Mode]\nTextOnly=1\n");
         QVERIFY(startPlain({f.qpath("demo.ndr")}));
         // The frame takes a comfortable share of the screen.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -438,7 +441,7 @@ private slots:
                     icon.pixmap(20, QIcon::Normal).toImage());
         }
         // The last window closed.
-        QVERIFY(f.app->OpenDocumentFile(f.qpath("demo.ndr")));
+        QVERIFY(f.open(f.qpath("demo.ndr")));
         QApplication::processEvents();
         f.frame()->UpdateCommandStates();
         QVERIFY(enabled(cmd::kZoomIn));

@@ -15,9 +15,11 @@
 #include <memory>
 #include <sstream>
 
+#include "core/commands/commands.h"
 #include "core/io/program_folder.h"
 #include "core/program/field_attributes.h"
 #include "core/program/ndr_file.h"
+#include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
 #include "core/ui/scripted_ui.h"
 #include "core/undo/undo.h"
@@ -50,9 +52,10 @@ inline const char* kDemoProgram =
 class GuiFixture {
 public:
     // A fresh scratch folder and settings file; `settings` is written to it.
-    // Programs open in the Nodrel text view ([Views] mode 0) unless the
-    // settings name a mode: most suites drive the text view; the graphic
-    // view's suite switches to the graphic itself.
+    // Programs are shown in the Nodrel text view ([Views] mode 0, and "as
+    // Nodrel" after opening, for programs without places open as a
+    // graphic) unless the settings name a mode: most suites drive the text
+    // view; the graphic view's suite switches to the graphic itself.
     void start(const char* testName, const std::string& given = std::string()) {
         const std::string settings =
             given.find("[Views]") == std::string::npos ? "[Views]\nmode=0\n" + given : given;
@@ -69,6 +72,7 @@ public:
         WriteFile(path("MORVELIN.INI"),
                   hasTransport ? settings : "[Drivers]\nCommName=2\n" + settings);
         SetSettingsPath(path("MORVELIN.INI"));
+        asText = ReadIntSetting(kViewsSection, kViewModeKey, -1) == 0;
         SetProgramFolder(MORVELIN_BINARY_DIR);
         WriteFile(path("demo.ndr"), kDemoProgram);
     }
@@ -90,12 +94,25 @@ public:
         scripted = std::make_unique<ScriptedUi>();
         app = std::make_unique<CMorvelinApp>(false);
         if (!app->InitInstance(files)) return false;
+        if (asText)
+            for (const auto& d : app->Documents()) showAsText(d.get());
         if (QMdiSubWindow* w = frame()->MdiArea()->activeSubWindow()) w->showMaximized();
         frame()->activateWindow();
         if (!QTest::qWaitForWindowActive(frame())) return false;
         if (ProgramView* v = view()) v->setFocus();
         QApplication::processEvents();
         return true;
+    }
+    // File > Open of the path, shown as the suite's settings ask.
+    CMorvelinDoc* open(const QString& file) {
+        CMorvelinDoc* d = app->OpenDocumentFile(file);
+        if (d && asText) showAsText(d);
+        return d;
+    }
+    // View > "as Nodrel" for the document: the mode is the program's, so
+    // every view of it gives its place to a text view.
+    static void showAsText(CMorvelinDoc* d) {
+        if (!d->Views().isEmpty()) d->Views().front()->OnCommand(cmd::kViewAsNodrel);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
     QString qpath(const char* name) const { return QString::fromStdString(path(name)); }
@@ -167,6 +184,7 @@ public:
 
     std::filesystem::path dir;
     std::unique_ptr<CMorvelinApp> app;
+    bool asText = false;  // the suite drives the text view
     std::unique_ptr<ScriptedUi> scripted;
 };
 

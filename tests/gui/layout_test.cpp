@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QtTest>
+#include <set>
 
 #include "core/commands/commands.h"
 #include "core/graphic/free_place.h"
@@ -185,11 +186,90 @@ private slots:
         }
     }
 
+    // A program written without places (the user chose "as Nodrel" for
+    // another one before): it opens as a graphic, laid out by re-Position
+    // in bands that give it about the window's shape; re-Position after a
+    // resize follows the new shape, and one Undo gives the old layout back.
+    void aProgramWithoutPlacesOpensAsAGraphicOfTheWindowsShape() {
+        f.stop();
+        f.start(QTest::currentTestFunction(), "[Views]\nmode=0\n");
+        f.asText = false;  // opened as a user opens it, with nothing chosen after
+        std::string text =
+            "HEADM adc \"Long chain\" chain 2 2 f179-out f179-out 1 adc-nullobj adc-nullobj\r\n";
+        for (int i = 0; i < 180; ++i)
+            text += "LOWPASS f" + std::to_string(i) + " " +
+                    (i == 0 ? std::string("adc-in1") : "f" + std::to_string(i - 1) + "-out") +
+                    " 2000\r\n";
+        WriteFile(f.path("chain.ndr"), text + "TAIL chain\r\n");
+        QVERIFY(f.launch({f.qpath("chain.ndr")}));
+        QVERIFY(f.scripted->boxes.empty());
+        QVERIFY(f.graphicShown());
+        view()->viewport()->repaint();
+        QVERIFY(program().m_ZoomRatio > 0);
+        auto shapeOf = [this] {
+            const GraphicLayout& g = view()->Graphic();
+            return double(g.ExtentX()) / g.ExtentY();
+        };
+        auto windowShape = [this] {
+            return double(view()->viewport()->width()) / view()->viewport()->height();
+        };
+        // The fit fills the window one way: the picture is measured after
+        // the boxes moved, not with the output column where it stood.
+        auto fills = [this] {
+            const GraphicLayout& g = view()->Graphic();
+            const double r = program().m_ZoomRatio;
+            return std::max(g.ExtentX() * r / view()->viewport()->width(),
+                            g.ExtentY() * r / view()->viewport()->height()) > 0.85;
+        };
+        auto rows = [this] {
+            std::set<int> tops;
+            for (Module* m : view()->Graphic().Modules()) tops.insert(m->m_Box.top);
+            return tops.size();
+        };
+        QCOMPARE(view()->Graphic().Modules().size(), size_t(180));
+        QVERIFY(rows() > 1);
+        QVERIFY2(
+            shapeOf() > windowShape() / 2 && shapeOf() < windowShape() * 2,
+            qPrintable(QStringLiteral("%1 in a window of %2").arg(shapeOf()).arg(windowShape())));
+        QVERIFY(fills());
+        for (Module* m : view()->Graphic().Modules()) QCOMPARE(landing(m), QString());
+        // Opening changed nothing the user made.
+        QVERIFY(!f.doc()->IsModified());
+        f.frame()->UpdateCommandStates();
+        QVERIFY(!f.frame()->Action(cmd::kEditUndo)->isEnabled());
+
+        // A tall window: re-Position lays the chain out for it.
+        const double wideShape = shapeOf();
+        QMdiSubWindow* w = f.frame()->MdiArea()->activeSubWindow();
+        w->showNormal();
+        w->resize(420, 640);
+        QApplication::processEvents();
+        QVERIFY(windowShape() < 1);
+        const std::vector<Rect16> before = boxes();
+        f.scripted->answer(BoxAnswer::Yes);
+        f.frame()->RouteCommand(cmd::kReposition);
+        QVERIFY2(
+            shapeOf() > windowShape() / 2 && shapeOf() < windowShape() * 2,
+            qPrintable(QStringLiteral("%1 in a window of %2").arg(shapeOf()).arg(windowShape())));
+        QVERIFY(shapeOf() < wideShape);
+        QVERIFY(fills());
+        for (Module* m : view()->Graphic().Modules()) QCOMPARE(landing(m), QString());
+        f.frame()->UpdateCommandStates();
+        QCOMPARE(f.frame()->Action(cmd::kEditUndo)->text(),
+                 QStringLiteral("Undo re-Position\tCtl+Z"));
+        QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(boxes() == before);
+    }
+
     void repositionAndAlignUndoWhole() {
         WriteFile(f.path("demo.ndr"), kDemoProgram);
         QVERIFY(f.launch({f.qpath("demo.ndr")}));
         f.frame()->RouteCommand(cmd::kZoomToFit);
         view()->setFocus();
+        // The program opened laid out by re-Position: a module moved away
+        // gives the command something to change.
+        click(boxPos(f.module("dly")));
+        QTest::keyClick(view(), Qt::Key_Down, Qt::ShiftModifier);
         const std::vector<Rect16> placed = boxes();
         const bool modified = f.doc()->IsModified();
         f.scripted->answer(BoxAnswer::Yes);

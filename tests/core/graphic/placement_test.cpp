@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/graphic/print_layout.h"
 #include "core/undo/undo.h"
@@ -113,7 +115,7 @@ TEST_F(GraphicTest, RepositionContinuesALongRowInABandBelow) {
             "FILT f" + std::to_string(i) + " f" + std::to_string(i - 1) + "-out 440 1.0 \"\"\r\n";
     text += "TAIL tail\r\n";
     Load(text);
-    Reposition(*program);
+    Reposition(*program, 0);  // no page: only the end of the space cuts the row
     int maxRight = 0;
     for (Module* m : program->modules()) {
         maxRight = std::max(maxRight, int(m->m_Box.right));
@@ -123,6 +125,127 @@ TEST_F(GraphicTest, RepositionContinuesALongRowInABandBelow) {
     EXPECT_EQ(At("f0"), "100,100");
     EXPECT_EQ(At("f217"), "32650,100");
     EXPECT_EQ(At("f218"), "100,400");  // 100 + the tallest box (100) + 200
+}
+
+// A chain of `length` filters from the input to the output; with knobs,
+// each filter's frequency comes from a knob of its own, which hangs below
+// or beside the row; `lone` unconnected knobs go below everything.
+std::string Chain(int length, bool knobs, int lone = 0) {
+    const std::string last = length > 0 ? "f" + std::to_string(length - 1) + "-out" : "adc-null";
+    std::string text = "HEADM adc \"t\" tag " + last + " " + last + "\r\n";
+    for (int i = 0; i < length; ++i) {
+        const std::string n = std::to_string(i);
+        if (knobs) text += "KNOB k" + n + " 0.25\r\n";
+        text += "FILT f" + n + " " + (i == 0 ? "adc-left" : "f" + std::to_string(i - 1) + "-out") +
+                " " + (knobs ? "k" + n + "-out" : "440") + " 1.0 \"\"\r\n";
+    }
+    for (int i = 0; i < lone; ++i) text += "KNOB lone" + std::to_string(i) + " 0.5\r\n";
+    return text + "TAIL tail\r\n";
+}
+
+struct BandCase {
+    const char* name;
+    int length;
+    bool knobs;
+    int lone;
+    double aspect;
+    int bands;    // rows of the chain (or of the lone knobs) expected; 0: more than one
+    bool shaped;  // the layout wraps: it has about the window's shape
+};
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+
+class BandTest : public GraphicTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(BandTest, LongRowsWrapIntoBandsOfTheWindowsShape) {
+    const BandCase& c = GetParam();
+    Load(Chain(c.length, c.knobs, c.lone));
+    Reposition(*program, c.aspect);
+    // The chain reads in its order: by rows from the top, left to right.
+    std::vector<Module*> chain;
+    for (int i = 0; i < c.length; ++i) chain.push_back(M("f" + std::to_string(i)));
+    if (c.length == 0)
+        for (int i = 0; i < c.lone; ++i) chain.push_back(M("lone" + std::to_string(i)));
+    std::vector<Module*> reading = chain;
+    std::stable_sort(reading.begin(), reading.end(), [](Module* a, Module* b) {
+        return std::pair(a->m_Box.top, a->m_Box.left) < std::pair(b->m_Box.top, b->m_Box.left);
+    });
+    EXPECT_EQ(reading, chain);
+    std::set<int> rows;
+    for (Module* m : chain) rows.insert(m->m_Box.top);
+    if (c.bands != 0) {
+        EXPECT_EQ(int(rows.size()), c.bands);
+    } else {
+        EXPECT_GT(rows.size(), 1u);
+    }
+    // Each band continues where the one above it ended: a wire's length
+    // back to the left, never a module skipped.
+    for (size_t i = 1; i < chain.size(); ++i) {
+        if (chain[i]->m_Box.top == chain[i - 1]->m_Box.top) continue;
+        EXPECT_GT(chain[i]->m_Box.top, chain[i - 1]->m_Box.bottom) << InstanceName(*chain[i]);
+    }
+
+    // As the window shows it after the fit: no box meets another or the
+    // program's input and output boxes, and a wrapped layout has about the
+    // window's shape.
+    Build();
+    ApplyZoomToFit(*program, {program->modules().begin(), program->modules().end()}, true, true,
+                   layout.RightColumnWidth(), 1200, int(1200 / c.aspect));
+    Build();
+    const std::vector<Module*>& shown = layout.Modules();
+    ASSERT_EQ(shown.size(), program->Count() - 2);  // all but the head and the tail
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const Rect16& a = shown[i]->m_Box;
+        EXPECT_EQ(a.width(), 100);
+        EXPECT_GE(a.left, 0);
+        EXPECT_GE(a.top, 0);
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(RectsMeet(shown[j]->m_Box, a.left, a.top, a.right, a.bottom))
+                << InstanceName(*shown[i]) << " and " << InstanceName(*shown[j]);
+        for (const IoBox& io : layout.IoBoxes())
+            EXPECT_FALSE(RectsMeet(io.rect, a.left, a.top, a.right, a.bottom))
+                << InstanceName(*shown[i]) << " and " << io.label;
+    }
+    if (c.shaped) {
+        const double shape = double(layout.ExtentX()) / layout.ExtentY();
+        EXPECT_GT(shape, c.aspect / 2);
+        EXPECT_LT(shape, c.aspect * 2);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BandTest,
+    ::testing::Values(
+        BandCase{"ShortChainStaysOneRow", 5, false, 0, kPageAspect, 1, false},
+        BandCase{"ChainUnderTwoBandsStaysWhole", 23, false, 0, kPageAspect, 1, false},
+        BandCase{"LongChainOnAPage", 180, false, 0, kPageAspect, 0, true},
+        BandCase{"LongChainInAWideWindow", 180, false, 0, 16.0 / 9.0, 0, true},
+        BandCase{"LongChainInASquareWindow", 180, false, 0, 1.0, 0, true},
+        BandCase{"LongChainWithKnobsBelow", 180, true, 0, kPageAspect, 0, true},
+        BandCase{"ShortChainWithManyLoneModules", 4, false, 200, kPageAspect, 1, true},
+        BandCase{"NoRowOnlyLoneModules", 0, false, 150, kPageAspect, 0, true}),
+    [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
+// clang-format on
+
+TEST_F(GraphicTest, RepositionOfBandsUndoesAsOneStep) {
+    Load(Chain(180, true));
+    for (int i = 0; i < 180; ++i) MoveBoxTo(*M("f" + std::to_string(i)), 200 + 7 * i, 300);
+    const std::string before = At("f100") + " " + At("k100");
+    UndoGroup root;
+    SetCurrentUndoGroup(&root);
+    {
+        ScopedUndoGroup group(kRepositionGroup);
+        Reposition(*program);
+        group.commit();
+    }
+    SetCurrentUndoGroup(nullptr);
+    ASSERT_EQ(root.StepCount(), 1u);
+    const std::string after = At("f100") + " " + At("k100");
+    EXPECT_NE(after, before);
+    root.UndoSteps(1);
+    EXPECT_EQ(At("f100") + " " + At("k100"), before);
+    root.RedoSteps(1);
+    EXPECT_EQ(At("f100") + " " + At("k100"), after);
 }
 
 TEST_F(GraphicTest, OffsetAllSnapsAndUndoesAsOneStep) {
