@@ -396,7 +396,9 @@ void SysexLink::Finish() {
                  "send cancelled after " + std::to_string(t.sent) + " of " +
                      std::to_string(t.total) + " bytes",
                  t.sent, t.total);
-    } else if (t.replyExpected) {
+    } else if (t.replyExpected && m_Input) {
+        // Without an input (a file output) no answer can come: the message
+        // is written, and waiting would only end in "no reply".
         SetStanding(t, ReplyStanding::Awaited);
         ui().setStatusText(kAwaitingReplyText);
         m_TimedOut = false;
@@ -414,6 +416,10 @@ void SysexLink::Finish() {
             if (rate > 0)
                 m_ReplyCap = *m_ReplyDeadline + std::chrono::milliseconds(
                                                     int64_t(MaxAnswerSize(t.code)) * 1000 / rate);
+            // The deadline is a new reason to be serviced: a message that
+            // went out inside a user's command (a file output writes at
+            // once) has no endpoint event after it to re-arm the timer.
+            if (m_Wake) m_Wake();
         }
     } else {
         SetStanding(t, ReplyStanding::Awaited);

@@ -246,6 +246,31 @@ TEST_F(LinkTest, BytesBeforeTheStartByteDoNotLoseTheMessage) {
     EXPECT_EQ(receiver.processed[0].second, m);
 }
 
+// An output with no input beside it (the file transport) cannot be
+// answered: the request is written and nothing waits for a reply.
+TEST_F(LinkTest, WithoutAnInputNoReplyIsAwaited) {
+    auto o = std::make_unique<LoopbackOutput>();
+    LoopbackOutput& written = *o;
+    link.SetEndpoints(nullptr, std::move(o));
+    RecordingTarget target;
+    EXPECT_EQ(link.Request(&target, kCodeGetProgram, {}, true), 0);
+    EXPECT_EQ(written.sent, Bytes({0xF0, 0x7D, 0x70, 0x01, 0x0B, 0x00, 0xF7}));
+    EXPECT_FALSE(link.AwaitingReply());
+    EXPECT_EQ(status.back(), "0 data bytes sent");  // no payload
+}
+
+// A message written at once (a file output) has no endpoint event after
+// it: the driver must hear of the deadline, or the wait never ends.
+TEST_F(LinkTest, ArmingTheReplyDeadlineAsksTheDriverForService) {
+    bool toldWhileAwaiting = false;
+    link.SetWakeHandler([&] { toldWhileAwaiting = toldWhileAwaiting || link.AwaitingReply(); });
+    RecordingTarget target;
+    link.Request(&target, kCodeGetProgram, {}, true);
+    ASSERT_TRUE(link.AwaitingReply());
+    EXPECT_TRUE(toldWhileAwaiting);
+    EXPECT_GE(link.ServiceDelayMs(), 0);
+}
+
 // After the reply time the target is kept (its window hears that its
 // wait is over), but an answer that comes then is a late one: it opens a
 // window of its own instead of replacing the one that asked.
