@@ -220,6 +220,16 @@ BENCHMARK(BM_LayoutBuild)->Apply(Sizes);
 
 int main(int argc, char** argv) {
     SetSettingsPath("/dev/null");
+    // "--write-program N FILE" writes the program of N modules the
+    // benchmarks read, for timing the command-line tool on it
+    // (bench/convert_bench.sh).
+    if (argc == 4 && std::string(argv[1]) == "--write-program") {
+        const std::string& text = TextOf(std::atoi(argv[2]));
+        std::FILE* f = std::fopen(argv[3], "wb");
+        const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f && std::fclose(f) != 0) return 1;
+        return ok ? 0 : 1;
+    }
     // Sizes interleaved, medians of five: a size measured alone would
     // have the caches to itself.
     std::vector<char*> args(argv, argv + argc);

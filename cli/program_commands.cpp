@@ -8,6 +8,7 @@
 // show IN [--database DB]: prints the program for a person.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,16 @@ bool LoadDatabase(NdrDbase& db, const Options& o) {
     return LoadEditorDatabase(db, o.database, o.channels);
 }
 
+// A program a command is done with dies with the process: taking a large
+// one apart field by field would cost a quarter of the command's run, and
+// the process ends right after. It stays reachable (never counted as a
+// leak), and is never destroyed (the database it refers to is gone by
+// then).
+void KeepUntilExit(std::unique_ptr<NdrFile> program) {
+    static auto* kept = new std::vector<std::unique_ptr<NdrFile>>();
+    kept->push_back(std::move(program));
+}
+
 // ---- convert ----
 
 void HelpConvert(std::FILE* out) {
@@ -118,7 +129,9 @@ int RunConvert(const std::vector<std::string>& args) {
     CountingUi ui;
     NdrDbase db;
     if (!LoadDatabase(db, o)) return kExitFailed;
-    NdrFile program(db);
+    auto owned = std::make_unique<NdrFile>(db);
+    NdrFile& program = *owned;
+    KeepUntilExit(std::move(owned));
     if (!ReadProgram(o.positional[0], db, program, nullptr)) return kExitFailed;
     SuppressUndo quiet;
     if (std::string reason; !WriteProgramFile(o.positional[1], program, &reason)) {

@@ -119,13 +119,21 @@ void OperatorEntry::Store(ObjectArchive& ar) const {
     ar.WriteShort(static_cast<int16_t>(m_Type));
 }
 
+void OperatorEntry::KeepTexts() const {
+    m_NameText = FieldText(AttributeCode::NAME);
+    m_TagText = FieldText(AttributeCode::CONNECT_TAG);
+    m_TextsKept = true;
+}
+
 void OperatorEntry::Load(ObjectArchive& ar) {
+    m_TextsKept = false;
     ar.ReadObjectList(m_Fields);
     m_Type = static_cast<FieldType>(ar.ReadShort());
 }
 
 void OperatorEntry::AddField(std::unique_ptr<OperatorField> field) {
     if (!field) return;
+    m_TextsKept = false;
     if (field->Code() == AttributeCode::TYPE) {
         if (auto* type = dynamic_cast<OperatorTypeField*>(field.get())) {
             m_Type = type->Type();
@@ -211,11 +219,13 @@ void OperatorDesc::Store(ObjectArchive& ar) const {
 }
 
 void OperatorDesc::Load(ObjectArchive& ar) {
+    m_ClassKept = false;
     ar.ReadObjectList(m_Entries);
     m_Name = ar.ReadString();
 }
 
 void OperatorDesc::AddEntry(std::unique_ptr<OperatorEntry> entry) {
+    m_ClassKept = false;
     if (!entry) return;
     if (entry->Type() == FieldType::OPERATOR) {
         if (const OperatorField* name = entry->FindField(AttributeCode::OPERATOR_NAME))

@@ -92,12 +92,29 @@ public:
 
     // Shorthands for the records the model reads for every field.
     std::string Name() const { return FieldText(AttributeCode::NAME); }
+    // FieldText of NAME and of CONNECT_TAG, kept from their first use: the
+    // model compares them for every field it looks up by name or tag.
+    // Those two records are never changed in place once the entry is read
+    // (AddField and Load forget the kept texts).
+    const std::string& NameText() const {
+        if (!m_TextsKept) KeepTexts();
+        return m_NameText;
+    }
+    const std::string& TagText() const {
+        if (!m_TextsKept) KeepTexts();
+        return m_TagText;
+    }
 
     std::unique_ptr<OperatorEntry> Clone() const;
 
 private:
+    void KeepTexts() const;
+
     std::vector<std::unique_ptr<OperatorField>> m_Fields;
     FieldType m_Type = FieldType::BAD_TYPE;
+    mutable bool m_TextsKept = false;
+    mutable std::string m_NameText;
+    mutable std::string m_TagText;
 };
 
 // One operator: its entries in field order, from the OPERATOR header to the
@@ -135,9 +152,15 @@ public:
     // (letter case ignored).
     OperatorEntry* FindEntryByText(std::string_view text, AttributeCode code) const;
 
-    // The OPERATOR_CLASS of the header ("NODE" for pass-through operators).
-    std::string OperatorClass() const {
-        return AttributeText(FieldType::OPERATOR, AttributeCode::OPERATOR_CLASS);
+    // The OPERATOR_CLASS of the header ("NODE" for pass-through operators),
+    // kept from its first use (the writer asks for every module); AddEntry
+    // and Load forget it.
+    const std::string& OperatorClass() const {
+        if (!m_ClassKept) {
+            m_Class = AttributeText(FieldType::OPERATOR, AttributeCode::OPERATOR_CLASS);
+            m_ClassKept = true;
+        }
+        return m_Class;
     }
 
     std::unique_ptr<OperatorDesc> Clone() const;
@@ -145,6 +168,8 @@ public:
 private:
     std::vector<std::unique_ptr<OperatorEntry>> m_Entries;
     std::string m_Name;
+    mutable bool m_ClassKept = false;
+    mutable std::string m_Class;
 };
 
 class NdrDbase {

@@ -148,7 +148,10 @@ Relations BuildRelations(NdrFile& p, const ModuleIndex& index) {
     rel.outsideIn.assign(n, 0);
     rel.outsideOut.assign(n, 0);
     std::vector<std::pair<uint32_t, uint32_t>> fedBy[3], feeds[3];
+    // The first walk over a program just read: ask for memory ahead.
+    const std::vector<ModuleSlot>& all = p.modules();
     for (uint32_t mi = 0; mi < n; ++mi) {
+        if (all.size() == n) PrefetchAhead(all, mi, 8);
         Module* m = index.At(mi);
         for (ModuleField* f : m->fields()) {
             const ConnKind k = KindOf(*f);

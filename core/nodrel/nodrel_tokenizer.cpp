@@ -2,18 +2,16 @@
 
 namespace morvelin {
 
-NodrelTokenizer::NodrelTokenizer(std::string_view text, std::string_view delimiters)
-    : m_Delimiters(delimiters) {
+NodrelTokenizer::NodrelTokenizer(std::string_view text, std::string_view delimiters) {
+    for (int c = 0; c < 256; ++c) m_IsDelimiter[c] = c < 32 || c >= 128;
+    for (char c : delimiters) m_IsDelimiter[static_cast<unsigned char>(c)] = true;
     size_t n = text.find('\0');
     if (n == std::string_view::npos) n = text.size();
     m_Text.assign(text.data(), text.data() + n);
     m_Text.push_back('\0');
 }
 
-bool NodrelTokenizer::isDelimiter(unsigned char c) const {
-    if (c < 32 || c >= 128) return true;
-    return m_Delimiters.find(static_cast<char>(c)) != std::string::npos;
-}
+bool NodrelTokenizer::isDelimiter(unsigned char c) const { return m_IsDelimiter[c]; }
 
 void NodrelTokenizer::pass(size_t& p) {
     if (m_Text[p] == '\n') ++m_Line;

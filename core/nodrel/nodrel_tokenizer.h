@@ -47,7 +47,7 @@ private:
     void catchUpLine();    // counts a line feed that terminated the last token
 
     std::vector<char> m_Text;  // zero-terminated copy
-    std::string m_Delimiters;
+    bool m_IsDelimiter[256];   // by character code
     size_t m_Pos = 0;
     int m_Line = 1;
     // One step of push-back: where the last scan began, the line there,

@@ -49,6 +49,9 @@ void WriteModules(std::string& out, const ModuleList& modules) {
 
 std::string ProgramText(const NdrFile& program) {
     std::string out;
+    // Room for a line of usual length per module, so the text is seldom
+    // moved as it grows.
+    out.reserve(program.Count() * 48);
     WriteModules(out, program);
     return out;
 }

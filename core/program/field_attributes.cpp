@@ -2,6 +2,7 @@
 // visibility and unique names.
 #include "core/program/field_attributes.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -30,17 +31,81 @@ std::string FoldCase(const std::string& text) {
 
 // ---------------------------------------------------------------- attributes
 
-std::string FieldAttribute(const ModuleField& field, AttributeCode code) {
-    if (!field.m_Entry) return std::string();
-    std::string text = field.m_Entry->FieldText(code);
-    if (field.m_RepeatIndex != 0) {
-        const size_t pos = text.rfind('~');
-        if (pos != std::string::npos) {
-            const size_t len = pos + 1 < text.size() ? 2 : 1;
-            text.replace(pos, len, std::to_string(field.m_RepeatIndex));
-        }
+namespace {
+
+// The entry's text of the attribute: the kept texts of NAME and
+// CONNECT_TAG by reference, any other in `scratch`.
+const std::string& EntryText(const OperatorEntry& entry, AttributeCode code, std::string& scratch) {
+    if (code == AttributeCode::NAME) return entry.NameText();
+    if (code == AttributeCode::CONNECT_TAG) return entry.TagText();
+    scratch = entry.FieldText(code);
+    return scratch;
+}
+
+// Where a repeat index goes in an attribute text: the last `~` and the
+// character after it.
+struct IndexPlace {
+    size_t pos = std::string::npos;
+    size_t length = 0;
+};
+IndexPlace PlaceOfIndex(std::string_view text, int16_t index) {
+    IndexPlace p;
+    if (index == 0) return p;
+    p.pos = text.rfind('~');
+    if (p.pos != std::string::npos) p.length = p.pos + 1 < text.size() ? 2 : 1;
+    return p;
+}
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::string FieldAttribute(const ModuleField& field, AttributeCode code) {
+    std::string text;
+    AppendFieldAttribute(field, code, text);
     return text;
+}
+
+void AppendFieldAttribute(const ModuleField& field, AttributeCode code, std::string& out) {
+    if (!field.m_Entry) return;
+    std::string scratch;
+    const std::string& text = EntryText(*field.m_Entry, code, scratch);
+    const IndexPlace at = PlaceOfIndex(text, field.m_RepeatIndex);
+    if (at.pos == std::string::npos) {
+        out += text;
+        return;
+    }
+    out.append(text, 0, at.pos);
+    char digits[8];
+    const auto r = std::to_chars(digits, digits + sizeof digits, field.m_RepeatIndex);
+    out.append(digits, r.ptr);
+    out.append(text, at.pos + at.length);
+}
+
+bool FieldAttributeIs(const ModuleField& field, AttributeCode code, std::string_view name) {
+    if (!field.m_Entry) return name.empty();
+    std::string scratch;
+    const std::string_view text = EntryText(*field.m_Entry, code, scratch);
+    const IndexPlace at = PlaceOfIndex(text, field.m_RepeatIndex);
+    if (at.pos == std::string::npos) return EqualsFolded(text, name);
+    char digits[8];
+    const auto r = std::to_chars(digits, digits + sizeof digits, field.m_RepeatIndex);
+    const std::string_view index(digits, size_t(r.ptr - digits));
+    const std::string_view before = text.substr(0, at.pos);
+    const std::string_view after = text.substr(at.pos + at.length);
+    if (name.size() != before.size() + index.size() + after.size()) return false;
+    return EqualsFolded(name.substr(0, before.size()), before) &&
+           name.substr(before.size(), index.size()) == index &&
+           EqualsFolded(name.substr(before.size() + index.size()), after);
 }
 
 std::string FieldAttributeValue(const ModuleField& field, AttributeCode code) {

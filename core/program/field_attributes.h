@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,11 @@ inline constexpr int kExpressionStackSize = 10;
 // repeat index other than 0 the last `~` and the character after it become
 // the index in decimal.
 std::string FieldAttribute(const ModuleField& field, AttributeCode code);
+// The same appended to `out`.
+void AppendFieldAttribute(const ModuleField& field, AttributeCode code, std::string& out);
+// Whether FieldAttribute equals `text`, case ignored, without making the
+// attribute text.
+bool FieldAttributeIs(const ModuleField& field, AttributeCode code, std::string_view text);
 // FieldAttribute with `=expression` evaluated and `@name` replaced by the
 // value of that field of the module (empty when there is none).
 std::string FieldAttributeValue(const ModuleField& field, AttributeCode code);

@@ -10,12 +10,16 @@
 #include "core/program/model_steps.h"
 #include "core/program/module_box.h"
 #include "core/program/ndr_file.h"
+#include "core/program/object_pool.h"
 #include "core/ui/ui.h"
 #include "core/undo/undo.h"
 
 namespace morvelin {
 
 // ---------------------------------------------------------------- Module
+
+void* Module::operator new(std::size_t size) { return PooledNew<Module>(size); }
+void Module::operator delete(void* p, std::size_t size) { PooledDelete<Module>(p, size); }
 
 Module::Module() { RecordModuleCreation(*this); }
 
@@ -170,6 +174,11 @@ std::unique_ptr<ModuleField> Module::ReplaceFieldAt(size_t i, std::unique_ptr<Mo
     return replaced;
 }
 
+void Module::ReserveFields(size_t count) {
+    m_Fields.reserve(count);
+    m_Owned.reserve(count);
+}
+
 bool Module::Owns(const ModuleField* field) const {
     for (const auto& f : m_Owned)
         if (f.get() == field) return true;
@@ -252,6 +261,7 @@ int BuildModule(const NdrDbase& db, ModuleValues* values, const std::string& ope
     module.m_Operator = op;
 
     const auto& entries = op->Entries();
+    module.ReserveFields(entries.size());
     // The open repeated group, if any.
     bool open = false;
     bool counted = false;  // false: "Can't find iterator", read once
@@ -414,9 +424,11 @@ void ConnectNulls(Module& module, NdrFile& program) {
 
 int CompleteEmptyInputs(Module& module, NdrFile& program) {
     int n = 0;
-    const std::vector<ModuleField*> fields = module.fields();
-    for (ModuleField* f : fields) {
-        if (!f->IsInput() || f->source() || !f->value().empty()) continue;
+    // Completing an input changes no field list: the list is read in
+    // place, by position.
+    for (size_t i = 0; i < module.FieldCount(); ++i) {
+        ModuleField* f = module.FieldAt(i);
+        if (!f->IsInput() || !f->value().empty() || f->source()) continue;
         ++n;
         if (f->Type() == FieldType::ED_CONTROL)
             ChangeSource(*f, nullptr, f->m_Entry ? DefaultValue(*f->m_Entry).c_str() : "0");
@@ -447,7 +459,7 @@ ModuleField* FindFieldByAttribute(const std::string& name, AttributeCode code,
     // would otherwise match it).
     if (name.empty()) return nullptr;
     for (ModuleField* f : module.fields())
-        if (EqualsIgnoreCase(FieldAttribute(*f, code), name)) return f;
+        if (FieldAttributeIs(*f, code, name)) return f;
     return nullptr;
 }
 
@@ -469,7 +481,7 @@ ModuleField* InstanceNameField(const Module& module) {
     // walking the whole list.
     for (ModuleField* f : module.fields())
         if (f->m_Entry && f->m_RepeatIndex == 0 &&
-            EqualsIgnoreCase(f->m_Entry->FieldText(AttributeCode::NAME), kInstanceNameField))
+            EqualsIgnoreCase(f->m_Entry->NameText(), kInstanceNameField))
             return f;
     return FindFieldByAttribute(kInstanceNameField, AttributeCode::NAME, module);
 }

@@ -3,6 +3,7 @@
 // comment line (no operator, one field holding the comment text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ public:
     ~Module() override;
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
+
+    // Plain modules come from a pool (core/program/object_pool.h); a
+    // SuperModule, of another size, from the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // The class name of the extended form; its items are written by
     // core/nodrel (ndx_module.h).
@@ -116,6 +122,9 @@ public:
     // Puts `field` at position i in place of the field there and becomes
     // its owner; returns the field it replaced when it owned that one.
     std::unique_ptr<ModuleField> ReplaceFieldAt(size_t i, std::unique_ptr<ModuleField> field);
+    // Room for `count` fields, so that building a module grows its lists
+    // once.
+    void ReserveFields(size_t count);
     // Whether this module holds the field's memory.
     bool Owns(const ModuleField* field) const;
 

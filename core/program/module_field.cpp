@@ -9,6 +9,7 @@
 #include "core/program/model_steps.h"
 #include "core/program/module.h"
 #include "core/program/ndr_file.h"
+#include "core/program/object_pool.h"
 
 namespace morvelin {
 
@@ -17,6 +18,9 @@ uint32_t g_SerialCounter = 0;
 }  // namespace
 
 uint32_t ModuleField::NextSerial() { return g_SerialCounter++; }
+
+void* ModuleField::operator new(std::size_t size) { return PooledNew<ModuleField>(size); }
+void ModuleField::operator delete(void* p, std::size_t size) { PooledDelete<ModuleField>(p, size); }
 
 ModuleField::ModuleField() : m_Serial(NextSerial()) {}
 
@@ -33,13 +37,15 @@ ModuleField::~ModuleField() {
     ForgetIdentity();
     // Inputs still fed by this field lose their source (they would
     // otherwise point at freed memory); their owners' counts drop with it.
-    for (ModuleField* d : m_Dependents) {
-        d->m_Source = nullptr;
-        d->m_DependentSlot = -1;
-        if (m_Owner && m_Owner->m_UseCount) --m_Owner->m_UseCount;
-        NoteInputState(*d);
+    if (m_Dependents) {
+        for (ModuleField* d : *m_Dependents) {
+            d->m_Source = nullptr;
+            d->m_DependentSlot = -1;
+            if (m_Owner && m_Owner->m_UseCount) --m_Owner->m_UseCount;
+            NoteInputState(*d);
+        }
+        m_Dependents.reset();
     }
-    m_Dependents.clear();
     m_FanOut = 0;
     Unlink();
     // Last: unlinking notes an input left without source as empty, and a
@@ -56,9 +62,12 @@ ModuleField::~ModuleField() {
     TouchModel();
 }
 
-FieldType ModuleField::Type() const { return m_Entry ? m_Entry->Type() : FieldType::BAD_TYPE; }
-
 bool ModuleField::IsHidden() const { return IsFieldHidden(*this); }
+
+const std::vector<ModuleField*>& ModuleField::NoDependents() {
+    static const std::vector<ModuleField*> none;
+    return none;
+}
 
 void ModuleField::SetValue(const std::string& text) {
     if (m_Value == text) return;
@@ -78,13 +87,15 @@ void ModuleField::ChangeText(const std::string& textIn) {
 void ModuleField::Unlink() {
     ModuleField* src = m_Source;
     if (!src) return;
-    auto& deps = src->m_Dependents;
-    if (m_DependentSlot >= 0 && size_t(m_DependentSlot) < deps.size() &&
-        deps[size_t(m_DependentSlot)] == this) {
-        ModuleField* moved = deps.back();
-        deps[size_t(m_DependentSlot)] = moved;
-        moved->m_DependentSlot = m_DependentSlot;
-        deps.pop_back();
+    if (src->m_Dependents) {
+        auto& deps = *src->m_Dependents;
+        if (m_DependentSlot >= 0 && size_t(m_DependentSlot) < deps.size() &&
+            deps[size_t(m_DependentSlot)] == this) {
+            ModuleField* moved = deps.back();
+            deps[size_t(m_DependentSlot)] = moved;
+            moved->m_DependentSlot = m_DependentSlot;
+            deps.pop_back();
+        }
     }
     if (src->m_FanOut) --src->m_FanOut;
     if (src->m_Owner && src->m_Owner->m_UseCount) --src->m_Owner->m_UseCount;
@@ -111,8 +122,10 @@ void ModuleField::Link(ModuleField* source) {
     Unlink();
     if (source) {
         m_Source = source;
-        m_DependentSlot = int32_t(source->m_Dependents.size());
-        source->m_Dependents.push_back(this);
+        if (!source->m_Dependents)
+            source->m_Dependents = std::make_unique<std::vector<ModuleField*>>();
+        m_DependentSlot = int32_t(source->m_Dependents->size());
+        source->m_Dependents->push_back(this);
         ++source->m_FanOut;
         if (source->m_Owner) ++source->m_Owner->m_UseCount;
     }

@@ -2,11 +2,14 @@
 // output field of another module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/archive/object_archive.h"
+#include "core/dbase/ndr_dbase.h"
 #include "core/dbase/operator_field.h"
 #include "core/program/rect16.h"
 #include "core/undo/live_ref.h"
@@ -28,6 +31,11 @@ inline constexpr uint16_t kFieldCountLocked = 0x8000;  // the count cannot chang
 inline constexpr uint16_t kViewFlagsNotCopied = 0x10 | 0x20 | 0x40;
 
 class ModuleField : public Persistent, public Trackable {
+    // What a walk over a program reads of most fields (the entry, the
+    // value, flags and level) shares the first 64 bytes with the object's
+    // own pointers; the links and the views' members follow in the next 64.
+    std::string m_Value;
+
 public:
     // A field of no entry with the empty value (comment fields, hidden
     // repeat-count fields, and objects about to be loaded from an archive).
@@ -41,6 +49,11 @@ public:
     ~ModuleField() override;
     ModuleField(const ModuleField&) = delete;
     ModuleField& operator=(const ModuleField&) = delete;
+
+    // Fields come from a pool (core/program/object_pool.h): a program's
+    // fields lie together in memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // The class name of the extended form; its items (value, repeat index,
     // flags and level) are written by core/nodrel (ndx_module.h), its
@@ -59,7 +72,7 @@ public:
 
     // ---- description ----
     // The entry type, BAD_TYPE for a field without entry.
-    FieldType Type() const;
+    FieldType Type() const { return m_Entry ? m_Entry->Type() : FieldType::BAD_TYPE; }
     bool IsOutput() const { return IsOutputType(Type()); }
     bool IsInput() const { return IsInputType(Type()); }
     // Hidden: always-hidden, or its level above the global visibility level.
@@ -75,7 +88,9 @@ public:
     // LinkSource and SetValue in one step (what ChangeSource applies).
     void Relink(ModuleField* source, const std::string& value);
     // The inputs whose source is this field (as many as the links made).
-    const std::vector<ModuleField*>& dependents() const { return m_Dependents; }
+    const std::vector<ModuleField*>& dependents() const {
+        return m_Dependents ? *m_Dependents : NoDependents();
+    }
 
     // ---- owner ----
     // The module that owns the field (it is set when a module adopts it;
@@ -88,32 +103,41 @@ public:
 
     // ---- members ----
     const OperatorEntry* m_Entry = nullptr;  // none: comment / repeat-count field
-    int16_t m_RepeatIndex = 0;               // 0 outside groups, 1..count inside
-    uint16_t m_FanOut = 0;                   // inputs whose source is this field
     uint16_t m_Flags = 0;
-    uint8_t m_Level = 0;  // visibility level
-    uint16_t m_Reserved = 0;
-    uint16_t m_Users = 0;  // on a repeat-count field: dependants
-    uint32_t m_Serial = 0;
-    Rect16 m_ConnRect;                     // written by the views
-    uint16_t m_ViewFlags = 0;              // owned by the graphic view
-    int16_t m_Slot = 0;                    // graphic connector slot
+    int16_t m_RepeatIndex = 0;  // 0 outside groups, 1..count inside
+    uint16_t m_ViewFlags = 0;   // owned by the graphic view
+    uint8_t m_Level = 0;        // visibility level
+
+private:
+    ModuleField* m_Source = nullptr;
+    Module* m_Owner = nullptr;
+    // The inputs fed by this field; none until the first link (most fields
+    // are inputs and never feed any).
+    std::unique_ptr<std::vector<ModuleField*>> m_Dependents;
+
+public:
     ModuleField* m_RepeatField = nullptr;  // the group's count field, same module
+    Rect16 m_ConnRect;                     // written by the views
+    uint32_t m_Serial = 0;
     // Where the field stands among the inputs that may wait to be
     // completed (NoteInputState), or -1.
     int32_t m_EmptyInputSlot = -1;
 
 private:
+    // Position of this input in its source's dependents list.
+    int32_t m_DependentSlot = -1;
+
+public:
+    uint16_t m_FanOut = 0;  // inputs whose source is this field
+    uint16_t m_Reserved = 0;
+    uint16_t m_Users = 0;  // on a repeat-count field: dependants
+    int16_t m_Slot = 0;    // graphic connector slot
+
+private:
     friend class Module;
     void Unlink();                   // leaves the source's dependents list
     void Link(ModuleField* source);  // LinkSource without the input-state note
-
-    std::string m_Value;
-    ModuleField* m_Source = nullptr;
-    Module* m_Owner = nullptr;
-    std::vector<ModuleField*> m_Dependents;
-    // Position of this input in its source's dependents list.
-    int32_t m_DependentSlot = -1;
+    static const std::vector<ModuleField*>& NoDependents();
 };
 
 // Text helpers shared by the model.

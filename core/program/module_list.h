@@ -29,6 +29,21 @@ private:
     Module* m_Module = nullptr;
 };
 
+// For walks over every module of a large list (a program just read lies
+// beyond the caches, and each module's fields are reached through two
+// other places): asks for module i + 32, the field list of i + 16 and the
+// first fields of i + 8, so that the walk at i seldom waits for memory.
+// `fields` says how many of those first fields the walk reads.
+inline void PrefetchAhead(const std::vector<ModuleSlot>& modules, size_t i, size_t fields = 1) {
+    const size_t n = modules.size();
+    if (i + 32 < n) __builtin_prefetch(modules[i + 32].get());
+    if (i + 16 < n) __builtin_prefetch(modules[i + 16]->fields().data());
+    if (i + 8 < n) {
+        const auto& f = modules[i + 8]->fields();
+        for (size_t k = 0; k < fields && k < f.size(); ++k) __builtin_prefetch(f[k]);
+    }
+}
+
 class ModuleList : public Persistent, public Trackable {
 public:
     ModuleList() = default;

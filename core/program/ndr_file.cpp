@@ -65,6 +65,12 @@ void ForgetInputState(ModuleField& field) { Unnote(field); }
 size_t NotedInputCount() { return EmptyInputs().size(); }
 
 bool IsHeadModule(const Module& module) {
+    // A plain module's type name is its operator's, read in place.
+    if (!module.IsSuperModule()) {
+        if (!module.m_Operator) return false;
+        const std::string& t = module.m_Operator->Name();
+        return t.size() >= 4 && EqualsIgnoreCase(std::string_view(t).substr(0, 4), "HEAD");
+    }
     const std::string t = module.TypeName();
     return t.size() >= 4 && EqualsIgnoreCase(std::string_view(t).substr(0, 4), "HEAD");
 }
@@ -150,7 +156,11 @@ Module* NdrFile::FindNextOfType(const std::string& typeName, bool restart) {
     }
     for (; m_SearchPos < Count(); ++m_SearchPos) {
         Module* m = At(m_SearchPos);
-        if (EqualsIgnoreCase(m->TypeName(), typeName)) {
+        // A plain module's type name is its operator's, read in place.
+        const bool match = m->IsSuperModule() ? EqualsIgnoreCase(m->TypeName(), typeName)
+                           : m->m_Operator    ? EqualsIgnoreCase(m->m_Operator->Name(), typeName)
+                                              : typeName.empty();
+        if (match) {
             ++m_SearchPos;
             ++m_SearchCount;
             return m;
@@ -174,26 +184,41 @@ void NdrFile::SetAuthor(const std::string& text) {
 
 void NdrFile::RefreshNameIndex() {
     if (m_IndexGen == ModelGeneration()) return;
-    m_FirstByName.clear();
-    m_FieldsByName.clear();
+    m_Names.Clear(Count());
     m_TakenRuns.clear();
+    m_FirstHolder.assign(Count(), false);
+    // First every name with its hash, in one walk over the modules; then
+    // into the table, each name's place asked for some names ahead.
+    struct Named {
+        const ModuleField* field;
+        uint32_t hash;
+        uint32_t position;
+        bool sole;  // the only name of a plain module
+    };
+    std::vector<Named> named;
+    named.reserve(Count());
     std::vector<ModuleField*> names;
-    for (size_t i = 0; i < Count(); ++i) {
+    const std::vector<ModuleSlot>& all = modules();
+    for (size_t i = 0; i < all.size(); ++i) {
+        PrefetchAhead(all, i);
         names.clear();
-        At(i)->CollectNameFields(names, true);
-        for (const ModuleField* f : names) {
-            std::string key = FoldCase(f->value());
-            m_FirstByName.emplace(key, int(i));
-            m_FieldsByName[std::move(key)].push_back(f);
-        }
+        Module* m = all[i];
+        m->CollectNameFields(names, true);
+        const bool sole = names.size() == 1 && !m->IsSuperModule();
+        for (const ModuleField* f : names)
+            named.push_back(Named{f, NameTable::HashOf(f->value()), uint32_t(i), sole});
+    }
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (k + kAhead < named.size()) m_Names.PrefetchPlace(named[k + kAhead].hash);
+        const Named& n = named[k];
+        const bool first = m_Names.Add(n.field->value(), n.hash, n.field, int(n.position));
+        if (n.sole) m_FirstHolder[n.position] = first;
     }
     m_IndexGen = ModelGeneration();
 }
 
-int NdrFile::FirstModuleNamed(const std::string& folded) const {
-    auto it = m_FirstByName.find(folded);
-    return it == m_FirstByName.end() ? -1 : it->second;
-}
+int NdrFile::FirstModuleNamed(std::string_view name) const { return m_Names.FirstPosition(name); }
 
 std::vector<ModuleField*> NdrFile::NameFields() {
     std::vector<ModuleField*> out;
@@ -203,7 +228,7 @@ std::vector<ModuleField*> NdrFile::NameFields() {
 
 Module* NdrFile::FindModule(const std::string& name) {
     RefreshNameIndex();
-    const int pos = FirstModuleNamed(FoldCase(name));
+    const int pos = FirstModuleNamed(name);
     if (pos >= 0)
         if (Module* m = At(size_t(pos))->FindByName(name)) return m;
     // The index is built from CollectNameFields; a module whose FindByName
@@ -227,12 +252,7 @@ class NdrFile::NameIndex : public NameSet {
 public:
     explicit NameIndex(NdrFile& p) : m_Program(p) { p.RefreshNameIndex(); }
     bool Taken(const std::string& name, const ModuleField* self) const override {
-        const auto& map = m_Program.m_FieldsByName;
-        auto it = map.find(FoldCase(name));
-        if (it == map.end()) return false;
-        for (const ModuleField* f : it->second)
-            if (f != self) return true;
-        return false;
+        return m_Program.m_Names.HeldByOther(name, self);
     }
     void Renamed(const ModuleField& field, const std::string& oldName,
                  uint64_t generation) override {
@@ -242,34 +262,28 @@ public:
             p.RefreshNameIndex();
             return;
         }
-        auto it = p.m_FieldsByName.find(FoldCase(oldName));
-        if (it != p.m_FieldsByName.end()) {
-            auto& v = it->second;
-            v.erase(std::remove(v.begin(), v.end(), &field), v.end());
-            if (v.empty()) {
-                // A name became free: known runs of taken names may no
-                // longer hold.
-                p.m_TakenRuns.clear();
-                p.m_FieldsByName.erase(it);
-                p.m_FirstByName.erase(FoldCase(oldName));
-            } else {
-                // The first module answering the old name may have changed.
-                int first = INT32_MAX;
-                for (const ModuleField* f : v) {
-                    const Module* top = TopModule(f->owner());
-                    const int pos = top ? p.IndexOf(top) : -1;
-                    if (pos >= 0) first = std::min(first, pos);
-                }
-                if (first != INT32_MAX) p.m_FirstByName[FoldCase(oldName)] = first;
-            }
+        NameTable& names = p.m_Names;
+        p.m_FirstHolder.clear();
+        if (names.RemoveField(oldName, &field)) {
+            // A name became free: known runs of taken names may no longer
+            // hold.
+            p.m_TakenRuns.clear();
+        } else {
+            // The first module answering the old name may have changed.
+            int first = INT32_MAX;
+            names.ForEachField(oldName, [&](const ModuleField* f) {
+                const Module* top = TopModule(f->owner());
+                const int pos = top ? p.IndexOf(top) : -1;
+                if (pos >= 0) first = std::min(first, pos);
+            });
+            if (first != INT32_MAX) names.SetFirstPosition(oldName, first);
         }
-        const std::string key = FoldCase(field.value());
-        p.m_FieldsByName[key].push_back(&field);
         const Module* top = TopModule(field.owner());
         const int pos = top ? p.IndexOf(top) : -1;
+        names.Add(field.value(), &field, pos);
         if (pos >= 0) {
-            auto f = p.m_FirstByName.find(key);
-            if (f == p.m_FirstByName.end() || f->second > pos) p.m_FirstByName[key] = pos;
+            const int first = names.FirstPosition(field.value());
+            if (first < 0 || first > pos) names.SetFirstPosition(field.value(), pos);
         }
         p.m_IndexGen = ModelGeneration();
     }
@@ -491,6 +505,11 @@ void NdrFile::DisconnectFrom(Module* module, bool force) {
     }
 }
 
+namespace {
+// How many modules before a reference LinkTextConnections looks at first.
+constexpr size_t kNearby = 4;
+}  // namespace
+
 int NdrFile::LinkTextConnections(bool report) {
     SuppressUndo quiet;
     // Name -> first top-level position answering it; the names do not
@@ -498,7 +517,6 @@ int NdrFile::LinkTextConnections(bool report) {
     // Connecting changes no name and no field list: the index and the
     // lists are read in place.
     RefreshNameIndex();
-    const std::unordered_map<std::string, int>& firstByName = m_FirstByName;
     int count = 0;
     for (size_t i = 0; i < Count(); ++i) {
         Module* m = At(i);
@@ -510,11 +528,17 @@ int NdrFile::LinkTextConnections(bool report) {
                 const std::string name = value.substr(0, dash);
                 const std::string tag = value.substr(dash + 1);
                 Module* src = m->FindByName(name);
+                // Most references name one of the few modules just before:
+                // one that is the first to hold its name is the source,
+                // with no look-up in the whole index.
+                if (!src && m_FirstHolder.size() == Count())
+                    for (size_t j = i; j > 0 && j + kNearby > i && !src; --j)
+                        if (m_FirstHolder[j - 1]) src = At(j - 1)->MatchName(name);
                 if (!src) {
-                    auto it = firstByName.find(FoldCase(name));
-                    if (it != firstByName.end() && size_t(it->second) < Count())
-                        src = At(size_t(it->second))->FindByName(name);
-                    if (!src && it == firstByName.end()) {
+                    const int first = FirstModuleNamed(name);
+                    if (first >= 0 && size_t(first) < Count())
+                        src = At(size_t(first))->FindByName(name);
+                    if (!src && first < 0) {
                         // not named anywhere
                     } else if (!src) {
                         for (size_t j = 0; j < Count() && !src; ++j) src = At(j)->FindByName(name);

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/program/module_list.h"
+#include "core/program/name_table.h"
 #include "core/settings/setting_names.h"
 
 namespace morvelin {
@@ -139,14 +141,17 @@ private:
     // changed since it was built, except by the renames MakeNameUnique
     // makes itself, which it applies as it goes.
     void RefreshNameIndex();
-    int FirstModuleNamed(const std::string& folded) const;
+    int FirstModuleNamed(std::string_view name) const;
 
     const NdrDbase* m_Dbase;
     size_t m_SearchPos = 0;
     uint16_t m_SearchCount = 0;
 
-    std::unordered_map<std::string, int> m_FirstByName;
-    std::unordered_map<std::string, std::vector<const ModuleField*>> m_FieldsByName;
+    NameTable m_Names;
+    // By top-level position: the module is a plain one and the first to
+    // hold its instance name (so a reference to that name is to it).
+    // Empty when renames were applied to the index since it was built.
+    std::vector<bool> m_FirstHolder;
     // Case-folded prefix -> a run [first, end) of numbers n for which
     // prefix + n is known to be taken; forgotten when a name is freed.
     std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> m_TakenRuns;

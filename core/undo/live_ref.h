@@ -8,7 +8,8 @@
 // that no step names pay nothing but an empty pointer.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <utility>
 
 namespace morvelin {
 
@@ -26,20 +27,30 @@ public:
     void ForgetIdentity() {
         if (m_Anchor) {
             m_Anchor->object = nullptr;
-            m_Anchor.reset();
+            Anchor::Release(m_Anchor);
+            m_Anchor = nullptr;
         }
     }
 
+    // Shared by the object (while it lives) and every LiveRef to it; one
+    // pointer in the object, counted by hand, so that the many objects no
+    // step names cost a single word.
     struct Anchor {
         Trackable* object;
+        uint32_t refs;
+        static void Release(Anchor* a) {
+            if (--a->refs == 0) delete a;
+        }
     };
-    std::shared_ptr<Anchor> anchor() const {
-        if (!m_Anchor) m_Anchor = std::make_shared<Anchor>(Anchor{const_cast<Trackable*>(this)});
+    // The anchor with one more reference, for a LiveRef.
+    Anchor* TakeAnchor() const {
+        if (!m_Anchor) m_Anchor = new Anchor{const_cast<Trackable*>(this), 1};
+        ++m_Anchor->refs;
         return m_Anchor;
     }
 
 private:
-    mutable std::shared_ptr<Anchor> m_Anchor;
+    mutable Anchor* m_Anchor = nullptr;
 };
 
 template <class T>
@@ -47,8 +58,18 @@ class LiveRef {
 public:
     LiveRef() = default;
     LiveRef(const T* object) {  // NOLINT: implicit on purpose
-        if (object) m_Anchor = static_cast<const Trackable*>(object)->anchor();
+        if (object) m_Anchor = static_cast<const Trackable*>(object)->TakeAnchor();
     }
+    LiveRef(const LiveRef& o) : m_Anchor(o.m_Anchor) {
+        if (m_Anchor) ++m_Anchor->refs;
+    }
+    LiveRef(LiveRef&& o) noexcept : m_Anchor(std::exchange(o.m_Anchor, nullptr)) {}
+    LiveRef& operator=(LiveRef o) noexcept {
+        std::swap(m_Anchor, o.m_Anchor);
+        return *this;
+    }
+    ~LiveRef() { reset(); }
+
     // The object, or nullptr when it has been destroyed (or none was given).
     T* get() const {
         return m_Anchor && m_Anchor->object ? static_cast<T*>(m_Anchor->object) : nullptr;
@@ -56,10 +77,13 @@ public:
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool refersTo(const void* object) const { return object && get() == object; }
-    void reset() { m_Anchor.reset(); }
+    void reset() {
+        if (m_Anchor) Trackable::Anchor::Release(m_Anchor);
+        m_Anchor = nullptr;
+    }
 
 private:
-    std::shared_ptr<Trackable::Anchor> m_Anchor;
+    Trackable::Anchor* m_Anchor = nullptr;
 };
 
 }  // namespace morvelin

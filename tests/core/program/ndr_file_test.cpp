@@ -157,6 +157,20 @@ TEST_F(ProgramTest, ResolvesReferences) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(ProgramTest, AReferenceGoesToTheFirstHolderEvenWithALaterOneJustBefore) {
+    // Resolving looks at the few modules before a reference first; a later
+    // holder of the name there must not win over the first, further back.
+    NdrFile p(db);
+    ASSERT_TRUE(p.LoadNew("Empty"));
+    Read(p, "FILT far adc-left 0.5 1");
+    for (int i = 0; i < 6; ++i) Read(p, "FILT pad" + std::to_string(i) + " adc-left 0.5 1");
+    Read(p, "FILT FAR adc-right 0.5 1");
+    Read(p, "FILT user far-out 0.5 1");
+    p.FindHeadTail();
+    ASSERT_EQ(ResolveConnections(p, false), 0);
+    EXPECT_EQ(p.At(9)->FieldAt(2)->source(), p.At(1)->FieldAt(1));
+}
+
 TEST_F(ProgramTest, DeletingAModuleThatFeedsSeveralInputs) {
     NdrFile p(db);
     ASSERT_TRUE(p.LoadNew("Empty"));
