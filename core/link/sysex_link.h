@@ -327,14 +327,12 @@ private:
     bool m_Failed = false;
     std::size_t m_Dropped = 0;
     // Receiving: the head of a message until it has its five bytes, the
-    // size so far and its limit, and whether the rest of a dropped
-    // message is being skipped.
+    // size so far and its limit.
     std::string m_Head;
     std::string m_Prefix;  // the first bytes of the message, for its size
     std::size_t m_IncomingSize = 0;
     std::size_t m_IncomingLimit = 0;
     std::size_t m_IncomingTotal = 0;  // the whole size when its head says it (0: unknown)
-    bool m_Skipping = false;
     Clock::time_point m_ReceiveStarted{};
     Clock::time_point m_LastReceiveStatus{};
     Clock::time_point m_SendStarted{};
