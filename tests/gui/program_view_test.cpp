@@ -212,6 +212,24 @@ private slots:
         QCOMPARE(f.doc()->Views().size(), qsizetype(1));
     }
 
+    // The text shows no boxes: fitting them there moved places nobody saw
+    // and left the program modified. The text view offers no fit.
+    void theTextViewDoesNotFitBoxesItDoesNotShow() {
+        QVERIFY(f.launch({f.qpath("demo.ndr")}));
+        run(cmd::kViewAsNodrel);
+        QVERIFY(f.textView() != nullptr);
+        const Rect16 box = f.module("lp")->m_Box;
+        f.frame()->UpdateCommandStates();
+        for (int id : {int(cmd::kZoomToFit), int(cmd::kZoomSelected)}) {
+            QAction* a = f.frame()->Action(id);
+            QVERIFY(a && !a->isEnabled());
+            a->trigger();
+        }
+        QCOMPARE(f.module("lp")->m_Box.left, box.left);
+        QCOMPARE(f.module("lp")->m_Box.top, box.top);
+        QVERIFY(!f.doc()->IsModified());
+    }
+
     // A program from the device whose signals cannot all be found is read
     // in Nodrel mode: the graphic gives its place to the text view.
     void aReceivedProgramReadAsTextIsShownAsText() {
