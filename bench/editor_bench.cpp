@@ -163,15 +163,18 @@ private:
         QMdiArea* area = frame->findChild<QMdiArea*>();
         for (QMdiSubWindow* sub : area->subWindowList()) {
             area->setActiveSubWindow(sub);
-            GrafView* v = qobject_cast<GrafView*>(frame->ActiveView());
-            if (!v) continue;
-            NdrFile* p = v->GetDocument()->Program();
+            ProgramView* shown = frame->ActiveView();
+            if (!shown) continue;
+            NdrFile* p = shown->GetDocument()->Program();
             const int n = int(p->Count()) - 2;
             sub->showNormal();
-            sub->resize(kWidth + (sub->width() - v->viewport()->width()),
-                        kHeight + (sub->height() - v->viewport()->height()));
+            sub->resize(kWidth + (sub->width() - shown->viewport()->width()),
+                        kHeight + (sub->height() - shown->viewport()->height()));
             settle();
+            // A program shown as text gets a graphic view in its window.
             frame->RouteCommand(cmd::kViewAsGraphic);
+            auto* v = qobject_cast<GrafView*>(frame->ActiveView());
+            if (!v) continue;
             frame->RouteCommand(cmd::kZoomToFit);
             settle();
             const bool relaid = QString::fromStdString(p->m_Path).contains(QLatin1String("relaid"),

@@ -32,6 +32,7 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/textview/morvelin_view.h"
 
 using namespace morvelin;
 
@@ -59,7 +60,7 @@ struct Session {
     std::filesystem::path dir;
     int size = -1;
 
-    GrafView* open(int n, bool graphic) {
+    ProgramView* open(int n, bool graphic) {
         if (size != n || !app) {
             close();
             dir = std::filesystem::temp_directory_path() / "morvelin-view-bench";
@@ -72,21 +73,23 @@ struct Session {
             size = n;
             app->MainFrame()->show();
             QApplication::processEvents();
-            GrafView* v = view();
+            ProgramView* v = view();
             v->parentWidget()->showNormal();
             v->parentWidget()->resize(1000 + 40, 800 + 60);
             v->viewport()->resize(1000, 800);
             app->MainFrame()->RouteCommand(cmd::kViewAsGraphic);
+            v = view();
             SuppressUndo quiet;
             Reposition(*v->GetDocument()->Program());
             v->GetDocument()->Program()->m_ZoomRatio = 1.0f;
             v->ModelChanged();
         }
-        GrafView* v = view();
-        NdrFile* p = v->GetDocument()->Program();
+        NdrFile* p = view()->GetDocument()->Program();
         const bool isGraphic = p->GetViewMode() == ViewMode::kGraphic;
+        // A change of mode puts a view of the other kind in the window.
         if (graphic != isGraphic)
             app->MainFrame()->RouteCommand(graphic ? cmd::kViewAsGraphic : cmd::kViewAsNodrel);
+        ProgramView* v = view();
         if (graphic) p->m_ZoomRatio = 1.0f;
         v->ScrollTo(0, 0);
         v->viewport()->repaint();
@@ -94,7 +97,7 @@ struct Session {
         if (!v->viewport()->isVisible()) std::fprintf(stderr, "the view is not shown\n");
         return v;
     }
-    GrafView* view() const { return qobject_cast<GrafView*>(app->MainFrame()->ActiveView()); }
+    ProgramView* view() const { return app->MainFrame()->ActiveView(); }
     void close() {
         if (app) {
             for (const auto& d : app->Documents()) d->SetModifiedFlag(false);
@@ -111,13 +114,13 @@ Session& session() {
 }
 
 void Repaint(benchmark::State& state, bool graphic) {
-    GrafView* v = session().open(int(state.range(0)), graphic);
+    ProgramView* v = session().open(int(state.range(0)), graphic);
     for (auto _ : state) v->viewport()->repaint();
     state.counters["modules"] = double(state.range(0));
 }
 
 void Scroll(benchmark::State& state, bool graphic) {
-    GrafView* v = session().open(int(state.range(0)), graphic);
+    ProgramView* v = session().open(int(state.range(0)), graphic);
     int y = 0;
     for (auto _ : state) {
         y += 400;
@@ -128,16 +131,18 @@ void Scroll(benchmark::State& state, bool graphic) {
 }
 
 void HitTest(benchmark::State& state, bool graphic) {
-    GrafView* v = session().open(int(state.range(0)), graphic);
+    ProgramView* v = session().open(int(state.range(0)), graphic);
     NdrFile* p = v->GetDocument()->Program();
+    auto* g = qobject_cast<GrafView*>(v);
+    auto* t = qobject_cast<CMorvelinView*>(v);
     ModuleSelection sel;
     sel.SetProgram(p);
     for (auto _ : state) {
         sel.Clear();
-        if (graphic)
-            benchmark::DoNotOptimize(HitTestGraphic(v->Graphic(), *p, sel, LPoint{275, 125}, 0));
+        if (g)
+            benchmark::DoNotOptimize(HitTestGraphic(g->Graphic(), *p, sel, LPoint{275, 125}, 0));
         else
-            benchmark::DoNotOptimize(v->Layout().HitTest(sel, LPoint{40, 60}, 0));
+            benchmark::DoNotOptimize(t->Layout().HitTest(sel, LPoint{40, 60}, 0));
     }
 }
 
@@ -149,7 +154,7 @@ void BM_TextScroll(benchmark::State& s) { Scroll(s, false); }
 void BM_TextHitTest(benchmark::State& s) { HitTest(s, false); }
 
 void BM_Reposition(benchmark::State& state) {
-    GrafView* v = session().open(int(state.range(0)), true);
+    ProgramView* v = session().open(int(state.range(0)), true);
     NdrFile* p = v->GetDocument()->Program();
     SuppressUndo quiet;
     for (auto _ : state) Reposition(*p);
@@ -162,7 +167,7 @@ void BM_Reposition(benchmark::State& state) {
 // repaint it asks for. The drag is held for the whole run and released
 // (one Move command) at the end.
 void BM_GraphicDragStep(benchmark::State& state) {
-    GrafView* v = session().open(int(state.range(0)), true);
+    ProgramView* v = session().open(int(state.range(0)), true);
     QWidget* port = v->viewport();
     const Rect16& b = v->GetDocument()->Program()->At(1)->m_Box;
     const QPoint from = v->LogicalToDevice(LRect{b.left, b.top, b.right, b.top + 20}).center();

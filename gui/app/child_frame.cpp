@@ -1,5 +1,6 @@
 #include "gui/app/child_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 #include "core/document/document_rules.h"
@@ -7,16 +8,47 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/moduleeditors/grid_window.h"
+#include "gui/moduleeditors/specifier_dialog.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
-CChildFrame::CChildFrame(CMorvelinView* view) : m_View(view) {
+CChildFrame::CChildFrame(ProgramView* view) : m_View(view) {
     setObjectName(QStringLiteral("ChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view);
     CMorvelinDoc* doc = view->GetDocument();
     connect(doc, &CMorvelinDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    UpdateTitle();
+}
+
+void CChildFrame::SwapView(ProgramView* view) {
+    ProgramView* old = m_View;
+    if (!old || !view || view == old) return;
+    // The focus in the view, or in its specifier display, stays there.
+    // (A command from the view's context menu comes while the menu has it:
+    // the window's own focus widget counts then.)
+    QWidget* focus = QApplication::focusWidget();
+    const auto inOld = [old](QWidget* w) { return w && (w == old || old->isAncestorOf(w)); };
+    const bool focused = inOld(focus) || inOld(window()->focusWidget());
+    SpecDialog* display = old->SpecifierDisplay();
+    const bool displayFocused = focus && display && display->isAncestorOf(focus);
+    const QRect at = old->geometry();
+    view->setParent(this);
+    view->setGeometry(at);
+    view->show();
+    setWidget(view);
+    m_View = view;
+    view->TakeOver(*old);
+    old->Retire();
+    // Kept until it goes: a window closed before then takes it along.
+    old->setParent(this);
+    if (focused) view->setFocus();
+    if (SpecDialog* d = view->SpecifierDisplay(); displayFocused && d && d->isVisible()) {
+        d->activateWindow();
+        if (QWidget* grid = d->GridWindow()) grid->setFocus();
+    }
     UpdateTitle();
 }
 
@@ -60,7 +92,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     if (last) {
         if (CMorvelinApp* app = CMorvelinApp::Instance()) app->DocumentClosed(doc);
     } else {
-        for (CMorvelinView* v : doc->Views())
+        for (ProgramView* v : doc->Views())
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->UpdateTitle();
     }
 }

@@ -6,21 +6,24 @@
 
 namespace morvelin {
 
-class CMorvelinView;
+class ProgramView;
 
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit CChildFrame(CMorvelinView* view);
+    explicit CChildFrame(ProgramView* view);
     // The window title: the document's title, with ":n" when the document
     // has more than one window.
     void UpdateTitle();
+    // Shows `view` in place of the current view, which retires; the
+    // selection, the focus and the place in the program carry over.
+    void SwapView(ProgramView* view);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    CMorvelinView* m_View;
+    ProgramView* m_View;
 };
 
 }  // namespace morvelin

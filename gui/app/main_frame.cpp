@@ -44,11 +44,12 @@
 #include "gui/diff/compare_window.h"
 #include "gui/graphic/graphic_print.h"
 #include "gui/graphic/graphic_view.h"
+#include "gui/graphic/overview_window.h"
 #include "gui/help/help_window.h"
 #include "gui/prefs/desktop_look.h"
 #include "gui/prefs/key_shortcuts_dialog.h"
 #include "gui/textdoc/text_view.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
@@ -150,7 +151,7 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QKeySequence&
     if (!keys.isEmpty()) a->setShortcut(keys);
     connect(a, &QAction::triggered, this, [this, id] {
         RouteCommand(id);
-        if (CMorvelinView* v = ActiveView()) v->KeepDisplayInFront();
+        if (ProgramView* v = ActiveView()) v->KeepDisplayInFront();
         UpdateCommandStates();
     });
     m_Actions.insert(id, a);
@@ -426,9 +427,9 @@ void CMainFrame::PruneProgramMenu() {
     }
 }
 
-CMorvelinView* CMainFrame::ActiveView() const {
+ProgramView* CMainFrame::ActiveView() const {
     QMdiSubWindow* w = WorkingSubWindow();
-    return w ? qobject_cast<CMorvelinView*>(w->widget()) : nullptr;
+    return w ? qobject_cast<ProgramView*>(w->widget()) : nullptr;
 }
 
 CTextFrame* CMainFrame::ActiveTextFrame() const {
@@ -500,11 +501,11 @@ QMdiSubWindow* CMainFrame::AddTextWindow(CTextFrame* child) {
 }
 
 CMorvelinDoc* CMainFrame::ActiveDocument() const {
-    CMorvelinView* v = ActiveView();
+    ProgramView* v = ActiveView();
     return v ? v->GetDocument() : nullptr;
 }
 
-QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const {
+QSize CMainFrame::programWindowSize(QMdiSubWindow* child, ProgramView* view) const {
     // Three quarters of the area, wider and taller where the program's
     // lines need it and the area has room.
     const QSize area = m_MdiArea->viewport()->size();
@@ -515,7 +516,7 @@ QSize CMainFrame::programWindowSize(QMdiSubWindow* child, CMorvelinView* view) c
     return {std::max(480, w), std::max(320, h)};
 }
 
-QMdiSubWindow* CMainFrame::AddChildWindow(CMorvelinView* view) {
+QMdiSubWindow* CMainFrame::AddChildWindow(ProgramView* view) {
     auto* child = new CChildFrame(view);
     m_MdiArea->addSubWindow(child);
     dropSystemMenuKeys(child);
@@ -547,8 +548,15 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* w) {
         // The file may have been made read-only, or writable, meanwhile.
         d->CheckFileWritable();
     }
-    CMorvelinView::DisplayFollows(ActiveView());
+    ProgramView::DisplayFollows(ActiveView());
     UpdateCaption();
+    UpdateCommandStates();
+    emit activeViewChanged();
+}
+
+void CMainFrame::ViewsSwapped() {
+    ProgramView::DisplayFollows(ActiveView());
+    if (OverviewWindow* o = OverviewWindow::Existing()) o->Follow();
     UpdateCommandStates();
     emit activeViewChanged();
 }
@@ -609,7 +617,7 @@ void CMainFrame::UpdateCommandStates() {
         bool handled = false;
         if (CTextFrame* t = ActiveTextFrame()) handled = t->OnUpdateCommand(id, st);
         if (!handled)
-            if (CMorvelinView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
+            if (ProgramView* v = ActiveView()) handled = v->OnUpdateCommand(id, st);
         if (!handled)
             if (CMorvelinDoc* d = ActiveDocument()) handled = d->OnUpdateCommand(id, st);
         if (!handled) handled = OnUpdateCommand(id, st);
@@ -625,7 +633,7 @@ bool CMainFrame::RouteCommand(int id) {
     // Each command records into its own document's history: the view's
     // commands and the core's editing commands open it themselves.
     if (CTextFrame* t = ActiveTextFrame(); t && t->OnCommand(id)) return true;
-    if (CMorvelinView* v = ActiveView(); v && v->OnCommand(id)) return true;
+    if (ProgramView* v = ActiveView(); v && v->OnCommand(id)) return true;
     if (CMorvelinDoc* d = ActiveDocument(); d && d->OnCommand(id)) return true;
     if (OnCommand(id)) return true;
     return m_App->OnCommand(id);
@@ -654,9 +662,8 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::kHelp: {
         // The page of the window worked in: the active program view's (text
         // or graphic) or the frame's front page.
-        CMorvelinView* v = ActiveView();
-        auto* g = qobject_cast<GrafView*>(v);
-        if (g && g->GraphicMode())
+        ProgramView* v = ActiveView();
+        if (qobject_cast<GrafView*>(v))
             HelpWindow::Instance()->ShowPage(QStringLiteral("graphic-view.html"));
         else if (v)
             HelpWindow::Instance()->ShowPage(QStringLiteral("text-view.html"));

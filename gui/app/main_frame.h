@@ -23,7 +23,7 @@ namespace morvelin {
 
 class CMorvelinApp;
 class CMorvelinDoc;
-class CMorvelinView;
+class ProgramView;
 class CTextFrame;
 class DeviceController;
 struct DeviceCommandScope;
@@ -54,10 +54,13 @@ public:
     void SetSampleMode(int mode);
 
     // The view of the active child window, or nullptr.
-    CMorvelinView* ActiveView() const;
+    ProgramView* ActiveView() const;
     CMorvelinDoc* ActiveDocument() const;
     // Puts a view in a new child window and shows it.
-    QMdiSubWindow* AddChildWindow(CMorvelinView* view);
+    QMdiSubWindow* AddChildWindow(ProgramView* view);
+    // Views were swapped for views of another kind: the specifier display,
+    // the command states and whoever follows the active view catch up.
+    void ViewsSwapped();
     // The active general text window, or nullptr.
     CTextFrame* ActiveTextFrame() const;
     // The child window the user works in: the active one, or the one
@@ -124,7 +127,7 @@ private:
     // Window > Cascade: the windows staggered, each keeping its size.
     void cascadeKeepingSizes();
     // The size a new program window opens at in the area as it is now.
-    QSize programWindowSize(QMdiSubWindow* child, CMorvelinView* view) const;
+    QSize programWindowSize(QMdiSubWindow* child, ProgramView* view) const;
     void createActions();
     // Puts the bindings' keys on the actions; a command given other keys
     // than the table's shows them in its menu text.

@@ -340,7 +340,7 @@ CMorvelinDoc* CMorvelinApp::OpenArrivedProgram(const std::string& text) {
     // and the commands given next stay with it.
     QPointer<QMdiSubWindow> working = m_MainFrame ? m_MainFrame->WorkingSubWindow() : nullptr;
     if (working)
-        if (auto* v = qobject_cast<CMorvelinView*>(working->widget()))
+        if (auto* v = qobject_cast<ProgramView*>(working->widget()))
             doc->SetArrivedFor(v->GetDocument());
     CreateView(doc);
     if (working) m_MainFrame->MdiArea()->setActiveSubWindow(working.data());
@@ -435,7 +435,7 @@ void CMorvelinApp::OpenHandedFiles(const QStringList& files) {
     m_MainFrame->activateWindow();
 }
 
-CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
+CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(ProgramView* parent, SModule& smod) {
     CMorvelinDoc* doc = newDocumentObject();
     if (!doc->OnOpenDocument(kSuperModulePath) || !doc->FillSuperModuleEditor(parent, smod)) {
         DocumentClosed(doc);
@@ -447,7 +447,7 @@ CMorvelinDoc* CMorvelinApp::OpenSuperModuleEditor(CMorvelinView* parent, SModule
 
 void CMorvelinApp::closeDocumentWindows(CMorvelinDoc* doc) {
     // The last window that closes takes the document with it.
-    for (CMorvelinView* v : QList<CMorvelinView*>(doc->Views()))
+    for (ProgramView* v : QList<ProgramView*>(doc->Views()))
         if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
 }
 
@@ -466,12 +466,42 @@ bool CMorvelinApp::CloseSuperModuleEditors(CMorvelinDoc* parent) {
     return true;
 }
 
-CMorvelinView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
-    // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise the
-    // graphic view shows them (as text while their view mode is 0).
-    CMorvelinView* view = TextOnly() ? new CMorvelinView(doc) : new GrafView(doc);
+bool CMorvelinApp::wantsGraphic(const CMorvelinDoc* doc) const {
+    // [Mode] TextOnly keeps programs in the Nodrel text view; otherwise
+    // mode 2 is the graphic's and every other mode the text view's.
+    const NdrFile* p = doc->Program();
+    return !TextOnly() && p && p->GetViewMode() == ViewMode::kGraphic;
+}
+
+ProgramView* CMorvelinApp::newView(CMorvelinDoc* doc) const {
+    if (wantsGraphic(doc)) return new GrafView(doc);
+    return new CMorvelinView(doc);
+}
+
+bool CMorvelinApp::MatchViewsToMode(CMorvelinDoc* doc) {
+    const bool graphic = wantsGraphic(doc);
+    bool swapped = false;
+    for (ProgramView* old : QList<ProgramView*>(doc->Views())) {
+        if ((qobject_cast<GrafView*>(old) != nullptr) == graphic) continue;
+        auto* child = qobject_cast<CChildFrame*>(old->parentWidget());
+        if (!child) continue;
+        ProgramView* view = newView(doc);
+        doc->ReplaceView(old, view);
+        // A SuperModule editing window opened from the old view belongs
+        // to the new one.
+        for (const auto& d : m_Documents)
+            if (d->ParentView() == old) d->SetParentView(view);
+        child->SwapView(view);
+        swapped = true;
+    }
+    if (swapped && m_MainFrame) m_MainFrame->ViewsSwapped();
+    return swapped;
+}
+
+ProgramView* CMorvelinApp::CreateView(CMorvelinDoc* doc) {
+    ProgramView* view = newView(doc);
     m_MainFrame->AddChildWindow(view);
-    for (CMorvelinView* v : doc->Views())
+    for (ProgramView* v : doc->Views())
         if (auto* child = qobject_cast<CChildFrame*>(v->parentWidget())) child->UpdateTitle();
     m_MainFrame->UpdateCaption();
     return view;

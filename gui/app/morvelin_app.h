@@ -15,7 +15,7 @@ namespace morvelin {
 
 class CMainFrame;
 class CMorvelinDoc;
-class CMorvelinView;
+class ProgramView;
 class CTextFrame;
 class QtUi;
 class RecoveryStore;
@@ -111,13 +111,18 @@ public:
     void OpenHandedFiles(const QStringList& files);
     // "Edit" on a SuperModule of the view's program: a SuperModule editing
     // document in a window of its own; nullptr when it cannot be made.
-    CMorvelinDoc* OpenSuperModuleEditor(CMorvelinView* parent, SModule& smod);
+    CMorvelinDoc* OpenSuperModuleEditor(ProgramView* parent, SModule& smod);
     // Closes the SuperModule editing windows opened from the document's
     // views (deepest first, each asking its question). False when one was
     // answered Cancel and stays open: the parent must stay open too.
     bool CloseSuperModuleEditors(CMorvelinDoc* parent);
     // A new window on the document (Window > New Window).
-    CMorvelinView* CreateView(CMorvelinDoc* doc);
+    ProgramView* CreateView(CMorvelinDoc* doc);
+    // The program's view mode changed: each window of the document whose
+    // view is not of the kind for that mode gets one that is, with the
+    // selection, the focus and the place in the program carried over.
+    // True when a view was replaced.
+    bool MatchViewsToMode(CMorvelinDoc* doc);
     const std::vector<std::unique_ptr<CMorvelinDoc>>& Documents() const { return m_Documents; }
     // Asks every modified document; false when the user cancelled.
     bool SaveAllModified();
@@ -153,6 +158,10 @@ signals:
     void runEnded();
 
 private:
+    // Whether the document's program is shown by the graphic view.
+    bool wantsGraphic(const CMorvelinDoc* doc) const;
+    // A view of the kind for the program's view mode.
+    ProgramView* newView(CMorvelinDoc* doc) const;
     // Opens the recovered copy of a text document in a text window.
     void recoverText(const RecoveryEntry& entry);
     CMorvelinDoc* newDocumentObject();

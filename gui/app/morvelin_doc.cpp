@@ -17,7 +17,7 @@
 #include "gui/app/qt_ui.h"
 #include "gui/diff/compare_window.h"
 #include "gui/textdoc/text_document.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
@@ -33,7 +33,7 @@ CMorvelinDoc::~CMorvelinDoc() {
     // Closed, whether saved or not: its unsaved work is not to be offered.
     DropRecoveryCopy();
     releaseHeldFile();
-    for (CMorvelinView* v : m_Views) v->disconnect(this);
+    for (ProgramView* v : m_Views) v->disconnect(this);
     // Texts made from this program stay open as plain texts.
     for (const QPointer<CTextDocument>& t : m_TextDocuments)
         if (t) t->DetachProgram();
@@ -109,6 +109,9 @@ bool CMorvelinDoc::LoadReceivedText(const std::string& text) {
     emit titleChanged();
     if (CMainFrame* f = m_App->MainFrame()) f->UpdateCaption();
     UpdateAllViews(nullptr);
+    // A program whose signals could not all be found is read in Nodrel
+    // mode: its windows show it as text then.
+    m_App->MatchViewsToMode(this);
     return ok;
 }
 
@@ -211,7 +214,7 @@ void CMorvelinDoc::HistoryChanged() {
         this,
         [this] {
             m_RepaintPending = false;
-            for (CMorvelinView* v : m_Views) v->viewport()->update();
+            for (ProgramView* v : m_Views) v->viewport()->update();
         },
         Qt::QueuedConnection);
 }
@@ -260,7 +263,7 @@ bool CMorvelinDoc::saveWithPath(const std::string& path) {
 }
 
 bool CMorvelinDoc::CommitPendingEdits() {
-    for (CMorvelinView* v : m_Views)
+    for (ProgramView* v : m_Views)
         if (!v->CommitFieldEdit()) return false;
     return true;
 }
@@ -331,7 +334,7 @@ bool CMorvelinDoc::SaveModified() {
     return DoFileSave();
 }
 
-bool CMorvelinDoc::FillSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
+bool CMorvelinDoc::FillSuperModuleEditor(ProgramView* parent, SModule& smod) {
     if (!parent || !parent->GetDocument()) return false;
     CMorvelinDoc* pdoc = parent->GetDocument();
     makeProgram();
@@ -347,7 +350,7 @@ bool CMorvelinDoc::FillSuperModuleEditor(CMorvelinView* parent, SModule& smod) {
     return true;
 }
 
-CMorvelinView* CMorvelinDoc::ParentView() const { return m_ParentView.data(); }
+ProgramView* CMorvelinDoc::ParentView() const { return m_ParentView.data(); }
 
 SModule* CMorvelinDoc::EditedSuperModule() const {
     Module* m = m_EditedSModule.get();
@@ -365,7 +368,7 @@ bool CMorvelinDoc::CommitToParent() {
     SetCurrentUndoGroup(previous == UndoHistory() ? pdoc->UndoHistory() : previous);
     if (!n) return false;
     m_EditedSModule = LiveRef<Module>(n);
-    for (CMorvelinView* v : pdoc->Views()) {
+    for (ProgramView* v : pdoc->Views()) {
         v->Selection().Clear();
         if (v == m_ParentView) v->Selection().SelectModule(n, 0);
         v->RefreshLayout();
@@ -374,16 +377,25 @@ bool CMorvelinDoc::CommitToParent() {
     return true;
 }
 
-void CMorvelinDoc::AddView(CMorvelinView* view) {
+void CMorvelinDoc::AddView(ProgramView* view) {
     if (!m_Views.contains(view)) m_Views.append(view);
 }
 
-void CMorvelinDoc::RemoveView(CMorvelinView* view) { m_Views.removeAll(view); }
+void CMorvelinDoc::RemoveView(ProgramView* view) { m_Views.removeAll(view); }
 
-void CMorvelinDoc::UpdateAllViews(CMorvelinView* sender) {
+void CMorvelinDoc::ReplaceView(ProgramView* old, ProgramView* view) {
+    m_Views.removeAll(view);
+    const qsizetype at = m_Views.indexOf(old);
+    if (at < 0)
+        m_Views.append(view);
+    else
+        m_Views[at] = view;
+}
+
+void CMorvelinDoc::UpdateAllViews(ProgramView* sender) {
     // Every change that is shown is one the recovery copy must take.
     ++m_Changes;
-    for (CMorvelinView* v : m_Views)
+    for (ProgramView* v : m_Views)
         if (v != sender) v->ModelChanged();
 }
 
@@ -405,7 +417,7 @@ bool CMorvelinDoc::OnCommand(int id) {
         // changes go into it.
         if (!m_App->CloseSuperModuleEditors(this) || !SaveModified()) return true;
         SetModifiedFlag(false);
-        for (CMorvelinView* v : QList<CMorvelinView*>(m_Views))
+        for (ProgramView* v : QList<ProgramView*>(m_Views))
             if (auto* c = qobject_cast<CChildFrame*>(v->parentWidget())) c->close();
         return true;
     case cmd::kWindowNew: m_App->CreateView(this); return true;

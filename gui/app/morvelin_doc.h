@@ -20,7 +20,7 @@
 namespace morvelin {
 
 class CMorvelinApp;
-class CMorvelinView;
+class ProgramView;
 class CTextDocument;
 class NdrFile;
 class Module;
@@ -119,11 +119,11 @@ public:
     // parent's level + 1.
     int NestingLevel() const { return m_NestingLevel; }
     // The view that opened a SuperModule editing document; none here.
-    CMorvelinView* ParentView() const;
+    ProgramView* ParentView() const;
 
     // SuperModule editing: fills this (just opened " SUPERMOD") document
     // with the inside of `smod`, a module of the parent view's program.
-    bool FillSuperModuleEditor(CMorvelinView* parent, SModule& smod);
+    bool FillSuperModuleEditor(ProgramView* parent, SModule& smod);
     bool IsSuperModuleEditor() const { return m_ParentDoc != nullptr || !m_ParentView.isNull(); }
     CMorvelinDoc* ParentDocument() const { return m_ParentDoc; }
     SModule* EditedSuperModule() const;
@@ -137,11 +137,14 @@ public:
     bool CommitToParent();
 
     // Views.
-    const QList<CMorvelinView*>& Views() const { return m_Views; }
-    void AddView(CMorvelinView* view);
-    void RemoveView(CMorvelinView* view);
+    const QList<ProgramView*>& Views() const { return m_Views; }
+    void AddView(ProgramView* view);
+    void RemoveView(ProgramView* view);
+    // `view` takes the place of `old` in the list (a change of view mode).
+    void ReplaceView(ProgramView* old, ProgramView* view);
+    void SetParentView(ProgramView* view) { m_ParentView = view; }
     // Repaints every view but `sender`.
-    void UpdateAllViews(CMorvelinView* sender);
+    void UpdateAllViews(ProgramView* sender);
     // The history changed (a command, Undo, Redo, a save): the caption
     // shows the modified state now, and every view repaints once the
     // event loop runs again.
@@ -172,8 +175,8 @@ private:
     DocumentState m_State;
     std::unique_ptr<DocumentHistory> m_History;
     std::unique_ptr<NdrFile> m_Program;
-    QList<CMorvelinView*> m_Views;
-    QPointer<CMorvelinView> m_ParentView;
+    QList<ProgramView*> m_Views;
+    QPointer<ProgramView> m_ParentView;
     QPointer<CMorvelinDoc> m_ParentDoc;
     QPointer<CMorvelinDoc> m_ArrivedFor;
     LiveRef<Module> m_EditedSModule;

@@ -33,7 +33,7 @@
 #include "gui/comms/user_object_window.h"
 #include "gui/diff/compare_window.h"
 #include "gui/textdoc/text_view.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
@@ -604,7 +604,7 @@ bool DeviceController::OnCommand(int id, const DeviceCommandScope& scope) {
     switch (id) {
     case cmd::kMidiGet:
         // Get clears the selection: the modules it names are replaced.
-        if (CMorvelinView* v = scope.view) {
+        if (ProgramView* v = scope.view) {
             v->CommitFieldEdit();
             v->InvalidateSelection();
             v->Selection().Clear();

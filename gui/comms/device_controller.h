@@ -25,14 +25,14 @@ class QWidget;
 namespace morvelin {
 
 class CMorvelinDoc;
-class CMorvelinView;
+class ProgramView;
 class CTextFrame;
 class CTextVw;
 
 // What a device command acts on: the main frame's active windows.
 struct DeviceCommandScope {
     CMorvelinDoc* document = nullptr;
-    CMorvelinView* view = nullptr;    // the active program view
+    ProgramView* view = nullptr;      // the active program view
     CTextFrame* textFrame = nullptr;  // the active text window
 };
 

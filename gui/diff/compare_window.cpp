@@ -24,7 +24,7 @@
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
 #include "gui/comms/device_controller.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
@@ -216,7 +216,7 @@ void CompareWindow::selectRow() {
         return;
     }
     if (Module* m = found->first)
-        for (CMorvelinView* v : m_Doc->Views()) v->RevealModule(m);
+        for (ProgramView* v : m_Doc->Views()) v->RevealModule(m);
 }
 
 bool CompareWindow::TakeRow(int row) {

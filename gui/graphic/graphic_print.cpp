@@ -22,6 +22,7 @@
 #include "gui/dialogs/print_control_dialog.h"
 #include "gui/graphic/graphic_view.h"
 #include "gui/prefs/qt_prefs.h"
+#include "gui/textview/morvelin_view.h"
 
 namespace morvelin {
 
@@ -170,7 +171,7 @@ void RunTextPrint(QPlainTextEdit& text, bool preview) {
     text.print(&printer);
 }
 
-void RunPrint(CMorvelinView& view, bool preview) {
+void RunPrint(ProgramView& view, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageSetup(printer);
     // The job's name, and the title of a PDF it writes: the program's
@@ -182,7 +183,7 @@ void RunPrint(CMorvelinView& view, bool preview) {
     }
     printer.setCreator(QStringLiteral("Morvelin"));
     auto* graf = qobject_cast<GrafView*>(&view);
-    const bool graphic = graf && graf->GraphicMode();
+    const bool graphic = graf != nullptr;
     // With no orientation chosen, a program wider than tall prints across
     // the page.
     if (graphic && ReadPageSetup().orientation < 0)
@@ -219,10 +220,12 @@ void RunPrint(CMorvelinView& view, bool preview) {
         }
         return;
     }
+    auto* text = qobject_cast<CMorvelinView*>(&view);
+    if (!text) return;
     if (preview) {
         QPrintPreviewDialog dlg(&printer, &view);
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &view,
-                         [&view](QPrinter* pr) { PrintTextPages(view, *pr); });
+                         [text](QPrinter* pr) { PrintTextPages(*text, *pr); });
         dlg.exec();
         return;
     }
@@ -230,7 +233,7 @@ void RunPrint(CMorvelinView& view, bool preview) {
         QPrintDialog dlg(&printer, &view);
         if (dlg.exec() != QDialog::Accepted) return;
     }
-    PrintTextPages(view, printer);
+    PrintTextPages(*text, printer);
 }
 
 }  // namespace morvelin

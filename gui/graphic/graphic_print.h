@@ -14,6 +14,7 @@ class QWidget;
 namespace morvelin {
 
 class CMorvelinView;
+class ProgramView;
 class GrafView;
 
 // The pages of a graphic print job, from the printer's resolution and the
@@ -34,7 +35,7 @@ void PrintTextPages(CMorvelinView& view, QPrinter& printer);
 
 // The File menu's Print and Print Preview for a program view. Without a
 // printer installed the job goes to a PDF file the user names.
-void RunPrint(CMorvelinView& view, bool preview);
+void RunPrint(ProgramView& view, bool preview);
 // The same for a general text window: the text wraps at the page's edge.
 void RunTextPrint(QPlainTextEdit& text, bool preview);
 

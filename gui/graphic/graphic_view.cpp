@@ -29,6 +29,7 @@
 #include "core/program/ndr_file.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/settings.h"
+#include "core/textview/text_layout.h"
 #include "core/undo/undo.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
@@ -55,7 +56,7 @@ unsigned keyFlagsOf(Qt::KeyboardModifiers mods) {
 
 }  // namespace
 
-GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, parent) {
+GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : ProgramView(doc, parent) {
     setObjectName(QStringLiteral("GrafView"));
     setWhatsThis(
         Tr("The program as boxes joined by wires. Click a module to select it, Shift+click "
@@ -67,8 +68,8 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, pare
            "Shift+arrows move the selected modules, Enter opens the specifier display, "
            "Escape clears the selection."));
     m_GraphicsFont.Load(kGraphicsFontSection);
-    if (NdrFile* p = doc->Program(); p && p->GetViewMode() == ViewMode::kGraphic)
-        Geometry().SetRatioPointer(&p->m_ZoomRatio);
+    // The zoom is the program's own (kept with it for the next time).
+    if (NdrFile* p = doc->Program()) Geometry().SetRatioPointer(&p->m_ZoomRatio);
     if (NdrFile* p = doc->Program()) m_PlaceOnFirstFit = HasNoPlaces(*p);
     m_RubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_RubberBand->setObjectName(QStringLiteral("RubberBand"));
@@ -81,17 +82,11 @@ GrafView::GrafView(CMorvelinDoc* doc, QWidget* parent) : CMorvelinView(doc, pare
     });
 }
 
-GrafView::~GrafView() { m_GraphicsFont.Save(); }
-
-bool GrafView::GraphicMode() const {
-    const NdrFile* p = GetDocument()->Program();
-    return p && p->GetViewMode() == ViewMode::kGraphic;
+GrafView::~GrafView() {
+    if (!Retired()) m_GraphicsFont.Save();
 }
 
-QFont GrafView::GetFont() const {
-    if (GraphicMode()) return ToQFont(m_GraphicsFont);
-    return CMorvelinView::GetFont();
-}
+QFont GrafView::GetFont() const { return ToQFont(m_GraphicsFont); }
 
 GraphicOptions GrafView::options() const {
     GraphicOptions o;
@@ -130,7 +125,7 @@ const GraphicLayout& GrafView::Graphic() {
 
 void GrafView::ModelChanged() {
     dropLayout();
-    CMorvelinView::ModelChanged();
+    ProgramView::ModelChanged();
 }
 
 void GrafView::RecomputeLayout() {
@@ -148,10 +143,6 @@ void GrafView::RecomputeLayout() {
 }
 
 void GrafView::DrawProgram(QPainter& painter) {
-    if (!GraphicMode()) {
-        CMorvelinView::DrawProgram(painter);
-        return;
-    }
     NdrFile* p = GetDocument()->Program();
     if (!p) return;
     Geometry().SetLineSizes(kS, kS);
@@ -301,15 +292,11 @@ bool GrafView::paintFromPicture(QPainter& painter, const GraphicPaintState& st,
     return true;
 }
 
-bool GrafView::ScrollsByMoving() const { return GraphicMode(); }
+bool GrafView::ScrollsByMoving() const { return true; }
 
-bool GrafView::ShowsText() const {
-    const NdrFile* p = GetDocument()->Program();
-    return p && p->GetViewMode() == ViewMode::kNodrel;
-}
+bool GrafView::ShowsText() const { return false; }
 
 LRect GrafView::FieldEditArea(ModuleField* field) {
-    if (!GraphicMode()) return CMorvelinView::FieldEditArea(field);
     ensureLayout();
     const Rect16& r = field->m_ConnRect;
     if (r.width() <= 0 || r.height() <= 0) return LRect{};
@@ -328,14 +315,13 @@ void GrafView::invalidateField(const ModuleField* f) {
 }
 
 void GrafView::RevealModule(Module* module) {
-    CMorvelinView::RevealModule(module);
-    if (!GraphicMode() || Selection().Modules().empty()) return;
+    ProgramView::RevealModule(module);
+    if (Selection().Modules().empty()) return;
     const Rect16& b = Selection().Modules().front()->m_Box;
     EnsureVisible(LRect{b.left - kS, b.top - kS, b.right + kS, b.bottom + kS});
 }
 
 Module* GrafView::ModuleAtViewport(const QPoint& at) {
-    if (!GraphicMode()) return CMorvelinView::ModuleAtViewport(at);
     NdrFile* p = GetDocument()->Program();
     if (!p || !viewport()->rect().contains(at)) return nullptr;
     ensureLayout();
@@ -345,11 +331,7 @@ Module* GrafView::ModuleAtViewport(const QPoint& at) {
     return ModuleOfHit(scratch);
 }
 
-void GrafView::InvalidateSelection(bool erase) {
-    if (!GraphicMode()) {
-        CMorvelinView::InvalidateSelection(erase);
-        return;
-    }
+void GrafView::InvalidateSelection(bool) {
     invalidateField(Selection().SelectedField());
     // The focus mark stands a little outside the box.
     if (const Module* m = FocusModule()) {
@@ -375,10 +357,6 @@ void GrafView::InvalidateSelection(bool erase) {
 }
 
 void GrafView::BubbleTick() {
-    if (!GraphicMode()) {
-        CMorvelinView::BubbleTick();
-        return;
-    }
     // The connector under a resting pointer: its name in the bubble, the
     // module, field and source in the status bar.
     CMorvelinApp* app = CMorvelinApp::Instance();
@@ -412,11 +390,11 @@ void GrafView::BubbleTick() {
 // ------------------------------------------------------------------ mouse
 
 void GrafView::mousePressEvent(QMouseEvent* event) {
-    if (!GraphicMode() || event->button() != Qt::LeftButton) {
-        CMorvelinView::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) {
+        ProgramView::mousePressEvent(event);
         return;
     }
-    setFocus(Qt::MouseFocusReason);
     endNudge();
     rememberPress(event);
     CommitFieldEdit();
@@ -458,8 +436,8 @@ void GrafView::finishPress(const std::vector<Module*>&) {
 }
 
 void GrafView::mouseMoveEvent(QMouseEvent* event) {
-    if (!GraphicMode() || !m_LeftDown || !(event->buttons() & Qt::LeftButton)) {
-        CMorvelinView::mouseMoveEvent(event);
+    if (!m_LeftDown || !(event->buttons() & Qt::LeftButton)) {
+        ProgramView::mouseMoveEvent(event);
         return;
     }
     const QPoint pos = event->position().toPoint();
@@ -522,8 +500,8 @@ void GrafView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GrafView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!GraphicMode() || event->button() != Qt::LeftButton) {
-        CMorvelinView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        ProgramView::mouseReleaseEvent(event);
         return;
     }
     m_LeftDown = false;
@@ -572,10 +550,7 @@ void GrafView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GrafView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!GraphicMode() || event->button() != Qt::LeftButton) {
-        CMorvelinView::mouseDoubleClickEvent(event);
-        return;
-    }
+    if (event->button() != Qt::LeftButton) return;
     if (ModuleField* f = m_PendingName.get()) {
         InvalidateSelection();
         Selection().SelectField(f);
@@ -586,8 +561,8 @@ void GrafView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GrafView::keyPressEvent(QKeyEvent* event) {
-    if (GraphicMode() && graphicKey(event)) return;
-    CMorvelinView::keyPressEvent(event);
+    if (graphicKey(event)) return;
+    ProgramView::keyPressEvent(event);
 }
 
 bool GrafView::graphicKey(QKeyEvent* event) {
@@ -645,29 +620,23 @@ bool GrafView::graphicKey(QKeyEvent* event) {
 
 void GrafView::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) endNudge();
-    CMorvelinView::keyReleaseEvent(event);
+    ProgramView::keyReleaseEvent(event);
 }
 
 void GrafView::focusOutEvent(QFocusEvent* event) {
     endNudge();
     viewport()->update();  // the focus mark goes
-    CMorvelinView::focusOutEvent(event);
+    ProgramView::focusOutEvent(event);
 }
 
 bool GrafView::focusNextPrevChild(bool next) {
     // Tab goes through the modules of a graphic, not to the next widget.
     const NdrFile* p = GetDocument()->Program();
-    if (GraphicMode() && p && !NavigableModules(*p).empty()) return false;
-    return CMorvelinView::focusNextPrevChild(next);
+    if (p && !NavigableModules(*p).empty()) return false;
+    return ProgramView::focusNextPrevChild(next);
 }
 
 QFont GrafView::GraphicsFont() const { return ToQFont(m_GraphicsFont); }
-
-Module* GrafView::FocusModule() const {
-    const ModuleSelection& sel = const_cast<GrafView*>(this)->Selection();
-    if (ModuleField* f = sel.SelectedField()) return f->owner();
-    return sel.First();
-}
 
 void GrafView::goTo(Module* module) {
     if (!module) return;  // nothing that way: the selection stays
@@ -708,7 +677,7 @@ void GrafView::endNudge() {
 
 void GrafView::ShowFound(Module* module) {
     NdrFile* p = GetDocument()->Program();
-    if (!p || !module || !GraphicMode()) return;
+    if (!p || !module) return;
     ensureLayout();
     const float ratio = ReadableRatio(Geometry().Ratio());
     if (ratio != Geometry().Ratio()) *Geometry().RatioPointer() = ratio;
@@ -741,10 +710,6 @@ void GrafView::drawMarks(QPainter& painter) {
 }
 
 void GrafView::wheelEvent(QWheelEvent* event) {
-    if (!GraphicMode()) {
-        CMorvelinView::wheelEvent(event);
-        return;
-    }
     const QPoint at = event->position().toPoint();
     if (event->modifiers() & Qt::ControlModifier) {
         // Zoom around the pointer: the logical point under it stays put.
@@ -769,10 +734,6 @@ void GrafView::wheelEvent(QWheelEvent* event) {
 }
 
 void GrafView::contextMenuEvent(QContextMenuEvent* event) {
-    if (!GraphicMode()) {
-        CMorvelinView::contextMenuEvent(event);
-        return;
-    }
     NdrFile* p = GetDocument()->Program();
     ensureLayout();
     ModuleSelection scratch;
@@ -803,17 +764,62 @@ void GrafView::SwitchToGraphic() {
     if (!p) return;
     WriteIntSetting(kViewsSection, kViewModeKey, int(ViewMode::kGraphic));
     CancelFieldEdit();
-    if (p->GetViewMode() != ViewMode::kGraphic) {
-        p->SetViewMode(ViewMode::kGraphic);
-        Geometry().SetRatioPointer(&p->m_ZoomRatio);
-        ScrollTo(0, 0);
-        if (p->m_Head)
-            for (ModuleField* f : p->m_Head->fields()) f->m_ConnRect = Rect16{};
-        viewport()->update();
-    }
     RecomputeLayout();
     m_RedoLayout = true;
     GetDocument()->UpdateAllViews(this);
+}
+
+void GrafView::enteredMode() { SwitchToGraphic(); }
+
+Module* GrafView::moduleInView() {
+    NdrFile* p = GetDocument()->Program();
+    // Before its first fit the graphic has no place of its own to carry.
+    if (!p || Geometry().Ratio() <= 0) return nullptr;
+    ensureLayout();
+    const LPoint a = DeviceToLogical(QPoint(0, 0));
+    const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
+    const auto onScreen = [&a, &b](const Rect16& r) {
+        return r.right >= a.x && r.left <= b.x && r.bottom >= a.y && r.top <= b.y;
+    };
+    // The module worked on when it can be seen, else the box on screen
+    // nearest the middle of the window.
+    if (Module* m = FocusModule(); m && onScreen(m->m_Box)) return m;
+    const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+    Module* nearest = nullptr;
+    long long best = 0;
+    for (Module* m : NavigableModules(*p)) {
+        const Rect16& r = m->m_Box;
+        if (!onScreen(r)) continue;
+        const long long dx = (r.left + r.right) / 2 - cx, dy = (r.top + r.bottom) / 2 - cy;
+        if (!nearest || dx * dx + dy * dy < best) {
+            nearest = m;
+            best = dx * dx + dy * dy;
+        }
+    }
+    return nearest;
+}
+
+void GrafView::bringIntoView(Module* module) {
+    NdrFile* p = GetDocument()->Program();
+    if (!p || !module || module == p->m_Head || module == p->m_Tail) return;
+    // A graphic still to be fitted shows the whole program at its first paint.
+    const float ratio = Geometry().Ratio();
+    if (ratio <= 0 || module->m_Box.width() <= 0) return;
+    ensureLayout();
+    Geometry().SetExtent(m_Graphic.ExtentX(), m_Graphic.ExtentY());
+    Geometry().SetClientSize(viewport()->width(), viewport()->height());
+    const Rect16& r = module->m_Box;
+    const LPoint a = DeviceToLogical(QPoint(0, 0));
+    const LPoint b = DeviceToLogical(QPoint(viewport()->width(), viewport()->height()));
+    // A box in full view stays where it is; another comes to the middle.
+    if (r.left >= a.x && r.top >= a.y && r.right <= b.x && r.bottom <= b.y) return;
+    ScrollTo((r.left + r.right) / 2 - int(viewport()->width() / ratio / 2),
+             (r.top + r.bottom) / 2 - int(viewport()->height() / ratio / 2));
+}
+
+void GrafView::showGoneTo(Module* module) {
+    goTo(module);
+    ShowFound(module);
 }
 
 void GrafView::ZoomToFit(bool selectedOnly) {
@@ -874,7 +880,7 @@ void GrafView::align(bool left) {
 }
 
 const ModulePlacer* GrafView::newModulePlacer() {
-    if (!GraphicMode() || !GetDocument()->Program()) return nullptr;
+    if (!GetDocument()->Program()) return nullptr;
     // The boxes and the I/O boxes as drawn are what new modules keep clear of.
     if (!m_QueryingStates) ensureLayout();
     const LPoint a = DeviceToLogical(QPoint(0, 0));
@@ -930,76 +936,19 @@ void GrafView::PaintPrinted(QPainter& painter, const LRect& area, bool twoColour
     PaintGraphic(painter, m_Graphic, *p, st, area);
 }
 
-bool GrafView::ExportPicture(const std::string& path) {
-    NdrFile* p = GetDocument()->Program();
-    if (!p) return false;
-    std::string error, reason;
-    const bool ok = ExportProgramPicture(*p, path, error, &reason);
-    if (!ok) detailBox(error, kExportPictureCaption, reason);
-    ModelChanged();
-    return ok;
-}
-
-void GrafView::goToModuleCommand() {
-    NdrFile* p = GetDocument()->Program();
-    if (!p) return;
-    GoToModuleDialog dialog(GoToCompletions(*p), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    Module* m = ResolveGoTo(*p, dialog.Name(), FocusModule());
-    if (!m) {
-        messageBox("No module or operator is named \"" + dialog.Name() + "\".", "Go to module",
-                   BoxIcon::Information, BoxButtons::Ok);
-        return;
-    }
-    if (!GraphicMode()) {
-        RevealModule(m);
-        return;
-    }
-    goTo(m);
-    ShowFound(m);
-}
-
 bool GrafView::OnCommand(int id) {
     NdrFile* p = GetDocument()->Program();
     endNudge();
-    if (id == cmd::kGoToModule) {
-        goToModuleCommand();
-        return true;
-    }
-    if (id == cmd::kViewOverview) {
-        OverviewWindow* o = OverviewWindow::Instance(window());
-        o->setVisible(!o->isVisible());
-        if (o->isVisible()) {
-            o->raise();
-            o->Follow();
-        }
-        return true;
-    }
-    if (GraphicMode() && p && (id == cmd::kEditFind || id == cmd::kFind || id == cmd::kFindNext)) {
+    if (p && (id == cmd::kEditFind || id == cmd::kFind || id == cmd::kFindNext)) {
         // The program's Find, then the found module is shown; a search
         // that found nothing more leaves the selection and the view as
         // they are.
         const ModuleField* beforeField = Selection().SelectedField();
         const Module* beforeModule = Selection().First();
-        const bool done = CMorvelinView::OnCommand(id);
+        const bool done = ProgramView::OnCommand(id);
         if (Selection().SelectedField() != beforeField || Selection().First() != beforeModule)
             ShowFound(FocusModule());
         return done;
-    }
-    if (id == cmd::kExportPicture) {
-        // The program's own name with .png, in the folder pictures went last.
-        std::string name = std::filesystem::path(GetDocument()->GetPathName()).stem().string();
-        if (name.empty()) name = GetDocument()->GetTitle();
-        name = std::filesystem::path(name).stem().string();
-        if (name.empty()) name = "picture";
-        const std::optional<std::string> file =
-            ChooseRememberedSaveFile(kExportPictureFolderKey, "Export Picture", name + ".png",
-                                     {{"PNG pictures (*.png)", "*.png"},
-                                      {"SVG drawings (*.svg)", "*.svg"},
-                                      {"PDF documents (*.pdf)", "*.pdf"}},
-                                     "png");
-        if (file) ExportPicture(*file);
-        return true;
     }
     if (id == cmd::kViewAsGraphic) {
         SwitchToGraphic();
@@ -1014,16 +963,15 @@ bool GrafView::OnCommand(int id) {
         ZoomToFit(id == cmd::kZoomSelected);
         return true;
     }
-    if (!GraphicMode() || !p) {
-        if (id == cmd::kViewAsNodrel) Geometry().SetRatioPointer(nullptr);
-        return CMorvelinView::OnCommand(id);
-    }
+    if (!p) return ProgramView::OnCommand(id);
     switch (id) {
-    case cmd::kViewAsNodrel:
+    case cmd::kViewAsNodrel: {
+        const bool done = ProgramView::OnCommand(id);
         // The program keeps its own zoom for the next time it is a graphic.
         Geometry().SetRatioPointer(nullptr);
         dropLayout();
-        return CMorvelinView::OnCommand(id);
+        return done;
+    }
     case cmd::kShowControl: toggleShow(kShowControl); return true;
     case cmd::kShowAudio: toggleShow(kShowSignal); return true;
     case cmd::kShowMisc: toggleShow(kShowMisc); return true;
@@ -1032,21 +980,21 @@ bool GrafView::OnCommand(int id) {
     case cmd::kAlignTop: align(false); return true;
     case cmd::kZoomIn:
     case cmd::kZoomOut:
-        CMorvelinView::OnCommand(id);
+        ProgramView::OnCommand(id);
         GetDocument()->UpdateAllViews(this);
         return true;
     case cmd::kDeleteKey:
         if (Selection().SelectedField()) return deleteAtConnector();
-        CMorvelinView::OnCommand(id);
+        ProgramView::OnCommand(id);
         RecomputeLayout();
         return true;
     case cmd::kDeleteRepeatingField:
     case cmd::kAddRepeatingField:
-        CMorvelinView::OnCommand(id);
+        ProgramView::OnCommand(id);
         RecomputeLayout();
         return true;
     default: {
-        const bool done = CMorvelinView::OnCommand(id);
+        const bool done = ProgramView::OnCommand(id);
         revealPlaced();
         return done;
     }
@@ -1064,17 +1012,11 @@ bool GrafView::OnUpdateCommand(int id, CommandState& st) {
         ~Restore() { flag = was; }
     } restore{m_QueryingStates, querying};
     const NdrFile* p = GetDocument()->Program();
-    const bool g = GraphicMode();
     switch (id) {
     case cmd::kViewAsGraphic:
         st.enabled = true;
         st.checkable = true;
-        st.checked = g;
-        return true;
-    case cmd::kShowUnconnects:
-        st.enabled = true;
-        st.checkable = true;
-        st.checked = p && (p->m_ShowFlags & kShowUnconnected);
+        st.checked = true;
         return true;
     case cmd::kShowControl:
     case cmd::kShowAudio:
@@ -1082,34 +1024,26 @@ bool GrafView::OnUpdateCommand(int id, CommandState& st) {
         const uint16_t bit = id == cmd::kShowControl ? kShowControl
                              : id == cmd::kShowAudio ? kShowSignal
                                                      : kShowMisc;
-        st.enabled = g;
+        st.enabled = true;
         st.checkable = true;
-        st.checked = g && p && (p->m_ShowFlags & bit);
+        st.checked = p && (p->m_ShowFlags & bit);
         return true;
     }
-    case cmd::kReposition: st.enabled = g; return true;
-    case cmd::kGoToModule: st.enabled = p && !NavigableModules(*p).empty(); return true;
+    case cmd::kReposition: st.enabled = true; return true;
     case cmd::kViewOverview: {
         const OverviewWindow* o = OverviewWindow::Existing();
         st.checkable = true;
         st.checked = o && o->isVisible();
-        st.enabled = g || st.checked;
+        st.enabled = true;
         return true;
     }
-    case cmd::kExportPicture: st.enabled = p != nullptr; return true;
     case cmd::kZoomToFit: st.enabled = true; return true;
     case cmd::kZoomSelected: st.enabled = Selection().Count() > 0; return true;
     case cmd::kAlignLeft:
-    case cmd::kAlignTop: st.enabled = g && Selection().Count() > 1; return true;
-    case cmd::kShowLineNumbers:
-        if (!g) break;
-        st.enabled = false;
-        st.checkable = true;
-        st.checked = ShowLineNumbers();
-        return true;
+    case cmd::kAlignTop: st.enabled = Selection().Count() > 1; return true;
     default: break;
     }
-    return CMorvelinView::OnUpdateCommand(id, st);
+    return ProgramView::OnUpdateCommand(id, st);
 }
 
 }  // namespace morvelin

@@ -1,9 +1,9 @@
-// The graphic view: the program as boxes joined by wires. It derives from
-// the Nodrel text view, so every editing command works here too, and
-// while the program's view mode is not 2 it is exactly the text view. The
-// picture comes from core/graphic (kept until the program, the show flags
-// or the window's level change); this widget paints the part a paint
-// event asks for and turns the mouse into the core's editing rules.
+// The graphic view: the program as boxes joined by wires, the view of a
+// program in view mode 2. What it shares with the Nodrel text view (the
+// selection, every editing command, the keyboard, the in-place editor) is
+// ProgramView's, the base of both. The picture comes from core/graphic (kept until the program, the
+// show flags or the window's level change); this widget paints the part a paint event asks for and
+// turns the mouse into the core's editing rules.
 #pragma once
 
 #include <QFont>
@@ -18,7 +18,7 @@
 #include "core/graphic/graphic_navigation.h"
 #include "core/prefs/font_setting.h"
 #include "core/undo/live_ref.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 class QRubberBand;
 class QTimer;
@@ -28,13 +28,12 @@ namespace morvelin {
 struct GraphicPaintState;
 class UndoGroup;
 
-class GrafView : public CMorvelinView {
+class GrafView : public ProgramView {
     Q_OBJECT
 public:
     explicit GrafView(CMorvelinDoc* doc, QWidget* parent = nullptr);
     ~GrafView() override;
 
-    bool GraphicMode() const;
     // The picture as it is now (laid out first when it is stale).
     const GraphicLayout& Graphic();
     // LayoutModule with the program's show flags for every module, then a
@@ -51,17 +50,12 @@ public:
     ModuleField* ConnectionTarget() const { return m_Drag.Target(); }
     // Draws the area of the graphic with the printing colours (printing).
     void PaintPrinted(QPainter& painter, const LRect& area, bool twoColours);
-    // File > Export Picture... to the path (the chooser's answer).
-    bool ExportPicture(const std::string& path);
     bool Dragging() const { return m_Dragging; }
     // A module found by Find, Find Next or Go to module: shown in the
     // middle of the window at a zoom where it can be read, and marked for
     // a moment (FlashedModule while the mark lasts).
     void ShowFound(Module* module);
     Module* FlashedModule() const { return m_Flash.get(); }
-    // The module the keyboard moves from and the focus mark is drawn on:
-    // the selection's first module, or the owner of its field.
-    Module* FocusModule() const;
     // The graphics font in logical units (the overview draws with it).
     QFont GraphicsFont() const;
     // Whether paints at a low zoom may copy from a picture of the whole
@@ -85,6 +79,10 @@ protected:
     bool ShowsText() const override;
     const ModulePlacer* newModulePlacer() override;
     bool ScrollsByMoving() const override;
+    Module* moduleInView() override;
+    void bringIntoView(Module* module) override;
+    void enteredMode() override;
+    void showGoneTo(Module* module) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -118,7 +116,6 @@ private:
     void goTo(Module* module);
     void nudge(StepDirection direction);
     void endNudge();
-    void goToModuleCommand();
     void drawMarks(QPainter& painter);
     // Scrolls what the last command placed into view.
     void revealPlaced();

@@ -29,6 +29,8 @@ OverviewWindow* OverviewWindow::Instance(QWidget* parent) {
 
 OverviewWindow* OverviewWindow::Existing() { return g_Overview; }
 
+GrafView* OverviewWindow::Shown() const { return m_View; }
+
 OverviewWindow::OverviewWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("OverviewWindow"));
     setWindowTitle(QStringLiteral("Overview"));
@@ -45,11 +47,14 @@ OverviewWindow::OverviewWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
 }
 
 void OverviewWindow::Follow() {
-    if (!isVisible()) return;
+    // Hidden, it holds on to no view (one may retire meanwhile).
+    if (!isVisible()) {
+        m_View = nullptr;
+        return;
+    }
     GrafView* v = nullptr;
     if (CMorvelinApp* app = CMorvelinApp::Instance())
         if (CMainFrame* f = app->MainFrame()) v = qobject_cast<GrafView*>(f->ActiveView());
-    if (v && !v->GraphicMode()) v = nullptr;
     std::array<uint64_t, 10> now{};
     if (v) {
         const NdrFile* p = v->GetDocument()->Program();

@@ -26,7 +26,7 @@ public:
     static OverviewWindow* Existing();
 
     // The graphic it shows: the frame's active view when it is a graphic.
-    GrafView* Shown() const { return m_View; }
+    GrafView* Shown() const;
     // The visible area's rectangle in the window's pixels.
     QRectF VisibleRect() const;
     // Looks at the active view now (the timer does it a few times a second).

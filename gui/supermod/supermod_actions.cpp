@@ -17,7 +17,7 @@
 #include "gui/app/qt_ui.h"
 #include "gui/dialogs/save_to_library_dialog.h"
 #include "gui/dialogs/super_module_dialog.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
@@ -54,7 +54,7 @@ bool IsSuperModCommand(int id) {
     }
 }
 
-bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view) {
+bool RunSuperModCommand(int id, EditContext& ctx, ProgramView* view) {
     QWidget* parent = view;
     switch (id) {
     case cmd::kCombineModules:

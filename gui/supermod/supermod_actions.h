@@ -7,12 +7,12 @@
 
 namespace morvelin {
 
-class CMorvelinView;
+class ProgramView;
 struct CommandState;
 
 bool IsSuperModCommand(int id);
 // Runs the command for the view; false when `id` is not one of them.
-bool RunSuperModCommand(int id, EditContext& ctx, CMorvelinView* view);
+bool RunSuperModCommand(int id, EditContext& ctx, ProgramView* view);
 bool UpdateSuperModCommand(int id, const EditContext& ctx, CommandState& state);
 
 }  // namespace morvelin

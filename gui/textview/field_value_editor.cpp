@@ -1,4 +1,4 @@
-// The text view's in-place editor of a field value: a line edit over the
+// The program views' in-place editor of a field value: a line edit over the
 // field that commits on Enter, on leaving it for another widget, and on
 // every close, save and command (CommitFieldEdit), and cancels on Escape.
 #include <QFocusEvent>
@@ -14,16 +14,11 @@
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
 #include "gui/app/qt_ui.h"
-#include "gui/textview/morvelin_view.h"
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
-LRect CMorvelinView::FieldEditArea(ModuleField* field) {
-    buildLayout();
-    return m_Layout.FieldRect(field);
-}
-
-void CMorvelinView::BeginFieldEdit(ModuleField* field) {
+void ProgramView::BeginFieldEdit(ModuleField* field) {
     if (!field) return;
     const LRect fr = FieldEditArea(field);
     if (fr.isEmpty()) return;
@@ -59,14 +54,14 @@ void CMorvelinView::BeginFieldEdit(ModuleField* field) {
     m_Editor->setFocus();
 }
 
-void CMorvelinView::CancelFieldEdit() {
+void ProgramView::CancelFieldEdit() {
     if (!m_Editor || !m_Editor->isVisible()) return;
     m_EditField = LiveRef<ModuleField>();
     if (m_Editor->hasFocus()) setFocus();
     m_Editor->hide();
 }
 
-bool CMorvelinView::CommitFieldEdit() {
+bool ProgramView::CommitFieldEdit() {
     // A value typed into the specifier display counts as well.
     if (m_Spec && !m_Committing) m_Spec->CommitEdit();
     if (m_Committing || !m_Editor || !m_Editor->isVisible()) return true;
@@ -100,7 +95,7 @@ bool CMorvelinView::CommitFieldEdit() {
     return taken;
 }
 
-bool CMorvelinView::eventFilter(QObject* watched, QEvent* event) {
+bool ProgramView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_Editor) {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);

@@ -1,162 +1,64 @@
-// The Nodrel text view: one line per module, the selection, the mouse and
-// keyboard, the hover bubble, the in-place value editor and the context
-// menu. Layout, colours, hit-testing and the rules live in core/textview; this
-// widget paints what they computed and forwards events to them.
+// The Nodrel text view: one line per module. Layout, colours, hit-testing
+// and the rules live in core/textview; this widget paints what they
+// computed and turns the mouse into the selection and the drag of modules.
+// What both program views share (the selection, the commands, the keyboard,
+// the in-place editor, the bubble) is ProgramView's.
 #pragma once
 
-#include <QPointer>
-#include <QTimer>
-#include <memory>
-#include <string>
-#include <vector>
+#include <QFont>
+#include <cstdint>
 
-#include "core/edit/edit_context.h"
-#include "core/prefs/font_setting.h"
-#include "core/textview/module_selection.h"
 #include "core/textview/text_layout.h"
-#include "gui/app/command_target.h"
-#include "gui/moduleeditors/specifier_dialog.h"
-#include "gui/textview/nscroll_view.h"
-
-class QLineEdit;
-class QMenu;
+#include "gui/textview/program_view.h"
 
 namespace morvelin {
 
-class CMorvelinDoc;
-class BubbleWind;
-class ModuleField;
-
-class CMorvelinView : public NScrollView, public CommandTarget, public SpecViewHost {
+class CMorvelinView : public ProgramView {
     Q_OBJECT
 public:
     explicit CMorvelinView(CMorvelinDoc* doc, QWidget* parent = nullptr);
     ~CMorvelinView() override;
 
-    CMorvelinDoc* GetDocument() const { return m_Document; }
-    ModuleSelection& Selection() { return m_Selection; }
     const TextLayout& Layout() const { return m_Layout; }
     // The font the lines are drawn in (what printing draws them in too).
     QFont PrintFont() const { return GetFont(); }
-    FontSetting& Font() { return m_Font; }
-    bool ShowLineNumbers() const { return m_ShowLineNumbers; }
 
-    // Repaints the lines of the selected modules.
-    virtual void InvalidateSelection(bool erase = true);
-    // The program changed (a command, Undo, another view): repaint; a view
-    // that keeps a layout drops it.
-    virtual void ModelChanged();
-    // Selects the module alone (a module inside a SuperModule: the
-    // SuperModule that shows it) and scrolls so that it can be seen.
-    virtual void RevealModule(Module* module);
-    // The module at a point of the viewport (the owner of a field hit
-    // there), or nullptr.
-    virtual Module* ModuleAtViewport(const QPoint& at);
-    // Opens the in-place editor over a field.
-    void BeginFieldEdit(ModuleField* field);
-    // Commits the in-place editor when it is open. False when its check
-    // refused the typed value: the editor then stays open with that text
-    // (after the check's box) so the user can fix it, and whatever was
-    // about to happen (a close, a save, a command) should not go ahead.
-    bool CommitFieldEdit();
-    void CancelFieldEdit();
-    QLineEdit* FieldEditor() const { return m_Editor; }
-    // The device's answer to a request of this view: kinds 8 and 10 carry a
-    // program as text, which replaces the document's program.
-    void OnDeviceReply(int kind, const std::string& data);
-    // The double-click rules for the current selection.
-    void DoubleClickSelection();
+    void InvalidateSelection(bool erase = true) override;
+    void ModelChanged() override;
+    Module* ModuleAtViewport(const QPoint& at) override;
+    void RefreshLayout() override;
+    QSize ContentSizeHint() override;
+    void BubbleTick() override;
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
 
     // Draws the Nodrel lines (printing).
     void DrawLinesForPrint(QPainter& painter) { CMorvelinView::DrawProgram(painter); }
 
-    // Lays the program out now (tests and keyboard navigation use the
-    // layout without waiting for a paint).
-    void RefreshLayout();
-    // The size of the whole widget that shows every line in full (its
-    // longest line without sideways scrolling) at the current zoom.
-    QSize ContentSizeHint();
-
-    // The hover bubble's tick (the timer calls it every 500 ms).
-    virtual void BubbleTick();
-    BubbleWind* Bubble() const { return m_Bubble; }
-    bool BubbleTimerActive() const { return m_BubbleTimer.isActive(); }
-
-    // The pop-up menu for the current selection (built from the mask table;
-    // commands this build does not have are left out).
-    std::unique_ptr<QMenu> BuildContextMenu(QWidget* parent, unsigned viewMask = 0x1);
-
-    // The view's specifier display (created hidden with the view).
-    SpecDialog* SpecifierDisplay() const { return m_Spec; }
-    // The view in front changed: a specifier display on screen is that
-    // view's, showing its selection (or nothing) where the other one was;
-    // the other views' displays go, so no click edits a program not in front.
-    static void DisplayFollows(CMorvelinView* front);
-    // Keeps a display on screen above the main window (after a command
-    // from the main window's menu).
-    void KeepDisplayInFront();
-    // Hands the selection and the program to the specifier display.
-    void RefreshSpecifierDisplay();
-
-    // SpecViewHost
-    void SpecValueChanged(bool modified) override;
-    void SpecPointAt(int action, ModuleField* field) override;
-    void SpecActivated() override;
-    UndoGroup* SpecHistory() override;
-
-    // CommandTarget
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CommandState& state) override;
-
-signals:
-    void selectionChanged();
-
 protected:
-    QFont GetFont() const override;
-    QColor GetBackgroundColour() const override;
     void DrawProgram(QPainter& painter) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
-    // Where the in-place editor of a field goes, logical units.
-    virtual LRect FieldEditArea(ModuleField* field);
-    // Whether the program's view mode shows the Nodrel lines here: 0, and
-    // in this view also 2 (the graphic view draws mode 2 itself).
-    virtual bool ShowsText() const;
-
-    // What the editing commands work on in this view.
-    EditContext editContext();
-    static Module* ModuleOfHit(const ModuleSelection& hit);
-    // Where modules added by a command go (none: where the program puts them).
-    virtual const ModulePlacer* newModulePlacer() { return nullptr; }
-    bool runEditCommand(int id);
-    void selectionTouched();
-    void repaintDocument();
-    void showExternalBox();
-    // The selection as it was before the latest press (see below).
-    void rememberPress(QMouseEvent* event);
+    LRect FieldEditArea(ModuleField* field) override;
+    // Whether the program's view mode shows the Nodrel lines: 0, and 2
+    // while this view stands for the graphic (the stored mode is kept).
+    bool ShowsText() const override;
+    void moveSelection(int dx, int dy) override;
+    void scrollToModuleLine(int line) override;
+    void lookChanged() override;
+    Module* moduleInView() override;
+    void bringIntoView(Module* module) override;
 
 private:
-    // The margins around the drawing take the background colour.
-    void takeLook();
-    bool textMode() const;
-    void scrollToModuleLine(int line);
     void buildLayout();
     void leftPress(const QPoint& pos, unsigned keyFlags);
     TextLayoutOptions layoutOptions() const;
-    void moveSelection(int dx, int dy);
 
-    CMorvelinDoc* m_Document;
-    ModuleSelection m_Selection;
     TextLayout m_Layout;
     // The layout is kept until the program, the options or the font change.
     struct LayoutKey {
@@ -168,39 +70,10 @@ private:
     };
     LayoutKey m_LayoutKey;
     bool m_LayoutValid = false;
-    FontSetting m_Font;
-    bool m_ShowLineNumbers = false;
-    FindState m_Find;  // Find (F2) and Find next (F3)
 
     // Dragging modules.
-    bool m_ButtonDown = false;
     bool m_Dragging = false;
-    QPoint m_PressPos;
     LPoint m_MousePos;
-
-    // The selection as it was before the latest press, and that press's
-    // time: when a double-click follows a second press of its own, the
-    // double-click acts on what the first press selected.
-    std::vector<LiveRef<Module>> m_ModulesBeforePress;
-    LiveRef<ModuleField> m_FieldBeforePress;
-    quint64 m_PressTime = 0;
-    bool m_HavePressTime = false;
-
-    // Hover bubble.
-    QTimer m_BubbleTimer;
-    BubbleWind* m_Bubble = nullptr;
-    QPoint m_PrevMouse;
-    std::string m_LastStatus;
-    bool m_FirstUpdate = true;
-
-    SpecDialog* m_Spec = nullptr;
-    static std::vector<CMorvelinView*>& AllViews();
-
-    // In-place editor.
-    QLineEdit* m_Editor = nullptr;
-    LiveRef<ModuleField> m_EditField;
-    std::string m_EditShown;
-    bool m_Committing = false;
 };
 
 }  // namespace morvelin

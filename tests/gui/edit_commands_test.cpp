@@ -141,7 +141,7 @@ private slots:
 
     void copyTwoModulesIntoAnotherDocumentAndPasteText() {
         QVERIFY(launchWith(kDemoProgram));
-        CMorvelinView* a = f.view();
+        ProgramView* a = f.view();
         click(f.namePos("rate"));
         click(f.namePos("depth"), Qt::ShiftModifier);
         QTest::keyClick(a, Qt::Key_C, Qt::ControlModifier);
@@ -172,7 +172,7 @@ private slots:
 
     void privateFormatTravelsThroughTheSystemClipboard() {
         QVERIFY(launchWith(kDemoProgram));
-        CMorvelinView* a = f.view();
+        ProgramView* a = f.view();
         click(f.namePos("lfo1"));
         click(f.namePos("lp"), Qt::ControlModifier);
         {
@@ -516,7 +516,7 @@ private slots:
         f.open(f.qpath("demo.ndr"));
         QApplication::processEvents();
         CMorvelinDoc* b = f.doc();
-        CMorvelinView* bView = f.view();
+        ProgramView* bView = f.view();
         QVERIFY(b && b != a);
         f.frame()->MdiArea()->setActiveSubWindow(aWindow);
         QApplication::processEvents();

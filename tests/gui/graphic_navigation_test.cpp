@@ -77,9 +77,9 @@ private slots:
         f.start(QTest::currentTestFunction());
         WriteFile(f.path("big.ndr"), bigProgram());
         QVERIFY(f.launch({f.qpath("big.ndr")}));
-        QVERIFY(view() != nullptr);
+        QVERIFY(f.view() != nullptr);
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
-        QVERIFY(view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         f.frame()->RouteCommand(cmd::kZoomToFit);
         view()->setFocus();
         QApplication::processEvents();
@@ -282,10 +282,7 @@ private slots:
         QVERIFY(f.view() != first);
         o->Follow();
         QVERIFY(o->Shown() != first);
-        QCOMPARE(o->Shown(), qobject_cast<GrafView*>(f.view()) &&
-                                     qobject_cast<GrafView*>(f.view())->GraphicMode()
-                                 ? qobject_cast<GrafView*>(f.view())
-                                 : nullptr);
+        QCOMPARE(o->Shown(), f.graphicShown() ? qobject_cast<GrafView*>(f.view()) : nullptr);
     }
 
     // Enter opens the specifier display on the selected module.

@@ -129,9 +129,9 @@ private slots:
         f.start(QTest::currentTestFunction());
         WriteFile(f.path("graphic.ndr"), kGraphicProgram);
         QVERIFY(f.launch({f.qpath("graphic.ndr")}));
-        QVERIFY(view() != nullptr);
+        QVERIFY(f.view() != nullptr);
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
-        QVERIFY(view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         f.frame()->RouteCommand(cmd::kZoomToFit);
         QApplication::processEvents();
         f.scripted->boxes.clear();
@@ -171,9 +171,9 @@ private slots:
         QCOMPARE(f.doc()->Program()->GetViewMode(), ViewMode::kGraphic);
         QVERIFY(f.doc()->Program()->m_ZoomRatio > 0);
         f.frame()->RouteCommand(cmd::kViewAsNodrel);
-        QVERIFY(!view()->GraphicMode());
+        QVERIFY(!f.graphicShown());
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
-        QVERIFY(view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         QCOMPARE(view()->Graphic().Modules().size(), size_t(6));
     }
 
@@ -184,7 +184,7 @@ private slots:
         WriteFile(f.path("graphic.ndr"), kGraphicProgram);
         QVERIFY(f.launch({f.qpath("graphic.ndr")}));
         QVERIFY(view() != nullptr);
-        QVERIFY(view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         // The pending fit of a freshly read plain file: the first paint fits.
         view()->viewport()->repaint();
         QVERIFY(f.doc()->Program()->m_ZoomRatio > 0);
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(f.launch({f.qpath("graphic.ndr")}));
         QVERIFY(f.view() != nullptr);
         QCOMPARE(qobject_cast<GrafView*>(f.view()), nullptr);
-        QVERIFY(!f.view()->Layout().Lines().empty());
+        QVERIFY(!f.textView()->Layout().Lines().empty());
     }
 
     void dragConnects_data() {
@@ -578,9 +578,9 @@ private slots:
 
     void textViewKeepsItsLayoutUntilTheProgramChanges() {
         f.frame()->RouteCommand(cmd::kViewAsNodrel);
-        view()->viewport()->repaint();
+        f.textView()->viewport()->repaint();
         auto nameOf = [this](const char* instance) {
-            for (const TextLine& l : view()->Layout().Lines())
+            for (const TextLine& l : f.textView()->Layout().Lines())
                 if (l.module.get() == f.module(instance))
                     for (const TextItem& i : l.items)
                         if (i.kind == TextItemKind::Name) return i.text;
@@ -590,18 +590,18 @@ private slots:
         // The marker is no change the layout watches: repaints and a new
         // selection keep the layout as it was.
         f.module("rate")->m_Marker = 1;
-        view()->Selection().SelectModule(f.module("rate"), 0);
-        view()->viewport()->repaint();
+        f.textView()->Selection().SelectModule(f.module("rate"), 0);
+        f.textView()->viewport()->repaint();
         QCOMPARE(nameOf("rate"), std::string("KNOB"));
         // A change of the program is laid out again.
-        view()->ModelChanged();
-        view()->viewport()->repaint();
+        f.textView()->ModelChanged();
+        f.textView()->viewport()->repaint();
         QCOMPARE(nameOf("rate"), std::string("KNOB*"));
         SetCurrentUndoGroup(f.doc()->UndoHistory());
         f.field("rate", "label")->ChangeText("Speed");
-        view()->viewport()->repaint();
+        f.textView()->viewport()->repaint();
         bool found = false;
-        for (const TextLine& l : view()->Layout().Lines())
+        for (const TextLine& l : f.textView()->Layout().Lines())
             for (const TextItem& i : l.items) found = found || i.text == "\"Speed\"";
         QVERIFY(found);
         f.module("rate")->m_Marker = 0;

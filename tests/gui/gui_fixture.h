@@ -26,6 +26,7 @@
 #include "gui/app/main_frame.h"
 #include "gui/app/morvelin_app.h"
 #include "gui/app/morvelin_doc.h"
+#include "gui/graphic/graphic_view.h"
 #include "gui/textview/morvelin_view.h"
 #include "tests/gui/modal_watchdog.h"
 #include "tests/support/files.h"
@@ -98,7 +99,7 @@ public:
         if (QMdiSubWindow* w = frame()->MdiArea()->activeSubWindow()) w->showMaximized();
         frame()->activateWindow();
         if (!QTest::qWaitForWindowActive(frame())) return false;
-        if (CMorvelinView* v = view()) v->setFocus();
+        if (ProgramView* v = view()) v->setFocus();
         QApplication::processEvents();
         return true;
     }
@@ -108,30 +109,43 @@ public:
         if (d && asText) showAsText(d);
         return d;
     }
-    // View > "as Nodrel" in every view of the document.
+    // View > "as Nodrel" for the document: the mode is the program's, so
+    // every view of it gives its place to a text view.
     static void showAsText(CMorvelinDoc* d) {
-        for (CMorvelinView* v : d->Views()) v->OnCommand(cmd::kViewAsNodrel);
+        if (!d->Views().isEmpty()) d->Views().front()->OnCommand(cmd::kViewAsNodrel);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
     QString qpath(const char* name) const { return QString::fromStdString(path(name)); }
     CMainFrame* frame() const { return app->MainFrame(); }
-    CMorvelinView* view() const { return frame()->ActiveView(); }
+    ProgramView* view() const { return frame()->ActiveView(); }
+    // The active view when it is the Nodrel text view.
+    CMorvelinView* textView() const { return qobject_cast<CMorvelinView*>(view()); }
+    // Whether the program in front is shown as a graphic: in view mode 2,
+    // in the graphic view.
+    bool graphicShown() const {
+        return qobject_cast<GrafView*>(view()) && doc()->Program() &&
+               doc()->Program()->GetViewMode() == ViewMode::kGraphic;
+    }
     CMorvelinDoc* doc() const { return frame()->ActiveDocument(); }
 
     // Device position of the middle of a module's name or of a field, on
     // the line of the module with that instance name.
     QPoint namePos(const char* instance) const {
-        view()->RefreshLayout();
-        for (const TextLine& l : view()->Layout().Lines()) {
+        CMorvelinView* view = textView();
+        if (!view) return QPoint(-1, -1);
+        view->RefreshLayout();
+        for (const TextLine& l : view->Layout().Lines()) {
             Module* m = l.module.get();
             if (m && InstanceName(*m) == instance)
-                return view()->LogicalToDevice(l.nameRect).center();
+                return view->LogicalToDevice(l.nameRect).center();
         }
         return QPoint(-1, -1);
     }
     QPoint fieldPos(const char* instance, const char* field) const {
-        view()->RefreshLayout();
-        for (const TextLine& l : view()->Layout().Lines()) {
+        CMorvelinView* view = textView();
+        if (!view) return QPoint(-1, -1);
+        view->RefreshLayout();
+        for (const TextLine& l : view->Layout().Lines()) {
             Module* m = l.module.get();
             if (!m || InstanceName(*m) != instance) continue;
             for (const TextItem& i : l.items)
@@ -139,7 +153,7 @@ public:
                     FieldAttribute(*i.field.get(), AttributeCode::NAME) == field) {
                     LRect r = i.rect;
                     r.right = r.left + 6;  // well inside the text
-                    return view()->LogicalToDevice(r).center();
+                    return view->LogicalToDevice(r).center();
                 }
         }
         return QPoint(-1, -1);

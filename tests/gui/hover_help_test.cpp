@@ -64,7 +64,7 @@ private slots:
         std::filesystem::copy_file(std::filesystem::path(MORVELIN_BINARY_DIR) / "demo.ndx",
                                    f.path("demo.ndx"));
         QVERIFY(f.launch({f.qpath("demo.ndx")}));
-        QVERIFY(view() && view()->GraphicMode());
+        QVERIFY(f.graphicShown());
     }
     void cleanup() { f.stop(); }
 
@@ -132,7 +132,7 @@ private slots:
 
     void everyFieldOfALineGetsItsBubbleInTheText() {
         f.frame()->RouteCommand(cmd::kViewAsNodrel);
-        QVERIFY(!view()->GraphicMode());
+        QVERIFY(!f.graphicShown());
         for (const char* name : {"in", "maxtime", "time", "feedback", "mix"})
             QVERIFY(hover(f.fieldPos("dly", name), QString::fromLatin1(name)));
     }

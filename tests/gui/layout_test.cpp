@@ -114,7 +114,7 @@ private slots:
     void addedModulesLandOnFreeSpace() {
         QVERIFY(f.launch({}));
         f.frame()->RouteCommand(cmd::kFileNew);
-        QVERIFY(view() && view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         view()->setFocus();
         // A new program's first module: clear of the input boxes.
         Module* first = addByKey(QStringLiteral("MONO"), QStringLiteral("DELAY"));
@@ -203,7 +203,7 @@ private slots:
         WriteFile(f.path("chain.ndr"), text + "TAIL chain\r\n");
         QVERIFY(f.launch({f.qpath("chain.ndr")}));
         QVERIFY(f.scripted->boxes.empty());
-        QVERIFY(view() && view()->GraphicMode());
+        QVERIFY(f.graphicShown());
         view()->viewport()->repaint();
         QVERIFY(program().m_ZoomRatio > 0);
         auto shapeOf = [this] {

@@ -172,7 +172,7 @@ private slots:
         usePalette(true);
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
         auto* graf = qobject_cast<GrafView*>(f.view());
-        QVERIFY(graf && graf->GraphicMode());
+        QVERIFY(graf && f.graphicShown());
         f.frame()->RouteCommand(cmd::kZoomToFit);
         QApplication::processEvents();
         const QImage img = viewImage();

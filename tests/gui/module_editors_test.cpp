@@ -112,7 +112,7 @@ class ModuleEditorsTest : public QObject {
     }
     std::string lineText(const char* module) {
         f.view()->RefreshLayout();
-        for (const TextLine& l : f.view()->Layout().Lines()) {
+        for (const TextLine& l : f.textView()->Layout().Lines()) {
             Module* m = l.module.get();
             if (!m || InstanceName(*m) != module) continue;
             std::string out;
@@ -573,7 +573,7 @@ private slots:
     void theGraphicViewHasTheDisplayAndTheEditors() {
         f.frame()->RouteCommand(cmd::kViewAsGraphic);
         auto* graf = qobject_cast<GrafView*>(f.view());
-        QVERIFY(graf && graf->GraphicMode());
+        QVERIFY(graf && f.graphicShown());
         // The program was read without positions: place every box.
         f.frame()->RouteCommand(cmd::kReposition);
         f.frame()->RouteCommand(cmd::kZoomToFit);

@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
         w->showMaximized();
     int rc = 0;
     QTimer::singleShot(300, [&] {
-        morvelin::CMorvelinView* view = frame->ActiveView();
+        auto* view = qobject_cast<morvelin::CMorvelinView*>(frame->ActiveView());
         if (view) {
             for (int i = 0; i < zoom; ++i) view->ZoomIn();
             view->RefreshLayout();

@@ -211,7 +211,7 @@ private slots:
         QVERIFY(combine({"lp", "cho"}, QStringLiteral("FRONT")));
         menu(cmd::kViewAsGraphic);
         auto* graf = qobject_cast<GrafView*>(f.view());
-        QVERIFY(graf && graf->GraphicMode());
+        QVERIFY(graf && f.graphicShown());
         auto* front = static_cast<SModule*>(f.module("front"));
         QVERIFY(front && front->IsSuperModule());
         // The link inside is kept, and drawn only where it is seen.
@@ -279,7 +279,7 @@ private slots:
         f.view()->Selection().m_ShowOutputs = true;
         f.view()->RefreshLayout();
         int seen = 0;
-        for (const TextLine& l : f.view()->Layout().Lines())
+        for (const TextLine& l : f.textView()->Layout().Lines())
             for (const TextItem& i : l.items)
                 for (const Case& c : cases)
                     if (i.field.get() == field(c.module, c.field)) {
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(seen, int(std::size(cases)));
         // The inputs fed from outside show their sources there, not the
         // window's own null source that feeds them inside.
-        for (const TextLine& l : f.view()->Layout().Lines())
+        for (const TextLine& l : f.textView()->Layout().Lines())
             for (const TextItem& i : l.items) {
                 if (i.field.get() == field("lp", "in")) QCOMPARE(i.text, std::string("adc-in1"));
                 if (i.field.get() == field("cho", "rate"))
@@ -300,7 +300,7 @@ private slots:
         // The graphic: the inside of each connector.
         menu(cmd::kViewAsGraphic);
         auto* graf = qobject_cast<GrafView*>(f.view());
-        QVERIFY(graf && graf->GraphicMode() && f.doc() == editor);
+        QVERIFY(graf && f.graphicShown() && f.doc() == editor);
         // (The first paint fits the zoom, which moves everything.)
         graf->viewport()->grab();
         graf->Graphic();

@@ -64,7 +64,7 @@ class TextViewTest : public QObject {
     // The device position of a comment line's text.
     QPoint commentPos(const std::string& text) const {
         f.view()->RefreshLayout();
-        for (const TextLine& l : f.view()->Layout().Lines())
+        for (const TextLine& l : f.textView()->Layout().Lines())
             for (const TextItem& i : l.items)
                 if (i.kind == TextItemKind::Field && i.text == text)
                     return f.view()->LogicalToDevice(i.rect).center();
@@ -81,7 +81,7 @@ private slots:
 
     void opensTheProgramAsLines() {
         f.view()->RefreshLayout();
-        const auto& lines = f.view()->Layout().Lines();
+        const auto& lines = f.textView()->Layout().Lines();
         QCOMPARE(lines.size(), size_t(12));
         QCOMPARE(QString::fromStdString(lines[0].items[0].text), QStringLiteral("HEADM"));
         QCOMPARE(QString::fromStdString(lines[6].items[0].text), QStringLiteral("LOWPASS"));
@@ -241,7 +241,7 @@ private slots:
     }
 
     void hoverBubbleAndStatusText() {
-        CMorvelinView* v = f.view();
+        CMorvelinView* v = f.textView();
         v->repaint();
         QVERIFY(v->BubbleTimerActive());
         const QPoint at = f.fieldPos("dly", "maxtime");
@@ -276,7 +276,7 @@ private slots:
     }
 
     void zoomAndScrollBars() {
-        CMorvelinView* v = f.view();
+        CMorvelinView* v = f.textView();
         f.frame()->showNormal();
         v->window()->resize(500, 300);
         QApplication::processEvents();

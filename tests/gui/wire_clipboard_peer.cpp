@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
         return 1;
     morvelin::CMainFrame* frame = morvelinApp.MainFrame();
     QTimer::singleShot(300, [&] {
-        morvelin::CMorvelinView* view = frame->ActiveView();
+        morvelin::ProgramView* view = frame->ActiveView();
         morvelin::NdrFile* p = view ? view->GetDocument()->Program() : nullptr;
         if (!p || (copy && p->Count() < 4)) {
             QApplication::exit(4);

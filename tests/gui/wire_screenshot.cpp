@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
         });
     };
     QTimer::singleShot(400, [&] {
-        morvelin::CMorvelinView* view = frame->ActiveView();
+        auto* view = qobject_cast<morvelin::CMorvelinView*>(frame->ActiveView());
         if (!view) {
             QApplication::exit(4);
             return;
