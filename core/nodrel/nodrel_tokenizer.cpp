@@ -7,6 +7,7 @@ NodrelTokenizer::NodrelTokenizer(std::string_view text, std::string_view delimit
     for (char c : delimiters) m_IsDelimiter[static_cast<unsigned char>(c)] = true;
     size_t n = text.find('\0');
     if (n == std::string_view::npos) n = text.size();
+    m_Text.reserve(n + 1);  // the text and its terminator, in one allocation
     m_Text.assign(text.data(), text.data() + n);
     m_Text.push_back('\0');
 }

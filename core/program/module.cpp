@@ -478,10 +478,11 @@ std::string FieldValueByName(const std::string& name, AttributeCode code, const 
 
 ModuleField* InstanceNameField(const Module& module) {
     // The instance-name field is normally the first; look there before
-    // walking the whole list.
+    // walking the whole list. The name's length is known here, not
+    // measured at every call (this runs for every reference resolved).
+    constexpr std::string_view name(kInstanceNameField);
     for (ModuleField* f : module.fields())
-        if (f->m_Entry && f->m_RepeatIndex == 0 &&
-            EqualsIgnoreCase(f->m_Entry->NameText(), kInstanceNameField))
+        if (f->m_Entry && f->m_RepeatIndex == 0 && EqualsIgnoreCase(f->m_Entry->NameText(), name))
             return f;
     return FindFieldByAttribute(kInstanceNameField, AttributeCode::NAME, module);
 }
