@@ -290,7 +290,7 @@ private slots:
         EditContext ctx{*f.doc, sel, *f.db, &search};
         sel.SelectModule(f.program->FindModule("k1"), 0);
         // Add Module: the modal Add Operator dialog, answered like a user.
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, [] {
             auto* d = qobject_cast<OpDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->GroupList()->setCurrentRow(2);  // FILTER
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(f.program->Count(), size_t(6));
         QVERIFY(!f.doc->IsModified());
         // Set title,author through its dialog.
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, [] {
             auto* d = qobject_cast<ProgramNameDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->TitleEdit()->setText(QStringLiteral("Renamed"));
