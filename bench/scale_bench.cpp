@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shipped_database.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/graphic_edit.h"
@@ -35,19 +36,7 @@ namespace {
 
 using namespace morvelin;
 
-const NdrDbase& Database() {
-    static std::unique_ptr<NdrDbase> db = [] {
-        auto d = std::make_unique<NdrDbase>();
-        const std::string path = DatabaseFileName().path;
-        if (!d->LoadDatabase(path, 0)) {
-            std::fprintf(stderr, "cannot load the module database %s\n", path.c_str());
-            std::exit(1);
-        }
-        d->AddNodeOperators();
-        return d;
-    }();
-    return *db;
-}
+const NdrDbase& Database() { return ShippedDatabase(); }
 
 // A program of `n` modules: knobs, each feeding the filter and the delay
 // that follow it, in one signal chain from the head's left input to its
