@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/commands/commands.h"
 #include "core/graphic/placement.h"
 #include "core/io/program_folder.h"
@@ -375,13 +376,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     SetProgramFolder(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string reps = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave.data(), reps.data(), aggregates.data()});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    InitializeInterleaved(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     session().close();
     benchmark::Shutdown();

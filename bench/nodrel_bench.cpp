@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/shipped_database.h"
+#include "bench/bench_support.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/nodrel/head_upgrade.h"
@@ -24,35 +24,7 @@ using namespace morvelin;
 
 const NdrDbase& Database() { return ShippedDatabase(); }
 
-// A program of `n` modules between head and tail: knobs, each feeding the
-// filters and delays that follow it, in one signal chain from the head's
-// left input to its first output.
-std::string ProgramOf(int n) {
-    std::string body;
-    std::string prev = "adc-left";
-    std::string knob = "adc-zero";
-    for (int i = 0; i < n; ++i) {
-        const std::string name = "m" + std::to_string(i);
-        switch (i % 3) {
-        case 0:
-            body += "KNOB " + name + " \"Knob " + std::to_string(i) +
-                    "\" 0 1 0.5 0 ;=" + std::to_string(100 + (i % 50) * 150) + "," +
-                    std::to_string((i / 50) * 150) + ",100,0\r\n";
-            knob = name + "-out";
-            break;
-        case 1:
-            body += "FILTER " + name + " " + prev + " 0 " + knob + " 0.707\r\n";
-            prev = name + "-out";
-            break;
-        default:
-            body += "DELAY " + name + " " + prev + " 1000 " + knob + " 0.3 0.5\r\n";
-            prev = name + "-out";
-            break;
-        }
-    }
-    return "HEADM adc \"Bench\" bench 2 2 " + prev + " adc-null 4 adc-nullobj adc-nullobj\r\n" +
-           body + "TAIL tail\r\n";
-}
+std::string ProgramOf(int n) { return ChainProgram(n, true); }
 
 std::unique_ptr<NdrFile> Loaded(const std::string& text) {
     auto p = std::make_unique<NdrFile>(Database());

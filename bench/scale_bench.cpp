@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/shipped_database.h"
+#include "bench/bench_support.h"
 #include "core/dbase/database_file.h"
 #include "core/dbase/ndr_dbase.h"
 #include "core/graphic/graphic_edit.h"
@@ -38,33 +38,7 @@ using namespace morvelin;
 
 const NdrDbase& Database() { return ShippedDatabase(); }
 
-// A program of `n` modules: knobs, each feeding the filter and the delay
-// that follow it, in one signal chain from the head's left input to its
-// first output. Every third module is a knob that feeds two others.
-std::string ProgramOf(int n) {
-    std::string body;
-    std::string prev = "adc-left";
-    std::string knob = "adc-zero";
-    for (int i = 0; i < n; ++i) {
-        const std::string name = "m" + std::to_string(i);
-        switch (i % 3) {
-        case 0:
-            body += "KNOB " + name + " \"Knob " + std::to_string(i) + "\" 0 1 0.5 0\r\n";
-            knob = name + "-out";
-            break;
-        case 1:
-            body += "FILTER " + name + " " + prev + " 0 " + knob + " 0.707\r\n";
-            prev = name + "-out";
-            break;
-        default:
-            body += "DELAY " + name + " " + prev + " 1000 " + knob + " 0.3 0.5\r\n";
-            prev = name + "-out";
-            break;
-        }
-    }
-    return "HEADM adc \"Bench\" bench 2 2 " + prev + " adc-null 4 adc-nullobj adc-nullobj\r\n" +
-           body + "TAIL tail\r\n";
-}
+std::string ProgramOf(int n) { return ChainProgram(n, false); }
 
 const std::string& TextOf(int n) {
     static std::map<int, std::string> texts;
@@ -219,15 +193,7 @@ int main(int argc, char** argv) {
         if (f && std::fclose(f) != 0) return 1;
         return ok ? 0 : 1;
     }
-    // Sizes interleaved, medians of five: a size measured alone would
-    // have the caches to itself.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string reps = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave.data(), reps.data(), aggregates.data()});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    InitializeInterleaved(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -35,7 +35,17 @@ protected:
     SysexLink& link = bench.link;
     LoopbackOutput& out = *bench.out;
     std::vector<std::string>& status = bench.ui.statusTexts;
+    std::vector<std::string> notes;
     void SetUp() override { bench.simulate = false; }
+    // The link's notes other than state changes and bytes passing: what
+    // the Monitor shows as lines of their own.
+    void KeepNotes() {
+        link.SetEventHandler([this](const LinkEvent& e) {
+            if (e.kind != LinkEvent::kState && e.kind != LinkEvent::kSent &&
+                e.kind != LinkEvent::kReceived)
+                notes.push_back(e.text);
+        });
+    }
 };
 
 }  // namespace
@@ -277,12 +287,7 @@ TEST_F(LinkTest, ArmingTheReplyDeadlineAsksTheDriverForService) {
 TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
     SysexLink::Clock::time_point now{};
     link.SetClock([&] { return now; });
-    std::vector<std::string> notes;
-    link.SetEventHandler([&](const LinkEvent& e) {
-        if (e.kind != LinkEvent::kState && e.kind != LinkEvent::kSent &&
-            e.kind != LinkEvent::kReceived)
-            notes.push_back(e.text);
-    });
+    KeepNotes();
     RecordingTarget target;
     link.Request(&target, kCodeGetProgram, {}, true);
     now += std::chrono::seconds(9);
@@ -336,12 +341,7 @@ TEST_F(LinkTest, ReplyTimeoutSaysSoOnceAndKeepsTheTarget) {
 TEST_F(LinkTest, TheAnswerKnowsWhereItsRequestStood) {
     SysexLink::Clock::time_point now{};
     link.SetClock([&] { return now; });
-    std::vector<std::string> notes;
-    link.SetEventHandler([&](const LinkEvent& e) {
-        if (e.kind != LinkEvent::kState && e.kind != LinkEvent::kSent &&
-            e.kind != LinkEvent::kReceived)
-            notes.push_back(e.text);
-    });
+    KeepNotes();
     const std::string answer = BuildMessage(1, kCodeProgram, "answer");
     RecordingTarget target;
 
